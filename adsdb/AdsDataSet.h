@@ -186,7 +186,7 @@ class TAdsDataSet : public TDataSet {
   // Opens the dataset on a cursor the caller made (for instance by an SQL statement).
   void OpenOnCursor(ADSHANDLE cursor);
   // Copies the active record's engine image out (after synchronising the cursor).
-  bool GetCurrentRecord(Byte* buffer);
+  bool GetCurrentRecord(Byte* buffer) override;
   // The record number of the cursor's position in the dataset's order.
   virtual Integer GetCursorRecNo();
 

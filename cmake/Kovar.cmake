@@ -62,8 +62,9 @@ set(KOVAR_PCH_QT_HEADERS
 set(KOVAR_PCH_TEST_HEADERS <gtest/gtest.h> <filesystem> <fstream>)
 # Test programs are compiled lightly optimised whatever the build type: their own code is seldom
 # hot, and under the sanitizers their long test bodies took twice as long to compile at -O1 as at
-# -Og. The libraries they test keep the build type's optimisation.
-set(KOVAR_TEST_COMPILE_OPTIONS -Og)
+# -Og. The libraries they test keep the build type's optimisation. clang's -Og is its -O1, under
+# which a batch of test bodies took six times as long to compile as at -O0.
+set(KOVAR_TEST_COMPILE_OPTIONS $<IF:$<CXX_COMPILER_ID:Clang>,-O0,-Og>)
 # The test programs' own files are checked for memory faults but not for undefined behaviour: the
 # libraries under test keep both checks, and the undefined-behaviour checks doubled the compile time
 # of test bodies (GoogleTest's macros expand into much checked arithmetic and many casts).

@@ -92,7 +92,7 @@ TEST(PayrollRealWindowTest, APreviewSizeChosenFromTheListRedrawsTheTextAndTheNex
     ASSERT_TRUE(WaitUntil([&] { return Exposed(combo->Widget()); }));
     TestKit::ProcessMessages();
     TSpeedButton* button = combo->Button();
-    const TPoint onButton = button->ClientToScreen(TPoint(button->Width() / 2, button->Height() / 2));
+    const TPoint onButton = button->ClientToScreen(TPoint{button->Width() / 2, button->Height() / 2});
     ASSERT_TRUE(Click(QPoint(onButton.X, onButton.Y)));
     // The list is made when it first drops down.
     ASSERT_TRUE(WaitUntil([&] {
@@ -104,7 +104,7 @@ TEST(PayrollRealWindowTest, APreviewSizeChosenFromTheListRedrawsTheTextAndTheNex
     list->SetTopIndex(row);
     TestKit::ProcessMessages();
     const TRect item = list->ItemRect(row);
-    const TPoint onItem = list->ClientToScreen(TPoint(20, (item.Top + item.Bottom) / 2));
+    const TPoint onItem = list->ClientToScreen(TPoint{20, (item.Top + item.Bottom) / 2});
     ASSERT_TRUE(Click(QPoint(onItem.X, onItem.Y)));
     EXPECT_TRUE(WaitUntil([&] { return viewer->wwDBRichEdit1->Font()->Size() == 14; }));
     EXPECT_EQ(QFontInfo(viewer->wwDBRichEdit1->Document()->defaultFont()).pixelSize(), 19);  // 14 points at 96 dpi

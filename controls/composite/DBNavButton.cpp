@@ -246,8 +246,8 @@ void TwwNavButton::RepaintBackground() {
   TwwDBNavigator* navigator = Navigator();
   if (!navigator || !navigator->IsTransparent() || !navigator->HandleAllocated()) return;
   TWinControl* host = navigator->Parent();
-  const TRect area(navigator->Left() + Left(), navigator->Top() + Top(), navigator->Left() + Left() + Width(),
-                   navigator->Top() + Top() + Height());
+  const TRect area{navigator->Left() + Left(), navigator->Top() + Top(), navigator->Left() + Left() + Width(),
+                   navigator->Top() + Top() + Height()};
   // A graphic control of the parent shows through the navigator: the button's old picture is
   // not painted over where one lies under a corner.
   const auto graphicUnder = [host](TPoint At) {
@@ -258,7 +258,7 @@ void TwwNavButton::RepaintBackground() {
     }
     return false;
   };
-  if (!graphicUnder(area.TopLeft()) && !graphicUnder(TPoint(area.Right - 1, area.Bottom - 1))) {
+  if (!graphicUnder(area.TopLeft()) && !graphicUnder(TPoint{area.Right - 1, area.Bottom - 1})) {
     Canvas()->Brush()->SetColor(navigator->Color());
     Canvas()->Brush()->SetStyle(bsSolid);
     Canvas()->FillRect(ClientRect());

@@ -305,7 +305,7 @@ void TwwIncrementalSearch::DestroyWnd() {
 
 void TwwIncrementalSearch::SetEditRect() {
   if (!frame_->Enabled() || !HandleAllocated()) return;
-  TRect rect(0, 0, ClientWidth() - 1, ClientHeight() + 1);
+  TRect rect{0, 0, ClientWidth() - 1, ClientHeight() + 1};
   frame_->AdjustEditRect(rect);
   Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&rect));
 }

@@ -1419,7 +1419,7 @@ void TwwDBCustomLookupCombo::CreateParams(TCreateParams& Params) {
 
 void TwwDBCustomLookupCombo::SetEditRect() {
   if (!HandleAllocated() || !btnControl_) return;
-  TRect rect(0, 0, ShowButton() ? btnControl_->Left() - 2 : ClientWidth() - 2, ClientHeight() + 1);
+  TRect rect{0, 0, ShowButton() ? btnControl_->Left() - 2 : ClientWidth() - 2, ClientHeight() + 1};
   if (BorderStyle() == bsNone && dynamic_cast<TCustomGrid*>(Parent())) {
     rect.Left = 2;
     rect.Top = 2;

@@ -127,7 +127,7 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   // While a press selects, the row under the pointer becomes the current row and record.
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-  virtual void Click();
+  void Click() override;
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(CM_ENTER, CMEnter)

@@ -1129,7 +1129,7 @@ void TwwRichEditForm::ColorItemDraw(TObject* Sender, TCanvas* ACanvas, TRect ARe
   ACanvas->Brush()->SetColor(Selected ? clHighlight : clMenu);
   ACanvas->Font()->SetColor(Selected ? clHighlightText : clMenuText);
   ACanvas->FillRect(ARect);
-  const TRect swatch(ARect.Left + 3, ARect.Top + 2, ARect.Left + 43, ARect.Bottom - 2);
+  const TRect swatch{ARect.Left + 3, ARect.Top + 2, ARect.Left + 43, ARect.Bottom - 2};
   ACanvas->Brush()->SetColor(static_cast<TColor>(item->Tag()));
   ACanvas->FillRect(swatch);
   ACanvas->Brush()->SetStyle(bsClear);

@@ -506,7 +506,7 @@ void AutoFit(Range& range) {
       }                                                                                              \
       const Variant& value = args.Value();                                                           \
       if (!(CHECK)) Refuse(NAME, CLS);                                                               \
-      EditFormat(part.Owner(), [&value, edge](CellFormat& f) { FIELD; });                            \
+      EditFormat(part.Owner(), [=, &value](CellFormat& f) { FIELD; });                               \
       return Variant();                                                                              \
     }                                                                                                \
   }

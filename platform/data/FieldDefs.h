@@ -80,6 +80,10 @@ class TFieldDefs : public TDefCollection {
 
   void Assign(TPersistent* Source) override;
 
+ protected:
+  // The collection's change notice, which this class's own Update would otherwise hide.
+  using TDefCollection::Update;
+
  private:
   friend class TFieldDef;
   void NamesChanged() { positionsRevision_.reset(); }

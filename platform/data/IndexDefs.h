@@ -75,6 +75,10 @@ class TIndexDefs : public TDefCollection {
   void SetUpdated(bool value) { updated_ = value; }
   void Update();
 
+ protected:
+  // The collection's change notice, which this class's own Update would otherwise hide.
+  using TDefCollection::Update;
+
  private:
   bool updated_ = false;
 };

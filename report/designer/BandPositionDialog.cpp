@@ -126,7 +126,7 @@ void TppBandPositionDialog::TakeEdit(Integer aRow) {
   ShowValue(aRow);
 }
 
-void TppBandPositionDialog::KeyPress(Integer aRow, char& Key) {
+void TppBandPositionDialog::RowKeyPress(Integer aRow, char& Key) {
   if (Key == '\r') TakeEdit(aRow);
 }
 
@@ -168,15 +168,15 @@ void TppBandPositionDialog::btnApplyClick(TObject*) {
 }
 
 void TppBandPositionDialog::edtHeightChange(TObject*) { TakeEdit(riHeight); }
-void TppBandPositionDialog::edtHeightKeyPress(TObject*, char& Key) { KeyPress(riHeight, Key); }
+void TppBandPositionDialog::edtHeightKeyPress(TObject*, char& Key) { RowKeyPress(riHeight, Key); }
 void TppBandPositionDialog::edtBottomOffsetChange(TObject*) { TakeEdit(riBottomOffset); }
-void TppBandPositionDialog::edtBottomOffsetKeyPress(TObject*, char& Key) { KeyPress(riBottomOffset, Key); }
+void TppBandPositionDialog::edtBottomOffsetKeyPress(TObject*, char& Key) { RowKeyPress(riBottomOffset, Key); }
 void TppBandPositionDialog::edtPrintPositionChange(TObject*) { TakeEdit(riPrintPosition); }
-void TppBandPositionDialog::edtPrintPositionKeyPress(TObject*, char& Key) { KeyPress(riPrintPosition, Key); }
+void TppBandPositionDialog::edtPrintPositionKeyPress(TObject*, char& Key) { RowKeyPress(riPrintPosition, Key); }
 void TppBandPositionDialog::edtPrintCountChange(TObject*) { TakeEdit(riPrintCount); }
-void TppBandPositionDialog::edtPrintCountKeyPress(TObject*, char& Key) { KeyPress(riPrintCount, Key); }
+void TppBandPositionDialog::edtPrintCountKeyPress(TObject*, char& Key) { RowKeyPress(riPrintCount, Key); }
 void TppBandPositionDialog::edtBandsPerRecordChange(TObject*) { TakeEdit(riBandsPerRecord); }
-void TppBandPositionDialog::edtBandsPerRecordKeyPress(TObject*, char& Key) { KeyPress(riBandsPerRecord, Key); }
+void TppBandPositionDialog::edtBandsPerRecordKeyPress(TObject*, char& Key) { RowKeyPress(riBandsPerRecord, Key); }
 
 void RegisterBandPositionDialogClasses() {
   RegisterReplaceableForm(TppCustomBandPositionDialog::StaticClass(), TppBandPositionDialog::StaticClass());

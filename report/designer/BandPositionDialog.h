@@ -37,7 +37,7 @@ class TppBandPositionDialog : public TppCustomBandPositionDialog {
  private:
   void ShowValue(Integer aRow);
   void TakeEdit(Integer aRow);
-  void KeyPress(Integer aRow, char& Key);
+  void RowKeyPress(Integer aRow, char& Key);
   void UpDownClick(TObject* Sender, TUDBtnType Button);
 
   Single step_ = 0.1f;

@@ -52,11 +52,11 @@ void TppPageImage::Redraw() {
   TCanvas* canvas = picture_->Canvas();
   canvas->Brush()->SetStyle(bsSolid);
   canvas->Brush()->SetColor(clBtnFace);
-  canvas->FillRect(TRect(0, 0, width, height));
+  canvas->FillRect(TRect{0, 0, width, height});
   const Integer x0 = (width - w) / 2, y0 = (height - h) / 2, x1 = x0 + w, y1 = y0 + h;
   canvas->Brush()->SetColor(clBlack);
-  canvas->FillRect(TRect(x0 + 3, y1 - 2, x1, y1));
-  canvas->FillRect(TRect(x1 - 2, y0 + 3, x1, y1));
+  canvas->FillRect(TRect{x0 + 3, y1 - 2, x1, y1});
+  canvas->FillRect(TRect{x1 - 2, y0 + 3, x1, y1});
   canvas->Brush()->SetColor(clWindow);
   canvas->Pen()->SetStyle(psSolid);
   canvas->Pen()->SetWidth(1);
@@ -70,7 +70,7 @@ void TppPageImage::Redraw() {
   if (dash <= 0) return;
   canvas->Brush()->SetColor(clGray);
   for (Integer y = top; y < bottom; y += pitch)
-    for (Integer x = left; x + dash <= right; x += dash + 5) canvas->FillRect(TRect(x, y, x + dash, y + 1));
+    for (Integer x = left; x + dash <= right; x += dash + 5) canvas->FillRect(TRect{x, y, x + dash, y + 1});
   Invalidate();
 }
 

@@ -56,8 +56,8 @@ void DrawPaperPicture(TImage* aImage, bool aLandscape) {
   aImage->Picture()->Bitmap()->SetSize(32, 32);
   TCanvas* canvas = aImage->Picture()->Bitmap()->Canvas();
   canvas->Brush()->SetColor(clBtnFace);
-  canvas->FillRect(TRect(0, 0, 32, 32));
-  const TRect page = aLandscape ? TRect(2, 7, 30, 26) : TRect(7, 2, 26, 30);
+  canvas->FillRect(TRect{0, 0, 32, 32});
+  const TRect page = aLandscape ? TRect{2, 7, 30, 26} : TRect{7, 2, 26, 30};
   canvas->Brush()->SetColor(clWhite);
   canvas->Pen()->SetColor(clBlack);
   canvas->Rectangle(page);

@@ -166,7 +166,7 @@ void TppPositionDialog::TakeEdit(Integer aRow) {
   edit->SetText(ppPositionText(ValueOf(aRow)));
 }
 
-void TppPositionDialog::KeyPress(Integer aRow, char& Key) {
+void TppPositionDialog::RowKeyPress(Integer aRow, char& Key) {
   if (Key != '\r') return;
   TakeEdit(aRow);
 }
@@ -191,19 +191,19 @@ void TppPositionDialog::btnOKClick(TObject*) {
 void TppPositionDialog::btnApplyClick(TObject*) { DoApply(); }
 
 void TppPositionDialog::edtLeftExit(TObject*) { TakeEdit(riLeft); }
-void TppPositionDialog::edtLeftKeyPress(TObject*, char& Key) { KeyPress(riLeft, Key); }
+void TppPositionDialog::edtLeftKeyPress(TObject*, char& Key) { RowKeyPress(riLeft, Key); }
 void TppPositionDialog::edtTopExit(TObject*) { TakeEdit(riTop); }
-void TppPositionDialog::edtTopKeyPress(TObject*, char& Key) { KeyPress(riTop, Key); }
+void TppPositionDialog::edtTopKeyPress(TObject*, char& Key) { RowKeyPress(riTop, Key); }
 void TppPositionDialog::edtWidthExit(TObject*) { TakeEdit(riWidth); }
-void TppPositionDialog::edtWidthKeyPress(TObject*, char& Key) { KeyPress(riWidth, Key); }
+void TppPositionDialog::edtWidthKeyPress(TObject*, char& Key) { RowKeyPress(riWidth, Key); }
 void TppPositionDialog::edtHeightExit(TObject*) { TakeEdit(riHeight); }
-void TppPositionDialog::edtHeightKeyPress(TObject*, char& Key) { KeyPress(riHeight, Key); }
+void TppPositionDialog::edtHeightKeyPress(TObject*, char& Key) { RowKeyPress(riHeight, Key); }
 void TppPositionDialog::edtBottomOffsetExit(TObject*) { TakeEdit(riBottomOffset); }
-void TppPositionDialog::edtBottomOffsetKeyPress(TObject*, char& Key) { KeyPress(riBottomOffset, Key); }
+void TppPositionDialog::edtBottomOffsetKeyPress(TObject*, char& Key) { RowKeyPress(riBottomOffset, Key); }
 void TppPositionDialog::edtOverFlowOffsetExit(TObject*) { TakeEdit(riOverFlowOffset); }
-void TppPositionDialog::edtOverFlowOffsetKeyPress(TObject*, char& Key) { KeyPress(riOverFlowOffset, Key); }
+void TppPositionDialog::edtOverFlowOffsetKeyPress(TObject*, char& Key) { RowKeyPress(riOverFlowOffset, Key); }
 void TppPositionDialog::edtStopPositionExit(TObject*) { TakeEdit(riStopPosition); }
-void TppPositionDialog::edtStopPositionKeyPress(TObject*, char& Key) { KeyPress(riStopPosition, Key); }
+void TppPositionDialog::edtStopPositionKeyPress(TObject*, char& Key) { RowKeyPress(riStopPosition, Key); }
 
 void RegisterPositionDialogClasses() {
   RegisterReplaceableForm(TppCustomPositionDialog::StaticClass(), TppPositionDialog::StaticClass());

@@ -68,7 +68,7 @@ class TppPositionDialog : public TppCustomPositionDialog {
   void ShowValues();
   void TakeEdit(Integer aRow);
   void UpDownClick(TObject* Sender, TUDBtnType Button);
-  void KeyPress(Integer aRow, char& Key);
+  void RowKeyPress(Integer aRow, char& Key);
 
   Single step_ = 0.1f;
   bool firstActivation_ = true;

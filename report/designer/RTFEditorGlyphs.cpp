@@ -97,7 +97,7 @@ void ppAddRTFEditorGlyphs(TCustomImageList* aImages) {
     bitmap.SetSize(16, 16);
     TCanvas* canvas = bitmap.Canvas();
     canvas->Brush()->SetColor(kTransparent);
-    canvas->FillRect(TRect(0, 0, 16, 16));
+    canvas->FillRect(TRect{0, 0, 16, 16});
     canvas->Pen()->SetColor(clBlack);
     canvas->Pen()->SetWidth(1);
     draw(canvas);

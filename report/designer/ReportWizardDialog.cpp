@@ -25,7 +25,7 @@ TBitBtn* ArrowButton(TWinControl* aParent, TComponent* aOwner, Integer l, Intege
   glyph.SetSize(ppWizardArrowWidth, ppWizardArrowHeight);
   TCanvas* canvas = glyph.Canvas();
   canvas->Brush()->SetColor(clOlive);
-  canvas->FillRect(TRect(0, 0, ppWizardArrowWidth, ppWizardArrowHeight));
+  canvas->FillRect(TRect{0, 0, ppWizardArrowWidth, ppWizardArrowHeight});
   const Integer centre = ppWizardArrowWidth / 2, rows = ppWizardArrowHeight - 1;
   for (Integer row = 0; row < rows; ++row) {
     const Integer half = aUp ? row : rows - 1 - row;

@@ -141,7 +141,7 @@ class TppDataPipeline : public TppRelative, public IppPipelineFields {
   // The blob field holding a picture, or null.
   virtual TObject* GetFieldAsPicture(const String& name) = 0;
   virtual String GetFieldAsString(const String& name) = 0;
-  virtual TppDataType GetFieldDataType(const String& name) = 0;
+  TppDataType GetFieldDataType(const String& name) override = 0;
   virtual Integer GetFieldDisplayWidth(const String& name) = 0;
   virtual bool GetFieldIsCalculated(const String& name) = 0;
   virtual Integer GetFieldSize(const String& name) = 0;

@@ -100,6 +100,7 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   void EditDrillDown();
   // Redraws the subreport's design control and tells the designer its data may have changed.
   void NotifyDesigner();
+  using TppStretchable::NotifyDesigner;
   bool HasColor() override { return false; }
   bool HasFontColor() override { return false; }
   bool IsDrillDownCandidate() override { return false; }

@@ -125,7 +125,7 @@ TEST_F(DBNavigatorDesignTimeTest, ADraggedButtonTakesThePlaceItIsDroppedOn) {
     EXPECT_EQ(Order(), c.order);
     for (Integer i = 0; i < nav->Buttons()->Count(); ++i) {
       TwwNavButton* b = nav->Buttons()->Items(i);
-      EXPECT_EQ(b->BoundsRect(), TRect(25 * i, 0, 25 * i + 25, c.height)) << i;
+      EXPECT_EQ(b->BoundsRect(), (TRect{25 * i, 0, 25 * i + 25, c.height})) << i;
     }
   }
   nav->SetDesigning(false, false);

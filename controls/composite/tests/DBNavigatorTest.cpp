@@ -50,7 +50,7 @@ TEST_F(DBNavigatorTest, ANewNavigatorFillsItselfAtItsFirstPaintAndTakesTheButton
   for (Integer i = 0; i < 14; ++i) {
     TwwNavButton* b = nav->Buttons()->Items(i);
     EXPECT_EQ(b->Style(), expected[static_cast<size_t>(i)]) << i;
-    EXPECT_EQ(b->BoundsRect(), TRect(25 * i, 0, 25 * i + 25, 25)) << i;
+    EXPECT_EQ(b->BoundsRect(), (TRect{25 * i, 0, 25 * i + 25, 25})) << i;
     EXPECT_TRUE(b->Flat());
     EXPECT_FALSE(b->ShowHint());
   }
@@ -255,7 +255,7 @@ TEST_F(DBNavigatorTest, AButtonWithItsOwnIndexDrawsFromTheNavigatorsList) {
     TBitmap picture;
     picture.SetSize(18, 18);
     picture.Canvas()->Brush()->SetColor(colour);
-    picture.Canvas()->FillRect(TRect(0, 0, 18, 18));
+    picture.Canvas()->FillRect(TRect{0, 0, 18, 18});
     own.Add(&picture, nullptr);
   }
   nav->SetImageList(&own);
@@ -341,17 +341,17 @@ struct ArrangeCase {
 
 TEST_F(DBNavigatorTest, ButtonsArrangeInLinesWithLineBreaks) {
   const std::vector<ArrangeCase> cases{
-      {"horizontal, buttons fill", nlHorizontal, asSizeNavButtons, bvNone, TRect(0, 0, 100, 50),
-       TRect(0, 0, 100, 50),
-       {TRect(0, 0, 100, 25), TRect(0, 25, 34, 50), TRect(34, 25, 67, 50), TRect(67, 25, 100, 50)}},
-      {"vertical, buttons fill", nlVertical, asSizeNavButtons, bvNone, TRect(0, 0, 51, 100), TRect(0, 0, 51, 100),
-       {TRect(0, 0, 26, 100), TRect(26, 0, 51, 34), TRect(26, 34, 51, 67), TRect(26, 67, 51, 100)}},
-      {"horizontal, navigator fits", nlHorizontal, asSizeNavigator, bvNone, TRect(0, 0, 200, 30),
-       TRect(0, 0, 75, 50),
-       {TRect(0, 0, 25, 25), TRect(0, 25, 25, 50), TRect(25, 25, 50, 50), TRect(50, 25, 75, 50)}},
-      {"vertical with a bevel, navigator fits", nlVertical, asSizeNavigator, bvRaised, TRect(0, 0, 30, 200),
-       TRect(0, 0, 52, 77),
-       {TRect(1, 1, 26, 26), TRect(26, 1, 51, 26), TRect(26, 26, 51, 51), TRect(26, 51, 51, 76)}},
+      {"horizontal, buttons fill", nlHorizontal, asSizeNavButtons, bvNone, TRect{0, 0, 100, 50},
+       TRect{0, 0, 100, 50},
+       {TRect{0, 0, 100, 25}, TRect{0, 25, 34, 50}, TRect{34, 25, 67, 50}, TRect{67, 25, 100, 50}}},
+      {"vertical, buttons fill", nlVertical, asSizeNavButtons, bvNone, TRect{0, 0, 51, 100}, TRect{0, 0, 51, 100},
+       {TRect{0, 0, 26, 100}, TRect{26, 0, 51, 34}, TRect{26, 34, 51, 67}, TRect{26, 67, 51, 100}}},
+      {"horizontal, navigator fits", nlHorizontal, asSizeNavigator, bvNone, TRect{0, 0, 200, 30},
+       TRect{0, 0, 75, 50},
+       {TRect{0, 0, 25, 25}, TRect{0, 25, 25, 50}, TRect{25, 25, 50, 50}, TRect{50, 25, 75, 50}}},
+      {"vertical with a bevel, navigator fits", nlVertical, asSizeNavigator, bvRaised, TRect{0, 0, 30, 200},
+       TRect{0, 0, 52, 77},
+       {TRect{1, 1, 26, 26}, TRect{26, 1, 51, 26}, TRect{26, 26, 51, 51}, TRect{26, 51, 51, 76}}},
   };
   for (const ArrangeCase& c : cases) {
     SCOPED_TRACE(c.name);

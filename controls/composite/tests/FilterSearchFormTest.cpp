@@ -412,7 +412,7 @@ TEST_F(FilterSearchForm, TheSummaryPaintsItsRowsBlackOnWhiteInsideTheirCells) {
   view.StringGrid1->PaintTo(bitmap.Canvas(), 0, 0);
   TCanvas* pixels = bitmap.Canvas();
   const auto blackIn = [&](const TRect& r) {
-    TRect found(r.Right, r.Bottom, r.Left - 1, r.Top - 1);
+    TRect found{r.Right, r.Bottom, r.Left - 1, r.Top - 1};
     for (int y = r.Top; y < r.Bottom; ++y)
       for (int x = r.Left; x < r.Right; ++x)
         if (pixels->Pixel(x, y) == clBlack) {
@@ -436,7 +436,7 @@ TEST_F(FilterSearchForm, TheSummaryPaintsItsRowsBlackOnWhiteInsideTheirCells) {
   EXPECT_GE(text.Top, name.Top + 2);
   // The long value stops at its cell's edge: the grid's own colour shows beyond it.
   ASSERT_LT(blackIn(value).Left, value.Right);
-  const TRect beyond(value.Right, value.Top, view.StringGrid1->ClientWidth(), value.Bottom);
+  const TRect beyond{value.Right, value.Top, view.StringGrid1->ClientWidth(), value.Bottom};
   ASSERT_LT(beyond.Left, beyond.Right);
   EXPECT_EQ(blackIn(beyond).Left, beyond.Right) << "nothing drawn past the cell";
   EXPECT_EQ(pixels->Pixel(beyond.Left + 1, beyond.Top + 1), clYellow);

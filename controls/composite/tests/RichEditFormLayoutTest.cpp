@@ -178,8 +178,8 @@ TEST_F(RichEditFormLayoutTest, TheControlsUserButtonsShowOnTheToolBarWhileTheEdi
     EXPECT_EQ(b->Parent(), form_.get());
     EXPECT_FALSE(b->Visible()) << "given back hidden";
   }
-  EXPECT_EQ(one->BoundsRect(), TRect(420, 10, 450, 30));
-  EXPECT_EQ(two->BoundsRect(), TRect(420, 40, 446, 60));
+  EXPECT_EQ(one->BoundsRect(), (TRect{420, 10, 450, 30}));
+  EXPECT_EQ(two->BoundsRect(), (TRect{420, 40, 446, 60}));
 
   // Only the second: it takes the first one's place.
   edit_->SetUserSpeedButton1(nullptr);

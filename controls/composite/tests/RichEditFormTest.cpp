@@ -242,7 +242,7 @@ TEST_F(RichEditFormTest, TheColourButtonsMenuColoursTheSelectionAndDrawsSwatches
     red->MeasureItem(canvas, width, height);
     EXPECT_EQ(width, canvas->TextWidth("Red") + 45);
     EXPECT_EQ(height, canvas->TextHeight("Red") + 2);
-    const TRect area(0, 0, width, height);
+    const TRect area{0, 0, width, height};
     for (bool selected : {false, true}) {
       SCOPED_TRACE(selected ? "selected" : "not selected");
       red->DrawItem(canvas, area, selected);

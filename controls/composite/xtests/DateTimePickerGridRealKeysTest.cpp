@@ -43,7 +43,7 @@ class DateTimePickerGridRealKeysTest : public RealInputTest {
     form.reset(NewForm<TForm>(nullptr));
     form->SetBounds(60, 60, 420, 240);
     form->SetCaption("Picker in a grid");
-    grid = Place<TwwDBGrid>(form.get(), TRect(10, 10, 400, 200));
+    grid = Place<TwwDBGrid>(form.get(), TRect{10, 10, 400, 200});
     grid->SetDataSource(&source);
     form->SetActiveControl(grid);
     ASSERT_TRUE(ShowActive(form.get()));

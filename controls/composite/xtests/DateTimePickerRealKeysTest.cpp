@@ -29,10 +29,10 @@ class DateTimePickerRealKeysTest : public RealInputTest {
     form.reset(NewForm<TForm>(nullptr));
     form->SetBounds(60, 60, 320, 180);
     form->SetCaption("Picker keys");
-    picker = Place<TwwDBDateTimePicker>(form.get(), TRect(20, 20, 180, 44));
+    picker = Place<TwwDBDateTimePicker>(form.get(), TRect{20, 20, 180, 44});
     picker->SetUnboundDataType(wwDTEdtDate);
     picker->SetDateTime(EncodeDate(2024, 3, 15));
-    other = Place<TEdit>(form.get(), TRect(20, 70, 180, 94));
+    other = Place<TEdit>(form.get(), TRect{20, 70, 180, 94});
     form->SetActiveControl(picker);
     ASSERT_TRUE(ShowActive(form.get()));
     ASSERT_TRUE(WaitUntil([&] { return picker->Focused(); }));

@@ -43,7 +43,7 @@ class TManyFieldsFolder : public TableFixture {
 // under the pointer that clicked.
 struct TSearchHost : TObject {
   std::unique_ptr<TForm> Form{NewForm<TForm>(nullptr)};
-  TButton* Button = Place<TButton>(Form.get(), TRect(20, 20, 140, 50));
+  TButton* Button = Place<TButton>(Form.get(), TRect{20, 20, 140, 50});
   TwwFilterDialog* Dialog = nullptr;
   int Runs = 0;
   bool Result = true;

@@ -50,7 +50,7 @@ TEST_F(IncrementalSearchRealKeysTest, TwoLettersSearchOnceAfterTheLastKeyAndBack
   std::unique_ptr<TForm> form{NewForm<TForm>(nullptr)};
   form->SetBounds(60, 60, 300, 160);
   form->SetCaption("Search");
-  auto* search = Place<TwwIncrementalSearch>(form.get(), TRect(20, 20, 200, 44));
+  auto* search = Place<TwwIncrementalSearch>(form.get(), TRect{20, 20, 200, 44});
   search->SetDataSource(&source);
   search->SetShowMatchText(true);
   TSearchCounter counter;

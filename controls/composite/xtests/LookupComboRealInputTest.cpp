@@ -74,8 +74,8 @@ class LookupComboRealInputTest : public RealInputTest {
     form.reset(NewForm<TForm>(nullptr));
     form->SetBounds(60, 60, 360, 320);
     form->SetCaption("Rota");
-    other = Place<TEdit>(form.get(), TRect(20, 20, 180, 41));
-    combo = Place<TCountingLookupCombo>(form.get(), TRect(20, 70, 220, 94));
+    other = Place<TEdit>(form.get(), TRect{20, 20, 180, 41});
+    combo = Place<TCountingLookupCombo>(form.get(), TRect{20, 70, 220, 94});
     combo->SetLookupTable(&employees);
     combo->SetLookupField("CODE");
     combo->Selected()->Add("NAME\t12\tName");
@@ -235,7 +235,7 @@ TEST_F(LookupComboRealInputTest, ANamePastedOrTypedIntoTheClosedComboIsSearchedW
 
 TEST_F(LookupComboRealInputTest, ANameTypedIntoTheClosedComboOfAGridCellIsSearchedWhenTabLeavesIt) {
   // Placed after the form's combo was bound, which made the form's window.
-  auto* cellCombo = Place<TwwDBLookupCombo>(form.get(), TRect(20, 110, 220, 134));
+  auto* cellCombo = Place<TwwDBLookupCombo>(form.get(), TRect{20, 110, 220, 134});
   cellCombo->SetName("CellCombo");
   cellCombo->SetLookupTable(&employees);
   cellCombo->SetLookupField("CODE");
@@ -243,7 +243,7 @@ TEST_F(LookupComboRealInputTest, ANameTypedIntoTheClosedComboOfAGridCellIsSearch
   cellCombo->SetDataSource(&source);
   cellCombo->SetDataField("CODE");
   cellCombo->SetVisible(false);
-  auto* grid = Place<TwwDBGrid>(form.get(), TRect(20, 140, 340, 260));
+  auto* grid = Place<TwwDBGrid>(form.get(), TRect{20, 140, 340, 260});
   grid->SetControlInfoInDataset(false);
   grid->ControlType()->Add("CODE;CustomEdit;CellCombo");
   grid->SetDataSource(&source);

@@ -56,7 +56,7 @@ class LookupSearchDialogRealKeysTest : public RealInputTest {
     owner.reset(NewForm<TForm>(nullptr));
     owner->SetBounds(40, 40, 240, 120);
     owner->SetCaption("Owner");
-    opener = Place<TButton>(owner.get(), TRect(20, 20, 140, 50));
+    opener = Place<TButton>(owner.get(), TRect{20, 20, 140, 50});
     opener->SetCaption("Look up");
     opener->OnClick = TNotifyEvent(&watcher, &TLookupDialogWatcher::Open);
   }

@@ -82,7 +82,7 @@ TEST_F(RecordViewRealKeysTest, TabShiftTabEnterAndCtrlEnter) {
   std::unique_ptr<TForm> owner{NewForm<TForm>(nullptr)};
   owner->SetBounds(500, 400, 200, 100);
   owner->SetCaption("Owner");
-  TButton* opener = Place<TButton>(owner.get(), TRect(20, 20, 120, 50));
+  TButton* opener = Place<TButton>(owner.get(), TRect{20, 20, 120, 50});
   opener->OnClick = TNotifyEvent(&hooks, &TViewHooks::Opened);
   ASSERT_TRUE(ShowActive(owner.get()));
   for (int run = 0; run < kRuns; ++run) {

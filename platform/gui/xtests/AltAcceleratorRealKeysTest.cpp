@@ -24,8 +24,8 @@ TEST_F(AltAcceleratorRealKeysTest, AltAndTheAcceleratorClicksTheButtonFromAnEdit
   std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
   form->SetBounds(40, 40, 360, 240);
   form->SetCaption("Accelerators");
-  auto* edit = Place<TEdit>(form.get(), TRect(20, 20, 200, 41));
-  auto* button = Place<TButton>(form.get(), TRect(20, 60, 120, 85));
+  auto* edit = Place<TEdit>(form.get(), TRect{20, 20, 200, 41});
+  auto* button = Place<TButton>(form.get(), TRect{20, 60, 120, 85});
   button->SetCaption("&Go");
   AltClicks log;
   button->OnClick = TNotifyEvent(&log, &AltClicks::Click);

@@ -46,7 +46,7 @@ class PrintToFileEndToEnd : public PagedBandsFixture {
 
   // In the dialog: the file type and name, then Amount and Name chosen in that order, their
   // lengths 6 and 8 where the type shows them.
-  void Setup(const String& aFileType, const String& aFileName) {
+  void ChooseInDialog(const String& aFileType, const String& aFileName) {
     report->SetTextFileName(aFileName);
     auto* dialog = NewForm<TppPrintToFileSetupDialog>(nullptr);
     dialog->SetReport(report);
@@ -92,13 +92,13 @@ using Values = std::map<String, String>;
 TEST_F(PrintToFileEndToEnd, DelimitedFilesHoldTheChosenFieldsInSaveOrder) {
   for (auto [type, file, delimiter] : {std::tuple{"Comma delimited", "comma.txt", ","}, {"Tab delimited", "tab.txt", "\\t"}}) {
     SCOPED_TRACE(type);
-    Setup(type, folder.File(file));
+    ChooseInDialog(type, folder.File(file));
     Print();
     EXPECT_EQ(ReadWithCsv(folder.File(file), delimiter), (Values{{"r0", "12.50|Ames, K"}, {"r1", "7|Berg"}}));
   }
 }
 
 TEST_F(PrintToFileEndToEnd, FixedLengthColumnsHaveTheChosenWidths) {
-  Setup("Fixed Length", folder.File("fixed.txt"));
+  ChooseInDialog("Fixed Length", folder.File("fixed.txt"));
   EXPECT_EQ(Print(), "12.50 Ames, K \r\n7     Berg    ");
 }

@@ -224,7 +224,7 @@ TEST(WizardPictures, AllPicturesSideBySideAreSavedForReview) {
   TBitmap sheet;
   sheet.SetSize(columns * cell, (count + columns - 1) / columns * cell);
   sheet.Canvas()->Brush()->SetColor(clGray);
-  sheet.Canvas()->FillRect(TRect(0, 0, sheet.Width(), sheet.Height()));
+  sheet.Canvas()->FillRect(TRect{0, 0, sheet.Width(), sheet.Height()});
   Integer at = 0;
   const auto place = [&](TBitmap& aPicture) {
     sheet.Canvas()->Draw(5 + at % columns * cell, 5 + at / columns * cell, &aPicture);

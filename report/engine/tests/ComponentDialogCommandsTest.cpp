@@ -182,7 +182,7 @@ TEST_F(ComponentDialogCommands, CalculationsAndResetGroupTakeTheTypeAndTheGroups
 
   auto* text = Add<TppDBText>();
   for (const auto& [index, expected] : {std::pair<Integer, TppGroup*>{1, groupB}, {-1, nullptr}, {2, nullptr}}) {
-    Command<TSampleDBTextDialog>(text, "ResetGroup", [&](TSampleDBTextDialog& d, bool ok) {
+    Command<TSampleDBTextDialog>(text, "ResetGroup", [&, index = index](TSampleDBTextDialog& d, bool ok) {
       EXPECT_EQ(ListTexts(d.GetGroups()), groups);
       if (!ok) {
         EXPECT_EQ(d.ResetGroupIndex, text->ResetGroup() == groupB ? 1 : -1);

@@ -237,7 +237,7 @@ class TReaderEvents : public TppCommunicator {
     aParams->ReadParamValue(0, &setup);
     Setups.push_back(dynamic_cast<TppPrinterSetup*>(setup));
   }
-  void Loaded(TObject*) { ++Loads; }
+  void SetupLoaded(TObject*) { ++Loads; }
   void Clicked(TObject*, TppDrawCommand* command) { Clicks.push_back(command); }
   std::vector<TppPrinterSetup*> Setups;
   int Loads = 0;
@@ -263,7 +263,7 @@ TEST(ArchiveReader, TakesItsPrinterSetupFromTheArchiveAndPassesClicksOn) {
   TReaderEvents events(nullptr);
   events.EventNotifies().Include(ppEvent::ArchivePrinterSetup);
   reader.AddEventNotify(&events);
-  reader.OnPrinterSetupLoaded = TNotifyEvent(&events, &TReaderEvents::Loaded);
+  reader.OnPrinterSetupLoaded = TNotifyEvent(&events, &TReaderEvents::SetupLoaded);
   reader.OnDrawCommandClick = TppDrawCommandClickEvent(&events, &TReaderEvents::Clicked);
   TPageCollector collector(nullptr);
   collector.SetPublisher(reader.Publisher());

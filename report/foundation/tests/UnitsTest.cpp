@@ -57,9 +57,9 @@ TEST(Units, FromMMThousandthsGivesEachUnit) {
   // Without a printer the screen's resolution stands in.
   EXPECT_FLOAT_EQ(ppFromMMThousandths(25400, utPrinterPixels, 0, nullptr), 96.0f);
   EXPECT_EQ(ppToMMThousandths(utPrinterPixels, 0, nullptr, 96.0f), 25400);
-  // A unit outside the list gives 0.
-  EXPECT_FLOAT_EQ(ppFromMMThousandths(25400, static_cast<TppUnitType>(9), 0, nullptr), 0.0f);
-  EXPECT_EQ(ppToMMThousandths(static_cast<TppUnitType>(9), 0, nullptr, 1.0f), 0);
+  // A unit outside the list gives 0 (7 is the largest value the type can hold).
+  EXPECT_FLOAT_EQ(ppFromMMThousandths(25400, static_cast<TppUnitType>(7), 0, nullptr), 0.0f);
+  EXPECT_EQ(ppToMMThousandths(static_cast<TppUnitType>(7), 0, nullptr, 1.0f), 0);
 }
 
 TEST(Units, EveryUnitRoundTripsWholeValues) {

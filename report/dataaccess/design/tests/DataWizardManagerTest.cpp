@@ -141,7 +141,7 @@ class TRecordingPreview : public TdaCustomPreviewDataDialog {
 class DataWizardManagerTest : public testing::Test {
  protected:
   DataWizardManagerTest()
-      : responder_([this](TModalRequest& r) {
+      : responder_([](TModalRequest& r) {
           if (auto* dialog = dynamic_cast<TTestNewDialog*>(r.Subject)) dialog->Answer();
           if (auto* preview = dynamic_cast<TRecordingPreview*>(r.Subject)) {
             gPreviewed = preview->DataView();
