@@ -52,7 +52,7 @@ class BenchToolWindowsTest : public ::testing::Test {
   }
 
   // A bench whose report reads a pipeline of the fields A, B, C (4 characters wide each).
-  std::unique_ptr<TppDesignerBench> MakeBench(TRect aBounds = TRect(0, 0, 640, 480)) {
+  std::unique_ptr<TppDesignerBench> MakeBench(TRect aBounds = TRect{0, 0, 640, 480}) {
     std::unique_ptr<TppDesignerBench> bench = TppDesignerBench::Make();
     bench->SetBounds(aBounds.Left, aBounds.Top, aBounds.Width(), aBounds.Height());
     auto* pipeline = new TppRowsPipeline(bench.get());
@@ -106,7 +106,7 @@ TEST_F(BenchToolWindowsTest, FieldsPickedAndDraggedOntoTheDetailBandAreLaidOutTh
     bandTop += bench->BenchReport()->GetBand(i)->GetSpHeight() + bench->Workspace()->DividerHeight();
   // From a picked item to (30, detail's top + 6) on the workspace.
   const TRect r = list->FindItem(fields[0])->DisplayRect(drBounds);
-  const TPoint from(r.Left + 5, (r.Top + r.Bottom) / 2);
+  const TPoint from{r.Left + 5, (r.Top + r.Bottom) / 2};
 
   // A drag shorter than 5 pixels makes nothing.
   TestKit::MouseDown(list, from.X, from.Y);
@@ -171,7 +171,7 @@ TEST_F(BenchToolWindowsTest, TitlesTurnedOffStayOffInTheNextBench) {
 }
 
 TEST_F(BenchToolWindowsTest, PicturesOfBothWindowsDockedAndOfTheLayoutTab) {
-  std::unique_ptr<TppDesignerBench> bench = MakeBench(TRect(0, 0, 800, 680));
+  std::unique_ptr<TppDesignerBench> bench = MakeBench(TRect{0, 0, 800, 680});
   EXPECT_EQ(bench->DockLeft()->Left(), 0);
   EXPECT_EQ(bench->PageControl()->Left(), bench->DockLeft()->Width());
   auto* total = new TppLabel(bench.get());

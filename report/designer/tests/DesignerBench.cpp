@@ -158,7 +158,7 @@ void TppDesignerBench::WorkspaceDragDrop(TObject* Sender, TObject* Source, Integ
   TppBand* band = BandAt(Y, bandY);
   if (Source != dataTree_ || !band) return;
   Dropped.clear();
-  DropPoint = TPoint(X, Y);
+  DropPoint = TPoint{X, Y};
   dataTree_->CreateLayout(band, X, bandY, Dropped);
 }
 

@@ -149,7 +149,7 @@ TEST_F(ReportTreeWindowTest, OnlyTheObjectOutlineShowsUntilTheFirstSubreport) {
   window->ShowTrees(true, false);
   EXPECT_EQ(window->OutlinePanel()->Height(), window->ClientHeight());
   window->ShowTrees(true, true);
-  EXPECT_EQ(window->OutlinePanel()->BoundsRect(), TRect(0, 0, window->ClientWidth(), 100));
+  EXPECT_EQ(window->OutlinePanel()->BoundsRect(), (TRect{0, 0, window->ClientWidth(), 100}));
   EXPECT_EQ(window->Splitter()->Top(), 100);
   EXPECT_EQ(window->ObjectPanel()->Top(), 102);
   window->RemoveReportNode(sub->Report());

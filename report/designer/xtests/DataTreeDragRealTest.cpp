@@ -105,7 +105,7 @@ TEST_F(DataTreeDragRealTest, DISABLED_FieldsPickedWithCtrlClicksAndDraggedOntoTh
   ASSERT_TRUE(MoveTo(to));
   ASSERT_TRUE(Release());
   ASSERT_TRUE(WaitUntil([&] { return bench_->Dropped.size() == 6; })) << "the drop lays out the three fields";
-  EXPECT_EQ(bench_->DropPoint, TPoint(40, bandTop + 8));
+  EXPECT_EQ(bench_->DropPoint, (TPoint{40, bandTop + 8}));
   const char* order = "CCAABB";
   for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
