@@ -343,4 +343,205 @@ TEST_F(QueryWizardTest, AUserBuildsAGroupedSearchedSortedQueryAndPreviewsIt) {
   EXPECT_EQ(Print(made, {"CustNo"}), expected);
 }
 
+// Back never validates, Next validates only the page it leaves; the fields page follows a table
+// added on going back; the group page explains each refusal once.
+TEST_F(QueryWizardTest, PagesValidateOnlyWhenLeftForwardAndTheGroupPageExplainsItsRefusals) {
+  auto expectMessages = [this](const Lines& aExpected) {
+    EXPECT_EQ(messages, aExpected);
+    messages.clear();
+  };
+  const String needGroup = "Query Wizard: At least one group field must be selected.\r\n\r\n"
+                           "Any query which contains calculations must be grouped by at least one field.";
+  const String cannotGo = "Query Wizard: Group field(s) cannot be removed.\r\n\r\n";
+  Run([&](TdaQueryWizardDialog& d) {
+    auto* tables = Current<TdaWizardTablePage>(d);
+    EXPECT_FALSE(d.btnPrevious->Visible());
+    TestKit::Click(d.btnNext);
+    EXPECT_EQ(d.CurrentPage(), tables) << "no table: Next refused without a word";
+    expectMessages({});
+    EXPECT_FALSE(d.btnFinish->Visible());
+    DblClickLine(tables->AvailableList(), "customer");
+    EXPECT_TRUE(d.btnFinish->Visible());
+    TestKit::Click(d.btnNext);
+    auto* fields = Current<TdaWizardFieldPage>(d);
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(fields->SelectedList()->Items()->Count(), 4);
+    // Back, another table, and the fields page offers the new fields from an empty choice.
+    TestKit::Click(d.btnPrevious);
+    DblClickLine(tables->AvailableList(), "orders");
+    TestKit::Click(d.btnNext);
+    EXPECT_EQ(fields->Choice()->ItemIndex(), 1);
+    EXPECT_TRUE(fields->ListsPanel()->Visible());
+    EXPECT_EQ(Items(fields->SelectedList()), Lines{});
+    EXPECT_EQ(d.WorkingSQL()->SelectFieldCount(), 0);
+    TestKit::Click(d.btnNext);
+
+    // A sum and no field chosen: no group field either.
+    auto* calcs = Current<TdaWizardCalcPage>(d);
+    ASSERT_NE(calcs, nullptr);
+    TestKit::Click(calcs->Choice()->Buttons(1));
+    DblClickLine(calcs->AvailableList(), "orders.Amount ");
+    TestKit::Click(d.btnNext);
+    auto* groups = Current<TdaWizardGroupPage>(d);
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(d.WorkingSQL()->GroupByFieldCount(), 0);
+    TestKit::Click(d.btnNext);
+    EXPECT_EQ(d.CurrentPage(), groups);
+    expectMessages({needGroup});
+    TestKit::Click(d.btnPrevious);
+    EXPECT_EQ(d.CurrentPage(), calcs);
+    expectMessages({});
+
+    // Company chosen: it becomes a group field; the group page adds CustNo, which is no
+    // chosen field, and moves it first.
+    TestKit::Click(d.btnPrevious);
+    DblClickLine(fields->AvailableList(), "customer.Company ");
+    TestKit::Click(d.btnNext);
+    TestKit::Click(d.btnNext);
+    if (groups->SelectedList()->Items()->IndexOf("customer.Company ") < 0)
+      DblClickLine(groups->AvailableList(), "customer.Company ");
+    DblClickLine(groups->AvailableList(), "customer.CustNo ");
+    EXPECT_EQ(Items(groups->SelectedList()), (Lines{"customer.Company ", "customer.CustNo "}));
+    SelectLines(groups->SelectedList(), {1});
+    TestKit::Click(groups->MoveUpButton());
+    EXPECT_EQ(Items(groups->SelectedList()), (Lines{"customer.CustNo ", "customer.Company "}));
+    // Both removed at once: CustNo goes, Company stays, one message.
+    SelectLines(groups->SelectedList(), {0, 1});
+    TestKit::Click(groups->DeselectOneButton());
+    EXPECT_EQ(Items(groups->SelectedList()), Lines{"customer.Company "});
+    expectMessages({cannotGo + "Any query which contains groups must be grouped by all selected fields."});
+    // "No Grouping" springs back while the sum is there.
+    TestKit::Click(groups->Choice()->Buttons(0));
+    expectMessages({cannotGo + "Any query which contains calculations must be grouped by all selected fields."});
+    EXPECT_EQ(groups->Choice()->ItemIndex(), 1);
+    EXPECT_TRUE(groups->ListsPanel()->Visible());
+    EXPECT_EQ(d.WorkingSQL()->GroupByFieldCount(), 1);
+    TestKit::Click(d.btnCancel);
+  });
+  EXPECT_EQ(module->DataViewCount(), 0) << "a cancelled wizard leaves no view";
+}
+
+// "Modify the query's design" is result kind 1: the manager opens the designer on the new view.
+// Finish builds the pages never visited, so the fields page chooses every field.
+TEST_F(QueryWizardTest, FinishFromTheFirstPageAndModifyOpensTheQueryDesigner) {
+  TdaDataView* made = Run([&](TdaQueryWizardDialog& d) {
+    DblClickLine(Current<TdaWizardTablePage>(d)->AvailableList(), "customer");
+    auto* finish = d.FindPage<TdaWizardFinishPage>();
+    finish->EnsureBuilt();
+    TestKit::Click(finish->ModifyButton());
+    TestKit::Click(d.btnFinish);
+    EXPECT_EQ(d.ModalResult(), mrOk);
+    EXPECT_EQ(d.ResultKind(), 1);
+  });
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(designed, "customer");
+  EXPECT_EQ(previewed, nullptr);
+  EXPECT_EQ(Print(made, {"CustNo"}).size(), 12u);
+  // Only the position is kept.
+  std::unique_ptr<TppIniStorage> stored = TppIniStoragePlugIn::CreateInstance();
+  auto* file = dynamic_cast<TppCustomIniFileStorage*>(stored.get());
+  ASSERT_NE(file, nullptr);
+  TStringList keys;
+  file->IniFile().ReadSection("QueryWizard", keys);
+  EXPECT_EQ(keys.Text(), "FormLeft\r\nFormTop\r\n");
+}
+
+// A begin marker does not move with a selection; "All Rows" takes the criteria out of the query,
+// so the view prints every row.
+TEST_F(QueryWizardTest, SearchCriteriaMoveWithoutTheirMarkersAndAllRowsDropsThem) {
+  String value = "S";
+  criteria = [&value](TdaQueryWizardCriteriaDialog& c) {
+    c.cbxAvailableFields->SetItemIndex(c.cbxAvailableFields->Items()->IndexOf("customer.Company "));
+    c.cbxOperators->SetItemIndex(dacoLike);
+    c.edtValue->SetText(value);
+    TestKit::Click(c.btnOK);
+  };
+  TdaDataView* made = Run([&](TdaQueryWizardDialog& d) {
+    DblClickLine(Current<TdaWizardTablePage>(d)->AvailableList(), "customer");
+    for (int i = 0; i < 4; ++i) TestKit::Click(d.btnNext);
+    auto* search = Current<TdaWizardSearchPage>(d);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->Choice()->ItemIndex(), 0);
+    EXPECT_FALSE(search->ListsPanel()->Visible());
+    TestKit::Click(search->Choice()->Buttons(1));
+    search->Menu()->Items()->Items(0)->Click();
+    value = "K";
+    search->Pick({1});
+    search->Menu()->Items()->Items(0)->Click();
+    search->Pick({0, 1});
+    search->Menu()->Items()->Items(8)->Click();
+    EXPECT_EQ(Items(search->SelectedList()),
+              (Lines{"begin", "customer.Company  Like S", "customer.Company  Like K", "end"}));
+    SelectLines(search->SelectedList(), {0, 1});
+    TestKit::Click(search->MoveDownButton());
+    EXPECT_EQ(Items(search->SelectedList()),
+              (Lines{"begin", "customer.Company  Like K", "customer.Company  Like S", "end"}));
+    EXPECT_FALSE(search->SelectedList()->Selected(0));
+    EXPECT_TRUE(search->SelectedList()->Selected(2));
+    TestKit::Click(search->Choice()->Buttons(0));
+    EXPECT_EQ(d.WorkingSQL()->CriteriaCount(), 0);
+    // Back and forth: nothing comes back.
+    TestKit::Click(d.btnPrevious);
+    TestKit::Click(d.btnNext);
+    EXPECT_EQ(search->Choice()->ItemIndex(), 0);
+    EXPECT_EQ(search->SelectedList()->Items()->Count(), 0);
+    TestKit::Click(d.btnFinish);
+  });
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Print(made, {"CustNo"}), (Lines{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+}
+
+// The two small dialogs refuse what cannot make a calculation or a criterion, and stay.
+TEST_F(QueryWizardTest, TheSmallDialogsRefuseAnIncompleteChoice) {
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) messages.push_back(r.Text);
+  });
+  TdaQueryWizardCalcDialog calcDialog(nullptr);
+  EXPECT_EQ((Lines{calcDialog.Caption(), calcDialog.lblFunction->Caption(), calcDialog.lblField->Caption(),
+                   calcDialog.btnOK->Caption(), calcDialog.btnCancel->Caption()}),
+            (Lines{"Calculated Fields", "Function", "Numeric Field", "OK", "Cancel"}));
+  for (const char* function : {"Avg", "Count", "Max", "Min", "Sum"}) calcDialog.cbxFunctions->Items()->Add(function);
+  calcDialog.cbxAvailableFields->Items()->Add("orders.Amount ");
+  struct Case {
+    Integer function, field;
+    TModalResult result;
+    bool fieldEnabled;
+    const char* message;
+  };
+  const Case cases[] = {
+      {1, -1, mrOk, false, ""},
+      {4, -1, mrNone, true, "Please select a function and a numeric field."},
+      {-1, 0, mrNone, true, "Please select a function and a numeric field."},
+      {4, 0, mrOk, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    messages.clear();
+    calcDialog.SetModalResult(mrNone);
+    calcDialog.cbxFunctions->SetItemIndex(c.function);
+    calcDialog.cbxFunctionsChange(calcDialog.cbxFunctions);
+    calcDialog.cbxAvailableFields->SetItemIndex(c.field);
+    EXPECT_EQ(calcDialog.cbxAvailableFields->Enabled(), c.fieldEnabled);
+    EXPECT_EQ(calcDialog.lblField->Enabled(), c.fieldEnabled);
+    TestKit::Click(calcDialog.btnOK);
+    EXPECT_EQ(calcDialog.ModalResult(), c.result);
+    EXPECT_EQ(messages, *c.message ? Lines{c.message} : Lines{});
+  }
+
+  TdaQueryWizardCriteriaDialog criteriaDialog(nullptr);
+  EXPECT_EQ((Lines{criteriaDialog.Caption(), criteriaDialog.lblField->Caption(), criteriaDialog.lblOperator->Caption(),
+                   criteriaDialog.lblValue->Caption()}),
+            (Lines{"Search Criteria", "Field", "Operator", "Value"}));
+  criteriaDialog.cbxAvailableFields->Items()->Add("customer.Company ");
+  criteriaDialog.cbxOperators->Items()->Add("Equal");
+  for (const auto& [field, op] : {std::pair{0, -1}, std::pair{-1, 0}}) {
+    messages.clear();
+    criteriaDialog.cbxAvailableFields->SetItemIndex(field);
+    criteriaDialog.cbxOperators->SetItemIndex(op);
+    TestKit::Click(criteriaDialog.btnOK);
+    EXPECT_EQ(criteriaDialog.ModalResult(), mrNone);
+    EXPECT_EQ(messages, Lines{"Please select a field and operator."});
+  }
+}
+
 }  // namespace query_wizard_test
