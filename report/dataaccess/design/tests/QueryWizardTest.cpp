@@ -35,6 +35,7 @@
 #include "report/dataaccess/design/QueryWizardDialogs.h"
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/designer/NewDialog.h"
+#include "report/designer/ReportListView.h"
 #include "report/foundation/DialogOperations.h"
 #include "report/foundation/IniStorage.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
