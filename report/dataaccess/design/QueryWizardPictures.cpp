@@ -130,9 +130,9 @@ TdaSortFieldsBitmap::TdaSortFieldsBitmap() {
 }
 
 void TdaSortFieldsBitmap::Draw(TCanvas* c) {
-  DrawSortList(c, 0, 16, 4, false, false);
-  DrawSortList(c, 94, 16, 4, true, false);
-  for (Integer row = 0; row < 4; ++row) {
+  DrawSortList(c, 0, 16, 3, false, false);
+  DrawSortList(c, 94, 16, 3, true, false);
+  for (Integer row = 0; row < 3; ++row) {
     const Integer y = 30 + 12 * row;
     ppGlyphLine(c, 66, y + 1, 77, y + 1, clGray);
     ppGlyphLine(c, 65, y, 76, y, clAqua);
