@@ -399,8 +399,7 @@ TEST_F(QueryWizardTest, PagesValidateOnlyWhenLeftForwardAndTheGroupPageExplainsI
     DblClickLine(fields->AvailableList(), "customer.Company ");
     TestKit::Click(d.btnNext);
     TestKit::Click(d.btnNext);
-    if (groups->SelectedList()->Items()->IndexOf("customer.Company ") < 0)
-      DblClickLine(groups->AvailableList(), "customer.Company ");
+    EXPECT_EQ(Items(groups->SelectedList()), Lines{"customer.Company "});
     DblClickLine(groups->AvailableList(), "customer.CustNo ");
     EXPECT_EQ(Items(groups->SelectedList()), (Lines{"customer.Company ", "customer.CustNo "}));
     SelectLines(groups->SelectedList(), {1});
