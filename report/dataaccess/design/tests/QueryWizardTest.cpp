@@ -447,7 +447,7 @@ TEST_F(QueryWizardTest, FinishFromTheFirstPageAndModifyOpensTheQueryDesigner) {
 }
 
 // A begin marker does not move with a selection; "All Rows" takes the criteria out of the query,
-// so the view prints every row.
+// so the view prints every row, in the order of a descending sort item.
 TEST_F(QueryWizardTest, SearchCriteriaMoveWithoutTheirMarkersAndAllRowsDropsThem) {
   String value = "S";
   criteria = [&value](TdaQueryWizardCriteriaDialog& c) {
@@ -485,10 +485,18 @@ TEST_F(QueryWizardTest, SearchCriteriaMoveWithoutTheirMarkersAndAllRowsDropsThem
     TestKit::Click(d.btnNext);
     EXPECT_EQ(search->Choice()->ItemIndex(), 0);
     EXPECT_EQ(search->SelectedList()->Items()->Count(), 0);
+    // A sort item added while the descending button is down sorts down.
+    TestKit::Click(d.btnNext);
+    auto* sort = Current<TdaWizardSortPage>(d);
+    ASSERT_NE(sort, nullptr);
+    TestKit::Click(sort->Choice()->Buttons(1));
+    TestKit::Click(sort->DescendingButton());
+    DblClickLine(sort->AvailableList(), "customer.CustNo ");
+    EXPECT_EQ(Items(sort->SelectedList()), Lines{"customer.CustNo (Descending)"});
     TestKit::Click(d.btnFinish);
   });
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(Print(made, {"CustNo"}), (Lines{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+  EXPECT_EQ(Print(made, {"CustNo"}), (Lines{"12", "11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
 }
 
 // The two small dialogs refuse what cannot make a calculation or a criterion, and stay.
