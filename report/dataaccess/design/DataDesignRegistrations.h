@@ -10,6 +10,12 @@ void UnregisterLinkDataViewDialog();
 void RegisterJoinTableDialog();
 void UnregisterJoinTableDialog();
 
+// QueryWizard.cpp: the wizard by name and as a data wizard, before the designer.
+void RegisterQueryWizard();
+void UnregisterQueryWizard();
+// QueryWizardGlyphs.cpp: the pictures stay registered for the rest of the run.
+void RegisterQueryWizardGlyphs();
+
 // QueryDesigner.cpp: the designer's class by name, and the designer as a data wizard.
 void RegisterQueryDesigner();
 void UnregisterQueryDesigner();

@@ -24,7 +24,9 @@ void InitializeDataDesignLibrary() {
   RegisterDataSettingsDialog();
   RegisterLinkDataViewDialog();
   RegisterJoinTableDialog();
+  RegisterQueryWizard();
   RegisterQueryDesigner();
+  RegisterQueryWizardGlyphs();
   RegisterDataViewGlyph();
 }
 
@@ -35,6 +37,7 @@ void FinalizeDataDesignLibrary() {
   UnregisterDataSettingsDialog();
   UnregisterLinkDataViewDialog();
   UnregisterJoinTableDialog();
+  UnregisterQueryWizard();
   UnregisterQueryDesigner();
   FinalizeDesignerLibrary();
   FinalizeDataAccessLibrary();

@@ -208,13 +208,13 @@ TEST_F(DataWizardManagerTest, TheRegistryOffersTheSessionsAndTheWizardsThatSuitO
 
   GetDataViewClassesForSession(TdaBDESession::StaticClass(), &list);
   EXPECT_EQ(list.Text(), "TdaBDEQueryDataView\r\n");
-  // In registration order, after the library's own query designer; the BDE view class does not
-  // descend from the ADS one.
+  // In registration order, after the library's own query wizard and designer; the BDE view class
+  // does not descend from the ADS one.
   GetDataWizards(TdaADSSession::StaticClass(), &list);
-  EXPECT_EQ(list.Text(), "Query Designer\r\nAny query\r\nADS query\r\n");
-  EXPECT_EQ(ppWizardClassOfEntry(&list, 2), ppWizardClass<TADSOnlyWizard>());
+  EXPECT_EQ(list.Text(), "Query Wizard\r\nQuery Designer\r\nAny query\r\nADS query\r\n");
+  EXPECT_EQ(ppWizardClassOfEntry(&list, 3), ppWizardClass<TADSOnlyWizard>());
   GetDataWizards(TdaBDESession::StaticClass(), &list);
-  EXPECT_EQ(list.Text(), "Query Designer\r\nAny query\r\nBDE query\r\n");
+  EXPECT_EQ(list.Text(), "Query Wizard\r\nQuery Designer\r\nAny query\r\nBDE query\r\n");
   EXPECT_EQ(FindDataViewClassForWizard(TdaADSSession::StaticClass(), TAnyQueryWizard::StaticClass()),
             TdaADSQueryDataView::StaticClass());
   EXPECT_EQ(FindDataViewClassForWizard(TdaADSSession::StaticClass(), TBDEOnlyWizard::StaticClass()), nullptr);
@@ -225,7 +225,7 @@ TEST_F(DataWizardManagerTest, AWizardChosenInTheNewDialogFillsANewViewOfItsSessi
   TdaDataView* made = nullptr;
   ASSERT_TRUE(manager->NewDataView(made));
   EXPECT_EQ(newDialog.shown, 1);
-  EXPECT_EQ(newDialog.wizards, (std::vector<String>{"Query Designer", "Any query", "ADS query"}));
+  EXPECT_EQ(newDialog.wizards, (std::vector<String>{"Query Wizard", "Query Designer", "Any query", "ADS query"}));
   EXPECT_NE(std::find(newDialog.templates.begin(), newDialog.templates.end(), "TdaADSQueryDataView"),
             newDialog.templates.end());
   ASSERT_NE(made, nullptr);
@@ -301,7 +301,7 @@ TEST_F(DataWizardManagerTest, TheGalleryShowsTheViewClassesAndMakesTheOneChosenT
     for (int i = 0; i < d->lvwWizards->Items()->Count(); ++i) wizards.push_back(d->lvwWizards->Items()->Item(i)->Caption());
     for (int i = 0; i < d->lvwTemplates->Items()->Count(); ++i)
       templates.push_back(d->lvwTemplates->Items()->Item(i)->Caption());
-    EXPECT_EQ(wizards, (std::vector<String>{"Query Designer", "Any query", "ADS query"}));
+    EXPECT_EQ(wizards, (std::vector<String>{"Query Wizard", "Query Designer", "Any query", "ADS query"}));
     EXPECT_EQ(templates, (std::vector<String>{"TdaADSQueryDataView", "TdaBDEQueryDataView"}));
     // The picture by hand: white (transparent) around a window with a navy title bar and a
     // teal key on its first field row.

@@ -56,6 +56,8 @@ TEST(DataDesignStartupOnly, RegistersTheLanguageModuleAndTheDialogsOnce) {
       {HasJoinDialog, "join dialog", true},
       {IsRegisteredClass, "TdaQueryDesigner", true},
       {IsDataWizard, "Query Designer", true},
+      {IsRegisteredClass, "TdaQueryWizard", true},
+      {IsDataWizard, "Query Wizard", true},
   };
   ExpectStartupRegistersOnce(InitializeDataDesignLibrary, FinalizeDataDesignLibrary, registrations);
 }

@@ -1,0 +1,117 @@
+#include "report/dataaccess/design/QueryWizard.h"
+
+#include <memory>
+
+#include "platform/gui/Bitmap.h"
+#include "report/dataaccess/QueryDataView.h"
+#include "report/dataaccess/SQL.h"
+#include "report/dataaccess/design/DataDesignRegistrations.h"
+#include "report/dataaccess/design/QueryWizardDialog.h"
+#include "report/foundation/IniStorage.h"
+#include "report/foundation/ResourceManager.h"
+#include "report/foundation/WindowUtils.h"
+
+namespace {
+
+constexpr const char* kSection = "QueryWizard";
+
+}  // namespace
+
+TdaQueryWizard::TdaQueryWizard(TComponent* AOwner) : TdaCustomDataWizard(AOwner) {}
+
+TdaQueryWizard::~TdaQueryWizard() { SetDataView(nullptr); }
+
+void TdaQueryWizard::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
+  inherited::Notify(aCommunicator, aOperation);
+  if (aOperation == ppopRemove && aCommunicator == dataView_) dataView_ = nullptr;
+}
+
+void TdaQueryWizard::SetDataView(TdaQueryDataView* aView) {
+  if (aView == dataView_) return;
+  if (dataView_) RemoveNotify(dataView_);
+  dataView_ = aView;
+  if (dataView_) AddNotify(dataView_);
+}
+
+String TdaQueryWizard::GetDescription(TClass) { return ppLoadStr(811); }
+
+std::unique_ptr<TBitmap> TdaQueryWizard::GetGlyph(TClass) { return ppLoadBitmap("DAQUERYWIZARD"); }
+
+TdaDataView* TdaQueryWizard::GetDataView() { return dataView_; }
+
+String TdaQueryWizard::GetDataName() {
+  return dataView_ && dataView_->SQL() ? dataView_->SQL()->DataPipelineName() : String();
+}
+
+TClass TdaQueryWizard::GetDataViewClass() const { return TdaQueryDataView::StaticClass(); }
+
+void TdaQueryWizard::ValidateName(TObject*, const String& aName, bool& aValid) { DoValidateName(aName, aValid); }
+
+bool TdaQueryWizard::Execute() {
+  TdaDataView* given = nullptr;
+  DoGetDataView(given);
+  SetDataView(dynamic_cast<TdaQueryDataView*>(given));
+  if (!dataView_) return false;
+  dataView_->CreateDefaults();
+  TdaQueryDataView* view = dataView_;
+  TdaSQL* viewSQL = view->SQL();
+  if (!viewSQL) return false;
+
+  auto dialog = std::make_unique<TdaQueryWizardDialog>(nullptr);
+  dialog_ = dialog.get();
+  struct Clear {
+    TdaQueryWizardDialog*& dialog;
+    ~Clear() { dialog = nullptr; }
+  } clear{dialog_};
+
+  LoadFromIniStorage();
+  dialog->SetSQLClass(viewSQL->ClassType());
+  dialog->SetSQL(viewSQL);
+  TdaSQL* working = dialog->WorkingSQL();
+  working->AddNotify(view);
+  dialog->OnValidateName = TdaValidateNameEvent(this, &TdaQueryWizard::ValidateName);
+
+  TppDataSettings* settings = DataSettings();
+  working->SetDatabaseName(settings->DatabaseName());
+  working->SetDatabaseType(settings->DatabaseType());
+  working->SetCollationType(settings->CollationType());
+  working->SetIsCaseSensitive(settings->IsCaseSensitive());
+  working->SetSQLType(settings->SQLType());
+  working->SetDataDictionary(settings->UseDataDictionary() ? settings->DataDictionary() : nullptr);
+
+  dialog->InitializePages();
+  bool ok = false;
+  if (dialog->ShowModal() == mrOk && dataView_ == view) {
+    view->AssignSQL(working);
+    if (view->SQL()) view->SQL()->ClearModified();
+    SetResultKind(dialog->ResultKind());
+    ok = true;
+  }
+  working->RemoveNotify(view);
+  SaveToIniStorage();
+  return ok;
+}
+
+void TdaQueryWizard::LoadSettings(TppIniStorage* aStorage) {
+  if (!aStorage || !dialog_) return;
+  Integer left = 0, top = 0;
+  ppGetCenteredPosition(dialog_->Height(), dialog_->Width(), left, top);
+  left = aStorage->ReadInteger(kSection, "FormLeft", left);
+  top = aStorage->ReadInteger(kSection, "FormTop", top);
+  dialog_->SetPosition(poDesigned);
+  dialog_->SetLeft(left);
+  dialog_->SetTop(top);
+}
+
+void TdaQueryWizard::SaveSettings(TppIniStorage* aStorage) {
+  if (!aStorage || !dialog_) return;
+  aStorage->WriteInteger(kSection, "FormLeft", dialog_->Left());
+  aStorage->WriteInteger(kSection, "FormTop", dialog_->Top());
+}
+
+// ---- registration -----------------------------------------------------------------------------
+
+// The wizard registry registers the class by name as well.
+void RegisterQueryWizard() { RegisterDataWizard(ppWizardClass<TdaQueryWizard>()); }
+
+void UnregisterQueryWizard() { UnregisterDataWizard(ppWizardClass<TdaQueryWizard>()); }
