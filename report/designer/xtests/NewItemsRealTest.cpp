@@ -1,7 +1,7 @@
 // File > New on a real display: the New items gallery lists the registered report wizards with
 // their pictures, and the one chosen with the real pointer runs. A picture
 // of the gallery (new-items.png) goes to the folder KOVAR_SCREENSHOTS names, else to a
-// temporary folder.
+// temporary folder of the run's own.
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QAbstractItemView>
@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/gui/Button.h"
 #include "platform/gui/Form.h"
@@ -22,7 +25,7 @@
 #include "report/designer/ReportWizardDialog.h"
 #include "report/engine/Report.h"
 
-namespace {
+namespace newitemsrealtest {
 
 using namespace RealInput;
 
@@ -71,7 +74,8 @@ TObject* Entry(TppWizardClass aClass) { return const_cast<TppWizardClassInfo*>(a
 
 std::filesystem::path PictureFolder() {
   if (const char* folder = std::getenv("KOVAR_SCREENSHOTS"); folder && *folder) return folder;
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "kovar-new-items";
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kovar-new-items-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   return folder;
 }
@@ -142,4 +146,4 @@ TEST_F(NewItemsRealTest, DISABLED_ADoubleClickOnReportWizardRunsIt) {
   EXPECT_EQ(asker.Chosen, ppWizardClass<TppReportWizard>());
 }
 
-}  // namespace
+}  // namespace newitemsrealtest
