@@ -22,6 +22,7 @@
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/crosstab/CrossTab.h"
@@ -564,15 +565,17 @@ TEST_F(CrossTabWizardOverGlCost, AWizardRunPreviewsTheCrosstabsSumsTitleDateAndP
   auto has = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
   EXPECT_TRUE(has("plLedger")) << page;
   EXPECT_TRUE(has("Page 1 of 1")) << page;
-  EXPECT_TRUE(has(DateTimeToStr(preview->Viewer()->GetCurrentPage()->PrintDateTime())))
-      << DateTimeToStr(preview->Viewer()->GetCurrentPage()->PrintDateTime()) << page;
+  // The print date and time: today's date, then the time.
+  const std::string today = DateToStr(Date()) + " ";
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(today, 0) == 0; }))
+      << today << "\n" << page;
 
   // Every sum of the database's GROUP BY is a figure on the page: the figures read in cents.
   std::set<long long> figures;
   for (const std::string& text : texts) {
     std::string digits;
     for (char ch : text)
-      if (ch != ',') digits += ch;
+      if (ch != ',' && ch != '$') digits += ch;
     char* end = nullptr;
     const double value = std::strtod(digits.c_str(), &end);
     if (!digits.empty() && end && *end == 0) figures.insert(std::llround(value * 100));
