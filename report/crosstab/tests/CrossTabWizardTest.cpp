@@ -207,23 +207,19 @@ class CrossTabWizardTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(CrossTabWizardTest, ItIsListedAsAReportWizardBetweenStartUpAndShutdown) {
-  auto listed = [] {
-    TStringList list;
-    GetRegisteredWizards(&list, TppCustomReportWizard::StaticClass());
-    const int index = list.IndexOf("CrossTab Wizard");
-    return index >= 0 && ppWizardClassOfEntry(&list, index)->Class == TppCrossTabWizard::StaticClass();
-  };
-  EXPECT_TRUE(listed());
+// (That the last shutdown removes it is the start-up program's case: here other tests keep the
+// library started.)
+TEST_F(CrossTabWizardTest, ItIsListedAsAReportWizardWithTheReportWizardsPicture) {
+  TStringList list;
+  GetRegisteredWizards(&list, TppCustomReportWizard::StaticClass());
+  const int index = list.IndexOf("CrossTab Wizard");
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(ppWizardClassOfEntry(&list, index)->Class, TppCrossTabWizard::StaticClass());
   EXPECT_EQ(TppCrossTabWizard::GetDescription(TppCrossTabWizard::StaticClass()), ppLoadStr(678));
   std::unique_ptr<TBitmap> glyph = TppCrossTabWizard::GetGlyph(TppCrossTabWizard::StaticClass());
   std::unique_ptr<TBitmap> reportWizard = ppLoadBitmap("PPREPORTWIZARD");
   ASSERT_NE(glyph, nullptr);
   EXPECT_TRUE(SamePicture(glyph.get(), reportWizard.get()));
-  FinalizeCrossTabLibrary();
-  EXPECT_FALSE(listed());
-  InitializeCrossTabLibrary();
-  EXPECT_TRUE(listed());
 }
 
 TEST_F(CrossTabWizardTest, ThePagesChooseThePipelineGuardTheLayoutAndAskForTheTitle) {
