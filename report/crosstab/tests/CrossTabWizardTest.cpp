@@ -3,12 +3,15 @@
 // shown offscreen and driven with mouse and key events, the report it builds read back, and a
 // run over a real table previewed page by page.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <memory>
 #include <string>
@@ -409,14 +412,16 @@ TEST_F(CrossTabWizardTest, BuildingPlacesTitleAndVariablesByTheBandsAndNamesTheT
   // else the report's user name; title and summary bands taken when there are.
   const struct {
     const char* templateFile;
+    const char* templateRecord;  // the database name, saving to a database when set
     const char* dataName;
     bool titleBand, summaryBand;
     Byte orientation;
     const char* caption;
   } cases[] = {
-      {"Payroll.rtm", "Sales", false, false, 0, "Payroll.rtm"},
-      {"", "Sales", true, true, 1, "Sales"},
-      {"", "", false, false, 0, "Report"},
+      {"Payroll.rtm", "", "Sales", false, false, 0, "Payroll.rtm"},
+      {"Payroll.rtm", "Monthly Costs", "Sales", false, false, 0, "Monthly Costs"},
+      {"", "", "Sales", true, true, 1, "Sales"},
+      {"", "", "", false, false, 0, "Report"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
@@ -424,13 +429,17 @@ TEST_F(CrossTabWizardTest, BuildingPlacesTitleAndVariablesByTheBandsAndNamesTheT
     auto* report = new TppReport(&form);
     report->SetName("ppReport2");
     report->Template()->SetFileName(c.templateFile);
+    if (*c.templateRecord) {
+      report->Template()->SetSaveTo(stDatabase);
+      report->Template()->DatabaseSettings()->SetName(c.templateRecord);
+    }
     if (c.titleBand) report->NewBandOfKind(ppBandKindNo::Title)->SetReport(report);
     if (c.summaryBand) report->NewBandOfKind(ppBandKindNo::Summary)->SetReport(report);
     TppCrossTabWizard wizard(nullptr);
     wizard.SetDataName(c.dataName);
     wizard.SetOrientation(c.orientation);
     wizard.BuildReport(report);
-    EXPECT_EQ(wizard.GetReportText(), c.templateFile);
+    EXPECT_EQ(wizard.GetReportText(), *c.templateRecord ? c.templateRecord : c.templateFile);
     EXPECT_EQ(report->PrinterSetup()->Orientation(), c.orientation ? poLandscape : poPortrait);
     TppBand* titleBand = report->FindBand(c.titleBand ? ppBandKindNo::Title : ppBandKindNo::Header);
     TppBand* variableBand = report->FindBand(c.summaryBand ? ppBandKindNo::Summary : ppBandKindNo::Footer);
@@ -473,6 +482,33 @@ TEST_F(CrossTabWizardTest, WithoutAReportFromTheHostNothingIsBuiltAndARefusedTit
   run_->host.Validated.clear();
   run_->Execute([&](TppCrossTabWizardDialog* d) { TestKit::Click(d->btnCancel); });
   EXPECT_TRUE(run_->host.Validated.empty());
+}
+
+TEST_F(CrossTabWizardTest, TheDialogSpeaksTheLanguageOfTheLoadedModules) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kovar-crosstabwizard-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "rwPrint.deu", std::ios::binary)
+      << "KOVAR LANGUAGE MODULE 1\r\n43678=Kreuztabellen-Assistent\r\n43614=Weiter\r\n43600=Zurueck\r\n"
+         "43609=Fertig\r\n43679=Bitte zuerst Daten waehlen\r\n43618=Vorschau\r\n";
+  TppResourceManager& manager = ppGetResourceManager();
+  const std::vector<String> folders = manager.ModuleFolders();
+  manager.SetModuleFolders({folder.string()});
+  ASSERT_TRUE(manager.ChangeLanguage(lgGerman));
+  std::vector<String> texts;
+  run_->host.Names = {{"(none)", nullptr}};
+  run_->Execute([&](TppCrossTabWizardDialog* d) {
+    texts = {d->Caption(), d->btnNext->Caption(), d->btnBack->Caption(), d->btnFinish->Caption(),
+             d->rdbPreview->Caption(), d->btnCancel->Caption()};
+    TestKit::Click(d->btnNext);
+    TestKit::Click(d->btnCancel);
+  });
+  manager.ChangeLanguage(lgDefault);
+  manager.SetModuleFolders(folders);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(texts, (std::vector<String>{"Kreuztabellen-Assistent", "Weiter >", "< Zurueck", "Fertig", "Vorschau",
+                                        "Cancel"}));
+  EXPECT_EQ(run_->messages, (std::vector<String>{"Bitte zuerst Daten waehlen"}));
 }
 
 // ---- end to end over a real table ----
