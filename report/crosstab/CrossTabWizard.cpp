@@ -124,7 +124,7 @@ void TppCrossTabWizard::ChangePage(Integer aDelta) {
   TppCrossTabWizardDialog& d = *dialog_;
   const Integer target = d.nbkWizard->PageIndex() + aDelta;
   if (target < 0 || target > kFinishPage) return;
-  if (target == kPanelPage && aDelta > 0) {
+  if (target == kPanelPage) {
     const Integer chosen = d.cbxDataName->ItemIndex();
     TppDataPipeline* pipeline = PipelineOf(chosen);
     if (d.cbxDataName->Text().empty() || !pipeline) {
