@@ -31,7 +31,9 @@ TppCrossTabWizardDialog::TppCrossTabWizardDialog(TComponent* AOwner) : TForm(AOw
   Panel1 = Place<TPanel>(this, this, 0, 325, 492, 48);
   Panel1->SetAlign(alBottom);
   Panel1->SetBevelOuter(bvNone);
-  Bevel5 = Place<TBevel>(Panel1, this, 8, 0, 476, 2);
+  // The line above the buttons spans the panel as the dialog grows for the crosstab page.
+  Bevel5 = Place<TBevel>(Panel1, this, 0, 0, 492, 2);
+  Bevel5->SetAlign(alTop);
   Panel2 = Place<TPanel>(Panel1, this, 160, 4, 332, 44);
   Panel2->SetAlign(alRight);
   Panel2->SetBevelOuter(bvNone);
