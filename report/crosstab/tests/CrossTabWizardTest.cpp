@@ -478,7 +478,18 @@ TEST_F(CrossTabWizardTest, WithoutAReportFromTheHostNothingIsBuiltAndARefusedTit
   EXPECT_EQ(run_->host.Validated, (std::vector<String>{"Draft", "Costs"}));
   EXPECT_EQ(run_->wizard->ResultKind(), 1) << "Modify the report's design";
   EXPECT_EQ(run_->wizard->GetReport(), report_);
+  // Finish is there on the first page too: the report gets the panel's crosstab as it is, empty.
+  run_->wizard->OnValidateName = nullptr;
+  auto* early = new TppReport(owner_.get());
+  run_->host.Report = early;
+  EXPECT_TRUE(run_->Execute([&](TppCrossTabWizardDialog* d) { TestKit::Click(d->btnFinish); }));
+  const std::vector<TppCrossTab*> empty = ComponentsIn<TppCrossTab>(early->FindBand(ppBandKindNo::Detail));
+  ASSERT_EQ(empty.size(), 1u);
+  EXPECT_EQ(empty[0]->DataPipeline(), sales_) << "the preselected pipeline";
+  EXPECT_EQ(empty[0]->ColumnDefCount() + empty[0]->RowDefCount() + empty[0]->ValueDefCount(), 0);
+
   // Cancel asks nothing of the handler.
+  run_->wizard->OnValidateName = TppValidateNameEvent(&run_->host, &TCrossTabHost::ValidateName);
   run_->host.Validated.clear();
   run_->Execute([&](TppCrossTabWizardDialog* d) { TestKit::Click(d->btnCancel); });
   EXPECT_TRUE(run_->host.Validated.empty());
