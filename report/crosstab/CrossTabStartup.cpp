@@ -8,6 +8,7 @@
 #include "report/crosstab/CrossTabDesignerForm.h"
 #include "report/crosstab/CrossTabGlyphs.h"
 #include "report/crosstab/CrossTabRtti.h"
+#include "report/crosstab/CrossTabWizard.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/StandardRenderer.h"
 #include "report/crosstab/Total.h"
@@ -78,9 +79,11 @@ void RegisterCrossTab() {
   RegisterGraphicResource("TPPCROSSTAB", kCrossTabGlyph, sizeof kCrossTabGlyph);
   RegisterCrossTabDesignGlyphs();
   RegisterCrossTabDesignerForm();
+  RegisterWizard(ppWizardClass<TppCrossTabWizard>());
 }
 
 void UnRegisterCrossTab() {
+  UnregisterWizard(ppWizardClass<TppCrossTabWizard>());
   UnregisterCrossTabDesignerForm();
   ppUnRegisterCrossTabRenderer(TppCTRendererRepeatCaptions::StaticClass());
   ppUnRegisterCrossTabRenderer(TppCrossTabRenderer::StaticClass());
