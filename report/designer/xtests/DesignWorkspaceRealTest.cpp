@@ -75,19 +75,22 @@ TEST_F(DesignWorkspaceRealTest, ALabelDraggedWithTheGridOnLandsOnTheGridAndKeeps
   // The detail band starts at 60 + 16 = 76; the label at (16, 84) is held at (20, 88).
   ASSERT_EQ(detail_->GetSpTop(), 76);
   const QPoint from = At(20, 88);
-  ASSERT_TRUE(MoveTo(from));
-  ASSERT_TRUE(Press());
-  ASSERT_TRUE(WaitUntil([&] { return window_->HasState(TppDesignerState::Moving); })) << "the press starts the move";
-  ASSERT_TRUE(MoveTo(from + QPoint(20, 10)));
-  // 37 right and 21 down: left 53 snaps to 56 (5 past 48), the band top 8 + 21 = 29 to 32.
-  ASSERT_TRUE(MoveTo(from + QPoint(37, 21)));
-  ASSERT_TRUE(WaitUntil([&] { return window_->HorizontalRuler()->Guide1().X >= 0; })) << "the guides follow";
   const char* folder = std::getenv("KOVAR_DESIGNER_PICTURES");
   const std::filesystem::path pictures = folder && *folder ? std::filesystem::path(folder)
                                                            : std::filesystem::temp_directory_path();
-  SaveScreenPicture((pictures / "designer-workspace.png").string());
-  ASSERT_TRUE(Release());
-  ASSERT_TRUE(WaitUntil([&] { return !window_->HasState(TppDesignerState::Moving); }));
+  // The press opens the window's tracking loop: the steps after it run from inside that loop.
+  // 37 right and 21 down: left 53 snaps to 56 (5 past 48), the band top 8 + 21 = 29 to 32.
+  ASSERT_TRUE(TSequence()
+                  .MoveTo([&] { return from; })
+                  .Press()
+                  .WaitFor([&] { return window_->HasState(TppDesignerState::Moving); }, "the press starts the move")
+                  .MoveTo([&] { return from + QPoint(20, 10); })
+                  .MoveTo([&] { return from + QPoint(37, 21); })
+                  .WaitFor([&] { return window_->HorizontalRuler()->Guide1().X >= 0; }, "the guides follow")
+                  .Do([&] { SaveScreenPicture((pictures / "designer-workspace.png").string()); })
+                  .Release()
+                  .WaitFor([&] { return !window_->HasState(TppDesignerState::Moving); }, "the release ends the move")
+                  .Run());
   EXPECT_EQ(label_->spLeft(), 56);
   EXPECT_EQ(label_->spTop(), 32);
   EXPECT_EQ(label_->Band(), detail_);
@@ -113,13 +116,15 @@ TEST_F(DesignWorkspaceRealTest, ADividerDraggedUpStopsBelowTheLowestLabel) {
   ASSERT_NE(divider, nullptr);
   ASSERT_EQ(divider->Top(), 76 + 80);
   const QPoint from = At(100, divider->Top() + 8);
-  ASSERT_TRUE(MoveTo(from));
-  ASSERT_TRUE(Press());
-  ASSERT_TRUE(WaitUntil([&] { return window_->HasState(TppDesignerState::BandResizing); }));
-  ASSERT_TRUE(MoveTo(from - QPoint(0, 40)));
-  ASSERT_TRUE(MoveTo(from - QPoint(0, 120)));
-  ASSERT_TRUE(Release());
-  ASSERT_TRUE(WaitUntil([&] { return !window_->HasState(TppDesignerState::BandResizing); }));
+  ASSERT_TRUE(TSequence()
+                  .MoveTo([&] { return from; })
+                  .Press()
+                  .WaitFor([&] { return window_->HasState(TppDesignerState::BandResizing); }, "the press holds the divider")
+                  .MoveTo([&] { return from - QPoint(0, 40); })
+                  .MoveTo([&] { return from - QPoint(0, 120); })
+                  .Release()
+                  .WaitFor([&] { return !window_->HasState(TppDesignerState::BandResizing); }, "the release ends it")
+                  .Run());
   // The label ends at 8 + 16 = 24 in the band.
   EXPECT_EQ(detail_->GetSpHeight(), 24);
   EXPECT_EQ(divider->Top(), 76 + 24);
