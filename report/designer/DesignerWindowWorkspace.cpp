@@ -217,9 +217,10 @@ void TppDesignerWindow::WorkspaceResize(TObject*) {
   for (int i = 0; i < stack.Count(); ++i) heights->Add(IntToStr(stack.Height(i)));
   heights->EndUpdate();
   const Integer pixelsPerInch = ppScreenPixelsPerInch();
-  sbxWorkspace->HorzScrollBar()->SetRange(workspace_->Width() + pixelsPerInch);
+  const Integer horizontalRange = workspace_->Width() + pixelsPerInch;
+  sbxWorkspace->HorzScrollBar()->SetRange(horizontalRange);
   sbxWorkspace->VertScrollBar()->SetRange(workspace_->Height() + pixelsPerInch);
-  horizontalRuler_->SetWidth(std::max<Integer>(sbxWorkspace->HorzScrollBar()->Range() - 16, 0));
+  horizontalRuler_->SetWidth(std::max<Integer>(horizontalRange - 16, 0));
 }
 
 void TppDesignerWindow::UpdateStatus() {

@@ -141,6 +141,8 @@ TEST_F(DesignWorkspaceTest, BandsAreStackedWithTheirDividersAndTheWorkspaceHolds
   EXPECT_EQ(heights->Strings(0), "40");
   EXPECT_EQ(heights->Strings(1), "0");
   EXPECT_EQ(heights->Strings(2), "60");
+  // The horizontal ruler spans the scroll range, an inch past the workspace, less 16.
+  EXPECT_EQ(w->HorizontalRuler()->Width(), w->Workspace()->Width() + 96 - 16);
   // The zero-high detail band gives way to the header above it.
   EXPECT_EQ(w->BandAt(48), header_);
   EXPECT_EQ(w->BandAt(140), nullptr);
