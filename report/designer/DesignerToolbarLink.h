@@ -3,6 +3,8 @@
 // these calls.
 #pragma once
 
+#include "platform/runtime/Types.h"
+
 class TStrings;
 
 class IppDesignerToolbars {
@@ -19,4 +21,9 @@ class IppDesignerToolbars {
   // The report component classes the palettes offer.
   virtual void SetComponentClasses(TStrings* aClasses) = 0;
   virtual void SaveSettings() = 0;
+  // The class name (the Name) of the pressed component button; empty while the select button
+  // is down.
+  virtual String PressedComponentClass() const { return String(); }
+  // Puts the select button down again after a component was made.
+  virtual void PressSelectButton() {}
 };

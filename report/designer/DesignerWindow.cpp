@@ -15,7 +15,11 @@
 #include "report/designer/Ruler.h"
 #include "report/designer/ToolbarManager.h"
 #include "report/designer/Workspace.h"
+#include "report/designer/ToolbarButton.h"
+#include "report/engine/Band.h"
 #include "report/engine/ChildReport.h"
+#include "report/engine/DesignControls.h"
+#include "report/engine/DesignHandles.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/SubReport.h"
@@ -61,6 +65,14 @@ class TManagedToolbars : public IppDesignerToolbars {
     manager_.SetComponentClasses(std::move(names));
   }
   void SaveSettings() override { manager_.SaveSettings(); }
+  String PressedComponentClass() const override {
+    TppToolbarButton* button = manager_.LastComponentButton();
+    return button && button->Down() ? button->Name() : String();
+  }
+  void PressSelectButton() override {
+    if (TppToolbarButton* last = manager_.LastComponentButton()) last->SetDown(false);
+    if (TppToolbarButton* select = manager_.SelectButton()) select->SetDown(true);
+  }
 
  private:
   TppToolbarManager manager_;
@@ -106,11 +118,24 @@ TppDesignerWindow::TppDesignerWindow(TComponent* AOwner) : TppComponentDesigner(
     hiddenEdit_ = new TEdit(this);
     hiddenEdit_->SetParent(workspace_);
     hiddenEdit_->SetBounds(0, 0, 0, 0);
+    hiddenEdit_->OnKeyDown = TKeyEvent(this, &TppDesignerWindow::FormKeyDown);
+    OnKeyDown = TKeyEvent(this, &TppDesignerWindow::FormKeyDown);
+    workspace_->OnMouseDown = TMouseEvent(this, &TppDesignerWindow::WorkspaceMouseDown);
+    workspace_->OnMouseMove = TMouseMoveEvent(this, &TppDesignerWindow::WorkspaceMouseMove);
+    workspace_->OnMouseUp = TMouseEvent(this, &TppDesignerWindow::WorkspaceMouseUp);
+    workspace_->OnResize = TNotifyEvent(this, &TppDesignerWindow::WorkspaceResize);
+    // The selection's combined rectangle (never shown) and the one set of sizing handles.
+    selectionRect_ = new TppBoundsRect(this);
+    sizingHandles_ = new TppSizingHandles(this);
+    sizingHandles_->SetParent(workspace_);
+    sizingHandles_->SetOnMouseDown(TMouseEvent(this, &TppDesignerWindow::HandleMouseDown));
     // 6. The horizontal ruler.
     horizontalRuler_ = new TppRuler(this);
     horizontalRuler_->SetParent(pnlHorizontalRuler);
     horizontalRuler_->SetOrientation(roHorizontal);
     horizontalRuler_->SetBounds(pnlVerticalRuler->Width(), 0, Width(), pnlHorizontalRuler->Height());
+    horizontalRuler_->OnGetPrinter = TppGetPrinterEvent(this, &TppDesignerWindow::RulerGetPrinter);
+    horizontalRuler_->OnSetUnits = TNotifyEvent(this, &TppDesignerWindow::RulerSetUnits);
     // 7. The font new text components get.
     defaultFont_ = std::make_unique<TFont>();
     defaultFont_->SetName("Arial");
@@ -168,6 +193,7 @@ TppDesignerWindow::~TppDesignerWindow() {
   OnWindowDestroyed.CallIfAssigned(this);
   AddState(TppDesignerState::Destroying);
   SetMenu(nullptr);
+  ClearSelection(false);
   delete horizontalRuler_;
   horizontalRuler_ = nullptr;
   SetReport(nullptr);
@@ -181,6 +207,13 @@ TppDesignerWindow::~TppDesignerWindow() {
   defaultFont_.reset();
   docHistory_.reset();
   snapshot_.reset();
+  FreeRulers();
+  delete sizingHandles_;
+  sizingHandles_ = nullptr;
+  delete selectionRect_;
+  selectionRect_ = nullptr;
+  delete columnIndicator_;
+  columnIndicator_ = nullptr;
   if (FormStyle() != fsMDIChild) {
     delete hiddenEdit_;
     delete workspace_;
@@ -513,7 +546,10 @@ void TppDesignerWindow::SetCurrentReport(TppCustomReport* aReport) {
   if (aReport && aReport->Printing()) return;
   const bool destroying = HasState(TppDesignerState::Destroying);
   if (!destroying && workspace_ && workspace_->Visible()) workspace_->SetVisible(false);
+  ClearSelection(false);
+  selectedBand_ = nullptr;
   if (currentReport_ && !currentReport_->IsDestroying()) currentReport_->FreeDesignControls();
+  FreeRulers();
   if (!aReport) {
     currentReport_ = nullptr;
     return;
@@ -522,6 +558,7 @@ void TppDesignerWindow::SetCurrentReport(TppCustomReport* aReport) {
   aReport->CreateDefaultBands();
   if (aReport != report_ && report_) aReport->Template()->AssignSettings(report_->Template());
   aReport->CreateDesignControls();
+  UpdateWorkspaceWidth();
   SetShowData(showData_);
   if (pgcDesigner->ActivePage() != tshDesign && layoutRestoring_ == 0) ActivatePage(tshDesign);
   aReport->SetModified(aReport->Modified());
@@ -568,6 +605,28 @@ void TppDesignerWindow::WndProc(TMessage& Message) {
         else if (auto* child = dynamic_cast<TppCustomReport*>(object))
           RemoveReportTab(child);
         break;
+      case ppDesignerMsg::BandDesignControlsCreated:
+        if (!destroying) CreateBandPanel(dynamic_cast<TppBand*>(object));
+        break;
+      case ppDesignerMsg::CreateDesignControl:
+        if (!destroying) CreateComponentControl(dynamic_cast<TppPrintable*>(object));
+        break;
+      case ppDesignerMsg::LayoutChanged:
+        if (!destroying && currentReport_) UpdateWorkspaceWidth();
+        break;
+      case ppDesignerMsg::BandAdded:
+        if (auto* band = dynamic_cast<TppBand*>(object); band && !destroying && band->Report() == currentReport_) {
+          band->CreateDesignControls();
+          LayoutBands();
+        }
+        break;
+      case ppDesignerMsg::BandRemoved:
+        if (auto* band = dynamic_cast<TppBand*>(object); band && !destroying) {
+          if (selectedBand_ == band) selectedBand_ = nullptr;
+          FreeBandRuler(band);
+          LayoutBands();
+        }
+        break;
       case ppDesignerMsg::Printing:
         if (Message.LParam)
           AddState(TppDesignerState::Generating);
@@ -599,6 +658,7 @@ void TppDesignerWindow::Activate() {
 }
 
 void TppDesignerWindow::Deactivate() {
+  HideAllGuides();
   if (report_) {
     if (!HasState(TppDesignerState::Generating) && (report_->Flags() & ppcfDesignerPreviewing))
       report_->RemoveFlags(ppcfDesignerPreviewing);

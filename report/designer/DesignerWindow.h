@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Menus.h"
@@ -13,6 +14,7 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/StatusBar.h"
+#include "report/designer/DesignGeometry.h"
 #include "report/designer/DesignPages.h"
 #include "report/designer/DesignerInterfaces.h"
 #include "report/designer/DesignerToolbarLink.h"
@@ -23,12 +25,21 @@ class TFont;
 class TIcon;
 class TMemoryStream;
 class TPaintBox;
+class TppBand;
+class TppBoundsRect;
+class TppComponent;
 class TppCustomPreview;
+class TppCustomRegion;
+class TppDesignBand;
+class TppPrintable;
+class TppSelectionObject;
+class TppSizingHandles;
 class TppDocHistory;
 class TppReport;
 class TppRuler;
 class TppViewer;
 class TppWorkspace;
+class TShape;
 
 using TppComponentEvent = TMethodRef<void(TObject* Sender, TComponent* Component)>;
 using TppGetDisplayFormatsEvent = TMethodRef<void(TObject* Sender, TStrings* DisplayFormats)>;
@@ -155,6 +166,73 @@ class TppDesignerWindow : public TppComponentDesigner {
   // A File menu item by its name ("mniFileNew" …), null when the menu has none.
   TMenuItem* MenuItemNamed(const String& aName) const;
 
+  // ---- the design workspace (DesignerWindowWorkspace.cpp) ----
+  // The current report's bands stacked with their dividers; the bottom limit and the
+  // workspace's height follow.
+  void LayoutBands();
+  // The current report's bands as heights and tops.
+  TppBandStack BandStack() const;
+  TppBand* BandAt(Integer y) const;
+  TppBand* BandForRect(const TRect& aRect) const;
+  // The last region of the band whose control holds the point (edges included).
+  TppCustomRegion* RegionAt(TppBand* aBand, TPoint aPoint) const;
+  // The last divider's top: nothing is moved below it.
+  Integer BottomLimit() const { return bottomLimit_; }
+  // The band's vertical ruler, null when it has none.
+  TppRuler* BandRuler(TppBand* aBand) const;
+  // The panel and ruler of a band, and the control of a component, made when the report asks.
+  void CreateBandPanel(TppBand* aBand);
+  void CreateComponentControl(TppPrintable* aComponent);
+  // The workspace as wide as the printable page; with several columns the column bands and
+  // the indicator of the first column.
+  void UpdateWorkspaceWidth();
+  void WorkspaceResize(TObject* Sender);
+  // The status bar's selection and bounds texts.
+  void UpdateStatus();
+
+  // ---- selection (DesignerWindowSelection.cpp) ----
+  void ClearSelection(bool aNotify);
+  void AddToSelection(TppComponent* aComponent);
+  void RemoveFromSelection(TppComponent* aComponent);
+  bool IsSelected(TppComponent* aComponent) const;
+  // The combined rectangle of the selection and its OR-ed option bits.
+  void UpdateSelectionRect();
+  void PublishSelection();
+  void BeginRefresh() { ++refreshCount_; }
+  void EndRefresh();
+  // From outside: the components of the list that lie in the current report's bands.
+  void SelectComponents(TppDesignerSelectionList* aList);
+  const std::vector<TppComponent*>& Selection() const { return selection_; }
+  TppComponent* PrimaryComponent() const { return primary_; }
+  TppBand* SelectedBand() const { return selectedBand_; }
+  TppBoundsRect* SelectionRect() const { return selectionRect_; }
+  TppSizingHandles* SizingHandles() const { return sizingHandles_; }
+  TppSelectionObject* SelectionObjectOf(TppComponent* aComponent) const;
+  // A node of the report tree was clicked: a component, a band or a report.
+  void ReportTreeObjectClick(TObject* aObject);
+  // A component of the pressed palette button's class at a workspace point; null when none
+  // was made or it was refused.
+  TppComponent* CreateComponentAt(Integer x, Integer y);
+  // Whether components may be added (the Report's owner is no frame instance), warning if not.
+  bool AllowsAdding();
+  // Ends a mouse operation still running (closing, freeing).
+  void FinishMouseOperation();
+  // The component whose popup menu was shown last.
+  TppComponent* PopupComponent() const { return popupComponent_; }
+
+  // ---- mouse and keyboard (DesignerWindowMouse.cpp) ----
+  void WorkspaceMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void WorkspaceMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  void WorkspaceMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void ControlMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void ControlMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void BandPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void HandleMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  // The rubber band's corners while one is drawn.
+  TPoint RubberBandStart() const { return rubberStart_; }
+  TPoint RubberBandEnd() const { return rubberEnd_; }
+
   // ---- the form's controls ----
   TPageControl* pgcDesigner = nullptr;
   TTabSheet* tshDesign = nullptr;
@@ -197,6 +275,9 @@ class TppDesignerWindow : public TppComponentDesigner {
   TNotifyEvent OnWindowDestroyed;
   TNotifyEvent OnReportDestroyed;
   TNotifyEvent OnScriptingOptionsChanged;
+
+  // The alignment new text components get.
+  TAlignment DefaultAlignment = taLeftJustify;
 
   // Grid settings (read from the preferences).
   bool DisplayGrid = false;
@@ -245,6 +326,28 @@ class TppDesignerWindow : public TppComponentDesigner {
   void PreviewBeforePrint(TObject* Sender);
   void PreviewAfterPrint(TObject* Sender);
 
+  // Workspace, selection and mouse.
+  bool InSelectMode() const;
+  String PressedComponentClass() const;
+  void PressSelectButton();
+  void FreeBandRuler(TppBand* aBand);
+  void RulerGetPrinter(TObject* Sender, IppDeviceResolution*& aPrinter);
+  // A unit chosen on one ruler reaches every ruler and the report.
+  void RulerSetUnits(TObject* Sender);
+  void FreeRulers();
+  void ShowGuides(const TRect& aRect);
+  void SetDualGuides(bool aOn);
+  void HideAllGuides();
+  void StartRubberBand(TPoint aAt, bool aAdds);
+  void FinishRubberBand();
+  void TrackMove(TPoint aMouse, TShiftState aShift);
+  void EndMove();
+  void TrackHandle(int aHandle);
+  void TrackBandResize(TppBand* aBand, Integer aOffset);
+  TPoint WorkspacePoint(TControl* aControl, Integer X, Integer Y) const;
+  void NudgeSelection(Word aKey, TShiftState aShift);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
   unsigned state_ = 0;
   bool hosted_ = false;
   bool freeOnClose_ = true;
@@ -273,4 +376,19 @@ class TppDesignerWindow : public TppComponentDesigner {
   TppRuler* horizontalRuler_ = nullptr;
   TppWorkspace* workspace_ = nullptr;
   TEdit* hiddenEdit_ = nullptr;
+
+  std::vector<std::pair<TppBand*, TppRuler*>> bandRulers_;
+  std::vector<TppComponent*> selection_;
+  std::vector<TppSelectionObject*> selectionObjects_;
+  TppComponent* primary_ = nullptr;
+  TppBand* selectedBand_ = nullptr;
+  TppBand* mouseBand_ = nullptr;
+  TppComponent* popupComponent_ = nullptr;
+  TppBoundsRect* selectionRect_ = nullptr;
+  TppSizingHandles* sizingHandles_ = nullptr;
+  Integer bottomLimit_ = 0;
+  Integer refreshCount_ = 0;
+  TPoint rubberStart_{-1, -1};
+  TPoint rubberEnd_{-1, -1};
+  TShape* columnIndicator_ = nullptr;
 };

@@ -32,6 +32,7 @@ bool TppDesignerWindow::CanClose() {
 }
 
 void TppDesignerWindow::CloseDesigner() {
+  FinishMouseOperation();
   SavePreferences();
   NotifyModules(TppDesignPageMoment::DesignerClosing);
   if (report_) report_->CloseEngineDataPipelines();

@@ -7,6 +7,7 @@
 
 #include "platform/gui/Panel.h"
 #include "platform/runtime/StringList.h"
+#include "report/engine/DesignControls.h"
 
 class TppWorkspace : public TCustomPanel {
   KOVAR_CLASS(TppWorkspace, TCustomPanel)
@@ -21,7 +22,7 @@ class TppWorkspace : public TCustomPanel {
   Integer YGridSpace() const { return yGridSpace_; }
   void SetYGridSpace(Integer value);
 
-  // The height of the divider bar below each band (16 at creation); the designer window lays
+  // The height of the divider bar below each band (the band panel's at creation); the designer window lays
   // out its bands and snaps to the grid with the same value.
   Integer DividerHeight() const { return dividerHeight_; }
   void SetDividerHeight(Integer value);
@@ -48,5 +49,5 @@ class TppWorkspace : public TCustomPanel {
   bool displayGrid_ = true;
   Integer xGridSpace_ = 8;
   Integer yGridSpace_ = 8;
-  Integer dividerHeight_ = 16;
+  Integer dividerHeight_ = ppDesignBandDividerHeight;
 };

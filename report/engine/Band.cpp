@@ -211,6 +211,12 @@ Integer TppBand::GetSpHeight() const { return ppUnitsToScreenPixels(utMMThousand
 
 void TppBand::SetSpHeight(Integer value) { SetmmHeight(ppToMMThousandths(utScreenPixels, 1, nullptr, value)); }
 
+Integer TppBand::GetLowestControlBottom() const {
+  Integer lowest = 0;
+  for (const TppComponent* component : objects_) lowest = std::max(lowest, component->spTop() + component->spHeight());
+  return lowest;
+}
+
 Integer TppBand::GetSpWidth() const { return ppUnitsToScreenPixels(utMMThousandths, 0, nullptr, GetmmWidth()); }
 
 void TppBand::SetUnits(TppUnitType value) {

@@ -103,8 +103,15 @@ class TppBand : public TppCacheable {
   Integer GetSpHeight() const;
   void SetSpHeight(Integer value);
   Integer GetSpWidth() const;
-  Integer GetSpTop() const { return 0; }
-  Integer GetmmTop() const { return 0; }
+  // The band's top in the designer's workspace (screen pixels); 0 outside the designer.
+  Integer GetSpTop() const { return spTop_; }
+  // Moves the band's divider panel below its area and its components' controls along.
+  void SetSpTop(Integer value);
+  // The lowest bottom edge of the band's components in screen pixels from the band's top; 0
+  // without components, so a divider dragged up stops at the last component or at the band's
+  // own top.
+  Integer GetLowestControlBottom() const;
+  Integer GetmmTop() const;
   TppUnitType Units() const { return units_; }
   // Stored and passed to every component.
   void SetUnits(TppUnitType value);
@@ -238,6 +245,7 @@ class TppBand : public TppCacheable {
   bool drawPage_ = false;
   Integer mmHeight_ = 13229;
   std::vector<TppComponent*> objects_;
+  Integer spTop_ = 0;
   // The same objects, for a membership check that does not walk the list.
   std::unordered_set<const TppComponent*> objectSet_;
   // The objects that are subreports: the report asks for them on every reset, which comes

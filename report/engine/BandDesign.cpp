@@ -15,6 +15,14 @@ void TppBand::SetDesignPanel(TControl* aPanel) {
   if (designPanel_) designPanel_->FreeNotification(this);
 }
 
+void TppBand::SetSpTop(Integer value) {
+  spTop_ = value;
+  if (designPanel_) designPanel_->SetTop(spTop_ + GetSpHeight());
+  for (TppComponent* component : objects_) component->UpdateDesignControlBounds();
+}
+
+Integer TppBand::GetmmTop() const { return ppToMMThousandths(utScreenPixels, 1, nullptr, spTop_); }
+
 void TppBand::FreeDesignPanel() {
   TControl* panel = designPanel_;
   SetDesignPanel(nullptr);

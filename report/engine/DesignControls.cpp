@@ -8,7 +8,7 @@
 // ---- band panel -----------------------------------------------------------------------------
 
 TppDesignBand::TppDesignBand(TComponent* AOwner) : TPanel(AOwner) {
-  SetHeight(16);
+  SetHeight(ppDesignBandDividerHeight);
   SetLeft(0);
   SetCursor(crSizeNS);
   SetDragCursor(crSizeNS);

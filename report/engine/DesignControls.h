@@ -20,6 +20,10 @@ using TppDesignControlPaintEvent = TMethodRef<void(TCanvas* aCanvas)>;
 constexpr Byte ppdcLockWidth = 1 | 4;
 constexpr Byte ppdcLockHeight = 2 | 8;
 
+// The height of a band's divider panel: the designer's band layout, its vertical snapping and
+// the workspace grid all count bands this far apart.
+constexpr Integer ppDesignBandDividerHeight = 16;
+
 class TppDesignBand : public TPanel {
   KOVAR_CLASS(TppDesignBand, TPanel)
   using OwnerType = TComponent;

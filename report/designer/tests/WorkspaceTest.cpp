@@ -28,8 +28,7 @@ class WorkspaceTest : public ::testing::Test {
     workspace_ = new TppWorkspace(form_.get());
     workspace_->SetParent(form_.get());
     workspace_->SetBounds(0, 0, 60, 70);
-    // Bands of 20, 0 and 10 pixels, each followed by a 19-pixel divider bar.
-    workspace_->SetDividerHeight(19);
+    // Bands of 20, 0 and 10 pixels, each followed by a divider panel of 16.
     for (const char* height : {"20", "0", "10"}) workspace_->BandHeights()->Add(height);
     workspace_->OnAfterPaint = TNotifyEvent(&afterPaint_, &AfterPaint::Painted);
     form_->Show();
@@ -133,10 +132,10 @@ TEST_F(WorkspaceTest, ARepaintOfAnAreaAddsOnlyItsOwnDots) {
 }
 
 TEST_F(WorkspaceTest, GridRowsRunFromEachBandsTopToItsBottomEdge) {
-  // Band 1 (0..20): rows 0, 8, 16. Band 2 starts at 20 + 19 = 39 and, 0 high, has its top row
-  // only. Band 3 starts at 39 + 0 + 19 = 58: rows 58 and 66. Columns every 8 up to the width.
+  // Band 1 (0..20): rows 0, 8, 16. Band 2 starts at 20 + 16 = 36 and, 0 high, has its top row
+  // only. Band 3 starts at 36 + 0 + 16 = 52: rows 52 and 60. Columns every 8 up to the width.
   const QImage expected = Expected(
-      {{0, kEveryColumn}, {8, kEveryColumn}, {16, kEveryColumn}, {39, kEveryColumn}, {58, kEveryColumn}, {66, kEveryColumn}});
+      {{0, kEveryColumn}, {8, kEveryColumn}, {16, kEveryColumn}, {36, kEveryColumn}, {52, kEveryColumn}, {60, kEveryColumn}});
   EXPECT_EQ(Differences(Shown(), expected), 0);
   ASSERT_FALSE(afterPaint_.Senders.empty());
   EXPECT_EQ(afterPaint_.Senders.back(), workspace_);
@@ -150,13 +149,13 @@ TEST_F(WorkspaceTest, GridRowsRunFromEachBandsTopToItsBottomEdge) {
 }
 
 TEST_F(WorkspaceTest, ShadedColumnsShowAndTheirRowsStopShortOfThem) {
-  // Rows 8, 16 and 39 lie between the shaded top 5 and bottom 45: their dots end at
+  // Rows 8, 16 and 36 lie between the shaded top 5 and bottom 45: their dots end at
   // 60 + 24 - 60 - 1 = 23.
   workspace_->Shading = true;
   workspace_->ShadedRect = Rect(24, 5, 60, 45);
   const std::vector<int> shortRow{0, 8, 16};
   const QImage expected = Expected(
-      {{0, kEveryColumn}, {8, shortRow}, {16, shortRow}, {39, shortRow}, {58, kEveryColumn}, {66, kEveryColumn}},
+      {{0, kEveryColumn}, {8, shortRow}, {16, shortRow}, {36, shortRow}, {52, kEveryColumn}, {60, kEveryColumn}},
       Rect(24, 5, 60, 45));
   EXPECT_EQ(Differences(Shown(), expected), 0);
 }

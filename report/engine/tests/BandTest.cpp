@@ -231,3 +231,11 @@ TEST_F(BandFixture, AColumnBandOfAMultiColumnReportIsOneColumnWide) {
 }
 
 }  // namespace
+
+// The divider of a band cannot be dragged above this edge (pixels at 96 dpi: an inch is 96).
+TEST_F(BandFixture, TheLowestControlBottomIsTheDeepestComponentEdgeFromTheBandTop) {
+  EXPECT_EQ(band->GetLowestControlBottom(), 0);
+  AddLabel(25400, 12700);  // 96 + 48
+  AddLabel(0, 25400);      // 0 + 96, listed later but higher up
+  EXPECT_EQ(band->GetLowestControlBottom(), 144);
+}

@@ -170,6 +170,21 @@ TEST_F(DesignTime, TheDesignStateGivesEveryBandAPanelAndEveryComponentAPaintedCo
   EXPECT_EQ(label->DesignControl(), nullptr);
 }
 
+// The designer stacks its bands: a band placed lower takes its divider panel (below its 50
+// pixels) and its components' controls along, and reports its top in mm thousandths too.
+TEST_F(DesignTime, ABandsTopMovesItsDividerAndItsControls) {
+  auto* label = Add<TppLabel>(20, 10, 60, 20);
+  report->CreateDesignControls();
+  ASSERT_NE(band->DesignPanel(), nullptr);
+  band->SetSpTop(96);
+  EXPECT_EQ(band->GetSpTop(), 96);
+  EXPECT_EQ(band->GetmmTop(), 25400);  // an inch
+  EXPECT_EQ(band->DesignPanel()->Top(), 96 + 50);
+  EXPECT_EQ(label->DesignControl()->BoundsRect(), Rect(20, 106, 80, 126));
+  label->SetSpTop(4);
+  EXPECT_EQ(label->DesignControl()->Top(), 100);
+}
+
 TEST_F(DesignTime, ComponentMenusListTheirItemsByGroupAndName) {
   const std::vector<String> base = {"BringToFront", "SendToBack", "mniLine1", "Position", "Visible"};
   const auto sorted = [](std::vector<String> a, std::vector<String> b) {

@@ -1,0 +1,376 @@
+// The designer window's design page offscreen: the bands laid out with their dividers, the
+// column bands, selection from outside and from the report tree, components made by a click
+// with a palette button down, and the drags of the mouse (moving, sizing by a handle, a band's
+// divider, the rubber band) and the arrow keys, all through the window's own input.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Messages.h"
+#include "platform/gui/TestKit.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/DesignerWindow.h"
+#include "report/designer/Toolbar.h"
+#include "report/designer/ToolbarButton.h"
+#include "report/designer/Workspace.h"
+#include "report/engine/Band.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/ComponentRegistry.h"
+#include "report/engine/DesignControls.h"
+#include "report/engine/DesignHandles.h"
+#include "report/engine/Report.h"
+#include "report/engine/Text.h"
+#include "report/foundation/tests/PrivateSettingsStorage.h"
+
+namespace {
+
+// Records what the window publishes and vetoes new components when asked.
+struct TWindowListener : TObject {
+  std::vector<std::vector<TObject*>> Published;
+  std::vector<TComponent*> Created;
+  bool Refuse = false;
+  void SelectionChanged(TppDesignerSelectionList* aList) {
+    std::vector<TObject*> items;
+    for (int i = 0; i < aList->Count(); ++i) items.push_back(aList->Items(i));
+    Published.push_back(items);
+  }
+  void CreateComponent(TObject*, TComponent* aComponent) { Created.push_back(aComponent); }
+  void ValidateComponent(TObject*, TComponent*, bool& aValid) { aValid = !Refuse; }
+};
+
+class DesignWorkspaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiApplication();
+    RegisterReportClasses();
+    standardRegistered_ = GetComponentRegList()->IndexOf("TppLabel") >= 0;
+    if (!standardRegistered_) RegisterStandardReportComponents();
+    storage_ = std::make_unique<TPrivateSettingsStorage>("kovar-design-workspace");
+    owner_.CreateNew();
+    report_ = new TppReport(&owner_);
+    report_->SetName("rptMain");
+    report_->CreateDefaultBands();
+    header_ = report_->FindBand(ppBandKindNo::Header);
+    detail_ = report_->FindBand(ppBandKindNo::Detail);
+    footer_ = report_->FindBand(ppBandKindNo::Footer);
+    // Tops 0, 56 and 72 with 16-pixel dividers.
+    header_->SetSpHeight(40);
+    detail_->SetSpHeight(0);
+    footer_->SetSpHeight(60);
+  }
+  void TearDown() override {
+    window_.reset();
+    TestKit::ProcessMessages();
+    storage_.reset();
+    if (!standardRegistered_) UnregisterStandardReportComponents();
+  }
+  TppDesignerWindow* Open() {
+    window_ = std::make_unique<TppDesignerWindow>(nullptr);
+    window_->AfterConstruction();
+    window_->OnSelectionChanged = TppSetSelectionEvent(&listener_, &TWindowListener::SelectionChanged);
+    window_->OnCreateComponent = TppComponentEvent(&listener_, &TWindowListener::CreateComponent);
+    window_->OnValidateComponent = TppValidateComponentEvent(&listener_, &TWindowListener::ValidateComponent);
+    window_->SetReport(report_);
+    window_->Show();
+    TestKit::ProcessMessages();
+    return window_.get();
+  }
+  TppLabel* AddLabel(TppBand* aBand, const char* aName, Integer aLeft, Integer aTop, Integer aWidth = 40,
+                     Integer aHeight = 16) {
+    auto* label = new TppLabel(&owner_);
+    label->SetName(aName);
+    label->SetUserName(aName);
+    label->SetAutoSize(false);
+    label->SetBand(aBand);
+    label->SetSpBounds(aLeft, aTop, aWidth, aHeight);
+    return label;
+  }
+  // A palette button of the window's component bars by its class name.
+  TppToolbarButton* PaletteButton(const String& aClassName) {
+    auto* dock = dynamic_cast<TWinControl*>(window_->FindComponent("dckDesignTop"));
+    for (int i = 0; dock && i < dock->ControlCount(); ++i)
+      if (auto* button = dynamic_cast<TppToolbarButton*>(dock->Controls(i)->FindComponent(aClassName))) return button;
+    return nullptr;
+  }
+  TppToolbarButton* SelectButton() { return PaletteButton("SelectObject"); }
+  // A left-button drag on the workspace: the moves and the release wait in the queue and the
+  // press starts the window's tracking loop, which reads them.
+  void Drag(TControl* aPressed, TPoint aFrom, const std::vector<TPoint>& aMoves, TShiftState aShift = {}) {
+    const HWND wnd = window_->Workspace()->Handle();
+    for (const TPoint& p : aMoves) PostMessage(wnd, WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(p.X, p.Y));
+    PostMessage(wnd, WM_LBUTTONUP, 0, 0);
+    TestKit::MouseDown(aPressed, aFrom.X, aFrom.Y, mbLeft, aShift);
+    TestKit::ProcessMessages();
+  }
+  std::vector<TppComponent*> Selected() const { return window_->Selection(); }
+
+  bool standardRegistered_ = false;
+  std::unique_ptr<TPrivateSettingsStorage> storage_;
+  TForm owner_{nullptr};
+  TppReport* report_ = nullptr;
+  TppBand* header_ = nullptr;
+  TppBand* detail_ = nullptr;
+  TppBand* footer_ = nullptr;
+  TWindowListener listener_;
+  std::unique_ptr<TppDesignerWindow> window_;
+};
+
+TEST_F(DesignWorkspaceTest, BandsAreStackedWithTheirDividersAndTheWorkspaceHoldsThemAll) {
+  TppDesignerWindow* w = Open();
+  ASSERT_EQ(report_->BandCount(), 3);
+  const Integer tops[] = {0, 56, 72};
+  for (int i = 0; i < 3; ++i) {
+    TppBand* band = report_->GetBand(i);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(band->GetSpTop(), tops[i]);
+    auto* panel = dynamic_cast<TppDesignBand*>(band->DesignPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Top(), tops[i] + band->GetSpHeight());
+    EXPECT_EQ(panel->Height(), 16);
+    EXPECT_EQ(panel->Name(), band->Name());
+    EXPECT_EQ(panel->Caption(), "  ^  " + band->GetDescription());
+    ASSERT_NE(w->BandRuler(band), nullptr);
+    EXPECT_EQ(w->BandRuler(band)->Height(), band->GetSpHeight());
+  }
+  EXPECT_EQ(w->BottomLimit(), 132);
+  EXPECT_EQ(w->Workspace()->Height(), 148);
+  TStringList* heights = w->Workspace()->BandHeights();
+  ASSERT_EQ(heights->Count(), 3);
+  EXPECT_EQ(heights->Strings(0), "40");
+  EXPECT_EQ(heights->Strings(1), "0");
+  EXPECT_EQ(heights->Strings(2), "60");
+  // The horizontal ruler spans the scroll range, an inch past the workspace, less 16.
+  EXPECT_EQ(w->HorizontalRuler()->Width(), w->Workspace()->Width() + 96 - 16);
+  // The zero-high detail band gives way to the header above it.
+  EXPECT_EQ(w->BandAt(48), header_);
+  EXPECT_EQ(w->BandAt(140), nullptr);
+}
+
+TEST_F(DesignWorkspaceTest, TwoColumnsBringTheColumnBandsAndOneColumnFreesThem) {
+  TppDesignerWindow* w = Open();
+  report_->SetColumns(2);
+  TestKit::ProcessMessages();
+  EXPECT_NE(report_->FindBand(ppBandKindNo::ColumnHeader), nullptr);
+  EXPECT_NE(report_->FindBand(ppBandKindNo::ColumnFooter), nullptr);
+  EXPECT_EQ(report_->BandCount(), 5);
+  EXPECT_TRUE(w->Workspace()->Shading);
+  EXPECT_EQ(w->Workspace()->BandHeights()->Count(), 5);
+  // The new bands have their dividers in the stack.
+  ASSERT_NE(report_->FindBand(ppBandKindNo::ColumnHeader)->DesignPanel(), nullptr);
+  report_->SetColumns(1);
+  TestKit::ProcessMessages();
+  EXPECT_EQ(report_->FindBand(ppBandKindNo::ColumnHeader), nullptr);
+  EXPECT_EQ(report_->FindBand(ppBandKindNo::ColumnFooter), nullptr);
+  EXPECT_EQ(report_->BandCount(), 3);
+  EXPECT_FALSE(w->Workspace()->Shading);
+  EXPECT_EQ(w->Workspace()->Height(), 148);
+}
+
+TEST_F(DesignWorkspaceTest, SelectionFromOutsideReplacesADifferentListOnly) {
+  TppLabel* one = AddLabel(header_, "Label1", 8, 8);
+  TppLabel* two = AddLabel(footer_, "Label2", 8, 4);
+  TppDesignerWindow* w = Open();
+  TppDesignerSelectionList list;
+  list.Add(one);
+  list.Add(two);
+  listener_.Published.clear();
+  w->SelectComponents(&list);
+  EXPECT_EQ(Selected(), (std::vector<TppComponent*>{one, two}));
+  EXPECT_EQ(w->PrimaryComponent(), two);
+  // What comes from outside is not echoed back.
+  EXPECT_TRUE(listener_.Published.empty());
+  // The same list again changes nothing.
+  w->SelectComponents(&list);
+  EXPECT_EQ(Selected(), (std::vector<TppComponent*>{one, two}));
+  TppDesignerSelectionList other;
+  other.Add(two);
+  w->SelectComponents(&other);
+  EXPECT_EQ(Selected(), (std::vector<TppComponent*>{two}));
+  EXPECT_NE(w->SizingHandles()->Handle(0)->Visible(), false);
+  EXPECT_EQ(w->stbStatusBar->Panel(0)->Text(), "Object: Label2");
+
+  // A band node of the report tree selects the band alone and publishes it.
+  listener_.Published.clear();
+  w->ReportTreeObjectClick(footer_);
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(w->SelectedBand(), footer_);
+  ASSERT_EQ(listener_.Published.size(), 1u);
+  EXPECT_EQ(listener_.Published.back(), (std::vector<TObject*>{footer_}));
+  EXPECT_EQ(w->stbStatusBar->Panel(0)->Text(), "Ready.");
+}
+
+TEST_F(DesignWorkspaceTest, AClickWithTheLabelButtonDownMakesALabelInTheNearestBand) {
+  TppDesignerWindow* w = Open();
+  TppToolbarButton* labelButton = PaletteButton("TppLabel");
+  ASSERT_NE(labelButton, nullptr);
+  TestKit::Click(labelButton);
+  ASSERT_TRUE(labelButton->Down());
+  // y 48 lies in the zero-high detail band's span: the header above takes the label.
+  TestKit::Click(w->Workspace(), 30, 48);
+  ASSERT_EQ(listener_.Created.size(), 1u);
+  auto* label = dynamic_cast<TppLabel*>(listener_.Created.front());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->Band(), header_);
+  EXPECT_EQ(label->spLeft(), 30);
+  // y 48 lies below the header's 40 pixels: the band keeps its component's top inside it.
+  EXPECT_EQ(label->spTop(), 40);
+  EXPECT_EQ(label->Font()->Name(), "Arial");
+  EXPECT_EQ(label->Font()->Size(), 10);
+  EXPECT_TRUE(label->Transparent());
+  EXPECT_EQ(label->Alignment(), taLeftJustify);
+  EXPECT_EQ(label->Flags() & 1024, 0);
+  EXPECT_EQ(Selected(), (std::vector<TppComponent*>{label}));
+  EXPECT_TRUE(report_->Modified());
+  EXPECT_FALSE(labelButton->Down());
+  EXPECT_TRUE(SelectButton()->Down());
+}
+
+TEST_F(DesignWorkspaceTest, ARefusedComponentIsFreedAndAFrameInstanceGetsNone) {
+  TppDesignerWindow* w = Open();
+  TppToolbarButton* labelButton = PaletteButton("TppLabel");
+  ASSERT_NE(labelButton, nullptr);
+  listener_.Refuse = true;
+  TestKit::Click(labelButton);
+  const int components = owner_.ComponentCount();
+  TestKit::Click(w->Workspace(), 30, 10);
+  ASSERT_EQ(listener_.Created.size(), 1u);  // made, offered, refused
+  EXPECT_EQ(owner_.ComponentCount(), components);
+  EXPECT_EQ(header_->GetObjectCount(), 0);
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_TRUE(SelectButton()->Down());
+
+  // The Report's owner an inline frame instance: the warning, and nothing made.
+  listener_.Refuse = false;
+  listener_.Created.clear();
+  owner_.SetInline(true);
+  TestKit::Click(labelButton);
+  std::vector<String> messages;
+  {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) messages.push_back(r.Text);
+    });
+    TestKit::Click(w->Workspace(), 30, 10);
+  }
+  owner_.SetInline(false);
+  EXPECT_EQ(messages, (std::vector<String>{"New components cannot be added to frame instances."}));
+  EXPECT_TRUE(listener_.Created.empty());
+  EXPECT_EQ(header_->GetObjectCount(), 0);
+}
+
+TEST_F(DesignWorkspaceTest, DraggingALabelMovesItAndSnapsItToTheBandsGrid) {
+  TppLabel* label = AddLabel(footer_, "Label1", 8, 8, 40, 8);
+  TppDesignerWindow* w = Open();
+  TControl* control = label->DesignControl();
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->BoundsRect(), Bounds(8, 80, 40, 8));
+  // Held at (20, 4), clear of the handles at its corners, and dragged 11 right and 3 down:
+  // footer-relative top 11.
+  Drag(control, Point(20, 4), {Point(35, 86), Point(39, 87)});
+  EXPECT_EQ(Selected(), (std::vector<TppComponent*>{label}));
+  EXPECT_EQ(label->spLeft(), 19);
+  EXPECT_EQ(label->spTop(), 11);
+  EXPECT_EQ(label->Band(), footer_);
+  EXPECT_TRUE(report_->Modified());
+  // With the grid: 3 past a line of the footer (top 72) snaps back, 5 past moves on.
+  w->SnapToGrid = true;
+  Drag(control, Point(20, 4), {Point(20 + 27, 4 + 72 + 16 + 3)});
+  EXPECT_EQ(label->spLeft(), 24);  // 27 is 3 past 24
+  EXPECT_EQ(label->spTop(), 16);
+  Drag(control, Point(20, 4), {Point(20 + 29, 4 + 72 + 16 + 5)});
+  EXPECT_EQ(label->spLeft(), 32);
+  EXPECT_EQ(label->spTop(), 24);
+  // Dragged up into the header: it changes band, and stops at the workspace's top.
+  Drag(control, Point(20, 4), {Point(20 + 3, 4 - 40)});
+  EXPECT_EQ(label->Band(), header_);
+  EXPECT_EQ(label->spTop(), 0);
+  EXPECT_EQ(footer_->GetObjectCount(), 0);
+}
+
+TEST_F(DesignWorkspaceTest, ShiftClickAddsAndTheSecondFollowsTheFirstsDisplacement) {
+  TppLabel* one = AddLabel(header_, "Label1", 8, 8);
+  TppLabel* two = AddLabel(header_, "Label2", 80, 20);
+  Open();
+  Drag(one->DesignControl(), Point(20, 8), {});
+  Drag(two->DesignControl(), Point(20, 8), {}, {ssShift});
+  EXPECT_EQ(Selected(), (std::vector<TppComponent*>{one, two}));
+  Drag(one->DesignControl(), Point(20, 8), {Point(38, 16)});
+  EXPECT_EQ(one->spLeft(), 18);
+  EXPECT_EQ(one->spTop(), 8);
+  EXPECT_EQ(two->spLeft(), 90);
+  EXPECT_EQ(two->spTop(), 20);
+}
+
+TEST_F(DesignWorkspaceTest, ARubberBandSelectsWhatItTouchesOrTogglesWithShift) {
+  TppLabel* a = AddLabel(header_, "A", 8, 8, 20, 10);
+  TppLabel* b = AddLabel(header_, "B", 40, 8, 20, 10);
+  TppLabel* c = AddLabel(header_, "C", 72, 8, 20, 10);
+  TppDesignerWindow* w = Open();
+  w->ReportTreeObjectClick(b);
+  ASSERT_EQ(Selected(), (std::vector<TppComponent*>{b}));
+  Drag(w->Workspace(), Point(2, 2), {Point(50, 20), Point(100, 30)});
+  EXPECT_EQ(Selected().size(), 3u);
+  w->ReportTreeObjectClick(b);
+  Drag(w->Workspace(), Point(2, 2), {Point(100, 30)}, {ssShift});
+  EXPECT_EQ(Selected(), (std::vector<TppComponent*>{a, c}));
+  EXPECT_EQ(w->stbStatusBar->Panel(0)->Text(), "Objects: 2");
+  // A plain click on the empty workspace clears the selection.
+  Drag(w->Workspace(), Point(200, 35), {});
+  EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(DesignWorkspaceTest, TheBottomHandleDraggedAboveTheTopFlips) {
+  TppLabel* label = AddLabel(header_, "Label1", 8, 20, 40, 10);
+  TppDesignerWindow* w = Open();
+  w->ReportTreeObjectClick(label);
+  TControl* handle = w->SizingHandles()->Handle(6);
+  ASSERT_TRUE(handle->Visible());
+  // The bottom middle handle to 10 px above the label's top (20).
+  Drag(handle, Point(2, 2), {Point(28, 15), Point(28, 10)});
+  EXPECT_EQ(label->spTop(), 10);
+  EXPECT_EQ(label->spHeight(), 11);
+  EXPECT_EQ(label->spLeft(), 8);
+  EXPECT_EQ(label->spWidth(), 40);
+}
+
+TEST_F(DesignWorkspaceTest, ADividerDraggedUpStopsBelowTheLowestComponent) {
+  AddLabel(footer_, "Label1", 8, 4, 40, 10);  // bottom 14 in the footer
+  TppDesignerWindow* w = Open();
+  TControl* divider = footer_->DesignPanel();
+  ASSERT_EQ(divider->Top(), 132);
+  Drag(divider, Point(20, 3), {Point(20, 90), Point(20, 60)});
+  EXPECT_EQ(footer_->GetSpHeight(), 14);
+  EXPECT_EQ(divider->Top(), 72 + 14);
+  EXPECT_EQ(w->Workspace()->Height(), 72 + 14 + 16);
+  // Without components the divider stops at the band's own top (the divider above).
+  TControl* headerDivider = header_->DesignPanel();
+  Drag(headerDivider, Point(20, 3), {Point(20, 10), Point(20, -30)});
+  EXPECT_EQ(header_->GetSpHeight(), 0);
+  EXPECT_EQ(footer_->GetSpTop(), 16 + 16);
+}
+
+TEST_F(DesignWorkspaceTest, ArrowKeysWithCtrlMoveAndWithShiftSizeByOnePixel) {
+  TppLabel* label = AddLabel(header_, "Label1", 8, 20, 40, 2);
+  TppDesignerWindow* w = Open();
+  w->ReportTreeObjectClick(label);
+  struct Case {
+    Word Key;
+    TShiftState Shift;
+    TRect Expected;
+  };
+  const std::vector<Case> cases{
+      {VK_RIGHT, {ssCtrl}, Bounds(9, 20, 40, 2)}, {VK_RIGHT, {ssCtrl}, Bounds(10, 20, 40, 2)},
+      {VK_RIGHT, {ssCtrl}, Bounds(11, 20, 40, 2)}, {VK_DOWN, {ssCtrl}, Bounds(11, 21, 40, 2)},
+      {VK_UP, {ssShift}, Bounds(11, 21, 40, 1)},   {VK_UP, {ssShift}, Bounds(11, 21, 40, 1)},  // never below 1
+      {VK_RIGHT, {ssShift}, Bounds(11, 21, 41, 1)},
+  };
+  for (const Case& c : cases) {
+    Word key = c.Key;
+    w->FormKeyDown(w, key, c.Shift);
+    EXPECT_EQ(Bounds(label->spLeft(), label->spTop(), label->spWidth(), label->spHeight()), c.Expected);
+  }
+  EXPECT_EQ(label->DesignControl()->BoundsRect(), Bounds(11, 21, 41, 1));
+}
+
+}  // namespace
