@@ -40,6 +40,9 @@ void UnregisterDockClasses();
 void RegisterDropDownPanelClasses();
 void UnregisterDropDownPanelClasses();
 
+// PageSettingDialog.cpp
+void RegisterPageSettingDialogClasses();
+void UnregisterPageSettingDialogClasses();
 // DrillDownDialog.cpp
 void RegisterDrillDownDialogClasses();
 void UnregisterDrillDownDialogClasses();

@@ -31,6 +31,7 @@ void InitializeDesignerLibrary() {
   RegisterDesignerComponentClasses();
   RegisterDockClasses();
   RegisterDrillDownDialogClasses();
+  RegisterPageSettingDialogClasses();
   RegisterDropDownPanelClasses();
   RegisterFormatDialogClasses();
   RegisterGridDialogClasses();
@@ -71,6 +72,7 @@ void FinalizeDesignerLibrary() {
   UnregisterGridDialogClasses();
   UnregisterFormatDialogClasses();
   UnregisterDropDownPanelClasses();
+  UnregisterPageSettingDialogClasses();
   UnregisterDrillDownDialogClasses();
   UnregisterDockClasses();
   UnregisterDesignerComponentClasses();

@@ -41,6 +41,9 @@ TEST(DesignerMessages, EachNumberAnswersItsText) {
       {486, "Nudge"},
       {1128, "Duplex"},
       {1135, "Column Traversal"},
+      {1142, "Create Nodes For Components:"},
+      {1143, "Outline Preview:"},
+      {1147, "Entire Report"},
   };
   for (const auto& [number, text] : texts) EXPECT_EQ(ppLoadStr(number), text) << number;
 }

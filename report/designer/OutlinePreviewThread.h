@@ -1,0 +1,92 @@
+// TppOutlineSettingsPreviewThread: generates a report on a worker thread into a private device
+// so the outline settings dialog can show the outline its choices give.
+//
+// The dialog captures its choices on the GUI thread into a TppOutlinePreviewRequest and hands
+// that value over; the worker never reads or touches a control. The pending request and the
+// stop flag live under one mutex; the worker sleeps on a condition variable until either
+// arrives. A new request or a stop cancels the running generation, so neither waits for a
+// whole report. Pages and failures reach the GUI thread through Synchronize.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/runtime/Threads.h"
+#include "platform/runtime/Types.h"
+
+class TppDevice;
+class TppOutlineSettings;
+class TppPage;
+class TppPublisher;
+
+// The dialog's choices for one preview run, as plain values.
+struct TppOutlinePreviewRequest {
+  bool Enabled = true;
+  bool CreatePageNodes = true;
+  // Each tree node's settings and whether the node is checked.
+  std::vector<std::pair<TppOutlineSettings*, bool>> CreateNodes;
+  // 0 for the entire report, else the page to generate up to.
+  Integer PageLimit = 0;
+  bool operator==(const TppOutlinePreviewRequest&) const = default;
+};
+
+// What the thread generates. Apply, Generate and Restore run on the worker; Cancel on the
+// GUI thread, while Generate may be running.
+class IppOutlinePreviewSource {
+ public:
+  virtual ~IppOutlinePreviewSource() = default;
+  // The publisher the device attaches to; nil when the source feeds the device itself.
+  virtual TppPublisher* Publisher() = 0;
+  virtual void Apply(const TppOutlinePreviewRequest& aRequest) = 0;
+  // Generates the requested pages to the device; raises when the report cannot be generated.
+  virtual void Generate(TppDevice* aDevice) = 0;
+  // Puts back what Apply changed; runs on every path after Apply.
+  virtual void Restore() = 0;
+  virtual void Cancel() = 0;
+};
+
+class TppOutlineSettingsPreviewThread : public TThread {
+ public:
+  // Created suspended; the caller resumes it. The source is not owned and must outlive it.
+  explicit TppOutlineSettingsPreviewThread(IppOutlinePreviewSource* aSource);
+  ~TppOutlineSettingsPreviewThread() override;
+
+  // GUI thread: the newest choices replace any pending ones; a running generation is
+  // cancelled so the worker picks them up.
+  void Request(const TppOutlinePreviewRequest& aRequest);
+  void CancelGeneration();
+  // GUI thread: ends the loop and cancels a running generation; WaitFor then returns soon.
+  void Stop();
+
+  // GUI thread: the page to bring the viewer up to date with (the requested page, or the
+  // last page that arrived when the run ended without it).
+  std::function<void(TppPage* aPage)> OnPageArrived;
+  // GUI thread: the run failed.
+  std::function<void()> OnFailure;
+
+  TppDevice* Device() const { return device_.get(); }
+
+ protected:
+  void Execute() override;
+
+ private:
+  void Run(const TppOutlinePreviewRequest& aRequest);
+  void PageReceived(TObject* Sender, TppPage* aPage);
+  // A newer request or a stop came while the run went on.
+  bool Superseded();
+
+  IppOutlinePreviewSource* source_;
+  std::unique_ptr<TppDevice> device_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::optional<TppOutlinePreviewRequest> pending_;  // under lock_
+  bool stopRequested_ = false;                       // under lock_
+  bool generating_ = false;                          // under lock_
+  // Worker only.
+  TppPage* currentPage_ = nullptr;
+  bool requestedPageArrived_ = false;
+};

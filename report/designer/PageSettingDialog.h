@@ -1,0 +1,50 @@
+// The choice of the pages a page-style band prints on: all, the first, the last, or a list of
+// pages and ranges typed as text ("1,3,5-12"). The text is kept exactly as typed.
+#pragma once
+
+#include "report/foundation/Forms.h"
+
+class TBevel;
+class TButton;
+class TEdit;
+class TLabel;
+class TRadioButton;
+
+class TppPageSettingDialog : public TppCustomPageSettingDialog {
+  KOVAR_CLASS(TppPageSettingDialog, TppCustomPageSettingDialog)
+  explicit TppPageSettingDialog(TComponent* aOwner);
+
+  void LanguageChanged() override;
+
+  // Given before the dialog shows; after OK they hold the choice: the list setting with the
+  // text typed and its pages, or another setting.
+  TppPageSettingType PageSetting = psAll;
+  TStringList PageList;
+  String ValidPages;
+
+  void btnOKClick(TObject* Sender);
+  void edtPagesClick(TObject* Sender);
+  void edtPagesEnter(TObject* Sender);
+  void rdbAllClick(TObject* Sender);
+  void rdbFirstPageClick(TObject* Sender);
+  void rdbLastPageClick(TObject* Sender);
+  void rdbPagesClick(TObject* Sender);
+
+  TBevel* bvlPageRange = nullptr;
+  TLabel* lblPageRange = nullptr;
+  TRadioButton* rdbAll = nullptr;
+  TRadioButton* rdbFirstPage = nullptr;
+  TRadioButton* rdbLastPage = nullptr;
+  TRadioButton* rdbPages = nullptr;
+  TEdit* edtPages = nullptr;
+  TLabel* lblDescription = nullptr;
+  TButton* btnOK = nullptr;
+  TButton* btnCancel = nullptr;
+
+ protected:
+  void Activate() override;
+
+ private:
+  // Checks the button given (none for nil) and unchecks the other three.
+  void CheckOnly(TRadioButton* aButton);
+};

@@ -1,0 +1,200 @@
+// The outline preview worker against a slow fake generation: runs never overlap, quick changes
+// coalesce into one run of the final choices, a stop cancels the running generation instead of
+// waiting for it, and a failure reaches the GUI thread once.
+#include "report/designer/OutlinePreviewThread.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+#include "report/foundation/Device.h"
+#include "report/foundation/Page.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+struct TRunRecord {
+  TppOutlinePreviewRequest Request;
+  bool Cancelled = false;
+  bool ReachedEnd = false;
+};
+
+// Each run takes RunTime unless cancelled; it records the request it was applied with and
+// hands the device the requested page (numbered PageLimit, or 7 for the entire report).
+class TFakeSource : public IppOutlinePreviewSource {
+ public:
+  TppPublisher* Publisher() override { return nullptr; }
+  void Apply(const TppOutlinePreviewRequest& aRequest) override {
+    std::lock_guard guard(lock_);
+    ++active_;
+    if (active_ > 1) overlapped_ = true;
+    cancelled_ = false;
+    runs_.push_back({aRequest, false, false});
+    applied_ = aRequest;
+  }
+  void Generate(TppDevice* aDevice) override {
+    {
+      std::unique_lock guard(lock_);
+      started_.notify_all();
+      const bool cancelled = cancel_.wait_for(guard, RunTime, [this] { return cancelled_; });
+      runs_.back().Cancelled = cancelled;
+      if (cancelled) return;
+      if (Fail) throw std::runtime_error("no data");
+      runs_.back().ReachedEnd = true;
+    }
+    page_.SetAbsolutePageNo(applied_.PageLimit > 0 ? applied_.PageLimit : 7);
+    page_.SetAbsolutePageCount(7);
+    page_.SetLastPage(applied_.PageLimit == 0);
+    page_.SetFinal(true);
+    aDevice->ReceivePage(&page_);
+  }
+  void Restore() override {
+    std::lock_guard guard(lock_);
+    --active_;
+    ++restores_;
+  }
+  void Cancel() override {
+    std::lock_guard guard(lock_);
+    cancelled_ = true;
+    cancel_.notify_all();
+  }
+  void WaitUntilStarted(std::size_t aRuns) {
+    std::unique_lock guard(lock_);
+    ASSERT_TRUE(started_.wait_for(guard, 5s, [&] { return runs_.size() >= aRuns; }));
+  }
+  std::vector<TRunRecord> Runs() {
+    std::lock_guard guard(lock_);
+    return runs_;
+  }
+  int Restores() {
+    std::lock_guard guard(lock_);
+    return restores_;
+  }
+  bool Overlapped() {
+    std::lock_guard guard(lock_);
+    return overlapped_;
+  }
+
+  std::chrono::milliseconds RunTime = 300ms;
+  bool Fail = false;
+
+ private:
+  std::mutex lock_;
+  std::condition_variable started_, cancel_;
+  std::vector<TRunRecord> runs_;
+  TppOutlinePreviewRequest applied_;
+  bool cancelled_ = false;
+  bool overlapped_ = false;
+  int active_ = 0;
+  int restores_ = 0;
+  TppPage page_{nullptr};
+};
+
+class OutlinePreviewThreadTest : public ::testing::Test {
+ protected:
+  OutlinePreviewThreadTest() {
+    thread = std::make_unique<TppOutlineSettingsPreviewThread>(&source);
+    thread->OnPageArrived = [this](TppPage* aPage) {
+      EXPECT_TRUE(IsMainThread());
+      shownPages.push_back(aPage->AbsolutePageNo());
+    };
+    thread->OnFailure = [this] {
+      EXPECT_TRUE(IsMainThread());
+      ++failures;
+    };
+  }
+
+  static TppOutlinePreviewRequest Choices(bool aFirstNode, Integer aPageLimit) {
+    TppOutlinePreviewRequest request;
+    request.CreateNodes = {{nullptr, aFirstNode}};
+    request.PageLimit = aPageLimit;
+    return request;
+  }
+
+  // Serves handed-over calls until the condition holds or five seconds pass.
+  template <class F>
+  bool ServeUntil(F done) {
+    const auto deadline = TClock::now() + 5s;
+    while (!done() && TClock::now() < deadline) CheckSynchronize(10);
+    return done();
+  }
+
+  TFakeSource source;
+  std::unique_ptr<TppOutlineSettingsPreviewThread> thread;
+  std::vector<Integer> shownPages;
+  int failures = 0;
+};
+
+TEST_F(OutlinePreviewThreadTest, QuickChangesCoalesceIntoOneRunOfTheFinalChoices) {
+  thread->Request(Choices(true, 2));
+  thread->Resume();
+  source.WaitUntilStarted(1);
+  const auto first = TClock::now();
+  thread->Request(Choices(false, 2));
+  thread->Request(Choices(true, 3));
+  thread->Request(Choices(false, 4));
+  EXPECT_LT(TClock::now() - first, 50ms);
+  ASSERT_TRUE(ServeUntil([&] { return !shownPages.empty(); }));
+  thread->Stop();
+  thread->WaitFor();
+
+  const std::vector<TRunRecord> runs = source.Runs();
+  // The first run is cancelled by the second request; the worker may pick up the third before
+  // the fourth arrives, and that run is cancelled in turn.
+  ASSERT_GE(runs.size(), 2u);
+  ASSERT_LE(runs.size(), 3u);
+  EXPECT_TRUE(runs[0].Cancelled);
+  for (std::size_t i = 0; i + 1 < runs.size(); ++i) EXPECT_FALSE(runs[i].ReachedEnd) << i;
+  EXPECT_TRUE(runs.back().ReachedEnd);
+  EXPECT_EQ(runs.back().Request, Choices(false, 4));
+  EXPECT_FALSE(source.Overlapped());
+  EXPECT_EQ(source.Restores(), static_cast<int>(runs.size()));
+  EXPECT_EQ(shownPages, std::vector<Integer>{4});
+  EXPECT_EQ(failures, 0);
+}
+
+TEST_F(OutlinePreviewThreadTest, StoppingCancelsARunningEntireReportInsteadOfWaitingForIt) {
+  source.RunTime = 10s;
+  thread->Request(Choices(true, 0));
+  thread->Resume();
+  source.WaitUntilStarted(1);
+  const auto stop = TClock::now();
+  thread->Stop();
+  thread->WaitFor();
+  EXPECT_LT(TClock::now() - stop, 1s);
+
+  const std::vector<TRunRecord> runs = source.Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(runs[0].Cancelled);
+  EXPECT_FALSE(runs[0].ReachedEnd);
+  EXPECT_EQ(source.Restores(), 1);
+  EXPECT_TRUE(shownPages.empty());
+}
+
+TEST_F(OutlinePreviewThreadTest, AFailedRunIsReportedOnceAndTheSettingsAreRestored) {
+  source.RunTime = 1ms;
+  source.Fail = true;
+  thread->Request(Choices(true, 5));
+  thread->Resume();
+  ASSERT_TRUE(ServeUntil([&] { return failures > 0; }));
+  // Idle afterwards: no further run without a request.
+  CheckSynchronize(100);
+  thread->Stop();
+  thread->WaitFor();
+  EXPECT_EQ(failures, 1);
+  EXPECT_EQ(source.Runs().size(), 1u);
+  EXPECT_EQ(source.Restores(), 1);
+  EXPECT_TRUE(shownPages.empty());
+}
+
+TEST_F(OutlinePreviewThreadTest, AThreadNeverStartedIsFreedAtOnce) {
+  thread->Request(Choices(true, 1));
+  thread.reset();
+  EXPECT_TRUE(source.Runs().empty());
+}
+
+}  // namespace
