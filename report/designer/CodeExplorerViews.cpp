@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QTreeWidget>
 
@@ -108,7 +109,7 @@ void TraReportListView::DoBeforeRebuild() {
 // ---- the tree ----
 
 // Paints the triangles after the viewport's own paint: they lie in the indentation, which the
-// nodes' custom drawing cannot reach.
+// nodes' custom drawing cannot reach. Also opens the popup menu on a right click on the rows.
 class TraReportTreeView::TTrianglePainter : public QObject {
  public:
   explicit TTrianglePainter(TraReportTreeView* aTree) : tree_(aTree) {}
@@ -124,7 +125,15 @@ class TraReportTreeView::TTrianglePainter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Paint || inside_ || watched != viewport_) return false;
+    if (watched != viewport_) return false;
+    // A right click on the rows reaches the rows' own window only: the tree's popup menu is
+    // opened from here, as a right click elsewhere on the control opens it.
+    if (event->type() == QEvent::ContextMenu) {
+      const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+      tree_->Perform(WM_CONTEXTMENU, 0, MakeLParam(at.x(), at.y()));
+      return true;
+    }
+    if (event->type() != QEvent::Paint || inside_) return false;
     inside_ = true;
     QCoreApplication::sendEvent(watched, event);
     inside_ = false;
