@@ -85,6 +85,13 @@ void TraVariableListBuilder::AttachHandlers() {
   }
 }
 
+void TraVariableListBuilder::RemoveObject(TObject* aObject) {
+  TraReportListView* list = CodeList();
+  if (!list || !aObject) return;
+  for (int i = Items()->Count() - 1; i >= 0; --i)
+    if (Items()->Item(i)->Data() == aObject) list->Delete(Items()->Item(i));
+}
+
 void TraVariableListBuilder::SelectFirstProgram() {
   for (int i = 0; Items() && i < Items()->Count(); ++i)
     if (TraReportListView::ProgramOfItem(Items()->Item(i))) {

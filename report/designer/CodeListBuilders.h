@@ -31,6 +31,8 @@ class TraVariableListBuilder : public TppVariableListBuilder {
   void GetHelpFile(String& aText) override;
   // The caption a handler is attached under: its component's user name.
   virtual String HandlerCaption(TraProgram* aHandler);
+  // The items holding the object go with their kinds.
+  void RemoveObject(TObject* aObject) override;
 
   TraGetCodeModuleEvent OnGetCodeModule;
 

@@ -330,6 +330,9 @@ TEST_F(CodeExplorerTest, ListsCarryKindsHandlersAndSortedCaptions) {
   EXPECT_EQ(Item("Var2")->Data(), later);
   EXPECT_EQ(explorer->GetSelectedProgram(), later) << "the first item with a program";
   EXPECT_EQ(explorer->GetTargetComponent(), var2);
+  explorer->List()->RemoveObject(var1);
+  EXPECT_EQ(Captions(explorer->List()), "Var2");
+  EXPECT_EQ(explorer->List()->GetItemKind(0), rakEventHandler);
 
   explorer->SetView(1);
   Select(NodeOf(label));
