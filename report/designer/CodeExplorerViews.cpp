@@ -294,6 +294,9 @@ Byte TraTreeNodeProgramStates::Visit(TraCodeModule* aModule, TTreeNode* aNode) {
 void TraTreeNodeProgramStates::Reset(TraCodeModule* aModule) {
   nodes_.clear();
   entries_.clear();
+  const auto count = static_cast<std::size_t>(tree_->Items()->Count());
+  nodes_.reserve(count);
+  entries_.reserve(count);
   if (aModule) Prepare(aModule);
 }
 
