@@ -122,6 +122,22 @@ std::vector<TNamedPicture> DrawAllPictures() {
       {"PPSELECTED", "X", 0xB02020},
   };
   for (const auto& o : own) all.push_back({o.name, DrawTile(o.mark, o.colour)});
+  // The code explorer's program states, masked with white: a page, empty, crossed out in red
+  // (not compiled) or ticked in green (compiled).
+  for (int state = 0; state < 3; ++state) {
+    TPicturePixels page(kPictureWhite);
+    page.Fill(3, 1, 13, 15, 0xF0F0F0);
+    page.Frame(3, 1, 13, 15, 0x606060);
+    for (int y = 4; y < 13; y += 2) page.Fill(5, y, 11, y + 1, 0xA0A0A0);
+    if (state == 1)
+      for (int d = 0; d < 7; ++d) page.Set(5 + d, 4 + d, 0xFF0000), page.Set(11 - d, 4 + d, 0xFF0000);
+    if (state == 2) {
+      for (int d = 0; d < 3; ++d) page.Set(4 + d, 8 + d, 0x008000), page.Set(4 + d, 9 + d, 0x008000);
+      for (int d = 0; d < 6; ++d) page.Set(6 + d, 10 - d, 0x008000), page.Set(6 + d, 11 - d, 0x008000);
+    }
+    static const char* const names[] = {"ppEventEmpty", "ppEventNotCompiled", "ppEventCompiled"};
+    all.push_back({names[state], page});
+  }
   return all;
 }
 
