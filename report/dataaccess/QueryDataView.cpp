@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/components/ClassRegistry.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/MagicSQL.h"
@@ -225,6 +226,8 @@ void TdaQueryDataView::ValidateComponentNames() {
 }
 
 // ---- answers from the query -------------------------------------------------------------------
+
+TClass TdaQueryDataView::GetDesignerClass() const { return GetClass("TdaQueryDesigner"); }
 
 String TdaQueryDataView::GetDescription() const {
   return sql_ ? sql_->DataPipelineName() : inherited::GetDescription();

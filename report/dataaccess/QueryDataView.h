@@ -74,6 +74,8 @@ class TdaQueryDataView : public TdaCustomDataView {
 
   // ---- answers from the query ----
   String GetDescription() const override;
+  // The class registered as "TdaQueryDesigner" (the design library registers it); nil without.
+  TClass GetDesignerClass() const override;
   Integer GetLinkColor() const override;
   void SetLinkColor(Integer aColor) override;
   bool HasAutoSearchFields() const override;

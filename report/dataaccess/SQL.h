@@ -332,6 +332,8 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   // Marks the derived lists stale; with aFields also the available fields (the selected tables
   // changed), with aAllTables the list of all tables (the database changed).
   void InvalidateLists(bool aFields, bool aAllTables = false);
+  // Whether the list of all tables is read again on its next use.
+  bool AllTablesStale() const { return allTablesStale_; }
 
   // ---- editing operations (the query designer's and wizard's moves between the lists)
   TdaField* AddSelectField(int aIndex);

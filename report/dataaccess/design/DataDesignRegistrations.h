@@ -9,3 +9,7 @@ void UnregisterLinkDataViewDialog();
 // JoinTableDialog.cpp
 void RegisterJoinTableDialog();
 void UnregisterJoinTableDialog();
+
+// QueryDesigner.cpp: the designer's class by name, and the designer as a data wizard.
+void RegisterQueryDesigner();
+void UnregisterQueryDesigner();

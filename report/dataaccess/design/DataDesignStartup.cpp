@@ -24,6 +24,7 @@ void InitializeDataDesignLibrary() {
   RegisterDataSettingsDialog();
   RegisterLinkDataViewDialog();
   RegisterJoinTableDialog();
+  RegisterQueryDesigner();
 }
 
 void FinalizeDataDesignLibrary() {
@@ -33,6 +34,7 @@ void FinalizeDataDesignLibrary() {
   UnregisterDataSettingsDialog();
   UnregisterLinkDataViewDialog();
   UnregisterJoinTableDialog();
+  UnregisterQueryDesigner();
   FinalizeDesignerLibrary();
   FinalizeDataAccessLibrary();
 }

@@ -200,12 +200,13 @@ TEST_F(DataWizardManagerTest, TheRegistryOffersTheSessionsAndTheWizardsThatSuitO
 
   GetDataViewClassesForSession(TdaBDESession::StaticClass(), &list);
   EXPECT_EQ(list.Text(), "TdaBDEQueryDataView\r\n");
-  // In registration order; the BDE view class does not descend from the ADS one.
+  // In registration order, after the library's own query designer; the BDE view class does not
+  // descend from the ADS one.
   GetDataWizards(TdaADSSession::StaticClass(), &list);
-  EXPECT_EQ(list.Text(), "Any query\r\nADS query\r\n");
-  EXPECT_EQ(ppWizardClassOfEntry(&list, 1), ppWizardClass<TADSOnlyWizard>());
+  EXPECT_EQ(list.Text(), "Query Designer\r\nAny query\r\nADS query\r\n");
+  EXPECT_EQ(ppWizardClassOfEntry(&list, 2), ppWizardClass<TADSOnlyWizard>());
   GetDataWizards(TdaBDESession::StaticClass(), &list);
-  EXPECT_EQ(list.Text(), "Any query\r\nBDE query\r\n");
+  EXPECT_EQ(list.Text(), "Query Designer\r\nAny query\r\nBDE query\r\n");
   EXPECT_EQ(FindDataViewClassForWizard(TdaADSSession::StaticClass(), TAnyQueryWizard::StaticClass()),
             TdaADSQueryDataView::StaticClass());
   EXPECT_EQ(FindDataViewClassForWizard(TdaADSSession::StaticClass(), TBDEOnlyWizard::StaticClass()), nullptr);
@@ -216,7 +217,7 @@ TEST_F(DataWizardManagerTest, AWizardChosenInTheNewDialogFillsANewViewOfItsSessi
   TdaDataView* made = nullptr;
   ASSERT_TRUE(manager->NewDataView(made));
   EXPECT_EQ(newDialog.shown, 1);
-  EXPECT_EQ(newDialog.wizards, (std::vector<String>{"Any query", "ADS query"}));
+  EXPECT_EQ(newDialog.wizards, (std::vector<String>{"Query Designer", "Any query", "ADS query"}));
   EXPECT_NE(std::find(newDialog.templates.begin(), newDialog.templates.end(), "TdaADSQueryDataView"),
             newDialog.templates.end());
   ASSERT_NE(made, nullptr);

@@ -3,8 +3,10 @@
 // registered (and the join dialog made the queries' join dialog) by InitializeDataDesignLibrary and taken back by the matching last Finalize.
 #include <gtest/gtest.h>
 
+#include "platform/components/ClassRegistry.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/design/DataDesignStartup.h"
+#include "report/designer/Wizard.h"
 #include "report/foundation/Forms.h"
 #include "report/foundation/ResourceManager.h"
 #include "tools/testmain/StartupCheck.h"
@@ -38,12 +40,22 @@ bool IsLinkDialog(const char* name) {
 
 bool HasJoinDialog(const char*) { return daGetJoinDialogFunction() != nullptr; }
 
+bool IsRegisteredClass(const char* name) { return GetClass(name) != nullptr; }
+
+bool IsDataWizard(const char* name) {
+  TStringList names;
+  GetRegisteredWizards(&names, TppWizard::StaticClass());
+  return names.IndexOf(name) >= 0;
+}
+
 TEST(DataDesignStartupOnly, RegistersTheLanguageModuleAndTheDialogsOnce) {
   const StartupRegistration registrations[] = {
       {IsLanguageModule, "rwDATA", true},
       {IsDataSettingsForm, "TdaDataSettingsDialog", true},
       {IsLinkDialog, "TdaLinkDataViewDialog", true},
       {HasJoinDialog, "join dialog", true},
+      {IsRegisteredClass, "TdaQueryDesigner", true},
+      {IsDataWizard, "Query Designer", true},
   };
   ExpectStartupRegistersOnce(InitializeDataDesignLibrary, FinalizeDataDesignLibrary, registrations);
 }

@@ -1,0 +1,119 @@
+// The query designer on a real X display, driven by the real pointer: a click on a chosen table
+// shows the join button beside it, and the button opens the join dialog. The designer runs as the
+// data workspace runs it, from a button of a form.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QAbstractScrollArea>
+
+#include <memory>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/PageControl.h"
+#include "platform/gui/Panel.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/realinput/RealInput.h"
+#include "report/dataaccess/SQL.h"
+#include "report/dataaccess/design/DataWizardManager.h"
+#include "report/dataaccess/design/JoinTableDialog.h"
+#include "report/dataaccess/design/QueryDesigner.h"
+#include "report/dataaccess/design/QueryDesignerForm.h"
+#include "report/dataaccess/design/QueryTablePage.h"
+#include "report/dataaccess/tests/ShopReport.h"
+#include "report/designer/ReportListView.h"
+#include "report/foundation/tests/PrivateSettingsStorage.h"
+
+namespace {
+
+using namespace RealInput;
+
+// The middle of a row, on the screen: rows are placed in the list's viewport, under its header.
+QPoint RowPoint(TppListView* aList, TListItem* aRow) {
+  const TRect r = aRow->DisplayRect(drBounds);
+  auto* area = qobject_cast<QAbstractScrollArea*>(aList->Widget());
+  return area->viewport()->mapToGlobal(QPoint(r.Left + 30, (r.Top + r.Bottom) / 2));
+}
+
+// The host form's button runs the designer on the view.
+struct TOpener : TObject {
+  TdaDataWizardManager* manager = nullptr;
+  TdaCustomDataView* view = nullptr;
+  void Open(TObject*) { manager->EditDataView(view); }
+};
+
+class QueryDesignerRealTest : public RealInputTest, public ShopReport {
+ protected:
+  void SetUp() override {
+    RealInputTest::SetUp();
+    if (IsSkipped()) return;
+    view = NewView("customer", {"CustNo"});
+    settings.SetSessionType("ADSSession");
+    settings.SetDatabaseName("Shop");
+    settings.SetDatabaseType(dtADS);
+    settings.SetSQLType(sqSQL2);
+    manager->SetDataModule(module);
+    manager->SetDataSettings(&settings);
+    host->SetBounds(20, 20, 200, 100);
+    host->SetCaption("Data");
+    opener.manager = manager.get();
+    opener.view = view;
+    button->OnClick = TNotifyEvent(&opener, &TOpener::Open);
+  }
+  TdaQueryDesignerForm* Designer() const {
+    for (TdaCustomDataWizard* wizard : manager->Wizards())
+      if (auto* designer = dynamic_cast<TdaQueryDesigner*>(wizard)) return designer->Form();
+    return nullptr;
+  }
+  bool DesignerUp() const {
+    TdaQueryDesignerForm* d = Designer();
+    return d && d->FormState().Contains(fsModal) && OnScreen(d->pgcDesigner);
+  }
+
+  TPrivateSettingsStorage storage{"query-designer-xtest"};
+  TdaADSQueryDataView* view = nullptr;
+  TppDataSettings settings{nullptr};
+  std::unique_ptr<TdaDataWizardManager> manager = std::make_unique<TdaDataWizardManager>(nullptr);
+  std::unique_ptr<TForm> host{NewForm<TForm>(nullptr)};
+  TButton* button = Place<TButton>(host.get(), Rect(20, 20, 140, 50));
+  TOpener opener;
+};
+
+}  // namespace
+
+TEST_F(QueryDesignerRealTest, TheJoinButtonBesideAChosenTableOpensTheJoinDialog) {
+  // orders joined to customer on their common field, without asking.
+  daSetJoinDialogFunction(nullptr);
+  TdaSQL* sql = view->SQL();
+  for (int i = 0; i < sql->AvailableTableCount(); ++i)
+    if (sql->AvailableTables(i)->TableName() == "orders") {
+      sql->AddTable(i);
+      break;
+    }
+  daSetJoinDialogFunction(&daShowJoinTableDialog);
+  ASSERT_EQ(sql->SelectedTableCount(), 2);
+  ASSERT_TRUE(ShowActive(host.get()));
+  TdaTablePage* tables = nullptr;
+  TdaJoinTableDialog* join = nullptr;
+  TSequence steps;
+  steps.Click([&] { return ScreenPointOf(button); })
+      .WaitFor([&] { return DesignerUp(); }, "the designer up")
+      .Do([&] { tables = Designer()->FindPage<TdaTablePage>(); })
+      .WaitFor([&] { return OnScreen(tables->SelectedList()); }, "the chosen tables")
+      .Click([&] { return RowPoint(tables->SelectedList(), tables->SelectedList()->Items()->Item(1)); })
+      .WaitFor([&] { return tables->JoinButton() && OnScreen(tables->JoinPanel()); }, "the join button")
+      .Click([&] { return ScreenPointOf(tables->JoinButton()); })
+      .WaitFor(
+          [&] {
+            join = dynamic_cast<TdaJoinTableDialog*>(Screen->ActiveForm());
+            return join && join->FormState().Contains(fsModal) && OnScreen(join->btnCancel);
+          },
+          "the join dialog")
+      .Do([&] { EXPECT_EQ(join->EditedTable()->TableName(), "orders"); })
+      .Click([&] { return ScreenPointOf(join->btnCancel); })
+      .WaitFor([&] { return Screen->ActiveForm() == Designer(); }, "back in the designer")
+      .Click([&] { return ScreenPointOf(Designer()->btnCancel); })
+      .WaitFor([&] { return Designer() == nullptr; }, "the designer closed");
+  ASSERT_TRUE(steps.Run());
+}
