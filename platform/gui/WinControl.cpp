@@ -10,7 +10,10 @@
 #include <QtWidgets/QApplication>
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "platform/gui/AlignRequest.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/DesktopCanvas.h"
 #include "platform/gui/Form.h"
@@ -380,12 +383,31 @@ void TWinControl::EnableAlign() {
   if (--alignDisabled_ == 0) Realign();
 }
 
+namespace {
+TControl* gRealignRequester = nullptr;
+}  // namespace
+
+void detail::RealignFor(TWinControl* Parent, TControl* Changed) {
+  TControl* const saved = gRealignRequester;
+  gRealignRequester = Changed;
+  try {
+    Parent->Realign();
+  } catch (...) {
+    gRealignRequester = saved;
+    throw;
+  }
+  gRealignRequester = saved;
+}
+
+TControl* detail::RealignRequester() { return gRealignRequester; }
+
 void TWinControl::Realign() {
   if (alignDisabled_ > 0 || realigning_ || IsLoading()) return;
   realigning_ = true;
   TRect r = ClientRect();
   try {
-    AlignControls(nullptr, r);
+    TControl* requester = gRealignRequester;
+    AlignControls(requester && requester->Parent() == this ? requester : nullptr, r);
   } catch (...) {
     realigning_ = false;
     throw;
@@ -393,7 +415,7 @@ void TWinControl::Realign() {
   realigning_ = false;
 }
 
-void TWinControl::AlignControls(TControl*, TRect& Rect) {
+void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
   // Anchored controls follow a change of the client size first.
   const TRect client = ClientRect();
   if (lastClient_.Width() || lastClient_.Height()) {
@@ -417,9 +439,29 @@ void TWinControl::AlignControls(TControl*, TRect& Rect) {
     }
   }
   lastClient_ = client;
+  std::vector<TControl*> aligned;
   for (TAlign kind : {alTop, alBottom, alLeft, alRight, alClient}) {
-    for (TControl* c : controls_) {
-      if (c->Align() != kind || !c->Visible()) continue;
+    aligned.clear();
+    for (TControl* c : controls_)
+      if (c->Align() == kind && c->Visible()) aligned.push_back(c);
+    // Controls of one kind stack in the order they stand, from the edge they keep to, not in
+    // the order they were added: a side dock added after its splitter, or brought back after a
+    // resize, stays where it stands. Among level ones the control that changed comes first
+    // from the top or left, last from the bottom or right; the rest keep the children's order.
+    const bool farSide = kind == alBottom || kind == alRight;
+    auto key = [kind, farSide, AControl](const TControl* c) -> std::pair<Integer, int> {
+      const int rank = c != AControl ? 0 : farSide ? 1 : -1;
+      switch (kind) {
+        case alTop: return {c->Top(), rank};
+        case alBottom: return {-(c->Top() + c->Height()), rank};
+        case alLeft: return {c->Left(), rank};
+        case alRight: return {-(c->Left() + c->Width()), rank};
+        default: return {0, 0};
+      }
+    };
+    std::stable_sort(aligned.begin(), aligned.end(),
+                     [&key](const TControl* a, const TControl* b) { return key(a) < key(b); });
+    for (TControl* c : aligned) {
       switch (kind) {
         case alTop:
           c->SetBounds(Rect.Left, Rect.Top, Rect.Width(), c->Height());
