@@ -3,7 +3,6 @@
 // point, in the order picked; a press that moves less than 5 pixels makes nothing.
 #include <gtest/gtest.h>
 
-#include <QtWidgets/QAbstractItemView>
 #include <cstdlib>
 #include <memory>
 
@@ -51,13 +50,11 @@ class DataTreeDragRealTest : public RealInputTest {
     RealInputTest::TearDown();
   }
 
-  // An item's rectangle is given in the coordinates of the rows' area, below the column
-  // headers, as the mouse events of the list have them.
+  // An item's rectangle is given in the list's client coordinates, as its mouse events are.
   QPoint ItemPoint(TppField* aField) {
     TppReportListView* list = bench_->DataTreeWindow()->ListView();
     const TRect r = list->FindItem(aField)->DisplayRect(drBounds);
-    auto* view = qobject_cast<QAbstractItemView*>(list->Widget());
-    return view->viewport()->mapToGlobal(QPoint(r.Left + 8, (r.Top + r.Bottom) / 2));
+    return ScreenPointOf(list, r.Left + 8, (r.Top + r.Bottom) / 2);
   }
 
   TPrivateSettingsStorage settings_;
@@ -65,10 +62,7 @@ class DataTreeDragRealTest : public RealInputTest {
   std::vector<TppField*> fields_;
 };
 
-// Waits for the list view to hear real presses: a press on its rows lands on the rows' own
-// window, which passes it to the view past the control's mouse handling, so OnMouseDown never
-// runs and the window never starts its drag (run it with --gtest_also_run_disabled_tests).
-TEST_F(DataTreeDragRealTest, DISABLED_FieldsPickedWithCtrlClicksAndDraggedOntoTheDetailBandAreLaidOutThere) {
+TEST_F(DataTreeDragRealTest, FieldsPickedWithCtrlClicksAndDraggedOntoTheDetailBandAreLaidOutThere) {
   ASSERT_TRUE(ShowActive(bench_.get()));
   bench_->ShowToolWindows();
   TppDataTreeWindow* window = bench_->DataTreeWindow();

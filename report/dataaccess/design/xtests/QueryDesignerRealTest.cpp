@@ -3,8 +3,6 @@
 // data workspace runs it, from a button of a form.
 #include <gtest/gtest.h>
 
-#include <QtWidgets/QAbstractScrollArea>
-
 #include <memory>
 
 #include "platform/gui/Application.h"
@@ -29,11 +27,10 @@ namespace {
 
 using namespace RealInput;
 
-// The middle of a row, on the screen: rows are placed in the list's viewport, under its header.
+// The middle of a row, on the screen: its rectangle is in the list's client coordinates.
 QPoint RowPoint(TppListView* aList, TListItem* aRow) {
   const TRect r = aRow->DisplayRect(drBounds);
-  auto* area = qobject_cast<QAbstractScrollArea*>(aList->Widget());
-  return area->viewport()->mapToGlobal(QPoint(r.Left + 30, (r.Top + r.Bottom) / 2));
+  return ScreenPointOf(aList, r.Left + 30, (r.Top + r.Bottom) / 2);
 }
 
 // The host form's button runs the designer on the view.
