@@ -18,6 +18,7 @@
 #include "app/PayrollSettings.h"
 #include "app/PayrollStrings.h"
 #include "app/StartupRun.h"
+#include "report/designer/Designer.h"
 #include "controls/composite/DBRichEdit.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
@@ -301,6 +302,25 @@ const char* const kQRJNDiaLayout = R"(object QRJNDia: TQRJNDia
   end
 )";
 
+// The end-user designer of the template journal, opened by the Designer button.
+const char* const kJournalDesignerObject = R"(  object ppDesigner1: TppDesigner
+    Caption = 'DozudoDeduzuv'
+    DataSettings.SessionType = 'BDESession'
+    DataSettings.DatabaseType = dtParadox
+    DataSettings.SQLType = sqBDELocal
+    DataSettings.AllowEditSQL = False
+    DataSettings.IsCaseSensitive = True
+    IniStorageType = 'IniFile'
+    IniStorageName = '($WINSYS)\DIrazade.ini'
+    Position = poScreenCenter
+    Report = ppReportJournal
+    WindowHeight = 400
+    WindowLeft = 100
+    WindowTop = 50
+    WindowWidth = 600
+  end
+)";
+
 // An exception must not unwind through the toolkit's own button code: the application's
 // handler shows it here, in the click.
 void ShowingClickErrors(const std::function<void()>& click) {
@@ -364,6 +384,7 @@ void TQRJNDia::Publish(TPublisher<TQRJNDia>& p) {
   p.Field("ppReport3", &TQRJNDia::ppReport3);
   p.Field("ppReportA4", &TQRJNDia::ppReportA4);
   p.Field("ppReportJournal", &TQRJNDia::ppReportJournal);
+  p.Field("ppDesigner1", &TQRJNDia::ppDesigner1);
   p.Field("ppReportCheck", &TQRJNDia::ppReportCheck);
   p.Field("ppReportGLCHECK", &TQRJNDia::ppReportGLCHECK);
   p.Field("ppReportFELMORHEADCOUNT", &TQRJNDia::ppReportFELMORHEADCOUNT);
@@ -488,10 +509,7 @@ void TQRJNDia::BitBtn4Click(TObject*) {
 }
 
 void TQRJNDia::Button1Click(TObject*) {
-  // The end-user designer of the template journal is not part of the program yet.
-  ShowingClickErrors([] {
-    throw Exception("The report designer is not part of this version yet: journal layouts cannot be edited here");
-  });
+  ShowingClickErrors([this] { ppDesigner1->ShowModal(); });
 }
 
 bool TQRJNDia::FindParameter(const String& key) {
@@ -519,7 +537,8 @@ void RegisterQRJNDia() {
   RegisterReplaceableForm(TppCustomPreviewer::StaticClass(), TppPrintPreview::StaticClass());
   // Every preview offers the find panel for reports whose text-search settings enable it.
   ppRegisterTextSearch();
-  static const std::string layout = std::string(kQRJNDiaLayout) + JournalReportObjects() + "end\n";
+  static const std::string layout =
+      std::string(kQRJNDiaLayout) + JournalReportObjects() + kJournalDesignerObject + "end\n";
   RegisterResourceText("TQRJNDia", layout.c_str());
 }
 

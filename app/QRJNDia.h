@@ -22,6 +22,7 @@ class TExtraOptions;
 class TFormSH;
 class TPanel;
 class TPassTransaction;
+class TppDesigner;
 class TppReport;
 class TppDBCalc;
 class TRadioGroup;
@@ -74,6 +75,7 @@ class TQRJNDia : public TForm {
   TppReport* ppReport3 = nullptr;
   TppReport* ppReportA4 = nullptr;
   TppReport* ppReportJournal = nullptr;
+  TppDesigner* ppDesigner1 = nullptr;
   TppReport* ppReportCheck = nullptr;
   TppReport* ppReportGLCHECK = nullptr;
   TppReport* ppReportFELMORHEADCOUNT = nullptr;

@@ -9,6 +9,7 @@
 #include "app/SystemPrinterList.h"
 #include "controls/composite/CompositeStartup.h"
 #include "platform/gui/Application.h"
+#include "report/designer/DesignerStartup.h"
 #include "report/preview/PreviewStartup.h"
 #include "report/script/ScriptStartup.h"
 
@@ -24,10 +25,12 @@ int main(int argc, char** argv) {
   InitializeCompositeLibrary();
   InitializePreviewLibrary();
   InitializeScriptLibrary();
+  InitializeDesignerLibrary();
   SetPayrollPrinterList(std::make_unique<TSystemPrinterList>());
   RegisterFormSH();
   Application->CreateForm<TFormSH>(&FormSH);
   Application->Run();
+  FinalizeDesignerLibrary();
   FinalizeScriptLibrary();
   FinalizePreviewLibrary();
   FinalizeCompositeLibrary();

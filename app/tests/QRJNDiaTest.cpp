@@ -33,7 +33,12 @@
 #include "platform/richedit/RichEdit.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/StringList.h"
+#include "platform/components/ClassRegistry.h"
+#include "report/dataaccess/DataSettings.h"
+#include "report/designer/Designer.h"
 #include "report/engine/Report.h"
+#include "report/foundation/Forms.h"
+#include "report/foundation/tests/PrivateSettingsStorage.h"
 #include "report/export/DeviceOptions.h"
 #include "report/export/ExportDevices.h"
 #include "report/preview/PrintPreview.h"
@@ -330,19 +335,40 @@ TEST_F(QRJNDiaTest, TheReferenceFormKeepsWhatWasTypedWhileTheDialogLives) {
   EXPECT_EQ(shown[1].second, "Salaries of August 2006 f");
 }
 
-TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndTheDesignerSaysItIsNotBuilt) {
+TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndTheDesignerOpensTheJournalLayout) {
+  // The designer keeps its preferences in a settings folder of the test's own.
+  TPrivateSettingsStorage settings("kovar-qrjndia-designer");
   struct Shown {
     String report, caption;
     TWindowState state;
   };
   std::vector<Shown> shown;
+  struct Designed {
+    TppCustomReport* report;
+    TppCustomReport* current;
+    String caption;
+    bool designPage;
+    bool modal;
+  };
+  std::vector<Designed> designed;
   std::vector<String> messages;
+  TppReport* journalReport = nullptr;
+  bool usableAgain = false;
   ShowDialog(
       journal, "GEP", nullptr,
       [&](TQRJNDia& d) {
+        journalReport = d.ppReportJournal;
         TModalResponderScope inner([&](TModalRequest& r) {
           if (r.Kind == mkMessage) messages.push_back(r.Text);
           if (r.Kind != mkForm) return;
+          if (auto* designer = dynamic_cast<TppDesignerWindow*>(r.Subject)) {
+            designed.push_back({designer->Report(), designer->CurrentReport(), designer->Caption(),
+                                designer->pgcDesigner->ActivePage() == designer->tshDesign,
+                                designer->HasState(TppDesignerState::Modal)});
+            // Closed as the window's close box closes it.
+            designer->Perform(WM_CLOSE);
+            return;
+          }
           auto* preview = dynamic_cast<TppPrintPreview*>(r.Subject);
           ASSERT_NE(preview, nullptr);
           shown.push_back({preview->Owner()->Name(), preview->Caption(), preview->WindowState()});
@@ -353,6 +379,14 @@ TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndTheDesignerSaysItIsNotBuilt) {
         d.ppReport1->Print();
         d.wwQueryGL->Close();
         TestKit::Click(d.Button1);
+        ASSERT_NE(d.ppDesigner1, nullptr);
+        EXPECT_EQ(d.ppDesigner1->DesignerWindow(), nullptr);
+        // Back in the dialog: it takes the next click.
+        usableAgain = d.Enabled() && d.Button1->Enabled();
+        TestKit::Click(d.Button1);
+        // The designer's data settings are the stored ones.
+        EXPECT_EQ(d.ppDesigner1->DataSettings()->SessionType(), "BDESession");
+        EXPECT_TRUE(d.ppDesigner1->DataSettings()->IsCaseSensitive());
       });
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].report, "ppReport2");
@@ -361,8 +395,34 @@ TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndTheDesignerSaysItIsNotBuilt) {
   EXPECT_EQ(shown[1].report, "ppReport1");
   EXPECT_EQ(shown[1].caption, "Journal Report");
   EXPECT_EQ(shown[1].state, wsMaximized);
-  EXPECT_EQ(messages, (std::vector<String>{
-                          "The report designer is not part of this version yet: journal layouts cannot be edited here."}));
+  ASSERT_EQ(designed.size(), 2u);
+  for (const Designed& run : designed) {
+    EXPECT_EQ(run.report, journalReport);
+    EXPECT_EQ(run.current, journalReport);
+    EXPECT_EQ(run.caption, "DozudoDeduzuv");
+    EXPECT_TRUE(run.designPage);
+    EXPECT_TRUE(run.modal);
+  }
+  EXPECT_TRUE(usableAgain);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// After start-up every designer dialog the libraries register answers its concrete class,
+// though the payroll program names none of them.
+TEST(PayrollDesignerStartup, TheDesignerDialogsAreRegistered) {
+  for (TClass base : {TppCustomGroupDialog::StaticClass(), TppCustomGridDialog::StaticClass(),
+                      TppCustomFormatDialog::StaticClass(), TppCustomMemoDialog::StaticClass(),
+                      TppCustomDBTextDialog::StaticClass(), TppCustomDBCalcDialog::StaticClass(),
+                      TppCustomMailMergeDialog::StaticClass(), TppCustomDataDialog::StaticClass(),
+                      TppCustomPositionDialog::StaticClass(), TppCustomBandPositionDialog::StaticClass(),
+                      TppCustomCalcTimingDialog::StaticClass(), TppCustomNewDialog::StaticClass(),
+                      TppCustomShiftDialog::StaticClass(), TppCustomBarCodeDialog::StaticClass()}) {
+    TClass concrete = GetReplaceableFormClass(base);
+    ASSERT_NE(concrete, nullptr) << base->ClassName();
+    EXPECT_NE(concrete, base) << base->ClassName();
+    EXPECT_TRUE(concrete->InheritsFrom(base)) << base->ClassName();
+  }
+  EXPECT_NE(GetClass("TppDesigner"), nullptr);
 }
 
 // Maximised, it keeps the window system's bounds when its activation sets its size from the

@@ -3,6 +3,7 @@
 #include "tools/testmain/TestedLibraries.h"
 
 #include "controls/composite/CompositeStartup.h"
+#include "report/designer/DesignerStartup.h"
 #include "report/preview/PreviewStartup.h"
 #include "report/script/ScriptStartup.h"
 
@@ -10,9 +11,11 @@ void InitializeTestedLibraries() {
   InitializeCompositeLibrary();
   InitializePreviewLibrary();
   InitializeScriptLibrary();
+  InitializeDesignerLibrary();
 }
 
 void FinalizeTestedLibraries() {
+  FinalizeDesignerLibrary();
   FinalizeScriptLibrary();
   FinalizePreviewLibrary();
   FinalizeCompositeLibrary();

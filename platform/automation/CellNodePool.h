@@ -1,6 +1,9 @@
 // The allocator of a sheet's cell map: its nodes come from blocks of the map's own store, and
 // a freed node is kept for the next cell. Writing cells one by one then costs no
 // general heap call per cell, which the many small texts freed around it make slow.
+// A store that goes away leaves its blocks to the process's reserve, up to a bound, for the
+// next sheet: a workbook filled after another then writes into memory already mapped instead
+// of faulting in fresh pages, which costs more than the puts themselves.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +12,9 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "platform/runtime/AddressSanitizer.h"
+
+#if KOVAR_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 // A node given back stays poisoned until taken again, so a dangling cell is still caught.
 #define KOVAR_NODE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
@@ -19,12 +24,30 @@
 #define KOVAR_NODE_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
+// Blocks of freed stores kept for the next store with nodes of the same size; thread-safe.
+namespace CellBlockReserve {
+// Answers a block of `bytes` bytes taken from the reserve, or null when it holds none.
+unsigned char* Take(std::size_t bytes);
+// Keeps `block` (of `bytes` bytes) when the reserve has room, else frees it.
+void Give(unsigned char* block, std::size_t bytes) noexcept;
+// What the reserve holds now, in bytes.
+std::size_t HeldBytes();
+// Frees every block held (memory handed back after the last workbook of a while).
+void Release();
+// The most it keeps.
+inline constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
+}  // namespace CellBlockReserve
+
 class CellNodeStore {
  public:
   explicit CellNodeStore(std::size_t nodeSize)
       : nodeSize_((nodeSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t)) {}
   ~CellNodeStore() {
-    for (auto& block : blocks_) KOVAR_NODE_UNPOISON(block.get(), BlockBytes());
+    for (unsigned char* block : blocks_) {
+      // A kept block stays poisoned until a store takes it.
+      KOVAR_NODE_POISON(block, BlockBytes());
+      CellBlockReserve::Give(block, BlockBytes());
+    }
   }
   CellNodeStore(const CellNodeStore&) = delete;
   CellNodeStore& operator=(const CellNodeStore&) = delete;
@@ -38,11 +61,18 @@ class CellNodeStore {
       return node;
     }
     if (used_ == kNodesPerBlock || blocks_.empty()) {
-      // operator new[] aligns for any type of the node's size.
-      blocks_.emplace_back(new unsigned char[BlockBytes()]);
+      blocks_.reserve(blocks_.size() + 1);
+      unsigned char* block = CellBlockReserve::Take(BlockBytes());
+      if (block) {
+        KOVAR_NODE_UNPOISON(block, BlockBytes());
+      } else {
+        // operator new[] aligns for any type of the node's size.
+        block = new unsigned char[BlockBytes()];
+      }
+      blocks_.push_back(block);
       used_ = 0;
     }
-    return blocks_.back().get() + nodeSize_ * used_++;
+    return blocks_.back() + nodeSize_ * used_++;
   }
   void Give(void* p) {
     free_ = ::new (p) FreeNode{free_};
@@ -56,7 +86,7 @@ class CellNodeStore {
   static constexpr std::size_t kNodesPerBlock = 256;
   std::size_t BlockBytes() const { return nodeSize_ * kNodesPerBlock; }
   std::size_t nodeSize_;
-  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+  std::vector<unsigned char*> blocks_;  // owned; given to the reserve when the store goes
   std::size_t used_ = 0;
   FreeNode* free_ = nullptr;
 };

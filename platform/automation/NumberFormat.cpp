@@ -563,7 +563,7 @@ WideString FormatNumber(double v, const Section& sec, bool negative, const TForm
           // 9.99 became 10.0: one more in the exponent, and the digits are a 1 and zeros.
           ++e;
           intDigits = static_cast<size_t>(placesFor(e));
-          digits = "1";
+          digits.assign(1, '1');
         }
       }
       const size_t width = intDigits + static_cast<size_t>(sec.decimals);

@@ -9,9 +9,11 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/WinControl.h"
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_unique<TFont>()) {
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner), font_(std::make_unique<TFont>()), constraints_(std::make_unique<TSizeConstraints>()) {
   WindowProc = [this](TMessage& m) { WndProc(m); };
   font_->OnChange = [this](TObject*) { FontChanged(); };
+  constraints_->OnChange = [this] { ConstraintsChanged(); };
 }
 
 TControl::~TControl() {
@@ -79,6 +81,7 @@ void TControl::SetParent(TWinControl* AParent) {
 }
 
 void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  constraints_->Constrain(AWidth, AHeight);
   if (AWidth < 0) AWidth = 0;
   if (AHeight < 0) AHeight = 0;
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
@@ -95,6 +98,8 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
 }
 
 void TControl::BoundsChanged() {}
+
+void TControl::ConstraintsChanged() { SetBounds(left_, top_, width_, height_); }
 
 void TControl::Resize() { OnResize.CallIfAssigned(this); }
 

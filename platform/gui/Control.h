@@ -18,6 +18,7 @@
 #include "platform/gui/Geometry.h"
 #include "platform/gui/GraphicsObjects.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/SizeConstraints.h"
 
 class TBasicAction;
 class TWinControl;
@@ -124,6 +125,9 @@ class TControl : public TComponent {
   void SetAlign(TAlign value);
   TAnchors Anchors() const { return anchors_; }
   void SetAnchors(TAnchors value) { anchors_ = value; }
+  // The size the control keeps within; a change takes effect at once.
+  TSizeConstraints* Constraints() const { return constraints_.get(); }
+  void SetConstraints(TSizeConstraints* value) { constraints_->Assign(value); }
 
   // --- State -----------------------------------------------------------------------------
   bool Visible() const { return visible_; }
@@ -253,6 +257,8 @@ class TControl : public TComponent {
   virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
   // The control's bounds changed (after SetBounds and before alignment of siblings).
   virtual void BoundsChanged();
+  // The size constraints changed: the bounds are brought within them.
+  virtual void ConstraintsChanged();
   virtual void VisibleChanging() {}
   // Called by the parent's handle creation and destruction, so graphic controls can follow.
   virtual void ParentHandleChanged() {}
@@ -304,6 +310,7 @@ class TControl : public TComponent {
   TColor color_ = clWindow;
   bool parentColor_ = true;
   std::unique_ptr<TFont> font_;
+  std::unique_ptr<TSizeConstraints> constraints_;
   bool parentFont_ = true;
   String hint_;
   bool showHint_ = false;

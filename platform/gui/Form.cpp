@@ -401,9 +401,17 @@ void TCustomForm::ApplySizeConstraints() {
   if (HasFixedSize(borderStyle_)) {
     if (w->minimumSize() != w->size() || w->maximumSize() != w->size()) w->setFixedSize(w->size());
   } else {
-    w->setMinimumSize(0, 0);
-    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The window manager keeps the user's resizing within the constraints.
+    const TSizeConstraints& c = *Constraints();
+    w->setMinimumSize(c.MinWidth(), c.MinHeight());
+    w->setMaximumSize(c.MaxWidth() > 0 ? c.MaxWidth() : QWIDGETSIZE_MAX,
+                      c.MaxHeight() > 0 ? c.MaxHeight() : QWIDGETSIZE_MAX);
   }
+}
+
+void TCustomForm::ConstraintsChanged() {
+  TWinControl::ConstraintsChanged();
+  ApplySizeConstraints();
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle value) {

@@ -161,6 +161,7 @@ class TCustomForm : public TWinControl {
   void CreateWindowHandleDone() override;
   void DestroyWnd() override;
   void BoundsChanged() override;
+  void ConstraintsChanged() override;
   void PaintWindow(TCanvas* Canvas) override;
   virtual void DoCreate();
   virtual void DoDestroy();

@@ -142,7 +142,10 @@ std::vector<TTreeNode*>& TTreeNode::Siblings() const { return parent_ ? parent_-
 
 int TTreeNode::Index() const {
   const auto& s = Siblings();
-  return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+  if (index_ < s.size() && s[index_] == this) return static_cast<int>(index_);
+  for (std::size_t i = 0; i < s.size(); ++i) s[i]->index_ = i;
+  // A node not among its siblings (while it is being detached) stands after them.
+  return index_ < s.size() && s[index_] == this ? static_cast<int>(index_) : static_cast<int>(s.size());
 }
 
 int TTreeNode::Level() const {

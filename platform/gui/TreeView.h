@@ -87,6 +87,9 @@ class TTreeNode : public TPersistent {
   bool expanded_ = false;
   bool hasChildren_ = false;
   TTreeNode* parent_ = nullptr;
+  // Where the node last stood among its siblings: checked before use, and all siblings are
+  // numbered again when it is stale, so walking a tree costs one step per node.
+  mutable std::size_t index_ = 0;
   std::vector<TTreeNode*> children_;  // owned
   QTreeWidgetItem* widgetItem_ = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Bitmap.h"
 #include "report/crosstab/CrossTab.h"
+#include "report/crosstab/CrossTabDesignerForm.h"
+#include "report/crosstab/CrossTabGlyphs.h"
 #include "report/crosstab/CrossTabRtti.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/StandardRenderer.h"
@@ -74,9 +76,12 @@ void RegisterCrossTab() {
                               &TppCTRendererRepeatCaptions::Make});
   // The picture stays registered for good: it is read-only data of the program.
   RegisterGraphicResource("TPPCROSSTAB", kCrossTabGlyph, sizeof kCrossTabGlyph);
+  RegisterCrossTabDesignGlyphs();
+  RegisterCrossTabDesignerForm();
 }
 
 void UnRegisterCrossTab() {
+  UnregisterCrossTabDesignerForm();
   ppUnRegisterCrossTabRenderer(TppCTRendererRepeatCaptions::StaticClass());
   ppUnRegisterCrossTabRenderer(TppCrossTabRenderer::StaticClass());
   UnRegisterReportComponent(TppCrossTab::StaticClass());

@@ -3,29 +3,14 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/runtime/SysUtils.h"
 #include "report/dataaccess/ADSSession.h"
 #include "report/dataaccess/DataViewClasses.h"
-#include "report/dataaccess/SQL.h"
-#include "report/engine/DBPipeline.h"
-#include "report/foundation/ReportErrors.h"
-#include "report/foundation/ReportUtils.h"
 
 TdaADSQueryDataView::TdaADSQueryDataView(TComponent* AOwner)
-    : TdaQueryDataView(AOwner), source_(new TDataSource(this)) {
-  source_->SetName("dsQuery");
+    : TdaDataSetQueryDataView(AOwner, std::make_unique<TAdsQuery>(nullptr), std::make_unique<TdaADSSession>(nullptr)) {
   Register();
-  AttachSession(std::make_unique<TdaADSSession>(nullptr));
   // A colon in a literal, a quoted name or an author's expression is text, not a parameter.
-  query_.SetParamCheck(false);
-  source_->SetDataSet(&query_);
-}
-
-TdaADSQueryDataView::~TdaADSQueryDataView() {
-  // The pipelines go before the data source they read.
-  FreeChildren();
-  delete source_;
-  query_.Close();
+  DataSet()->SetParamCheck(false);
 }
 
 void TdaADSQueryDataView::Register() {
@@ -35,36 +20,8 @@ void TdaADSQueryDataView::Register() {
 
 TClass TdaADSQueryDataView::SessionClass() const { return TdaADSSession::StaticClass(); }
 
-TppDBPipeline* TdaADSQueryDataView::Pipeline() const { return dynamic_cast<TppDBPipeline*>(GetDataPipeline(0)); }
-
-void TdaADSQueryDataView::CreateDefaults() {
-  inherited::CreateDefaults();
-  if (GetDataPipelineCount() > 0) return;
-  auto* pipeline = new TppDBPipeline(this);
-  pipeline->SetAutoCreateFields(false);
-  const String name = SQL() ? SQL()->DataPipelineName() : String();
-  if (IsValidIdent(name) && !FindComponent(name)) pipeline->SetName(name);
-  AddDataPipeline(pipeline);
-  if (!name.empty()) pipeline->SetUserName(name);
-  ConnectDataPipelines();
-}
-
-void TdaADSQueryDataView::ConnectDataPipelines() {
-  if (TppDBPipeline* pipeline = Pipeline()) pipeline->SetDataSource(source_);
-}
-
-void TdaADSQueryDataView::UpdateDataSetSQL() {
-  query_.Close();
-  TdaSQL* sql = SQL();
-  if (!sql) return;
-  for (int i = 0; i < sql->CriteriaCount(); ++i) {
-    const String problem = sql->CriteriaValueProblem(sql->Criteria(i));
-    if (!problem.empty())
-      throw EDataError("TdaSQL.ValidateCriteria: " + sql->CriteriaDisplayText(sql->Criteria(i)) + ": " + problem);
-  }
-  TStringList lines;
-  sql->GetDataSetSQL(lines);
-  auto* database = Session() ? dynamic_cast<TdaADSDatabase*>(Session()->GetDatabaseForName(sql->DatabaseName())) : nullptr;
-  query_.SetAdsConnection(database ? database->Connection() : nullptr);
-  query_.SQL()->SetText(lines.Text());
+void TdaADSQueryDataView::AssignStatement(TObject* aDatabase, const String& aSQL) {
+  auto* database = dynamic_cast<TdaADSDatabase*>(aDatabase);
+  DataSet()->SetAdsConnection(database ? database->Connection() : nullptr);
+  DataSet()->SQL()->SetText(aSQL);
 }

@@ -7,10 +7,9 @@
 
 #include <memory>
 
-#include "report/dataaccess/Session.h"
+#include "report/dataaccess/EngineDataSet.h"
 
 class TAdsConnection;
-class TAdsQuery;
 
 // One database of the session: a connection, made when first asked for and owned here.
 class TdaADSDatabase : public TppCommunicator {
@@ -29,29 +28,18 @@ class TdaADSDatabase : public TppCommunicator {
   std::unique_ptr<TAdsConnection> connection_;
 };
 
-class TdaADSDataSet : public TdaDataSet {
-  KOVAR_CLASS(TdaADSDataSet, TdaDataSet)
+class TdaADSDataSet : public TdaEngineDataSet {
+  KOVAR_CLASS(TdaADSDataSet, TdaEngineDataSet)
   using OwnerType = TComponent;
 
   explicit TdaADSDataSet(TComponent* AOwner);
-  ~TdaADSDataSet() override;
 
-  void BuildFieldList() override;
-  // A query returning rows only; anything else raises EDataError with the engine's reason.
-  void GetFieldsForSQL(std::vector<std::unique_ptr<TppField>>& aList, TStrings& aSQL) override;
   // The engine's longest column name: an alias the query writes is a result column's name.
   Integer GetMaxFieldAliasLength() override;
 
  protected:
-  void Open() override;
-  void Close() override;
-
- private:
-  TdaADSDatabase& RequireDatabase() const;
-  // A query over the database's connection, opened on the text in describe mode.
-  std::unique_ptr<TAdsQuery> Describe(const String& aSQL) const;
-
-  std::unique_ptr<TAdsQuery> query_;
+  // A TAdsQuery over the database's connection, in describe mode.
+  std::unique_ptr<TDataSet> MakeQuery(const String& aSQL) const override;
 };
 
 class TdaADSSession : public TdaEngineSession {
@@ -66,8 +54,6 @@ class TdaADSSession : public TdaEngineSession {
   TClass GetDataSetClass() const override { return TdaADSDataSet::StaticClass(); }
   // The session's database of that name, connected on first use; EDataError when it cannot be.
   TObject* GetDatabaseForName(const String& aDatabaseName) override;
-  // The aliases of the alias file, in its order.
-  void GetDatabaseNames(TStrings& aList) override;
   TppDatabaseType GetDatabaseType(const String& aDatabaseName) override;
   // The tables by name, without the file extension, sorted.
   void GetTableNames(const String& aDatabaseName, TStrings& aList) override;

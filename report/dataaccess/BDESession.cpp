@@ -3,9 +3,7 @@
 #include "report/dataaccess/BDESession.h"
 
 #include <atomic>
-#include <functional>
 
-#include "platform/data/Fields.h"
 #include "platform/dbtables/Database.h"
 #include "platform/dbtables/Query.h"
 #include "platform/engine/AliasFile.h"
@@ -24,28 +22,6 @@ String DesktopTableName(const String& aFileName) {
   const std::size_t dot = aFileName.rfind('.');
   const bool engineFile = dot != String::npos && SameText(aFileName.substr(dot), ".adt");
   return (engineFile ? aFileName.substr(0, dot) : aFileName) + ".db";
-}
-
-String DesktopQuotedName(const String& aName) {
-  if (!aName.empty() && aName.front() == '"') return aName;
-  String quoted = "\"";
-  for (char c : aName) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\"";
-}
-
-void DescribeQueryFields(TQuery& aQuery, const std::function<TppField&()>& aNewField) {
-  for (Integer i = 0; i < aQuery.FieldCount(); ++i) {
-    TField* source = aQuery.Fields()->Fields(i);
-    TppField& field = aNewField();
-    const TppDataType dataType = ppFieldTypeToDataType(source->DataType());
-    field.SetFieldName(source->FieldName());
-    field.SetDataType(dataType);
-    field.SetFieldLength(source->Size() > 0 && (dataType == dtString) ? source->Size() : source->DisplayWidth());
-    field.SetDisplayWidth(field.FieldLength());
-  }
 }
 
 String PrivateDatabaseName() {
@@ -78,9 +54,7 @@ TdaBDEDatabase::~TdaBDEDatabase() = default;
 
 // ---- TdaBDEDataSet -------------------------------------------------------------------------
 
-TdaBDEDataSet::TdaBDEDataSet(TComponent* AOwner) : TdaDataSet(AOwner) {}
-
-TdaBDEDataSet::~TdaBDEDataSet() { Close(); }
+TdaBDEDataSet::TdaBDEDataSet(TComponent* AOwner) : TdaEngineDataSet(AOwner) {}
 
 void TdaBDEDataSet::PrepareQuery(TQuery& aQuery, TdaBDEDatabase* aDatabase, const String& aSQL) {
   aQuery.Close();
@@ -88,49 +62,12 @@ void TdaBDEDataSet::PrepareQuery(TQuery& aQuery, TdaBDEDatabase* aDatabase, cons
   aQuery.SQL()->SetText(daTranslateLocalSQL(aSQL));
 }
 
-std::unique_ptr<TQuery> TdaBDEDataSet::OpenQuery(const String& aSQL) const {
-  if (Trim(aSQL).empty()) throw EDataError("no SQL statement");
+std::unique_ptr<TDataSet> TdaBDEDataSet::MakeQuery(const String& aSQL) const {
   auto* database = dynamic_cast<TdaBDEDatabase*>(Database());
   if (!database) throw EDataError("TdaBDEDataSet: no database for " + DataName());
   auto query = std::make_unique<TQuery>(nullptr);
-  try {
-    PrepareQuery(*query, database, aSQL);
-    query->Open();
-  } catch (const EDataError&) {
-    throw;
-  } catch (const Exception& e) {
-    throw EDataError(e.Message());
-  }
+  PrepareQuery(*query, database, aSQL);
   return query;
-}
-
-void TdaBDEDataSet::Open() {
-  if (DataName().empty()) throw EDataError("TdaBDEDataSet: no table named");
-  query_ = OpenQuery("SELECT * FROM " + DesktopQuotedName(DataName()));
-}
-
-void TdaBDEDataSet::Close() { query_.reset(); }
-
-void TdaBDEDataSet::BuildFieldList() {
-  ClearFieldList();
-  const bool wasActive = Active();
-  SetActive(true);
-  DescribeQueryFields(*query_, [this]() -> TppField& {
-    TppField& field = *AddField();
-    field.SetTableName(DataName());
-    return field;
-  });
-  if (!wasActive) SetActive(false);
-}
-
-void TdaBDEDataSet::GetFieldsForSQL(std::vector<std::unique_ptr<TppField>>& aList, TStrings& aSQL) {
-  std::unique_ptr<TQuery> query = OpenQuery(aSQL.Text());
-  std::vector<std::unique_ptr<TppField>> fields;
-  DescribeQueryFields(*query, [&fields]() -> TppField& {
-    fields.push_back(std::make_unique<TppField>(nullptr));
-    return *fields.back();
-  });
-  for (auto& field : fields) aList.push_back(std::move(field));
 }
 
 // Desktop tables' field names are at most 25 characters long.
@@ -141,15 +78,8 @@ Integer TdaBDEDataSet::GetMaxFieldAliasLength() { return 25; }
 TdaBDESession::TdaBDESession(TComponent* AOwner) : TdaEngineSession(AOwner) {}
 
 TObject* TdaBDESession::GetDatabaseForName(const String& aDatabaseName) {
-  for (int i = 0; i < ComponentCount(); ++i)
-    if (auto* database = dynamic_cast<TdaBDEDatabase*>(Components(i)))
-      if (SameText(database->DatabaseName(), aDatabaseName)) return database;
+  if (TdaBDEDatabase* database = FindDatabase<TdaBDEDatabase>(aDatabaseName)) return database;
   return new TdaBDEDatabase(this, aDatabaseName);  // owned by the session
-}
-
-void TdaBDESession::GetDatabaseNames(TStrings& aList) {
-  aList.Clear();
-  for (const String& alias : ReadAdsAliasNames()) aList.Add(alias);
 }
 
 TppDatabaseType TdaBDESession::GetDatabaseType(const String& aDatabaseName) {

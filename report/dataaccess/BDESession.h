@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "report/dataaccess/Session.h"
+#include "report/dataaccess/EngineDataSet.h"
 
 class TDatabase;
 class TQuery;
@@ -28,29 +28,20 @@ class TdaBDEDatabase : public TppCommunicator {
   std::unique_ptr<TDatabase> database_;
 };
 
-class TdaBDEDataSet : public TdaDataSet {
-  KOVAR_CLASS(TdaBDEDataSet, TdaDataSet)
+class TdaBDEDataSet : public TdaEngineDataSet {
+  KOVAR_CLASS(TdaBDEDataSet, TdaEngineDataSet)
   using OwnerType = TComponent;
 
   explicit TdaBDEDataSet(TComponent* AOwner);
-  ~TdaBDEDataSet() override;
 
-  void BuildFieldList() override;
-  // A query returning rows only; anything else raises EDataError with the table layer's reason.
-  void GetFieldsForSQL(std::vector<std::unique_ptr<TppField>>& aList, TStrings& aSQL) override;
   Integer GetMaxFieldAliasLength() override;
 
   // Points the query at the database and gives it the statement, translated from local SQL.
   static void PrepareQuery(TQuery& aQuery, TdaBDEDatabase* aDatabase, const String& aSQL);
 
  protected:
-  void Open() override;
-  void Close() override;
-
- private:
-  std::unique_ptr<TQuery> OpenQuery(const String& aSQL) const;
-
-  std::unique_ptr<TQuery> query_;
+  // A TQuery on the session's database with the statement translated.
+  std::unique_ptr<TDataSet> MakeQuery(const String& aSQL) const override;
 };
 
 class TdaBDESession : public TdaEngineSession {
@@ -65,8 +56,6 @@ class TdaBDESession : public TdaEngineSession {
   TClass GetDataSetClass() const override { return TdaBDEDataSet::StaticClass(); }
   // The session's database of that name, connected on first use; EDataError when it cannot be.
   TObject* GetDatabaseForName(const String& aDatabaseName) override;
-  // The aliases of the alias file, in its order.
-  void GetDatabaseNames(TStrings& aList) override;
   // A standard database, and any name the session does not know, is a desktop database.
   TppDatabaseType GetDatabaseType(const String& aDatabaseName) override;
   // The engine tables of the database's folder as "name.db", sorted.

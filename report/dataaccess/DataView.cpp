@@ -13,6 +13,7 @@
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ReaderUtils.h"
 #include "report/foundation/ReportUtils.h"
+#include "report/foundation/WindowUtils.h"
 
 // ---- TdaCustomDataView ------------------------------------------------------------------------
 
@@ -120,6 +121,10 @@ void TdaCustomDataView::EventNotify(TObject* aSender, Integer aEventID, TraParam
 void TdaCustomDataView::BeforeReportPrint() {
   if (!Active()) SetActive(true);
 }
+
+String TdaCustomDataView::ClassDescription(TClass aClass) { return aClass ? aClass->ClassName() : String(); }
+
+std::unique_ptr<TBitmap> TdaCustomDataView::ClassGlyph(TClass) { return ppLoadBitmap("DANODATAVIEW"); }
 
 TClass TdaCustomDataView::GetPreviewFormClass() const {
   return GetReplaceableFormClass(TdaCustomPreviewDataDialog::StaticClass());

@@ -73,6 +73,10 @@ class TdaCustomDataView : public TdaDataView {
   String GetClassDescription() const override { return ClassName(); }
   // The name of the bitmap resource that pictures the kind.
   virtual String ClassGlyphName() const { return "DANODATAVIEW"; }
+  // As a template class of the New items gallery: the class name, and the picture
+  // "DANODATAVIEW" (null while no library has registered it).
+  static String ClassDescription(TClass aClass);
+  static std::unique_ptr<TBitmap> ClassGlyph(TClass aClass);
   // A kind that answers false is not offered to users.
   virtual bool ClassIsAvailable() const { return false; }
   // The form class registered for the preview dialog, nil when none.

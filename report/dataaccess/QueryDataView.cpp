@@ -464,6 +464,10 @@ void TdaQueryDataView::NotifyChange() {
   if (!destroying_ && OnChange) OnChange(this);
 }
 
+void TdaQueryDataView::DoOnLinkChange() {
+  if (OnLinkChange) OnLinkChange(this);
+}
+
 void TdaQueryDataView::SetReport(TppCustomReport* value) {
   EnsureDataDictionary();
   if (ReadingOrLoading()) {
@@ -512,6 +516,7 @@ void TdaQueryDataView::CheckLinks() {
     if (sql_->ValidateLinks()) return;
   }
   if (!sql_->MasterSQL()) SetMasterDataView(nullptr);
+  DoOnLinkChange();
   NotifyChange();
   SetOutOfSync(true);
 }

@@ -50,7 +50,10 @@ class TdaQueryDataView : public TdaCustomDataView {
   TdaGenerateSQLEvent OnBeforeGenerateSQL;
   TdaGenerateSQLEvent OnAfterGenerateSQL;
   TdaDataViewEvent OnChange;
+  // The view's master/detail links changed (a link removed, the links checked or dropped).
+  TdaDataViewEvent OnLinkChange;
   TdaDataViewEvent OnMasterRenamed;
+  void DoOnLinkChange();
 
   // ---- names ----
   // Outside reading: a name in use gets a number, and the query's pipeline name follows it.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "report/dataaccess/Criteria.h"
+#include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/SQL.h"
 #include "report/engine/AutoSearchField.h"
 #include "report/engine/DataPipeline.h"
@@ -87,6 +88,7 @@ void TdaQueryDataView::CreateAutoSearchFields() {
     autoSearch->SetMandatory(field->Mandatory());
     autoSearch->SetTableAlias(field->TableAlias());
     autoSearch->SetTableName(field->TableName());
+    autoSearch->SetSearch(true);
     autoSearch->SetCriteria(criterion);
     autoSearch->SetDataView(this);
     FollowAutoSearchField(autoSearch);
@@ -112,6 +114,9 @@ bool TdaQueryDataView::AttachToCriterion(TppAutoSearchField* aField) {
     if (CriteriaFieldName(sql_->AvailableCriteriaFields(i)) != aField->FieldName()) continue;
     TdaCriteria* criterion = sql_->AddCriteria(i);
     if (!criterion) return false;
+    // Quietly: the field follows its new criterion only once attached.
+    aField->SetOnChange(nullptr);
+    aField->SetSearch(true);
     aField->SetCriteria(criterion);
     aField->SetDataView(this);
     // The two operator lists share their order.
@@ -155,10 +160,23 @@ void TdaQueryDataView::AutoSearchFieldChanged(TppAutoSearchField* aField) {
     field->SetMandatory(aField->Mandatory());
     changed = true;
   }
+  // A field whose auto-search flag was cleared hands it to its criterion, which keeps its
+  // value as a plain condition, and goes.
+  const bool flagChanged = field && field->AutoSearch() != aField->Search();
+  if (flagChanged) {
+    field->SetAutoSearch(aField->Search());
+    changed = true;
+  }
   if (!changed) return;
   SetOutOfSync(true);
   sql_->SetModified();
   if (Report()) Report()->Reset();
+  if (!flagChanged) return;
+  const bool wasFreeing = freeingAutoSearchFields_;
+  freeingAutoSearchFields_ = true;
+  delete aField;
+  freeingAutoSearchFields_ = wasFreeing;
+  if (TdaDataModule* module = DataModule()) module->UpdateAutoSearch();
 }
 
 void TdaQueryDataView::ApplyAutoSearchValues() {

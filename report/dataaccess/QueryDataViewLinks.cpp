@@ -69,6 +69,7 @@ void TdaQueryDataView::RemoveLink(int aIndex) {
     SetMasterDataView(nullptr);
   }
   SetOutOfSync(true);
+  if (!destroying_) DoOnLinkChange();
 }
 
 void TdaQueryDataView::EditLinks(const std::vector<TdaCustomDataView*>& aCandidates) {
@@ -145,6 +146,7 @@ void TdaQueryDataView::UnlinkMaster() {
   if (!MasterDataView()) return;
   SetMasterDataView(nullptr);
   if (sql_) sql_->FreeLinks();
+  DoOnLinkChange();
   NotifyChange();
   SetOutOfSync(true);
 }

@@ -110,16 +110,6 @@ void DescribeColumns(sqlite3_stmt* aStatement, const std::function<TppField&()>&
   }
 }
 
-String QuotedName(const String& aName) {
-  if (!aName.empty() && aName.front() == '"') return aName;
-  String quoted = "\"";
-  for (char c : aName) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\"";
-}
-
 }  // namespace
 
 // ---- TdaSQLiteDatabase ---------------------------------------------------------------------
@@ -175,7 +165,7 @@ sqlite3_stmt* TdaSQLiteDataSet::Prepare(const String& aSQL) const {
 
 void TdaSQLiteDataSet::Open() {
   if (DataName().empty()) throw EDataError("TdaSQLiteDataSet: no table named");
-  statement_ = Prepare("SELECT * FROM " + QuotedName(DataName()));
+  statement_ = Prepare("SELECT * FROM " + daQuotedTableName(DataName()));
 }
 
 void TdaSQLiteDataSet::Close() {

@@ -2,6 +2,7 @@
 // class by its type name.
 #include "report/dataaccess/Session.h"
 
+#include "platform/engine/AliasFile.h"
 #include "platform/engine/SqlRewriter.h"
 #include "report/dataaccess/Dialect.h"
 #include "report/engine/Field.h"
@@ -140,6 +141,21 @@ TppField* GetDataSetField(TdaDataSet* aDataSet, int aIndex) {
 }
 
 // ---- TdaEngineSession ----------------------------------------------------------------------
+
+String daQuotedTableName(const String& aName) {
+  if (!aName.empty() && aName.front() == '"') return aName;
+  String quoted = "\"";
+  for (char c : aName) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
+void TdaEngineSession::GetDatabaseNames(TStrings& aList) {
+  aList.Clear();
+  for (const String& alias : ReadAdsAliasNames()) aList.Add(alias);
+}
 
 bool TdaEngineSession::IsExpressionValue(const String& aValue, TppDatabaseType aDatabaseType) {
   (void)aDatabaseType;

@@ -16,6 +16,10 @@
 
 class TppField;
 
+// A table's name as a dataset's "SELECT * FROM" names it: between double quotation marks, an
+// inner one doubled; a name already quoted stays.
+String daQuotedTableName(const String& aName);
+
 // A dataset describes one table, or one statement, of a database of its session. Its field
 // descriptions belong to it.
 class TdaDataSet : public TppCommunicator {
@@ -111,6 +115,8 @@ class TdaEngineSession : public TdaSession {
 
   explicit TdaEngineSession(TComponent* AOwner) : TdaSession(AOwner) {}
 
+  // The aliases of the alias file, in its order.
+  void GetDatabaseNames(TStrings& aList) override;
   bool IsExpressionValue(const String& aValue, TppDatabaseType aDatabaseType) override;
   TppCollationType GetDefaultCollationType(TppDatabaseType aDatabaseType) override;
   bool GetDefaultIsCaseSensitive(TppDatabaseType aDatabaseType) override;

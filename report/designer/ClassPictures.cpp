@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/gui/Bitmap.h"
+#include "report/designer/BmpBytes.h"
 #include "report/designer/DesignerRegistrations.h"
 
 namespace {
@@ -69,21 +70,6 @@ TPicturePixels DrawTileMask() {
   return mask;
 }
 
-// A 24-bit uncompressed BMP, rows bottom up.
-std::vector<Byte> EncodeBmp(const TPicturePixels& pic) {
-  std::vector<Byte> out;
-  auto put = [&](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<Byte>(value >> (8 * i)));
-  };
-  const std::uint32_t imageSize = 16 * 16 * 3;
-  out.push_back('B'), out.push_back('M');
-  put(54 + imageSize, 4), put(0, 4), put(54, 4);
-  put(40, 4), put(16, 4), put(16, 4), put(1, 2), put(24, 2), put(0, 4), put(imageSize, 4);
-  put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
-  for (int y = 15; y >= 0; --y)
-    for (int x = 0; x < 16; ++x) put(pic.p[static_cast<size_t>(y * 16 + x)], 3);
-  return out;
-}
 
 struct TNamedPicture {
   String name;
@@ -163,7 +149,7 @@ void RegisterClassPictures() {
   if (EncodedPictures().empty()) {
     PictureNames().clear();
     for (const TNamedPicture& picture : DrawAllPictures()) {
-      EncodedPictures().push_back(EncodeBmp(picture.pixels));
+      EncodedPictures().push_back(ppEncodeBmp24(16, 16, picture.pixels.p.data()));
       PictureNames().push_back(picture.name);
     }
   }

@@ -30,6 +30,8 @@ void UnregisterDBTextDialogClasses();
 void RegisterDataDialogClasses();
 void UnregisterDataDialogClasses();
 
+// Designer.cpp: TppDesigner (declared in Designer.h)
+
 // Dock97.cpp
 void RegisterDockClasses();
 void UnregisterDockClasses();
@@ -103,6 +105,9 @@ void RegisterClassPictures();
 
 // PaletteGlyphs.cpp (stay registered, as the class pictures)
 void RegisterPaletteGlyphs();
+
+// ToolbarGlyphs.cpp (stay registered, as the class pictures)
+void RegisterToolbarGlyphs();
 
 // WizardGlyphs.cpp (stay registered, as the class pictures)
 void RegisterWizardGlyphs();

@@ -2,8 +2,10 @@
 
 #include <cassert>
 
+#include "report/designer/Designer.h"
 #include "report/designer/DesignerRegistrations.h"
 #include "report/designer/ReportWizard.h"
+#include "report/dataaccess/DataAccessStartup.h"
 #include "report/preview/PreviewStartup.h"
 #include "report/script/ScriptStartup.h"
 
@@ -16,6 +18,7 @@ int gStarts = 0;
 void InitializeDesignerLibrary() {
   if (gStarts++ > 0) return;
   InitializePreviewLibrary();
+  InitializeDataAccessLibrary();
   InitializeScriptLibrary();
   RegisterAboutDialogClasses();
   RegisterBandPositionDialogClasses();
@@ -25,6 +28,7 @@ void InitializeDesignerLibrary() {
   RegisterDBTextDialogClasses();
   RegisterCalcTimingDialogClasses();
   RegisterDataDialogClasses();
+  RegisterDesignerComponentClasses();
   RegisterDockClasses();
   RegisterDrillDownDialogClasses();
   RegisterDropDownPanelClasses();
@@ -44,6 +48,7 @@ void InitializeDesignerLibrary() {
   RegisterToolbarButtonClasses();
   RegisterToolbarClasses();
   RegisterToolbarDesignerClasses();
+  RegisterToolbarGlyphs();
   RegisterWizardGlyphs();
 }
 
@@ -68,6 +73,7 @@ void FinalizeDesignerLibrary() {
   UnregisterDropDownPanelClasses();
   UnregisterDrillDownDialogClasses();
   UnregisterDockClasses();
+  UnregisterDesignerComponentClasses();
   UnregisterDataDialogClasses();
   UnregisterCalcTimingDialogClasses();
   UnregisterDBTextDialogClasses();
@@ -76,5 +82,6 @@ void FinalizeDesignerLibrary() {
   UnregisterBandPositionDialogClasses();
   UnregisterAboutDialogClasses();
   FinalizeScriptLibrary();
+  FinalizeDataAccessLibrary();
   FinalizePreviewLibrary();
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/gui/Bitmap.h"
+#include "report/designer/BmpBytes.h"
 #include "report/designer/DesignerRegistrations.h"
 
 namespace palette_glyphs {
@@ -180,26 +181,6 @@ TPicture PrinterMark() {
   return pic;
 }
 
-// A 24-bit uncompressed BMP, rows bottom up, each padded to four bytes.
-std::vector<Byte> EncodeBmp(const TPicture& pic) {
-  std::vector<Byte> out;
-  auto put = [&](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<Byte>(value >> (8 * i)));
-  };
-  const std::uint32_t rowSize = static_cast<std::uint32_t>((pic.W * 3 + 3) / 4 * 4);
-  const std::uint32_t imageSize = rowSize * static_cast<std::uint32_t>(pic.H);
-  out.push_back('B'), out.push_back('M');
-  put(54 + imageSize, 4), put(0, 4), put(54, 4);
-  put(40, 4), put(static_cast<std::uint32_t>(pic.W), 4), put(static_cast<std::uint32_t>(pic.H), 4), put(1, 2),
-      put(24, 2), put(0, 4), put(imageSize, 4);
-  put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
-  for (int y = pic.H - 1; y >= 0; --y) {
-    for (int x = 0; x < pic.W; ++x) put(pic.At(x, y), 3);
-    for (std::uint32_t pad = static_cast<std::uint32_t>(pic.W * 3); pad < rowSize; ++pad) out.push_back(0);
-  }
-  return out;
-}
-
 struct TNamedPicture {
   String Name;
   TPicture Picture;
@@ -253,7 +234,7 @@ TEncoded& Encoded() {
     TEncoded e;
     for (const TNamedPicture& named : DrawAll()) {
       e.Infos.push_back({named.Name, named.Picture.W, named.Picture.H});
-      e.Bytes.push_back(EncodeBmp(named.Picture));
+      e.Bytes.push_back(ppEncodeBmp24(named.Picture.W, named.Picture.H, named.Picture.p.data()));
     }
     return e;
   }();

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "platform/gui/Bitmap.h"
+#include "report/designer/BmpBytes.h"
 #include "report/designer/DesignerRegistrations.h"
 
 namespace {
@@ -85,22 +86,6 @@ TGlyphPixels DrawReportWizard() {
   return pic;
 }
 
-// A 24-bit uncompressed BMP, rows bottom up (32 pixels of 3 bytes need no row padding).
-std::vector<Byte> EncodeBmp(const TGlyphPixels& pic) {
-  std::vector<Byte> out;
-  auto put = [&](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<Byte>(value >> (8 * i)));
-  };
-  const std::uint32_t imageSize = kSize * kSize * 3;
-  out.push_back('B'), out.push_back('M');
-  put(54 + imageSize, 4), put(0, 4), put(54, 4);
-  put(40, 4), put(kSize, 4), put(kSize, 4), put(1, 2), put(24, 2), put(0, 4), put(imageSize, 4);
-  put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
-  for (int y = kSize - 1; y >= 0; --y)
-    for (int x = 0; x < kSize; ++x) put(pic.p[static_cast<size_t>(y * kSize + x)], 3);
-  return out;
-}
-
 // The resource table keeps pointers into the bytes, so they live as long as the program.
 std::deque<std::vector<Byte>>& Encoded() {
   static std::deque<std::vector<Byte>> encoded;
@@ -116,9 +101,9 @@ const std::vector<String>& ppWizardGlyphNames() {
 
 void RegisterWizardGlyphs() {
   if (Encoded().empty()) {
-    Encoded().push_back(EncodeBmp(DrawNoWizard()));
-    Encoded().push_back(EncodeBmp(DrawBlankReport()));
-    Encoded().push_back(EncodeBmp(DrawReportWizard()));
+    Encoded().push_back(ppEncodeBmp24(kSize, kSize, DrawNoWizard().p.data()));
+    Encoded().push_back(ppEncodeBmp24(kSize, kSize, DrawBlankReport().p.data()));
+    Encoded().push_back(ppEncodeBmp24(kSize, kSize, DrawReportWizard().p.data()));
   }
   for (size_t i = 0; i < Encoded().size(); ++i)
     RegisterGraphicResource(ppWizardGlyphNames()[i], Encoded()[i].data(), Encoded()[i].size());

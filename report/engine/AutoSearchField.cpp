@@ -58,6 +58,7 @@ void TppAutoSearchField::Publish(TPublisher<TppAutoSearchField>& p) {
   p.Property("Mandatory", &TppField::Mandatory, &TppAutoSearchField::SetMandatory).Default(false);
   p.Property("SearchExpression", &TppField::SearchExpression, &TppAutoSearchField::SetSearchExpression);
   p.Property("ShowAllValues", &TppField::ShowAllValues, &TppAutoSearchField::SetShowAllValues).Default(false);
+  p.Property("Search", &TppField::Search, &TppAutoSearchField::SetSearch).Default(false);
   p.Property("SearchOperator", &TppAutoSearchField::SearchOperator, &TppAutoSearchField::SetSearchOperator)
       .Default(soEqual);
   p.Property("WildCard", &TppAutoSearchField::WildCard, &TppAutoSearchField::SetWildCard);
@@ -66,7 +67,10 @@ void TppAutoSearchField::Publish(TPublisher<TppAutoSearchField>& p) {
 
 void TppAutoSearchField::DoChange() {
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) return;
-  if (onChange_) onChange_(this);
+  if (!onChange_) return;
+  // The handler may free the field, and with it the handler itself.
+  const TppAutoSearchFieldChangeEvent handler = onChange_;
+  handler(this);
 }
 
 void TppAutoSearchField::SetFieldName(const String& value) {
@@ -86,6 +90,11 @@ void TppAutoSearchField::SetMandatory(bool value) {
 
 void TppAutoSearchField::SetShowAllValues(bool value) {
   TppField::SetShowAllValues(value);
+  DoChange();
+}
+
+void TppAutoSearchField::SetSearch(bool value) {
+  TppField::SetSearch(value);
   DoChange();
 }
 

@@ -27,11 +27,15 @@ class TppAutoSearchField : public TppField {
 
   static void Publish(TPublisher<TppAutoSearchField>& p);
 
-  // Each reports the change to the change handler (not while loading or reading).
+  // Each reports the change to the change handler (not while loading or reading); the handler
+  // may free the field.
   void SetFieldName(const String& value);
   void SetSearchExpression(const String& value);
   void SetMandatory(bool value);
   void SetShowAllValues(bool value);
+  // The field's auto-search flag (Search): a query view hands a cleared one back to its
+  // criterion and frees the field.
+  void SetSearch(bool value);
   TppSearchOperatorType SearchOperator() const { return searchOperator_; }
   void SetSearchOperator(TppSearchOperatorType value);
   const String& DataPipelineName() const { return dataPipelineName_; }

@@ -18,6 +18,7 @@ void TppBand::BeforeDestruction() {
   while (!objects_.empty()) {
     TppComponent* component = objects_.back();
     objects_.pop_back();
+    objectSet_.erase(component);
     delete component;
   }
   saves_.clear();
@@ -35,7 +36,7 @@ void TppBand::ResetReport() {
 
 void TppBand::AddObject(TComponent* aComponent) {
   auto* component = dynamic_cast<TppComponent*>(aComponent);
-  if (!component || IndexOfObject(component) >= 0) return;
+  if (!component || !objectSet_.insert(component).second) return;
   objects_.push_back(component);
   if (dynamic_cast<TppSubReport*>(component)) subReports_.insert(component);
   if (component->Owner() != Owner()) component->ChangeOwner(Owner());
@@ -57,8 +58,10 @@ void TppBand::RemoveObject(TComponent* aComponent) {
   auto* component = dynamic_cast<TppComponent*>(aComponent);
   if (!component) return;
   // Objects are mostly freed last first: search from the end.
-  const auto it = std::find(objects_.rbegin(), objects_.rend(), component);
-  if (it != objects_.rend()) objects_.erase(std::next(it).base());
+  if (objectSet_.erase(component)) {
+    const auto it = std::find(objects_.rbegin(), objects_.rend(), component);
+    objects_.erase(std::next(it).base());
+  }
   subReports_.erase(component);
   if (TppBandLayout* layout = GetLayout()) layout->ForgetComponent(component);
   RemoveSave(component);
@@ -92,8 +95,9 @@ void TppBand::MoveObject(int aFromIndex, int aToIndex) {
 }
 
 int TppBand::IndexOfObject(const TppComponent* aComponent) const {
+  if (!objectSet_.contains(aComponent)) return -1;
   auto it = std::find(objects_.begin(), objects_.end(), aComponent);
-  return it == objects_.end() ? -1 : static_cast<int>(it - objects_.begin());
+  return static_cast<int>(it - objects_.begin());
 }
 
 bool TppBand::FindObjectByName(const String& aName, int& aIndex) const {

@@ -238,6 +238,8 @@ class TppBand : public TppCacheable {
   bool drawPage_ = false;
   Integer mmHeight_ = 13229;
   std::vector<TppComponent*> objects_;
+  // The same objects, for a membership check that does not walk the list.
+  std::unordered_set<const TppComponent*> objectSet_;
   // The objects that are subreports: the report asks for them on every reset, which comes
   // with every change of a component, so a band without any answers at once.
   std::unordered_set<const TppComponent*> subReports_;

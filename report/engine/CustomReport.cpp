@@ -203,6 +203,13 @@ std::vector<TppReportModule*> TppCustomReport::Modules() const {
   return modules;
 }
 
+TppReportModule* TppCustomReport::FindModule(TClass aModuleClass) const {
+  if (!aModuleClass) return nullptr;
+  for (TppReportModule* module : Modules())
+    if (module->InheritsFrom(aModuleClass)) return module;
+  return nullptr;
+}
+
 void TppCustomReport::FreeModules() {
   for (TppReportModule* module : Modules()) delete module;
 }
@@ -392,6 +399,8 @@ void TppCustomReport::SetPassSetting(TppPassSettingType value) {
 
 void TppCustomReport::SetUnits(TppUnitType value) {
   units_ = value;
+  // The page setup shows and steps the paper and margins in the report's units.
+  PrinterSetup()->SetUnits(value);
   for (TppGroup* group : groups_) group->SetUnits(value);
   for (TppBand* band : bands_) band->SetUnits(value);
   if (!IsReadingOrLoading()) SendDesignerMessage(ppDesignerMsg::UnitsChanged, static_cast<LPARAM>(value));

@@ -107,6 +107,8 @@ class TppCustomReport : public TppProducer {
   // ---- modules: attached through their notify link (each module attaches itself) ----
   // In the order they attached.
   std::vector<TppReportModule*> Modules() const;
+  // The first attached module of the class (or of a class below it); null when none.
+  TppReportModule* FindModule(TClass aModuleClass) const;
   // Frees every attached module.
   void FreeModules();
 

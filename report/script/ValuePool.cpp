@@ -4,7 +4,9 @@
 
 #include "report/script/TypedValues.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "platform/runtime/AddressSanitizer.h"
+
+#if KOVAR_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #define RA_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
 #define RA_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)

@@ -1,7 +1,9 @@
-// The cell map's node allocator: nodes freed are taken again, and a copied, moved or swapped map
-// keeps every value with no node shared between two live maps.
+// The cell map's node allocator: nodes freed are taken again, a copied, moved or swapped map
+// keeps every value with no node shared between two live maps, and a map that goes leaves its
+// blocks to the next map, up to the reserve's bound.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 
@@ -59,6 +61,42 @@ TEST(CellNodePool, NodesAreReusedAndCopiesMovesAndSwapsKeepTheirValues) {
   copy.emplace(6000, Text(6000));
   EXPECT_EQ(moved.at(5000), Text(5000));
   EXPECT_EQ(copy.at(6000), Text(6000));
+}
+
+TEST(CellNodePool, AMapGoneLeavesItsBlocksToTheNextMap) {
+  // The reserve keeps blocks of one size: the sheets of other tests may have left theirs.
+  CellBlockReserve::Release();
+  ASSERT_EQ(CellBlockReserve::HeldBytes(), 0u);
+  const int* first = nullptr;
+  {
+    Map cells;
+    first = &cells.emplace(1, Text(1)).first->first;
+    for (int i = 2; i < 1000; ++i) cells.emplace(i, Text(i));
+    EXPECT_EQ(CellBlockReserve::HeldBytes(), 0u);
+  }
+  const std::size_t kept = CellBlockReserve::HeldBytes();
+  EXPECT_GT(kept, 0u);
+#if KOVAR_ADDRESS_SANITIZER
+  EXPECT_TRUE(__asan_address_is_poisoned(first)) << "a kept block is still caught when read";
+#endif
+  Map next;
+  next.emplace(7, Text(7));
+  EXPECT_LT(CellBlockReserve::HeldBytes(), kept);
+  for (int i = 8; i < 1000; ++i) next.emplace(i, Text(i));
+  EXPECT_TRUE(Holds(next, 7, 1000, 1));
+
+  // A store past the bound frees what does not fit.
+  CellBlockReserve::Release();
+  {
+    using Wide = std::array<char, 1024>;
+    std::map<int, Wide, std::less<int>, CellNodeAllocator<std::pair<const int, Wide>>> big;
+    const int nodes = static_cast<int>(CellBlockReserve::kMaxBytes / sizeof(Wide)) + 1000;
+    for (int i = 0; i < nodes; ++i) big.emplace(i, Wide{});
+  }
+  EXPECT_LE(CellBlockReserve::HeldBytes(), CellBlockReserve::kMaxBytes);
+  EXPECT_GT(CellBlockReserve::HeldBytes(), CellBlockReserve::kMaxBytes / 2);
+  CellBlockReserve::Release();
+  EXPECT_EQ(CellBlockReserve::HeldBytes(), 0u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/tests/ClipboardViewerSupport.h"
 
 namespace {
 
@@ -114,33 +115,8 @@ TEST_F(ClipboardTest, BitmapThroughTheClipboard) {
   EXPECT_THROW(empty.Assign(Clipboard()), EInvalidGraphic);
 }
 
-namespace {
-
-// A viewer as programs write one: keeps its next, passes both messages on.
-struct TViewer {
-  HWND Wnd = nullptr;
-  HWND Next = nullptr;
-  int Draws = 0;
-  TViewer() {
-    Wnd = AllocateHWnd([this](TMessage& m) {
-      if (m.Msg == WM_DRAWCLIPBOARD) {
-        ++Draws;
-        if (Next) SendMessage(Next, m.Msg, m.WParam, m.LParam);
-      } else if (m.Msg == WM_CHANGECBCHAIN) {
-        if (reinterpret_cast<HWND>(m.WParam) == Next) Next = reinterpret_cast<HWND>(m.LParam);
-        else if (Next) SendMessage(Next, m.Msg, m.WParam, m.LParam);
-      }
-    });
-  }
-  ~TViewer() { DeallocateHWnd(Wnd); }
-  void Join() { Next = SetClipboardViewer(Wnd); }
-  void Leave() { ChangeClipboardChain(Wnd, Next); }
-};
-
-}  // namespace
-
 TEST_F(ClipboardTest, ViewersInTheChainHearOfEveryChangeAndLeaveItWhole) {
-  TViewer first, middle, last;
+  TTestClipboardViewer first, middle, last;
   first.Join();
   EXPECT_EQ(first.Draws, 1);  // joining tells the newcomer what is there now
   middle.Join();

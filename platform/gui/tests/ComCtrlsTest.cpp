@@ -168,6 +168,38 @@ TEST_F(ControlsTest, TreeNodesAddMoveAndDeleteInDepthFirstOrder) {
   EXPECT_THROW(a->Item(1), EListError);
 }
 
+// A node's place among its siblings, read by index and by its neighbours, after each kind of
+// change to the list it stands in.
+TEST_F(ControlsTest, TreeNodePlacesFollowInsertsMovesDeletesAndSorting) {
+  auto* tree = Add<TTreeView>(8, 8, 200, 150);
+  ShowForm();
+  TTreeNodes* nodes = tree->Items();
+  for (const char* text : {"F", "D", "B"}) nodes->Add(nullptr, text);
+  auto places = [&] {
+    String all;
+    int i = 0;
+    for (TTreeNode* n = nodes->GetFirstNode(); n; n = n->GetNextSibling(), ++i) {
+      all += n->Text() + IntToStr(n->Index()) + " ";
+      EXPECT_EQ(n->Index(), i);
+      if (TTreeNode* previous = n->GetPrevSibling()) {
+        EXPECT_EQ(previous->GetNextSibling(), n);
+      }
+    }
+    return all;
+  };
+  EXPECT_EQ(places(), "F0 D1 B2 ");
+  TTreeNode* e = nodes->Insert(nodes->Item(1), "E");
+  EXPECT_EQ(places(), "F0 E1 D2 B3 ");
+  nodes->AddFirst(e, "A");
+  EXPECT_EQ(places(), "A0 F1 E2 D3 B4 ");
+  e->MoveTo(nodes->GetFirstNode(), naInsert);
+  EXPECT_EQ(places(), "E0 A1 F2 D3 B4 ");
+  nodes->Item(2)->Delete();
+  EXPECT_EQ(places(), "E0 A1 D2 B3 ");
+  EXPECT_TRUE(tree->AlphaSort());
+  EXPECT_EQ(places(), "A0 B1 D2 E3 ");
+}
+
 TEST_F(ControlsTest, ListViewItemsSubItemsSelectionAndSorting) {
   auto* view = Add<TListView>(8, 8, 250, 150);
   view->SetViewStyle(vsReport);

@@ -8,6 +8,7 @@
 
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 
 namespace {
@@ -79,6 +80,42 @@ TEST(FormFrameTest, BorderStyleAndIconsGiveTheFrameAndItsButtons) {
     EXPECT_TRUE(changed->Widget()->isVisible());
     ExpectFrame(c, changed->Widget(), "changed");
   }
+}
+
+TEST(FormFrameTest, SizeConstraintsHoldTheProgramsAndTheUsersSizes) {
+  EnsureGuiApplication();
+  std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+  form->SetBounds(10, 10, 300, 200);
+  form->Show();
+  TSizeConstraints* limits = form->Constraints();
+  limits->SetMinWidth(250);
+  limits->SetMinHeight(180);
+  limits->SetMaxWidth(400);
+  QWidget* w = form->Widget();
+  // The window manager is told the bounds; no maximum height leaves it free.
+  EXPECT_EQ(w->minimumSize(), QSize(250, 180));
+  EXPECT_EQ(w->maximumSize(), QSize(400, QWIDGETSIZE_MAX));
+  EXPECT_EQ(w->size(), QSize(300, 200));
+
+  form->SetBounds(10, 10, 100, 100);
+  EXPECT_EQ(form->Width(), 250);
+  EXPECT_EQ(form->Height(), 180);
+  form->SetWidth(900);
+  EXPECT_EQ(form->Width(), 400);
+  EXPECT_EQ(w->size(), QSize(400, 180));
+
+  // The user drags the frame wider than allowed.
+  w->resize(500, 300);
+  TestKit::ProcessMessages();
+  EXPECT_EQ(form->Width(), 400);
+  EXPECT_EQ(form->Height(), 300);
+
+  // A bound raised above the size takes effect at once; freed again, nothing moves.
+  limits->SetMinHeight(350);
+  EXPECT_EQ(form->Height(), 350);
+  limits->SetMinHeight(0);
+  EXPECT_EQ(form->Height(), 350);
+  EXPECT_EQ(w->minimumSize(), QSize(250, 0));
 }
 
 }  // namespace

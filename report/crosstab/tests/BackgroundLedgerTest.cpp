@@ -23,6 +23,7 @@
 #include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/tests/GlCostLedger.h"
+#include "report/crosstab/tests/PrinterServerScope.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Report.h"
@@ -197,6 +198,7 @@ TEST_F(BackgroundLedger, TheArchiveReadsBackAsTheForegroundsPagesAndTheWorkerNei
 }
 
 TEST_F(BackgroundLedger, ThePrinterJobHasTheForegroundJobsPageTexts) {
+  TPrinterServerScope serverBack;
   printtest::UsePrivateDaemon();
   if (IsSkipped() || HasFatalFailure()) return;
   ppGetPrinterList()->Refresh();

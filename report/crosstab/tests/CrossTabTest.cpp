@@ -182,6 +182,15 @@ struct CalcCounter : TObject {
 // One record drives a dynamic detail band holding the crosstab (20 mm wide, so two columns
 // a part). Its own pipeline has three regions by four cities: 5 columns (caption, East,
 // North, West, grand total) by 7 rows (two caption rows, four cities, grand total).
+// Puts back the configure form registered when the scope began (or none).
+struct ConfigureFormBack {
+  TClass saved = GetReplaceableFormClass(TppCustomCrossTabDesignerForm::StaticClass());
+  ~ConfigureFormBack() {
+    if (saved) RegisterReplaceableForm(TppCustomCrossTabDesignerForm::StaticClass(), saved);
+    else UnregisterReplaceableForm(TppCustomCrossTabDesignerForm::StaticClass());
+  }
+};
+
 class CrossTabPages : public PagedBandsFixture {
  protected:
   CrossTabPages() {
@@ -446,6 +455,9 @@ TEST(CrossTabComponent, ItsMenuSetsPaginationAndStyleAndOffersConfigureOnlyWithA
   ppUnRegisterCrossTabRenderer(TppCTRendererRepeatCaptions::StaticClass());
   RendererRegistration fixed;
   ppRegisterCrossTabRenderer({TppCustomCrossTabRenderer::StaticClass(), "Other", "Other cells", nullptr});
+  // No configure form either; the library's own, left by an earlier start-up, comes back.
+  ConfigureFormBack configureForm;
+  UnregisterReplaceableForm(TppCustomCrossTabDesignerForm::StaticClass());
   TComponent form(nullptr);
   auto* crossTab = new TppCrossTab(&form);
   std::unique_ptr<TppPopupMenu> menu(crossTab->CreatePopupMenu());
@@ -709,10 +721,8 @@ class TTestCrossTabForm : public TppCustomCrossTabDesignerForm {
 
 TEST_F(CrossTabPages, ConfigureShowsTheRegisteredFormWithTheCrossTabItsReportAndTheMainReportsLanguage) {
   EnsureGuiApplication();
+  ConfigureFormBack configureForm;
   RegisterReplaceableForm(TppCustomCrossTabDesignerForm::StaticClass(), TTestCrossTabForm::StaticClass());
-  struct Unregister {
-    ~Unregister() { UnregisterReplaceableForm(TppCustomCrossTabDesignerForm::StaticClass()); }
-  } unregister;
   report->SetLanguageIndex(3);
   // A second crosstab in a subreport whose own report speaks another language.
   auto* subReport = new TppSubReport(&form);

@@ -29,6 +29,7 @@
 #include "report/foundation/ArchiveReader.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/PrinterDevice.h"
+#include "report/crosstab/tests/PrinterServerScope.h"
 #include "report/foundation/PrinterList.h"
 
 namespace printedledgertest {
@@ -132,6 +133,7 @@ TEST_F(PrintedLedger, EveryAmountPrintsOnceInBothStylesAndOrdersAsTheDatabaseSum
   if (!printtest::CupsdInstalled()) GTEST_SKIP() << "cupsd is not installed; the printing tests need it";
   printtest::Daemon& daemon = printtest::Daemon::Instance();
   ASSERT_TRUE(daemon.Running()) << daemon.Error();
+  TPrinterServerScope serverBack;
   printtest::UseServer(daemon.Server());
   ppGetPrinterList()->Refresh();
   report->PrinterSetup()->SetPrinterName("KovarPlain");

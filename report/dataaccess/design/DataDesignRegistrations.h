@@ -13,3 +13,5 @@ void UnregisterJoinTableDialog();
 // QueryDesigner.cpp: the designer's class by name, and the designer as a data wizard.
 void RegisterQueryDesigner();
 void UnregisterQueryDesigner();
+// DataViewGlyph.cpp: the picture stays registered for the rest of the run.
+void RegisterDataViewGlyph();

@@ -25,6 +25,7 @@ void InitializeDataDesignLibrary() {
   RegisterLinkDataViewDialog();
   RegisterJoinTableDialog();
   RegisterQueryDesigner();
+  RegisterDataViewGlyph();
 }
 
 void FinalizeDataDesignLibrary() {

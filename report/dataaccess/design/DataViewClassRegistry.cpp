@@ -19,6 +19,9 @@ void AddClass(TStrings* aList, TClass aClass) { aList->AddObject(aClass->ClassNa
 
 }  // namespace
 
+TdaDataViewClassObject::TdaDataViewClassObject(TClass aClass)
+    : TppTemplateClassInfo(aClass, &TdaCustomDataView::ClassDescription, &TdaCustomDataView::ClassGlyph) {}
+
 TObject* daDataViewClassObject(TClass aClass) {
   if (!aClass) return nullptr;
   static std::mutex lock;

@@ -6,12 +6,14 @@
 
 #include "platform/runtime/StringList.h"
 #include "report/dataaccess/DataViewClasses.h"
+#include "report/foundation/Forms.h"
 
-// A class reference that can stand as a list entry's object: one per class, never freed.
-class TdaDataViewClassObject : public TObject {
-  KOVAR_CLASS(TdaDataViewClassObject, TObject)
-  explicit TdaDataViewClassObject(TClass aClass) : Class(aClass) {}
-  const TClass Class;
+// A class reference that can stand as a list entry's object: one per class, never freed. It
+// is a template class of the New items gallery as well, so the gallery shows a view class by
+// its caption and picture (TdaCustomDataView::ClassDescription, ClassGlyph).
+class TdaDataViewClassObject : public TppTemplateClassInfo {
+  KOVAR_CLASS(TdaDataViewClassObject, TppTemplateClassInfo)
+  explicit TdaDataViewClassObject(TClass aClass);
 };
 
 // The entry object of a class, made on first use; null for null.

@@ -56,6 +56,9 @@ TdaLinkDataViewDialog::TdaLinkDataViewDialog(TComponent* aOwner) : TdaCustomLink
   SetBorderIcons(TBorderIcons{biSystemMenu, biMaximize});
   SetWidth(470);
   SetHeight(398);
+  // The design size is the smallest the lists and buttons fit in.
+  Constraints()->SetMinWidth(470);
+  Constraints()->SetMinHeight(398);
   lblDetail = ppPlaceControl<TLabel>(this, this, 12, 14, 165, 13);
   lbxDetail = ppPlaceControl<TListBox>(this, this, 12, 38, 165, 135);
   btnAdd = ppPlaceControl<TButton>(this, this, 193, 84, 75, 25);
@@ -357,8 +360,11 @@ void TdaLinkDataViewDialog::Activate() {
   if (!scaled_) {
     scaled_ = true;
     const Integer ppi = ScreenPixelsPerInch();
+    // The size first: a raised minimum would already have enlarged it.
     SetWidth(ScaledBy(Width(), ppi));
     SetHeight(ScaledBy(Height(), ppi));
+    Constraints()->SetMinWidth(ScaledBy(Constraints()->MinWidth(), ppi));
+    Constraints()->SetMinHeight(ScaledBy(Constraints()->MinHeight(), ppi));
     lbxDetail->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
     lbxJoin->SetAnchors(TAnchors{akLeft, akTop, akRight});
     btnDelete->SetAnchors(TAnchors{akTop, akRight});

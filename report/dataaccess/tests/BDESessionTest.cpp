@@ -25,10 +25,10 @@
 #include "report/dataaccess/LocalSQL.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/Table.h"
+#include "report/dataaccess/tests/PrintedTexts.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/DBText.h"
 #include "report/engine/Report.h"
-#include "report/engine/tests/PageDump.h"
 #include "report/foundation/ReportErrors.h"
 
 namespace {
@@ -152,23 +152,8 @@ class BDESession : public testing::Test {
       text->SetmmHeight(5000);
       left += 40000;
     }
-    TppDumpTextMeasurer measurer;
-    ppRegisterPageDumpFields(TppDrawText::StaticClass(),
-                             [](TppDrawCommand* c) { return ppDumpTextFields(static_cast<TppDrawText*>(c)); });
-    TppPageDumpDevice* device = ppNewPageDumpDevice(form.get(), report->Publisher());
-    report->PrintToDevices();
-    const std::string dump = device->FinalDump();
-    device->SetPublisher(nullptr);
-    delete device;
+    Lines texts = PrintedTexts(report, form.get());
     delete detail;
-    Lines texts;
-    static const std::string marker = "text=\"";
-    for (std::size_t at = dump.find(marker); at != std::string::npos; at = dump.find(marker, at)) {
-      at += marker.size();
-      const std::size_t end = dump.find('"', at);
-      texts.push_back(dump.substr(at, end - at));
-      at = end;
-    }
     return texts;
   }
 

@@ -43,6 +43,24 @@
 
 namespace {
 
+// Saves the template in each stream format into a temporary folder of its own, which goes
+// afterwards; aCheck reads each file back ("name.ext" binary, "name-text.ext" text).
+void ForEachSavedFormat(TppTemplate* aTemplate, const String& aName, const String& aExtension,
+                        const std::function<void(TppFormatType, const String&)>& aCheck) {
+  char pattern[] = "/tmp/queryview-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  for (const TppFormatType format : {ftBinary, ftASCII}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const String fileName = folder + "/" + aName + (format == ftBinary ? "" : "-text") + aExtension;
+    aTemplate->SetFormat(format);
+    aTemplate->SetFileName(fileName);
+    aTemplate->SaveToFile();
+    aCheck(format, fileName);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 // Hears the events a view sends to its subscribers.
 class Listener : public TppCommunicator {
  public:
@@ -61,7 +79,18 @@ class Listener : public TppCommunicator {
   std::vector<Integer> heard;
 };
 
-class QueryDataView : public testing::Test, public ShopReport {};
+class QueryDataView : public testing::Test, public ShopReport {
+ protected:
+  // The report prints the view's CustNo, one detail band per row; the view's pipeline.
+  TppDataPipeline* PrintCustNo(TdaQueryDataView* aView) {
+    TppDataPipeline* pipeline = aView->GetDataPipeline(0);
+    report->SetDataPipeline(pipeline);
+    auto* band = new TppDetailBand(form.get());
+    band->SetReport(report);
+    AddText(form.get(), band, pipeline, "CustNo", 0);
+    return pipeline;
+  }
+};
 
 TEST_F(QueryDataView, ANewViewOwnsANamedQueryAndTheLinkTool) {
   EXPECT_TRUE(TdaDataViewClassList::Instance().Contains(TdaADSQueryDataView::StaticClass()));
@@ -263,15 +292,7 @@ TEST_F(MasterDetailPrint, TheLayoutSavedToAFileAndLoadedIntoAFreshReportPrintsTh
   Build();
   const Lines printed = Printed(report, form.get());
   ASSERT_FALSE(printed.empty());
-  char pattern[] = "/tmp/queryview-XXXXXX";
-  const std::string folder = mkdtemp(pattern);
-  for (const TppFormatType format : {ftBinary, ftASCII}) {
-    SCOPED_TRACE(static_cast<int>(format));
-    const String fileName = folder + (format == ftBinary ? "/layout.rtm" : "/layout-text.rtm");
-    report->Template()->SetFormat(format);
-    report->Template()->SetFileName(fileName);
-    report->Template()->SaveToFile();
-
+  ForEachSavedFormat(report->Template(), "layout", ".rtm", [&](TppFormatType, const String& fileName) {
     auto otherForm = std::make_unique<TForm>(nullptr);
     auto* copy = new TppReport(otherForm.get());
     copy->Template()->SetFileName(fileName);
@@ -285,9 +306,7 @@ TEST_F(MasterDetailPrint, TheLayoutSavedToAFileAndLoadedIntoAFreshReportPrintsTh
     EXPECT_EQ(readDetail->SQL()->LinkCount(), 1);
     EXPECT_TRUE(readDetail->OutOfSync());
     EXPECT_EQ(Printed(copy, otherForm.get()), printed);
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  });
 }
 
 TEST_F(QueryDataView, OnLoadingADetailFindsItsMasterByTheStoredNameOrItWithADigit) {
@@ -367,14 +386,7 @@ TEST_F(QueryDataView, ADataModuleSavedAsATemplateFileGivesAnotherReportTheSameVi
   TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
   Where(*view->SQL(), "Company", dacoLike, "S%");
   OrderBy(*view->SQL(), "CustNo");
-  char pattern[] = "/tmp/queryview-dtm-XXXXXX";
-  const std::string folder = mkdtemp(pattern);
-  for (const TppFormatType format : {ftBinary, ftASCII}) {
-    SCOPED_TRACE(static_cast<int>(format));
-    const String fileName = folder + (format == ftBinary ? "/data.dtm" : "/data-text.dtm");
-    module->Template()->SetFormat(format);
-    module->Template()->SetFileName(fileName);
-    module->Template()->SaveToFile();
+  ForEachSavedFormat(module->Template(), "data", ".dtm", [&](TppFormatType format, const String& fileName) {
     std::ifstream file(fileName, std::ios::binary);
     std::string head(7, '\0');
     file.read(head.data(), 7);
@@ -408,9 +420,7 @@ TEST_F(QueryDataView, ADataModuleSavedAsATemplateFileGivesAnotherReportTheSameVi
     AddText(&otherForm, band, pipeline, "CustNo", 0);
     // By hand: Sierra Tools (7), Summit Foods (8), Stone & Sons (10).
     EXPECT_EQ(Printed(otherReport, &otherForm), (Lines{"7", "8", "10"}));
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  });
 }
 
 TEST_F(QueryDataView, ALayoutOfVersion5999GetsItsColumnNamesMadeAnewAndTheReportFollows) {
@@ -440,7 +450,14 @@ TEST_F(MasterDetailPrint, TheLastLinkRemovedClearsTheMasterAndALinkAddedByAliasP
   detail->SQL()->SetSkipWhenNoRecords(true);
   Listener listener;
   detail->AddEventNotify(&listener);
+  int linkChanges = 0;
+  detail->OnLinkChange = [&](TdaDataView* aSender) {
+    EXPECT_EQ(aSender, detail);
+    ++linkChanges;
+  };
   detail->RemoveLink(0);
+  EXPECT_EQ(linkChanges, 1);
+  detail->OnLinkChange = nullptr;
   EXPECT_EQ(detail->MasterDataView(), nullptr);
   EXPECT_EQ(detail->SQL()->MasterSQL(), nullptr);
   EXPECT_EQ(detail->MasterDataViewUserName(), "");
@@ -512,12 +529,16 @@ TEST_F(QueryDataView, AMasterWhoseQueryTurnsToTextLetsItsDetailGo) {
   TdaADSQueryDataView* orders = NewView("orders", {"OrderNo", "CustNo"});
   orders->AddLink(customers, customers->SQL()->SelectFields(0)->Alias(), orders->SQL()->SelectFields(1)->Alias());
   ASSERT_EQ(orders->MasterDataView(), customers);
+  int linkChanges = 0;
+  orders->OnLinkChange = [&linkChanges](TdaDataView*) { ++linkChanges; };
   TdaSQL edited(nullptr);
   edited.Assign(customers->SQL());
   edited.SetEditSQLAsText(true);
   customers->AssignSQL(&edited);
   EXPECT_EQ(orders->MasterDataView(), nullptr);
   EXPECT_EQ(orders->LinkCount(), 0);
+  EXPECT_EQ(linkChanges, 1);
+  orders->OnLinkChange = nullptr;
 }
 
 // Values typed by whoever runs the report are literal text however they read.
@@ -579,11 +600,7 @@ TEST_F(QueryDataView, ALiteralThatIsNoNumberStopsThePrintOfANumericSearch) {
 TEST_F(QueryDataView, AnAutoSearchFieldMadeOnTheReportSearchesTheViewWithTheTextTypedAtPrintTime) {
   TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
   OrderBy(*view->SQL(), "CustNo");
-  TppDataPipeline* pipeline = view->GetDataPipeline(0);
-  report->SetDataPipeline(pipeline);
-  auto* band = new TppDetailBand(form.get());
-  band->SetReport(report);
-  AddText(form.get(), band, pipeline, "CustNo", 0);
+  PrintCustNo(view);
 
   TppAutoSearchField* field = report->CreateAutoSearchCriteria("customer", "Company", false, "S", soLike);
   ASSERT_EQ(view->SQL()->CriteriaCount(), 1);
@@ -702,11 +719,7 @@ TEST_F(QueryDataView, AViewOverTwoTablesIsNotJoinedByTheDictionary) {
 TEST_F(QueryDataView, ACriterionMarkedAutoSearchGetsAFieldOfTheViewOnTheReportThatSearchesAtPrintTime) {
   TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
   OrderBy(*view->SQL(), "CustNo");
-  TppDataPipeline* pipeline = view->GetDataPipeline(0);
-  report->SetDataPipeline(pipeline);
-  auto* band = new TppDetailBand(form.get());
-  band->SetReport(report);
-  AddText(form.get(), band, pipeline, "CustNo", 0);
+  TppDataPipeline* pipeline = PrintCustNo(view);
   TdaCriteria* criterion = Where(*view->SQL(), "Company", dacoLike, "S");
   criterion->Field()->SetAutoSearch(true);
   criterion->Field()->SetMandatory(true);
@@ -766,13 +779,40 @@ TEST_F(QueryDataView, ACriterionMarkedAutoSearchGetsAFieldOfTheViewOnTheReportTh
   EXPECT_EQ(view->SQL()->CriteriaCount(), 0);
 }
 
+TEST_F(QueryDataView, AnAutoSearchFieldWhoseFlagIsClearedLeavesItsCriterionAPlainConditionAndGoes) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  OrderBy(*view->SQL(), "CustNo");
+  TppDataPipeline* pipeline = PrintCustNo(view);
+  // One field the view makes for its criterion, one the report makes for the view's pipeline.
+  TdaCriteria* own = Where(*view->SQL(), "Company", dacoLike, "St");
+  own->Field()->SetAutoSearch(true);
+  view->CreateAutoSearchFields();
+  TppAutoSearchField* made = report->CreateAutoSearchCriteria(pipeline->UserName(), "CustNo", false, "5", soGreaterThan);
+  ASSERT_EQ(report->GetAutoSearchFieldCount(), 2);
+  ASSERT_EQ(view->SQL()->CriteriaCount(), 2);
+  TppAutoSearchField* viewField = report->GetAutoSearchField(0);
+  EXPECT_TRUE(viewField->Search());
+  EXPECT_TRUE(made->Search());
+  report->SetShowAutoSearchDialog(true);
+
+  // A change that keeps the flag keeps the field.
+  made->SetSearchExpression("6");
+  EXPECT_EQ(report->GetAutoSearchFieldCount(), 2);
+
+  for (TppAutoSearchField* field : {viewField, made}) field->SetSearch(false);
+  EXPECT_EQ(report->GetAutoSearchFieldCount(), 0);
+  EXPECT_EQ(view->AutoSearchFieldCount(), 0);
+  ASSERT_EQ(view->SQL()->CriteriaCount(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(view->SQL()->Criteria(i)->Field()->AutoSearch()) << i;
+  EXPECT_FALSE(report->ShowAutoSearchDialog());
+  EXPECT_TRUE(view->OutOfSync());
+  // By hand: above 6 and starting with "St": Stone & Sons (10).
+  EXPECT_EQ(Printed(report, form.get()), Lines{"10"});
+}
+
 TEST_F(QueryDataView, ACriterionsNewValueReachesTheNextPrint) {
   TdaADSQueryDataView* view = NewView("customer", {"CustNo"});
-  TppDataPipeline* pipeline = view->GetDataPipeline(0);
-  report->SetDataPipeline(pipeline);
-  auto* band = new TppDetailBand(form.get());
-  band->SetReport(report);
-  AddText(form.get(), band, pipeline, "CustNo", 0);
+  PrintCustNo(view);
   TdaCriteria* criterion = Where(*view->SQL(), "Company", dacoEqual, "Sierra Tools");
   EXPECT_EQ(Printed(report, form.get()), Lines{"7"});
   for (const bool literal : {false, true}) {

@@ -18,13 +18,13 @@
 #include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/tests/AdsShop.h"
+#include "report/dataaccess/tests/PrintedTexts.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/DBText.h"
 #include "report/engine/Report.h"
 #include "report/engine/SubReport.h"
-#include "report/engine/tests/PageDump.h"
 
 namespace shop_report {
 
@@ -144,25 +144,7 @@ class ShopReport {
   }
 
   // The printed texts of the report's final pages, in print order.
-  static Lines Printed(TppCustomReport* aReport, TComponent* aOwner) {
-    TppDumpTextMeasurer measurer;
-    ppRegisterPageDumpFields(TppDrawText::StaticClass(),
-                             [](TppDrawCommand* c) { return ppDumpTextFields(static_cast<TppDrawText*>(c)); });
-    TppPageDumpDevice* device = ppNewPageDumpDevice(aOwner, aReport->Publisher());
-    aReport->PrintToDevices();
-    const std::string dump = device->FinalDump();
-    device->SetPublisher(nullptr);
-    delete device;
-    Lines texts;
-    static const std::string marker = "text=\"";
-    for (std::size_t at = dump.find(marker); at != std::string::npos; at = dump.find(marker, at)) {
-      at += marker.size();
-      const std::size_t end = dump.find('"', at);
-      texts.push_back(dump.substr(at, end - at));
-      at = end;
-    }
-    return texts;
-  }
+  static Lines Printed(TppCustomReport* aReport, TComponent* aOwner) { return PrintedTexts(aReport, aOwner); }
 
   std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
   TppReport* report = nullptr;

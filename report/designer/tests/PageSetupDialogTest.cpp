@@ -287,11 +287,15 @@ TEST_F(PageSetupDialogTest, OKCommitsAPendingEditAndLeavingTowardsCancelTakesNot
 }
 
 TEST_F(PageSetupDialogTest, UpDownsStepByTheReportsUnits) {
+  // The steps as lengths on paper, worked by hand: a screen pixel is 1/96 inch, and
+  // "KovarPlain" prints at 600 pixels per inch.
   const struct {
     TppUnitType Units;
     Single Large, Small;
-  } cases[] = {{utInches, 0.5f, 0.1f},   {utMillimeters, 5, 1},         {utMMThousandths, 5000, 1000},
-               {utScreenPixels, 50, 1},  {utPrinterPixels, 300, 50}};
+    Integer mmLarge, mmSmall;
+  } cases[] = {{utInches, 0.5f, 0.1f, 12700, 2540},    {utMillimeters, 5, 1, 5000, 1000},
+               {utMMThousandths, 5000, 1000, 5000, 1000}, {utScreenPixels, 50, 1, 13229, 265},
+               {utPrinterPixels, 300, 50, 12700, 2117}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Units));
     report->SetUnits(c.Units);
@@ -302,6 +306,8 @@ TEST_F(PageSetupDialogTest, UpDownsStepByTheReportsUnits) {
       EXPECT_FLOAT_EQ(d.SmallStep(), c.Small);
       const Single width = setup->GetPaperWidth(), margin = setup->GetMarginTop();
       const Single columnWidth = report->GetColumnWidth(), spacing = detail->GetBottomOffset();
+      const Integer mmWidth = setup->PageDef()->mmWidth(), mmMargin = setup->PageDef()->mmMarginTop();
+      const Integer mmColumnWidth = report->mmColumnWidth();
       d.UpDowns[TppPageSetupDialog::udPaperWidth]->Click(btNext);
       d.UpDowns[TppPageSetupDialog::udMarginTop]->Click(btNext);
       d.UpDowns[TppPageSetupDialog::udColumnWidth]->Click(btPrev);
@@ -310,9 +316,10 @@ TEST_F(PageSetupDialogTest, UpDownsStepByTheReportsUnits) {
       const double tolerance = c.Large / 1000.0 + 0.01;
       EXPECT_NEAR(setup->GetPaperWidth() - width, c.Large, tolerance);
       EXPECT_NEAR(setup->GetMarginTop() - margin, c.Small, tolerance);
-      if (c.Units != utPrinterPixels) {
-        EXPECT_NEAR(report->GetColumnWidth() - columnWidth, -c.Small, tolerance);
-      }
+      EXPECT_NEAR(report->GetColumnWidth() - columnWidth, -c.Small, tolerance);
+      EXPECT_NEAR(setup->PageDef()->mmWidth() - mmWidth, c.mmLarge, 1);
+      EXPECT_NEAR(setup->PageDef()->mmMarginTop() - mmMargin, c.mmSmall, 1);
+      EXPECT_NEAR(report->mmColumnWidth() - mmColumnWidth, -c.mmSmall, 1);
       EXPECT_NEAR(detail->GetBottomOffset() - spacing, c.Small, tolerance);
       d.UpDowns[TppPageSetupDialog::udPaperWidth]->Click(btPrev);
       EXPECT_NEAR(setup->GetPaperWidth(), width, tolerance);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/Bitmap.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Colors.h"
 #include "report/designer/PaletteGlyphs.h"
 #include "report/foundation/WindowUtils.h"

@@ -29,6 +29,7 @@
 #include "platform/gui/StatusBar.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/ToolBar.h"
+#include "platform/gui/tests/ClipboardViewerSupport.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "platform/richedit/RichEdit.h"
@@ -379,30 +380,10 @@ TEST_F(RTFEditorTest, ASaveThatFailsPartWayKeepsTheOldFile) {
   });
 }
 
-// A viewer of another part of the program, in the chain before the editor opens.
-struct TOtherViewer {
-  HWND Wnd = nullptr, Next = nullptr;
-  int Draws = 0;
-  TOtherViewer() {
-    Wnd = AllocateHWnd([this](TMessage& m) {
-      if (m.Msg == WM_DRAWCLIPBOARD) {
-        ++Draws;
-        if (Next) SendMessage(Next, m.Msg, m.WParam, m.LParam);
-      } else if (m.Msg == WM_CHANGECBCHAIN) {
-        if (reinterpret_cast<HWND>(m.WParam) == Next) Next = reinterpret_cast<HWND>(m.LParam);
-        else if (Next) SendMessage(Next, m.Msg, m.WParam, m.LParam);
-      }
-    });
-    Next = SetClipboardViewer(Wnd);
-  }
-  ~TOtherViewer() {
-    ChangeClipboardChain(Wnd, Next);
-    DeallocateHWnd(Wnd);
-  }
-};
-
 TEST_F(RTFEditorTest, PasteFollowsTheClipboardAndCutCopyTheSelection) {
-  TOtherViewer other;
+  // A viewer of another part of the program, in the chain before the editor opens.
+  TTestClipboardViewer other;
+  other.Join();
   Clipboard()->Clear();
   run.Open(text, [&](TppRTFEditor& d) {
     EXPECT_FALSE(d.PasteButton->Enabled());

@@ -10,11 +10,26 @@
 
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/AutoLayoutBitmap.h"
+#include "report/designer/BmpBytes.h"
 #include "report/designer/PageCornerBitmap.h"
 
 namespace {
 
 TColor At(TBitmap& aBitmap, Integer x, Integer y) { return ColorToRGB(aBitmap.Canvas()->Pixel(x, y)); }
+
+// The bytes worked out by hand: a 54-byte header, then the bottom row first, blue green red, each
+// row padded to four bytes.
+TEST(WizardPictures, PicturesDrawnInCodeAreStoredAsBottomUpPaddedBmpBytes) {
+  const std::uint32_t pixels[] = {0x112233, 0x445566, 0x778899, 0xAABBCC};  // 2 x 2, top row first
+  const std::vector<Byte> bytes = ppEncodeBmp24(2, 2, pixels);
+  ASSERT_EQ(bytes.size(), 54u + 2 * 8);
+  const std::vector<Byte> head(bytes.begin(), bytes.begin() + 30);
+  EXPECT_EQ(head, (std::vector<Byte>{'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
+                                     2, 0, 0, 0, 1, 0, 24, 0}));
+  EXPECT_EQ(bytes[34], 16);  // image size
+  const std::vector<Byte> rows(bytes.begin() + 54, bytes.end());
+  EXPECT_EQ(rows, (std::vector<Byte>{0x99, 0x88, 0x77, 0xCC, 0xBB, 0xAA, 0, 0, 0x33, 0x22, 0x11, 0x66, 0x55, 0x44, 0, 0}));
+}
 
 TEST(WizardPictures, EachPictureSizesTheBitmapAndFillsItsBackground) {
   EnsureGuiApplication();

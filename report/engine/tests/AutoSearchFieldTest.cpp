@@ -72,6 +72,24 @@ TEST(AutoSearchField, ShowAllValuesAndMandatoryClearEachOtherAndEveryChangeIsRep
   // Published setters report too: a script or inspector goes through them.
   SetStrProp(&field, "SearchExpression", "B");
   EXPECT_EQ(seen.back(), "B");
+  // The auto-search flag, the one a query view hands back to its criterion.
+  field.SetSearch(true);
+  SetOrdProp(&field, "Search", 0);
+  EXPECT_FALSE(field.Search());
+  EXPECT_EQ(seen.size(), 9u);
+}
+
+TEST(AutoSearchField, AChangeHandlerMayFreeTheField) {
+  auto* field = new TppAutoSearchField(nullptr);
+  int calls = 0;
+  const std::string captured = "kept while the handler runs";
+  field->SetOnChange([&calls, captured](TppAutoSearchField* aField) {
+    ++calls;
+    delete aField;
+    EXPECT_EQ(captured, "kept while the handler runs");
+  });
+  field->SetSearch(false);
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(AutoSearchField, ValuesAreSplitAtCommasAndConvertedToTheDataType) {

@@ -115,6 +115,19 @@ TEST_F(BandFixture, OnlyComponentsJoinAndEveryOneGetsAUserName) {
   TSampleLabel* label = AddLabel(0, 100);
   EXPECT_FALSE(label->UserName().empty());
   EXPECT_EQ(label->Owner(), form.get());
+  // A component joins once, however often it is added, and may join again once it left.
+  TSampleLabel* other = AddLabel(0, 100);
+  band->AddObject(label);
+  band->AddObject(other);
+  ASSERT_EQ(band->GetObjectCount(), 2);
+  band->RemoveObject(label);
+  band->RemoveObject(label);
+  EXPECT_EQ(band->IndexOfObject(label), -1);
+  EXPECT_EQ(band->IndexOfObject(other), 0);
+  band->AddObject(label);
+  band->AddObject(label);
+  ASSERT_EQ(band->GetObjectCount(), 2);
+  EXPECT_EQ(band->IndexOfObject(label), 1);
 }
 
 TEST_F(BandFixture, VariablesFollowTheirComponentsInAndOut) {

@@ -110,6 +110,20 @@ class TClearCountingModule : public TppReportModule {
   int cleared = 0;
 };
 
+TEST_F(ReportModuleFixture, FindModuleAnswersTheFirstModuleOfTheClassOrNone) {
+  EXPECT_EQ(report->FindModule(TClearCountingModule::StaticClass()), nullptr);
+  TppReportModule* plain = TppReportModule::CreateForReport(TppReportModule::StaticClass(), report);
+  EXPECT_EQ(report->FindModule(TClearCountingModule::StaticClass()), nullptr);
+  auto* counting = new TClearCountingModule(form.get());
+  counting->SetReport(report);
+  EXPECT_EQ(report->FindModule(TClearCountingModule::StaticClass()), counting);
+  // A module of a class below the one asked for counts; the first attached wins.
+  EXPECT_EQ(report->FindModule(TppReportModule::StaticClass()), plain);
+  EXPECT_EQ(report->FindModule(nullptr), nullptr);
+  delete plain;
+  EXPECT_EQ(report->FindModule(TppReportModule::StaticClass()), counting);
+}
+
 TEST_F(ReportModuleFixture, ModulesStreamInsideTheirReportAndComeBackAttached) {
   TppReportModule* module = TppReportModule::CreateForReport(TppReportModule::StaticClass(), report);
   NewChild("Year")->SetParent(module);

@@ -147,6 +147,20 @@ TEST(Report, ColumnsAndColumnWidthStayWithinThePrintableWidth) {
   EXPECT_EQ(f.report->mmColumnWidth(), 0);
 }
 
+TEST(Report, TheUnitsReachThePrinterSetupAndLeaveTheStoredPaperAsItIs) {
+  ReportFixture f;
+  TppPrinterSetup* setup = f.report->PrinterSetup();
+  const Integer width = setup->PageDef()->mmWidth(), margin = setup->PageDef()->mmMarginTop();
+  f.report->SetUnits(utMillimeters);
+  EXPECT_EQ(setup->Units(), utMillimeters);
+  EXPECT_FLOAT_EQ(setup->GetPaperWidth(), static_cast<Single>(width / 1000.0));
+  setup->SetMarginTop(setup->GetMarginTop() + 1);  // one millimetre, not one inch
+  EXPECT_EQ(setup->PageDef()->mmMarginTop(), margin + 1000);
+  f.report->SetUnits(utMMThousandths);
+  EXPECT_EQ(setup->GetPaperWidth(), width);
+  EXPECT_EQ(setup->PageDef()->mmWidth(), width);
+}
+
 TEST(Report, ColumnPositionsAreStoredInThousandthsOfAMillimetre) {
   ReportFixture f;
   f.report->SetUnits(utMillimeters);

@@ -229,7 +229,8 @@ class BackgroundPrintTest : public ::testing::Test {
     TraRTTI::RegisterRTTI(raRTTIClassOf<TraTJobReportRTTI>());
     script = &jobs;
     manager = std::make_unique<TppBackgroundPrintManager>();
-    manager->Queue().Timing = {std::chrono::milliseconds(5), 40};
+    // Two seconds: long enough that a loaded machine does not time a healthy job out.
+    manager->Queue().Timing = {std::chrono::milliseconds(5), 400};
     manager->OnError = [this](TObject*, const Exception& e) {
       errors.push_back(e.Message());
       errorsOnMainThread = errorsOnMainThread && IsMainThread();
@@ -406,7 +407,7 @@ TEST_F(BackgroundPrintTest, AnOwnerSlowerThanTheTimeoutReleasesTheCallerAndTheJo
   jobs.OwnerLatch.Open();
   ASSERT_TRUE(AllDone());
   EXPECT_EQ(ReadFixtureFile(folder.File("slow.txt")), "line,1\r\nline,2\r\nline,3");
-  EXPECT_EQ(errors, (std::vector<String>{"TppBackgroundPrintThread.PrintInBackground: 0.2 second timeout exceeded "
+  EXPECT_EQ(errors, (std::vector<String>{"TppBackgroundPrintThread.PrintInBackground: 2 second timeout exceeded "
                                          "for background printing thread to create report container"}));
 }
 

@@ -4,11 +4,18 @@
 // finish, cancel or choose a next step.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+
 #include <functional>
 #include <memory>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/ImgList.h"
+#include "platform/gui/ListView.h"
+#include "platform/gui/PageControl.h"
+#include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/dataaccess/ADSQueryDataView.h"
 #include "report/dataaccess/ADSSession.h"
@@ -20,6 +27,7 @@
 #include "report/dataaccess/design/DataViewClassRegistry.h"
 #include "report/dataaccess/design/DataWizard.h"
 #include "report/dataaccess/design/DataWizardManager.h"
+#include "report/designer/NewDialog.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Report.h"
 #include "report/foundation/DialogOperations.h"
@@ -279,6 +287,44 @@ TEST_F(DataWizardManagerTest, AViewClassChosenIsCreatedWithItsDefaultPipeline) {
   EXPECT_EQ(made->GetDataPipelineCount(), 1);
   EXPECT_EQ(gWizard.runs, 0);
   EXPECT_EQ(gPreviewed, nullptr);
+}
+
+// The designer's own gallery: each view class shows its caption and the data view picture.
+TEST_F(DataWizardManagerTest, TheGalleryShowsTheViewClassesAndMakesTheOneChosenThere) {
+  RegisterReplaceableForm(TppCustomNewDialog::StaticClass(), TppNewDialog::StaticClass());
+  int shown = 0;
+  TModalResponderScope user([&shown](TModalRequest& r) {
+    auto* d = dynamic_cast<TppNewDialog*>(r.Subject);
+    if (!d) return;
+    ++shown;
+    std::vector<String> wizards, templates;
+    for (int i = 0; i < d->lvwWizards->Items()->Count(); ++i) wizards.push_back(d->lvwWizards->Items()->Item(i)->Caption());
+    for (int i = 0; i < d->lvwTemplates->Items()->Count(); ++i)
+      templates.push_back(d->lvwTemplates->Items()->Item(i)->Caption());
+    EXPECT_EQ(wizards, (std::vector<String>{"Query Designer", "Any query", "ADS query"}));
+    EXPECT_EQ(templates, (std::vector<String>{"TdaADSQueryDataView", "TdaBDEQueryDataView"}));
+    // The picture by hand: white (transparent) around a window with a navy title bar and a
+    // teal key on its first field row.
+    ASSERT_EQ(d->imlTemplates->Count(), 2);
+    for (Integer i = 0; i < 2; ++i) {
+      const QImage& picture = d->imlTemplates->ImageData(i);
+      EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << i;
+      EXPECT_EQ(picture.pixel(10, 7), qRgb(0, 0, 128)) << i;
+      EXPECT_EQ(picture.pixel(7, 13), qRgb(0, 128, 128)) << i;
+      EXPECT_EQ(picture.pixel(15, 21), qRgb(128, 128, 128)) << i;
+    }
+    d->pgcNew->SetActivePage(d->tshTemplates);
+    TestKit::ProcessMessages();
+    d->lvwTemplates->SetSelected(d->lvwTemplates->Items()->Item(1));
+    TestKit::Click(d->btnOK);
+  });
+  settings.SetSessionType("ADSSession");
+  TdaDataView* made = nullptr;
+  ASSERT_TRUE(manager->NewDataView(made));
+  EXPECT_EQ(shown, 1);
+  EXPECT_NE(dynamic_cast<TdaBDEQueryDataView*>(made), nullptr);
+  EXPECT_EQ(made->Parent(), module);
+  EXPECT_EQ(gWizard.runs, 0);
 }
 
 TEST_F(DataWizardManagerTest, APlacedWizardComponentIsUsedInsteadOfANewOne) {

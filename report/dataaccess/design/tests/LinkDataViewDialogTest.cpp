@@ -296,6 +296,12 @@ TEST_F(LinkDialog, TheShownFormIsScaledAndLaidOutByTheScreensResolution) {
       EXPECT_EQ(dialog->lbxDetail->BoundsRect(), c.detail);
       EXPECT_EQ(dialog->lbxJoin->Top(), c.join.Top);
       EXPECT_EQ(dialog->lbxJoin->Height(), c.join.Height());
+      // Its scaled design size is also the smallest it takes, from the program or the user.
+      EXPECT_EQ(dialog->Widget()->minimumSize(), QSize(c.width, c.height));
+      dialog->SetBounds(dialog->Left(), dialog->Top(), c.width - 100, c.height - 100);
+      EXPECT_EQ(dialog->Width(), c.width);
+      EXPECT_EQ(dialog->Height(), c.height);
+      EXPECT_EQ(dialog->lbxDetail->BoundsRect(), c.detail);
       TestKit::Click(dialog->btnCancel);
     });
     EXPECT_FALSE(dialog->Execute());

@@ -106,6 +106,8 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {IsPicture, "PPSTYLESOLID", false},
     {IsPicture, "PPFILLCOLORMASK", false},
     {IsPicture, "PPTRUETYPEFONT", false},
+    {IsPicture, "PPALIGNLEFTEDGES", false},
+    {IsPicture, "PPSELECTOBJECT", false},
   };
   ExpectStartupRegistersOnce(InitializeDesignerLibrary, FinalizeDesignerLibrary, registrations);
 }
