@@ -7,6 +7,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPalette>
 #include <QtGui/QWindow>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <algorithm>
 #include <unordered_map>
@@ -1500,7 +1501,13 @@ void SetCaptureControl(TControl* Control) {
   gCaptureControl = Control;
   auto windowOf = [](TControl* c) -> QWidget* {
     if (!c) return nullptr;
-    if (auto* w = dynamic_cast<TWinControl*>(c)) return w->WidgetIfAllocated();
+    if (auto* w = dynamic_cast<TWinControl*>(c)) {
+      // A scrolling control takes the pointer in its viewport, where its rows or text are:
+      // grabbed there, the moves and the release reach them as the press did.
+      QWidget* widget = w->WidgetIfAllocated();
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) return area->viewport();
+      return widget;
+    }
     return c->Parent() ? c->Parent()->WidgetIfAllocated() : nullptr;
   };
   if (QWidget* w = windowOf(old)) w->releaseMouse();

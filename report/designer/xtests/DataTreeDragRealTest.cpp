@@ -110,10 +110,9 @@ TEST_F(DataTreeDragRealTest, FieldsPickedWithCtrlClicksAndDraggedOntoTheDetailBa
   EXPECT_EQ(bench_->Dropped[0]->spLeft(), 40);
 }
 
-// Waits for the release of a press that never became a drag to reach the list's rows: the
-// drag's capture takes it, so the rows keep all three fields picked (run it with
-// --gtest_also_run_disabled_tests).
-TEST_F(DataTreeDragRealTest, DISABLED_APressThatMovesThreePixelsIsAClickThatPicksItsItemAlone) {
+// A press on one of the picked fields that moves less than 5 pixels is a click: the list, which
+// holds the pointer from the press, hears the release over its rows and keeps that field alone.
+TEST_F(DataTreeDragRealTest, APressThatMovesThreePixelsIsAClickThatPicksItsItemAlone) {
   ASSERT_TRUE(ShowActive(bench_.get()));
   bench_->ShowToolWindows();
   TppDataTreeWindow* window = bench_->DataTreeWindow();
@@ -136,7 +135,8 @@ TEST_F(DataTreeDragRealTest, DISABLED_APressThatMovesThreePixelsIsAClickThatPick
   ASSERT_TRUE(Press());
   ASSERT_TRUE(MoveTo(from + QPoint(3, 0)));
   ASSERT_TRUE(Release());
-  ASSERT_TRUE(WaitUntil([&] { return list->SelCount() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return list->SelCount() == 1; })) << "the pressed field alone";
+  EXPECT_TRUE(list->FindItem(fields_[0])->Selected());
   EXPECT_FALSE(window->Dragging());
   EXPECT_TRUE(bench_->Dropped.empty());
 }
