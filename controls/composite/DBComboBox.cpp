@@ -2,8 +2,6 @@
 // opening and closing. Keys are in DBComboBoxKeys.cpp.
 #include "controls/composite/DBComboBox.h"
 
-#include <QtGui/QMouseEvent>
-#include <QtWidgets/QListWidget>
 #include <QtWidgets/QWidget>
 
 #include "controls/foundation/TextHelpers.h"
@@ -34,26 +32,6 @@ Cardinal (*gPopupListTickSource)() = nullptr;
 
 Cardinal PopupListTick() { return gPopupListTickSource ? gPopupListTickSource() : GetTickCount(); }
 
-// The rows of a list widget take the pointer in its viewport, which no window of ours wraps: a
-// release there reaches the popup list as its own.
-class PopupListReleaseWatcher : public QObject {
- public:
-  PopupListReleaseWatcher(QObject* Parent, std::function<void(TMouseButton, TPoint)> OnRelease)
-      : QObject(Parent), onRelease_(std::move(OnRelease)) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::MouseButtonRelease) return false;
-    auto* e = static_cast<QMouseEvent*>(event);
-    const Qt::MouseButton b = e->button();
-    const TMouseButton button = b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
-    const QPoint at = e->position().toPoint();
-    onRelease_(button, TPoint{at.x(), at.y()});
-    return false;
-  }
-
- private:
-  std::function<void(TMouseButton, TPoint)> onRelease_;
-};
-
 }  // namespace
 
 TPoint ComboListPosition(TPoint Corner, TSize Combo, TSize List, TSize ScreenSize) {
@@ -81,20 +59,7 @@ void TwwPopupListbox::CreateParams(TCreateParams& Params) {
 QWidget* TwwPopupListbox::CreateWidget(const TCreateParams& Params, QWidget*) {
   QWidget* w = TCustomListBox::CreateWidget(Params, nullptr);
   MakeDropDownWindowWidget(w);
-  if (auto* rows = qobject_cast<QListWidget*>(w)) {
-    releaseWatcher_ = new PopupListReleaseWatcher(w, [this](TMouseButton Button, TPoint At) {
-      MouseUp(Button, KeyboardStateToShiftState(), At.X, At.Y);
-    });
-    rows->viewport()->installEventFilter(releaseWatcher_);
-  }
   return w;
-}
-
-void TwwPopupListbox::DestroyWnd() {
-  // A widget freed later must not reach this control through the watcher.
-  delete releaseWatcher_;
-  releaseWatcher_ = nullptr;
-  TCustomListBox::DestroyWnd();
 }
 
 void TwwPopupListbox::BoundsChanged() {

@@ -10,7 +10,6 @@
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/ListBox.h"
 
-class QObject;
 class TwwDBCustomComboBox;
 class TwwDBComboBox;
 
@@ -39,7 +38,6 @@ class TwwPopupListbox : public TCustomListBox {
   // Keys the combo hands on while open move the selection.
   void KeyDown(Word& Key, TShiftState Shift) override;
   void BoundsChanged() override;
-  void DestroyWnd() override;
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(CM_CANCELMODE, CMCancelMode)
@@ -50,7 +48,6 @@ class TwwPopupListbox : public TCustomListBox {
  private:
   String searchText_;
   Cardinal lastKeyTick_ = 0;
-  QObject* releaseWatcher_ = nullptr;  // owned by the list widget
 };
 
 class TwwDBCustomComboBox : public TwwDBCustomCombo {

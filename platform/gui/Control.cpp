@@ -1,6 +1,7 @@
 #include "platform/gui/Control.h"
 
 #include "platform/gui/ActnList.h"
+#include "platform/gui/AlignRequest.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/GuiTypeInfo.h"
@@ -92,7 +93,7 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
   height_ = AHeight;
   BoundsChanged();
   Invalidate();
-  if (parent_ && align_ != alNone) parent_->Realign();
+  if (parent_ && align_ != alNone) detail::RealignFor(parent_, this);
   if (resized && !IsLoading()) Resize();
 }
 
@@ -124,7 +125,7 @@ TPoint TControl::ScreenToClient(TPoint p) const {
 void TControl::SetAlign(TAlign value) {
   if (align_ == value) return;
   align_ = value;
-  if (parent_) parent_->Realign();
+  if (parent_) detail::RealignFor(parent_, this);
 }
 
 // --- State ---------------------------------------------------------------------------------
@@ -135,7 +136,7 @@ void TControl::SetVisible(bool value) {
   Invalidate();
   visible_ = value;
   Perform(CM_VISIBLECHANGED, value ? 1 : 0);
-  if (parent_ && align_ != alNone) parent_->Realign();
+  if (parent_ && align_ != alNone) detail::RealignFor(parent_, this);
 }
 
 bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(); }

@@ -86,13 +86,16 @@ TRect TListItem::DisplayRect(TDisplayCode Code) const {
   TListView* view = ListView();
   if (!widgetItem_ || !view || !view->tree_) return TRect{};
   QTreeWidget* tree = view->tree_;
+  // Qt answers in the viewport's coordinates, below the column headers; the control's users
+  // (GetItemAt, mouse messages, children placed over a row) work in the whole window's.
+  const QPoint origin = tree->viewport()->mapTo(tree, QPoint(0, 0));
   const QRect row = tree->visualItemRect(widgetItem_);
-  if (Code == drBounds || Code == drSelectBounds) return detail::ToRect(row);
+  if (Code == drBounds || Code == drSelectBounds) return detail::ToRect(row.translated(origin));
   // The first column's picture and text, as the style lays them out.
   const QRect cell = tree->visualRect(tree->model()->index(Index(), 0));
   const QImage pictures = detail::ItemPictures(view->stateImages_, stateIndex_, view->ShownImages(), imageIndex_);
   const QString text = detail::Cp1252ToQString(caption_);
-  return detail::ToRect(detail::ItemPartRect(tree, cell, text, pictures, Code == drIcon));
+  return detail::ToRect(detail::ItemPartRect(tree, cell, text, pictures, Code == drIcon).translated(origin));
 }
 
 bool TListItem::Selected() const { return selected_; }

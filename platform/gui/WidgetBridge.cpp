@@ -183,6 +183,28 @@ bool TWidgetBridge::HandleEventGuarded(QEvent* event) {
   return HandleEvent(event);
 }
 
+bool TWidgetBridge::HandleViewportEvent(QEvent* event) {
+  const QEvent::Type type = event->type();
+  const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                     type == QEvent::MouseButtonRelease || type == QEvent::MouseMove;
+  auto* area = qobject_cast<QAbstractScrollArea*>(Widget());
+  if (!mouse || !control_ || !area) return BaseViewportEvent(event);
+  auto* e = static_cast<QMouseEvent*>(event);
+  const QPointF at = e->position() + QPointF(area->viewport()->mapTo(area, QPoint(0, 0)));
+  QMouseEvent copy(type, at, e->scenePosition(), e->globalPosition(), e->button(), e->buttons(), e->modifiers(),
+                   e->pointingDevice());
+  copy.setTimestamp(e->timestamp());
+  QEvent* const savedCopy = viewportCopy_;
+  QEvent* const savedEvent = viewportEvent_;
+  viewportCopy_ = &copy;
+  viewportEvent_ = event;
+  const bool handled = HandleEventGuarded(&copy);
+  viewportCopy_ = savedCopy;
+  viewportEvent_ = savedEvent;
+  event->setAccepted(copy.isAccepted());
+  return handled;
+}
+
 bool TWidgetBridge::HandleEvent(QEvent* event) {
   if (!control_) return BaseEvent(event);
   switch (event->type()) {
@@ -547,7 +569,12 @@ void TWidgetBridge::DefaultProc(TMessage& message) {
       break;
     }
     default:
-      BaseEvent(current_);
+      if (current_ == viewportCopy_) {
+        BaseViewportEvent(viewportEvent_);
+        viewportEvent_->accept();
+      } else {
+        BaseEvent(current_);
+      }
       current_->accept();
       break;
   }

@@ -7,7 +7,9 @@
 #include <QtCore/QEvent>
 #include <QtGui/QImage>
 #include <QtGui/QRegion>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QWidget>
+#include <type_traits>
 
 #include "platform/gui/WinControl.h"
 
@@ -26,6 +28,8 @@ class TWidgetBridge {
   virtual QWidget* Widget() = 0;
   // The Qt class's own handling of an event.
   virtual bool BaseEvent(QEvent* event) = 0;
+  // The Qt class's own handling of an event of its viewport (scrolling controls only).
+  virtual bool BaseViewportEvent(QEvent* event) { return BaseEvent(event); }
   // True when the Qt class paints itself (a native control); false: the control's
   // WM_PAINT paints into the backing image.
   virtual bool NativePaint() const { return false; }
@@ -36,6 +40,9 @@ class TWidgetBridge {
   // Translates the event into messages; the widget's event() returns this.
   bool HandleEventGuarded(QEvent* event);
   bool HandleEvent(QEvent* event);
+  // An event of a scrolling control's viewport, where Qt delivers the pointer over its rows:
+  // presses, moves and releases become the control's mouse messages in client coordinates.
+  bool HandleViewportEvent(QEvent* event);
   // The default handling of a message that came from the event now being handled.
   void DefaultProc(TMessage& message);
 
@@ -81,6 +88,10 @@ class TWidgetBridge {
 
   TWinControl* control_;
   QEvent* current_ = nullptr;
+  // While a viewport's mouse event is delivered: its copy in the widget's coordinates (current_)
+  // and the event itself, which the default handling passes to the viewport.
+  QEvent* viewportCopy_ = nullptr;
+  QEvent* viewportEvent_ = nullptr;
   Cardinal currentMsg_ = 0;
   bool defaulted_ = false;
   QImage backing_;
@@ -109,12 +120,37 @@ void SetOwnerWindow(TWinControl* control);
 // one when it is the form's floating window, or the form's own when one of those was active.
 void ActivateWindowOfFocus(TCustomForm* form, TWinControl* control);
 
+// The Qt class a bridged widget derives from; a scrolling control's viewport events go to its
+// bridge too.
 template <class Base>
-class TBridgedWidget : public Base, public TWidgetBridge {
+class TViewportLayer : public Base {
  public:
-  TBridgedWidget(TWinControl* control, QWidget* parent) : Base(parent), TWidgetBridge(control) {}
+  using Base::Base;
+};
+
+template <class Base>
+  requires std::is_base_of_v<QAbstractScrollArea, Base>
+class TViewportLayer<Base> : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  bool viewportEvent(QEvent* event) override {
+    auto* bridge = dynamic_cast<TWidgetBridge*>(static_cast<QWidget*>(this));
+    return bridge ? bridge->HandleViewportEvent(event) : Base::viewportEvent(event);
+  }
+};
+
+template <class Base>
+class TBridgedWidget : public TViewportLayer<Base>, public TWidgetBridge {
+ public:
+  TBridgedWidget(TWinControl* control, QWidget* parent) : TViewportLayer<Base>(parent), TWidgetBridge(control) {}
   QWidget* Widget() override { return this; }
   bool BaseEvent(QEvent* event) override { return Base::event(event); }
+  bool BaseViewportEvent(QEvent* event) override {
+    if constexpr (std::is_base_of_v<QAbstractScrollArea, Base>) return Base::viewportEvent(event);
+    else return BaseEvent(event);
+  }
   bool NativePaint() const override { return !std::is_same_v<Base, QWidget>; }
 
  protected:

@@ -7,10 +7,14 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPalette>
 #include <QtGui/QWindow>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "platform/gui/AlignRequest.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/DesktopCanvas.h"
 #include "platform/gui/Form.h"
@@ -380,12 +384,31 @@ void TWinControl::EnableAlign() {
   if (--alignDisabled_ == 0) Realign();
 }
 
+namespace {
+TControl* gRealignRequester = nullptr;
+}  // namespace
+
+void detail::RealignFor(TWinControl* Parent, TControl* Changed) {
+  TControl* const saved = gRealignRequester;
+  gRealignRequester = Changed;
+  try {
+    Parent->Realign();
+  } catch (...) {
+    gRealignRequester = saved;
+    throw;
+  }
+  gRealignRequester = saved;
+}
+
+TControl* detail::RealignRequester() { return gRealignRequester; }
+
 void TWinControl::Realign() {
   if (alignDisabled_ > 0 || realigning_ || IsLoading()) return;
   realigning_ = true;
   TRect r = ClientRect();
   try {
-    AlignControls(nullptr, r);
+    TControl* requester = gRealignRequester;
+    AlignControls(requester && requester->Parent() == this ? requester : nullptr, r);
   } catch (...) {
     realigning_ = false;
     throw;
@@ -393,7 +416,7 @@ void TWinControl::Realign() {
   realigning_ = false;
 }
 
-void TWinControl::AlignControls(TControl*, TRect& Rect) {
+void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
   // Anchored controls follow a change of the client size first.
   const TRect client = ClientRect();
   if (lastClient_.Width() || lastClient_.Height()) {
@@ -417,9 +440,29 @@ void TWinControl::AlignControls(TControl*, TRect& Rect) {
     }
   }
   lastClient_ = client;
+  std::vector<TControl*> aligned;
   for (TAlign kind : {alTop, alBottom, alLeft, alRight, alClient}) {
-    for (TControl* c : controls_) {
-      if (c->Align() != kind || !c->Visible()) continue;
+    aligned.clear();
+    for (TControl* c : controls_)
+      if (c->Align() == kind && c->Visible()) aligned.push_back(c);
+    // Controls of one kind stack in the order they stand, from the edge they keep to, not in
+    // the order they were added: a side dock added after its splitter, or brought back after a
+    // resize, stays where it stands. Among level ones the control that changed comes first
+    // from the top or left, last from the bottom or right; the rest keep the children's order.
+    const bool farSide = kind == alBottom || kind == alRight;
+    auto key = [kind, farSide, AControl](const TControl* c) -> std::pair<Integer, int> {
+      const int rank = c != AControl ? 0 : farSide ? 1 : -1;
+      switch (kind) {
+        case alTop: return {c->Top(), rank};
+        case alBottom: return {-(c->Top() + c->Height()), rank};
+        case alLeft: return {c->Left(), rank};
+        case alRight: return {-(c->Left() + c->Width()), rank};
+        default: return {0, 0};
+      }
+    };
+    std::stable_sort(aligned.begin(), aligned.end(),
+                     [&key](const TControl* a, const TControl* b) { return key(a) < key(b); });
+    for (TControl* c : aligned) {
       switch (kind) {
         case alTop:
           c->SetBounds(Rect.Left, Rect.Top, Rect.Width(), c->Height());
@@ -1458,7 +1501,13 @@ void SetCaptureControl(TControl* Control) {
   gCaptureControl = Control;
   auto windowOf = [](TControl* c) -> QWidget* {
     if (!c) return nullptr;
-    if (auto* w = dynamic_cast<TWinControl*>(c)) return w->WidgetIfAllocated();
+    if (auto* w = dynamic_cast<TWinControl*>(c)) {
+      // A scrolling control takes the pointer in its viewport, where its rows or text are:
+      // grabbed there, the moves and the release reach them as the press did.
+      QWidget* widget = w->WidgetIfAllocated();
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) return area->viewport();
+      return widget;
+    }
     return c->Parent() ? c->Parent()->WidgetIfAllocated() : nullptr;
   };
   if (QWidget* w = windowOf(old)) w->releaseMouse();

@@ -90,12 +90,12 @@ class TRichWidget : public TBridgedWidget<QTextEdit> {
     }
     QTextEdit::keyPressEvent(e);
   }
-  // The view under the frame takes the mouse, not the control's window: the right button's
-  // press and release go to the control as its messages, so that the control's own popup path
-  // (WM_RBUTTONUP, then WM_CONTEXTMENU) shows its menu, once; the editor's own menu never shows.
+  // The right button's press and release reach the control as its messages already; the editor
+  // does nothing more with them, so the control's own popup path (WM_RBUTTONUP, then
+  // WM_CONTEXTMENU) shows its menu, once, and the editor's own menu never shows.
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::RightButton) {
-      RightButton(e, WM_RBUTTONDOWN);
+      e->accept();
       return;
     }
     QTextEdit::mousePressEvent(e);
@@ -103,7 +103,7 @@ class TRichWidget : public TBridgedWidget<QTextEdit> {
   void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::RightButton) {
-      RightButton(e, WM_RBUTTONUP);
+      e->accept();
       return;
     }
     QTextEdit::mouseReleaseEvent(e);
@@ -123,14 +123,6 @@ class TRichWidget : public TBridgedWidget<QTextEdit> {
   }
 
  private:
-  void RightButton(QMouseEvent* e, Cardinal msg) {
-    e->accept();
-    const QPoint at = viewport()->mapTo(this, e->position().toPoint());
-    WPARAM keys = 0;
-    if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
-    if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
-    edit_->Perform(msg, keys, MakeLParam(at.x(), at.y()));
-  }
   TCustomRichEdit* edit_;
 };
 

@@ -562,6 +562,20 @@ TSequence& TSequence::PressKey(Word Key, TShiftState Shift) {
   });
 }
 
+TSequence& TSequence::KeyDown(Word Key) {
+  return AddInput("key " + std::to_string(Key) + " down", [Key] {
+    if (KeySymOf(Key) == NoSymbol) ADD_FAILURE() << "no key symbol for virtual key " << Key;
+    else SendSymbol(KeySymOf(Key), true);
+  });
+}
+
+TSequence& TSequence::KeyUp(Word Key) {
+  return AddInput("key " + std::to_string(Key) + " up", [Key] {
+    if (KeySymOf(Key) == NoSymbol) ADD_FAILURE() << "no key symbol for virtual key " << Key;
+    else SendSymbol(KeySymOf(Key), false);
+  });
+}
+
 TSequence& TSequence::TypeText(const String& Text) {
   AwaitKeyTarget();
   for (const char character : Text)

@@ -92,6 +92,9 @@ class TSequence {
   TSequence& Release(TMouseButton Button = mbLeft);
   TSequence& Click(PointSource At, TMouseButton Button = mbLeft);
   TSequence& PressKey(Word Key, TShiftState Shift = {});
+  // A key held down (Ctrl for the clicks that follow) and let go again.
+  TSequence& KeyDown(Word Key);
+  TSequence& KeyUp(Word Key);
   TSequence& TypeText(const String& Text);
   // Waits, inside whatever loop runs, until Condition holds.
   TSequence& WaitFor(std::function<bool()> Condition, std::string What);

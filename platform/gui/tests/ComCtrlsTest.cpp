@@ -260,7 +260,7 @@ TEST_F(ControlsTest, ListViewAsksBeforeAnItemsStateChangesAndARefusalKeepsIt) {
   auto* tree = static_cast<QTreeWidget*>(view->WidgetIfAllocated());
   auto click = [&](int Index, Qt::KeyboardModifiers Keys) {
     const TRect r = items->Item(Index)->DisplayRect(drBounds);
-    const QPoint at(r.Left + 5, (r.Top + r.Bottom) / 2);
+    const QPoint at = tree->viewport()->mapFrom(tree, QPoint(r.Left + 5, (r.Top + r.Bottom) / 2));
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
       QMouseEvent event(type, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
                         type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Keys);

@@ -5,6 +5,9 @@
 #include <QtWidgets/QWidget>
 #include <filesystem>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
@@ -455,10 +458,14 @@ TEST_F(FormTest, ReleaseFreesTheFormAfterPendingMessagesAndAFormWithoutLayoutIsA
 }
 
 TEST_F(FormTest, ScreenshotOfTheSampleFormIsSavedAsPng) {
-  const String file = "sample-form.png";
-  std::filesystem::remove(file);
+  // A folder of this run's own: several test runs share the program folder.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kovar-form-shot-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const String file = (folder / "sample-form.png").string();
   TestKit::SaveScreenshot(form_.get(), file);
   QImage image(QString::fromStdString(file));
+  std::filesystem::remove_all(folder);
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.width(), 260);
   EXPECT_EQ(image.height(), 120);
@@ -467,7 +474,7 @@ TEST_F(FormTest, ScreenshotOfTheSampleFormIsSavedAsPng) {
   EXPECT_EQ(PixelToColor(image.pixel(96, 90)), clBlack);
   EXPECT_EQ(PixelToColor(image.pixel(10, 30)), ColorToRGB(clWindow));
   EXPECT_GT(form_->Edit(1)->Paints, 0);
-  EXPECT_THROW(TestKit::SaveScreenshot(form_.get(), "no-such-folder/x.png"), EFCreateError);
+  EXPECT_THROW(TestKit::SaveScreenshot(form_.get(), (folder / "gone" / "x.png").string()), EFCreateError);
 }
 
 }  // namespace

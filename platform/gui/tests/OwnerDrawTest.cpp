@@ -195,9 +195,15 @@ TEST_F(ControlsTest, ListViewShowsItemImagesAndOwnerDrawsWholeRows) {
   view->Items()->Item(1)->SetImageIndex(1);
   view->Items()->Item(1)->SetStateIndex(0);
   ShowForm();
-  QWidget* viewport = static_cast<QTreeWidget*>(view->WidgetIfAllocated())->viewport();
-  QImage shot = viewport->grab().toImage();
+  // DisplayRect answers in the window's coordinates, the column headers included.
+  QWidget* window = view->WidgetIfAllocated();
+  QWidget* viewport = static_cast<QTreeWidget*>(window)->viewport();
+  const QPoint origin = viewport->mapTo(window, QPoint(0, 0));
+  QImage shot = window->grab().toImage();
   const TRect alphaIcon = view->Items()->Item(0)->DisplayRect(drIcon);
+  // ... as GetItemAt takes them: the item is found at its own rectangle's corners.
+  for (const TPoint corner : {TPoint{alphaIcon.Left, alphaIcon.Top}, TPoint{alphaIcon.Right - 1, alphaIcon.Bottom - 1}})
+    EXPECT_EQ(view->GetItemAt(corner.X, corner.Y), view->Items()->Item(0));
   EXPECT_EQ(alphaIcon.Width(), 16);
   EXPECT_EQ(CountIn(shot, ToQRect(alphaIcon), clLime), 16 * 16);
   // The state image stands left of the image: both in Beta's picture.
@@ -214,7 +220,8 @@ TEST_F(ControlsTest, ListViewShowsItemImagesAndOwnerDrawsWholeRows) {
   ASSERT_EQ(h.drawn.size(), 2u);
   const auto [alpha, alphaState] = h.drawn["Alpha"];
   const auto [beta, betaState] = h.drawn["Beta"];
-  EXPECT_EQ(alpha, view->Items()->Item(0)->DisplayRect(drBounds));
+  // The owner draws on the rows' own canvas, below the headers.
+  EXPECT_EQ(ToQRect(alpha).translated(origin), ToQRect(view->Items()->Item(0)->DisplayRect(drBounds)));
   EXPECT_EQ(alpha.Left, 0);
   EXPECT_EQ(alpha.Top, 0);
   EXPECT_EQ(beta.Top, alpha.Bottom);

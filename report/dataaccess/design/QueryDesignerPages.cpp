@@ -141,8 +141,10 @@ void TdaDualListPage::CreateControls() {
   bottomPanel_ = NewPanel(sheet, sheet, alBottom, 160);
   auto* splitter = new TSplitter(sheet);
   splitter->SetParent(sheet);
-  splitter->SetHeight(3);
+  // Bottom-aligned before its height is set: aligned to the left, as a splitter starts, it
+  // takes the page's height and keeps it.
   splitter->SetAlign(alBottom);
+  splitter->SetHeight(3);
   splitter->SetCursor(crVSplit);
   topPanel_ = NewPanel(sheet, sheet, alClient, 141);
 

@@ -319,6 +319,15 @@ QImage ViewportShot(TListView* aList) {
   return static_cast<QTreeWidget*>(aList->Widget())->viewport()->grab().toImage();
 }
 
+// An item's rectangle in the rows' area of ViewportShot (DisplayRect answers in the list's
+// client coordinates, the column headers included).
+TRect ShotRect(TListItem* aItem) {
+  auto* tree = static_cast<QTreeWidget*>(aItem->ListView()->Widget());
+  const TRect r = aItem->DisplayRect(drBounds);
+  const QPoint at = tree->viewport()->mapFrom(tree, QPoint(r.Left, r.Top));
+  return Rect(at.x(), at.y(), at.x() + r.Width(), at.y() + r.Height());
+}
+
 // Columns 60, 40 and 80 wide, rows "HH" with sub-items "HH" and "HH".
 void FillThreeColumns(TListView* aList, int aRows) {
   aList->SetViewStyle(vsReport);
@@ -350,7 +359,7 @@ TEST_F(ListFixture, EachSubItemStartsInItsOwnColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view == own ? "own painting" : "grippy item");
     const QImage shot = ViewportShot(c.view);
-    const TRect row = c.view->Items()->Item(0)->DisplayRect(drBounds);
+    const TRect row = ShotRect(c.view->Items()->Item(0));
     const int edges[] = {0, 60, 100, 180};
     for (int k = 0; k < 3; ++k) {
       if (c.starts[k] < 0) continue;  // the grippy box with its dots
@@ -383,9 +392,9 @@ TEST_F(ListFixture, ItemStylesDisableAndEmbolden) {
   own->OnItemStyle = TppItemStyleEvent(&styles, &TStyles::Style);
   own->SetCustomDraw(true);
   const QImage shot = ViewportShot(own);
-  const TRect plain = own->Items()->Item(0)->DisplayRect(drBounds);
-  const TRect disabled = own->Items()->Item(1)->DisplayRect(drBounds);
-  const TRect bold = own->Items()->Item(2)->DisplayRect(drBounds);
+  const TRect plain = ShotRect(own->Items()->Item(0));
+  const TRect disabled = ShotRect(own->Items()->Item(1));
+  const TRect bold = ShotRect(own->Items()->Item(2));
   EXPECT_GT(CountIn(shot, plain, true), 20);
   EXPECT_EQ(CountIn(shot, disabled, true), 0) << "no dark text in the disabled item";
   EXPECT_GT(CountIn(shot, disabled, false), 20) << "its text in the light button face";

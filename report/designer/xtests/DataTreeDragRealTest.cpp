@@ -3,7 +3,6 @@
 // point, in the order picked; a press that moves less than 5 pixels makes nothing.
 #include <gtest/gtest.h>
 
-#include <QtWidgets/QAbstractItemView>
 #include <cstdlib>
 #include <memory>
 
@@ -51,13 +50,11 @@ class DataTreeDragRealTest : public RealInputTest {
     RealInputTest::TearDown();
   }
 
-  // An item's rectangle is given in the coordinates of the rows' area, below the column
-  // headers, as the mouse events of the list have them.
+  // An item's rectangle is given in the list's client coordinates, as its mouse events are.
   QPoint ItemPoint(TppField* aField) {
     TppReportListView* list = bench_->DataTreeWindow()->ListView();
     const TRect r = list->FindItem(aField)->DisplayRect(drBounds);
-    auto* view = qobject_cast<QAbstractItemView*>(list->Widget());
-    return view->viewport()->mapToGlobal(QPoint(r.Left + 8, (r.Top + r.Bottom) / 2));
+    return ScreenPointOf(list, r.Left + 8, (r.Top + r.Bottom) / 2);
   }
 
   TPrivateSettingsStorage settings_;
@@ -65,10 +62,7 @@ class DataTreeDragRealTest : public RealInputTest {
   std::vector<TppField*> fields_;
 };
 
-// Waits for the list view to hear real presses: a press on its rows lands on the rows' own
-// window, which passes it to the view past the control's mouse handling, so OnMouseDown never
-// runs and the window never starts its drag (run it with --gtest_also_run_disabled_tests).
-TEST_F(DataTreeDragRealTest, DISABLED_FieldsPickedWithCtrlClicksAndDraggedOntoTheDetailBandAreLaidOutThere) {
+TEST_F(DataTreeDragRealTest, FieldsPickedWithCtrlClicksAndDraggedOntoTheDetailBandAreLaidOutThere) {
   ASSERT_TRUE(ShowActive(bench_.get()));
   bench_->ShowToolWindows();
   TppDataTreeWindow* window = bench_->DataTreeWindow();
@@ -114,15 +108,35 @@ TEST_F(DataTreeDragRealTest, DISABLED_FieldsPickedWithCtrlClicksAndDraggedOntoTh
     EXPECT_EQ(i % 2 == 0 ? c->StoredCaption() : c->DataField(), String(1, order[i]));
   }
   EXPECT_EQ(bench_->Dropped[0]->spLeft(), 40);
+}
 
-  // A press that moves 3 pixels is a click: it picks its item alone and makes nothing.
-  bench_->Dropped.clear();
+// A press on one of the picked fields that moves less than 5 pixels is a click: the list, which
+// holds the pointer from the press, hears the release over its rows and keeps that field alone.
+TEST_F(DataTreeDragRealTest, APressThatMovesThreePixelsIsAClickThatPicksItsItemAlone) {
+  ASSERT_TRUE(ShowActive(bench_.get()));
+  bench_->ShowToolWindows();
+  TppDataTreeWindow* window = bench_->DataTreeWindow();
+  ASSERT_TRUE(WaitUntil([&] { return OnScreen(window->ListView()); }));
+  TppReportListView* list = window->ListView();
+  list->ClearSelection();
+  ASSERT_TRUE(Click(ItemPoint(fields_[2])));
+  ASSERT_TRUE(KeyDown(VK_CONTROL));
+  ASSERT_TRUE(WaitUntil([] { return GetKeyState(VK_CONTROL) < 0; })) << "the program sees Ctrl held";
+  for (int index : {0, 1}) {
+    WaitOutDoubleClickTime();
+    ASSERT_TRUE(Click(ItemPoint(fields_[static_cast<std::size_t>(index)])));
+  }
+  ASSERT_TRUE(KeyUp(VK_CONTROL));
+  ASSERT_TRUE(WaitUntil([&] { return list->SelCount() == 3; })) << "Ctrl-clicks pick three fields";
+
+  const QPoint from = ItemPoint(fields_[0]);
   WaitOutDoubleClickTime();
   ASSERT_TRUE(MoveTo(from));
   ASSERT_TRUE(Press());
   ASSERT_TRUE(MoveTo(from + QPoint(3, 0)));
   ASSERT_TRUE(Release());
-  ASSERT_TRUE(WaitUntil([&] { return list->SelCount() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return list->SelCount() == 1; })) << "the pressed field alone";
+  EXPECT_TRUE(list->FindItem(fields_[0])->Selected());
   EXPECT_FALSE(window->Dragging());
   EXPECT_TRUE(bench_->Dropped.empty());
 }

@@ -40,10 +40,7 @@ class DockSplitterRealTest : public RealInputTest {
   TppToolWindow* window_ = nullptr;
 };
 
-// Waits for the mend of the dock's layout after a real splitter drag: the tool window widens
-// by 30, but the splitter then stands at the form's left edge, before the dock, and the dock
-// grows by far more than 30 (run it with --gtest_also_run_disabled_tests).
-TEST_F(DockSplitterRealTest, DISABLED_DraggingTheSplitter30PixelsWidensTheDockAndItsToolWindowBy30) {
+TEST_F(DockSplitterRealTest, DraggingTheSplitter30PixelsWidensTheDockAndItsToolWindowBy30) {
   ASSERT_TRUE(ShowActive(form_.get()));
   ASSERT_TRUE(WaitUntil([&] { return dock_->Splitter() && OnScreen(window_); }));
   TSplitter* splitter = dock_->Splitter();

@@ -43,10 +43,11 @@ Lines Rows(const TdaJoinTableDialog& d) {
   return rows;
 }
 
-// A press and release on the viewport of a list's scroll area at a point of it.
-void ClickViewport(TWinControl* aList, const QPointF& aAt, Qt::KeyboardModifiers aModifiers = Qt::NoModifier) {
+// A click at a point of the list's client area, delivered to the rows' viewport as a real one is.
+void ClickViewport(TWinControl* aList, const QPointF& aClientAt, Qt::KeyboardModifiers aModifiers = Qt::NoModifier) {
   auto* area = qobject_cast<QAbstractScrollArea*>(aList->Widget());
   ASSERT_NE(area, nullptr);
+  const QPointF aAt = QPointF(area->viewport()->mapFrom(area, aClientAt.toPoint()));
   for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
     QMouseEvent event(type, aAt, area->viewport()->mapToGlobal(aAt), Qt::LeftButton,
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, aModifiers);
@@ -238,7 +239,7 @@ TEST_F(JoinDialog, CancelLeavesTheTableAsItWasAndFreesThePairsMade) {
     ClickRow(d.lvJoins, 0);
     Choose(d.cbxOperators, "<>");
     // A double click removes the selected row, the pair the table came with.
-    TestKit::DblClick(d.lvJoins, 10, d.lvJoins->Items()->Item(1)->DisplayRect(drBounds).Top + 5);
+    TestKit::DblClick(d.lvJoins, 10, d.lvJoins->Items()->Item(0)->DisplayRect(drBounds).Top + 5);
     EXPECT_EQ(Rows(d), Lines{"orders.Amount  | = | customer.CustNo "});
     Choose(d.cbxJoinTypes, "Right Outer");
     TestKit::Click(d.btnCancel);

@@ -21,6 +21,7 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/PageControl.h"
+#include "platform/gui/ScrollBox.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/TestKit.h"
 #include "report/dataaccess/DataDictionary.h"
@@ -424,6 +425,13 @@ TEST_F(QueryDesigner, TheFieldsPageChoosesAllFieldsRenamesAndSortsByItsFirstColu
     TppListView* available = fields->AvailableList();
     TppListView* chosen = fields->SelectedList();
     EXPECT_EQ(Captions(available), (Lines{"Company", "Active", "Order Date"}));
+    // The splitter between the lists is 3 high, and the upper list has the rest of the page.
+    TTabSheet* page = fields->TabSheet();
+    for (int i = 0; i < page->ControlCount(); ++i)
+      if (auto* splitter = dynamic_cast<TSplitter*>(page->Controls(i))) {
+        EXPECT_EQ(splitter->Height(), 3);
+      }
+    EXPECT_EQ(available->Parent()->Height(), page->ClientHeight() - 160 - 3);
     EXPECT_FALSE(fields->AllFieldsBox()->Checked());
     TestKit::Click(fields->AllFieldsBox());
     EXPECT_EQ(Captions(chosen), (Lines{"CustNo", "Company", "Active", "Order Date"}));

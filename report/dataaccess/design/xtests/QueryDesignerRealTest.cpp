@@ -1,16 +1,20 @@
 // The query designer on a real X display, driven by the real pointer: a click on a chosen table
-// shows the join button beside it, and the button opens the join dialog. The designer runs as the
-// data workspace runs it, from a button of a form.
+// shows the join button beside it, and the button opens the join dialog; rows dragged from the
+// upper list of the Fields tab onto the lower one are chosen. The designer runs as the data
+// workspace runs it, from a button of a form.
 #include <gtest/gtest.h>
 
-#include <QtWidgets/QAbstractScrollArea>
-
+#include <QtCore/QElapsedTimer>
+#include <QtWidgets/QApplication>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/PageControl.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/Screen.h"
@@ -20,6 +24,7 @@
 #include "report/dataaccess/design/JoinTableDialog.h"
 #include "report/dataaccess/design/QueryDesigner.h"
 #include "report/dataaccess/design/QueryDesignerForm.h"
+#include "report/dataaccess/design/QueryFieldPage.h"
 #include "report/dataaccess/design/QueryTablePage.h"
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/designer/ReportListView.h"
@@ -29,11 +34,22 @@ namespace {
 
 using namespace RealInput;
 
-// The middle of a row, on the screen: rows are placed in the list's viewport, under its header.
+// The middle of a row, on the screen: its rectangle is in the list's client coordinates.
 QPoint RowPoint(TppListView* aList, TListItem* aRow) {
   const TRect r = aRow->DisplayRect(drBounds);
-  auto* area = qobject_cast<QAbstractScrollArea*>(aList->Widget());
-  return area->viewport()->mapToGlobal(QPoint(r.Left + 30, (r.Top + r.Bottom) / 2));
+  return ScreenPointOf(aList, r.Left + 30, (r.Top + r.Bottom) / 2);
+}
+
+std::vector<std::string> Captions(TppListView* aList) {
+  std::vector<std::string> captions;
+  for (int i = 0; i < aList->Items()->Count(); ++i) captions.push_back(aList->Items()->Item(i)->Caption());
+  return captions;
+}
+
+TListItem* Row(TppListView* aList, const String& aCaption) {
+  for (int i = 0; i < aList->Items()->Count(); ++i)
+    if (aList->Items()->Item(i)->Caption() == aCaption) return aList->Items()->Item(i);
+  return nullptr;
 }
 
 // The host form's button runs the designer on the view.
@@ -116,4 +132,52 @@ TEST_F(QueryDesignerRealTest, TheJoinButtonBesideAChosenTableOpensTheJoinDialog)
       .Click([&] { return ScreenPointOf(Designer()->btnCancel); })
       .WaitFor([&] { return Designer() == nullptr; }, "the designer closed");
   ASSERT_TRUE(steps.Run());
+}
+
+TEST_F(QueryDesignerRealTest, TwoRowsDraggedFromTheUpperListOntoTheLowerAreChosenInOrder) {
+  ASSERT_TRUE(ShowActive(host.get()));
+  TdaFieldPage* fields = nullptr;
+  std::vector<std::string> chosen;
+  std::vector<std::string> left;
+  QPoint from;
+  QElapsedTimer sinceClick;
+  TSequence steps;
+  steps.Click([&] { return ScreenPointOf(button); })
+      .WaitFor([&] { return DesignerUp(); }, "the designer up")
+      .Do([&] { fields = Designer()->FindPage<TdaFieldPage>(); })
+      .Click([&] {
+        TPageControl* tabs = Designer()->pgcDesigner;
+        const TRect tab = tabs->TabRect(fields->TabSheet()->PageIndex());
+        return ScreenPointOf(tabs, (tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2);
+      })
+      .WaitFor([&] { return OnScreen(fields->AvailableList()) && OnScreen(fields->SelectedList()); }, "the Fields tab")
+      // Company, then Active with Ctrl held, apart enough not to be a double click.
+      .Click([&] { return RowPoint(fields->AvailableList(), Row(fields->AvailableList(), "Company")); })
+      .Do([&] { sinceClick.start(); })
+      .KeyDown(VK_CONTROL)
+      .WaitFor([&] { return GetKeyState(VK_CONTROL) < 0 && sinceClick.elapsed() > 2 * QApplication::doubleClickInterval(); },
+               "Ctrl held, the double-click time past")
+      .Click([&] { return RowPoint(fields->AvailableList(), Row(fields->AvailableList(), "Active")); })
+      .KeyUp(VK_CONTROL)
+      .Do([&] { sinceClick.start(); })
+      .WaitFor([&] { return fields->AvailableList()->SelCount() == 2; }, "two rows picked")
+      // The press that starts the drag is not the second half of a double click.
+      .WaitFor([&] { return sinceClick.elapsed() > 2 * QApplication::doubleClickInterval(); }, "the double-click time past")
+      .Do([&] { from = RowPoint(fields->AvailableList(), Row(fields->AvailableList(), "Active")); })
+      .MoveTo([&] { return from; })
+      .Press()
+      .MoveTo([&] { return from + QPoint(0, 12); })
+      .MoveTo([&] { return ScreenPointOf(fields->SelectedList()); })
+      .Release()
+      .WaitFor([&] { return fields->SelectedList()->Items()->Count() == 3; }, "the rows dropped")
+      .Do([&] {
+        chosen = Captions(fields->SelectedList());
+        left = Captions(fields->AvailableList());
+      })
+      .Click([&] { return ScreenPointOf(Designer()->btnCancel); })
+      .WaitFor([&] { return Designer() == nullptr; }, "the designer closed");
+  ASSERT_TRUE(steps.Run());
+  EXPECT_EQ(chosen, (std::vector<std::string>{"CustNo", "Company", "Active"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"Order Date"}));
+  EXPECT_EQ(view->SQL()->SelectFieldCount(), 1) << "Cancel keeps the query as it was";
 }
