@@ -19,6 +19,7 @@ void TppBand::BeforeDestruction() {
     TppComponent* component = objects_.back();
     objects_.pop_back();
     objectSet_.erase(component);
+    if (report_) report_->LayoutUserNames().Remove(component);
     delete component;
   }
   saves_.clear();
