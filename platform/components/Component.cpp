@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "platform/components/Filer.h"
 #include "platform/components/Fixups.h"
@@ -105,10 +106,14 @@ void TComponent::Insert(TComponent* AComponent) {
   components_.push_back(AComponent);
   AComponent->owner_ = this;
   IndexName(AComponent);
+  if (AComponent->hearsInserts_) insertListeners_.push_back(AComponent);
+  if (ownedIndex_) ownedIndex_->Inserted(AComponent);
 }
 
 void TComponent::Remove(TComponent* AComponent) {
   UnindexName(AComponent);
+  if (AComponent->hearsInserts_) std::erase(insertListeners_, AComponent);
+  if (ownedIndex_) ownedIndex_->Removed(AComponent);
   // Components usually leave from the end (DestroyComponents), so search from there.
   auto found = std::find(components_.rbegin(), components_.rend(), AComponent);
   if (found != components_.rend()) components_.erase(std::next(found).base());
@@ -216,10 +221,31 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TComponent::NotifyAll(TComponent* AComponent, TOperation Operation) {
   // Children may leave while notified; walk by index from the end.
+  if (Operation == opInsert) {
+    for (std::size_t i = insertListeners_.size(); i-- > 0;) {
+      if (i >= insertListeners_.size()) continue;
+      insertListeners_[i]->Notification(AComponent, Operation);
+    }
+    return;
+  }
   for (std::size_t i = components_.size(); i-- > 0;) {
     if (i >= components_.size()) continue;
     components_[i]->Notification(AComponent, Operation);
   }
+}
+
+void TComponent::SetHearsInserts(bool value) {
+  if (hearsInserts_ == value) return;
+  hearsInserts_ = value;
+  if (!owner_) return;
+  if (value) owner_->insertListeners_.push_back(this);
+  else std::erase(owner_->insertListeners_, this);
+}
+
+void TComponent::SetOwnedIndex(std::unique_ptr<TOwnedComponentsIndex> index) {
+  ownedIndex_ = std::move(index);
+  if (ownedIndex_)
+    for (TComponent* c : components_) ownedIndex_->Inserted(c);
 }
 
 void TComponent::GetChildren(const TGetChildProc& Proc, TComponent* Root) {

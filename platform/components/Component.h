@@ -26,6 +26,16 @@ KOVAR_ENUM_TYPE(TOperation, opInsert, opRemove)
 
 using TGetChildProc = std::function<void(TComponent* Child)>;
 
+// An index another library keeps over an owner's components (the report writer's user names):
+// told of each component that joins or leaves the owner, and freed with it. A component joins
+// from inside its own constructor, so an index must not ask it more than its address then.
+class TOwnedComponentsIndex {
+ public:
+  virtual ~TOwnedComponentsIndex() = default;
+  virtual void Inserted(TComponent* AComponent) = 0;
+  virtual void Removed(TComponent* AComponent) = 0;
+};
+
 class TComponent : public TPersistent {
   KOVAR_CLASS(TComponent, TPersistent)
   // Virtual construction passes the owner (see TClassInfo::NewInstance).
@@ -74,7 +84,15 @@ class TComponent : public TPersistent {
   void RemoveFreeNotification(TComponent* AComponent);
   // Told of components inserted into or removed from the owner, and of the free of
   // components this one asked about. Overrides clear their references, then call inherited.
+  // Of an insert hear the owner and the owned components that asked (SetHearsInserts), not
+  // every sibling: that would make filling an owner quadratic.
   virtual void Notification(TComponent* AComponent, TOperation Operation);
+  bool HearsInserts() const { return hearsInserts_; }
+  void SetHearsInserts(bool value);
+
+  // The owner's index of its components kept by another library; null until one is set.
+  TOwnedComponentsIndex* OwnedIndex() const { return ownedIndex_.get(); }
+  void SetOwnedIndex(std::unique_ptr<TOwnedComponentsIndex> index);
 
   // Streaming hooks.
   virtual void GetChildren(const TGetChildProc& Proc, TComponent* Root);
@@ -124,9 +142,12 @@ class TComponent : public TPersistent {
   TComponentStateSet state_;
   bool globalModule_ = false;
   bool quietInsert_ = false;
+  bool hearsInserts_ = false;
   std::vector<TComponent*> components_;
+  std::vector<TComponent*> insertListeners_;  // owned components that hear of inserts
   std::unordered_map<String, TComponent*> names_;  // upper-case names of owned components
   std::vector<TComponent*> freeNotifies_;
+  std::unique_ptr<TOwnedComponentsIndex> ownedIndex_;
 };
 
 // A module (form, data module) that streams may name in Module.Component references.

@@ -19,6 +19,7 @@ void TppBand::BeforeDestruction() {
     TppComponent* component = objects_.back();
     objects_.pop_back();
     objectSet_.erase(component);
+    if (report_) report_->LayoutUserNames().Remove(component);
     delete component;
   }
   saves_.clear();
@@ -38,6 +39,7 @@ void TppBand::AddObject(TComponent* aComponent) {
   auto* component = dynamic_cast<TppComponent*>(aComponent);
   if (!component || !objectSet_.insert(component).second) return;
   objects_.push_back(component);
+  if (report_) report_->LayoutUserNames().Add(component);
   if (dynamic_cast<TppSubReport*>(component)) subReports_.insert(component);
   if (component->Owner() != Owner()) component->ChangeOwner(Owner());
   if (auto* text = dynamic_cast<IppSavingText*>(component); text && text->SaveEnabled()) AddSave(component);
@@ -59,6 +61,7 @@ void TppBand::RemoveObject(TComponent* aComponent) {
   if (!component) return;
   // Objects are mostly freed last first: search from the end.
   if (objectSet_.erase(component)) {
+    if (report_) report_->LayoutUserNames().Remove(component);
     const auto it = std::find(objects_.rbegin(), objects_.rend(), component);
     objects_.erase(std::next(it).base());
   }

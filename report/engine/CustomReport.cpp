@@ -69,6 +69,7 @@ void TppCustomReport::BeforeDestruction() {
 }
 
 void TppCustomReport::FreeLayout() {
+  layoutUserNames_.Clear();
   while (!groups_.empty()) {
     TppGroup* group = groups_.back();
     delete group;  // leaves the list and frees its bands
@@ -97,6 +98,10 @@ void TppCustomReport::AddBand(TppBand* aBand) {
   const String rank = aBand->GetRank();
   auto it = std::find_if(bands_.begin(), bands_.end(), [&rank](TppBand* band) { return band->GetRank() > rank; });
   bands_.insert(it, aBand);
+  layoutUserNames_.Add(aBand);
+  // A band's fixed user name answers only once the band is whole; its owner may have read it before.
+  aBand->UserNameChanged();
+  for (int i = 0; i < aBand->GetObjectCount(); ++i) layoutUserNames_.Add(aBand->GetObject(i));
   if (aBand->Report() != this) aBand->SetReport(this);
   if (InDesignState() && !ComponentState().Contains(csLoading))
     PostDesignerMessage(ppDesignerMsg::BandAdded, reinterpret_cast<LPARAM>(aBand));
@@ -104,6 +109,10 @@ void TppCustomReport::AddBand(TppBand* aBand) {
 }
 
 void TppCustomReport::RemoveBand(TppBand* aBand) {
+  if (layoutUserNames_.Contains(aBand)) {
+    layoutUserNames_.Remove(aBand);
+    for (int i = 0; i < aBand->GetObjectCount(); ++i) layoutUserNames_.Remove(aBand->GetObject(i));
+  }
   auto it = std::find(bands_.begin(), bands_.end(), aBand);
   if (it == bands_.end()) return;
   bands_.erase(it);
@@ -224,6 +233,7 @@ int TppCustomReport::IndexOfGroup(TppGroup* aGroup) const {
 void TppCustomReport::AddGroup(TppGroup* aGroup) {
   if (!aGroup || IndexOfGroup(aGroup) >= 0) return;
   groups_.push_back(aGroup);
+  layoutUserNames_.Add(aGroup);
   if (aGroup->Report() != this) aGroup->SetReport(this);
   SortBands();
   Reset();
@@ -233,6 +243,7 @@ void TppCustomReport::RemoveGroup(TppGroup* aGroup) {
   auto it = std::find(groups_.begin(), groups_.end(), aGroup);
   if (it == groups_.end()) return;
   groups_.erase(it);
+  layoutUserNames_.Remove(aGroup);
   if (aGroup->Report() == this) aGroup->SetReport(nullptr);
   SortBands();
   if (ComponentState().Contains(csDestroying)) return;
@@ -612,8 +623,7 @@ void TppCustomReport::DoOnNoData(TObject* aDialog, bool& aShowDialog, TObject* a
 
 // ---- names ----
 
-TppCommunicator* TppCustomReport::FindUserName(const String& aUserName) {
-  if (SameText(aUserName, "Report")) return this;
+TppCommunicator* TppCustomReport::FindUserNameInLayout(const String& aUserName) {
   for (TppBand* band : bands_) {
     if (SameText(band->UserName(), aUserName)) return band;
     for (int i = 0; i < band->GetObjectCount(); ++i)
@@ -621,6 +631,26 @@ TppCommunicator* TppCustomReport::FindUserName(const String& aUserName) {
   }
   for (TppGroup* group : groups_)
     if (SameText(group->UserName(), aUserName)) return group;
+  return nullptr;
+}
+
+void TppCustomReport::DescendantUserNameChanged(TppCommunicator* aDescendant) {
+  layoutUserNames_.Changed(aDescendant);
+}
+
+TppCommunicator* TppCustomReport::FindUserName(const String& aUserName) {
+  if (SameText(aUserName, "Report")) return this;
+  TppCommunicator* held = nullptr;
+  switch (IsDestroying() ? TppUserNameIndex::TFound::Several : layoutUserNames_.Find(aUserName, held)) {
+    case TppUserNameIndex::TFound::One:
+      return held;
+    case TppUserNameIndex::TFound::Several:
+      // Held twice: the first in the layout's order answers.
+      if (TppCommunicator* first = FindUserNameInLayout(aUserName)) return first;
+      break;
+    case TppUserNameIndex::TFound::None:
+      break;
+  }
   TComponent* found = Owner() ? FindUserNameIn(aUserName, Owner()) : nullptr;
   if (dynamic_cast<TppBand*>(found) || dynamic_cast<TppComponent*>(found) || dynamic_cast<TppGroup*>(found))
     return nullptr;

@@ -15,6 +15,7 @@
 #include "report/foundation/PrinterSetup.h"
 #include "report/foundation/Producer.h"
 #include "report/foundation/ReportTypes.h"
+#include "report/foundation/UserNameIndex.h"
 
 class TBitmap;
 class TppBand;
@@ -268,6 +269,9 @@ class TppCustomReport : public TppProducer {
   void GetUserName(String& aName) const override { aName = "Report"; }
   TppCommunicator* FindUserName(const String& aUserName) override;
   void MakeUniqueUserName(TComponent* aComponent, String& aUserName) override;
+  void DescendantUserNameChanged(TppCommunicator* aDescendant) override;
+  // The user names of the bands, their objects and the groups; the bands keep their objects in it.
+  TppUserNameIndex& LayoutUserNames() { return layoutUserNames_; }
   void ChangeOwner(TComponent* aNewOwner) override;
 
   // ---- report events: the handler, then the event id to the subscribers ----
@@ -333,6 +337,8 @@ class TppCustomReport : public TppProducer {
   Single FromMM(Integer aValue);
 
   void FreePopupMenus();
+  // The first band, band object or group holding the name, in that order.
+  TppCommunicator* FindUserNameInLayout(const String& aUserName);
 
   bool autoStop_ = true;
   TWinControl* reportDesigner_ = nullptr;
@@ -340,6 +346,7 @@ class TppCustomReport : public TppProducer {
   std::vector<std::pair<String, TppPopupMenu*>> popupMenus_;
   TNotifyEvent popupMenuHandler_;
   std::vector<TppBand*> bands_;
+  TppUserNameIndex layoutUserNames_{TppUserNameIndex::TFolding::Ascii};
   std::vector<TppCacheManager*> cacheManagers_;
   std::unique_ptr<TStringList> workingColumnPositions_;
   Integer columns_ = 1;

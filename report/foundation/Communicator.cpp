@@ -10,6 +10,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/ReportFoundationRegistrations.h"
 #include "report/foundation/ReportUtils.h"
+#include "report/foundation/UserNameIndex.h"
 
 TppCommunicator::TppCommunicator(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -170,6 +171,19 @@ String TppCommunicator::UserName() const {
 
 TComponent* TppCommunicator::FindUserNameIn(const String& aUserName, TComponent* aComponent) {
   if (!aComponent) return nullptr;
+  // The index answers a name held once or not at all; a name held twice (only a stream or
+  // StoreUserName can do that) is the first holder in the owner's order, found by the walk.
+  if (!aUserName.empty() && !aComponent->IsDestroying()) {
+    TppCommunicator* found = nullptr;
+    switch (ppOwnerUserNames(aComponent).Find(aUserName, found)) {
+      case TppUserNameIndex::TFound::None:
+        return nullptr;
+      case TppUserNameIndex::TFound::One:
+        return found;
+      case TppUserNameIndex::TFound::Several:
+        break;
+    }
+  }
   for (int i = 0; i < aComponent->ComponentCount(); ++i) {
     auto* c = dynamic_cast<TppCommunicator*>(aComponent->Components(i));
     if (c && AnsiSameText(c->UserName(), aUserName)) return c;
@@ -180,6 +194,12 @@ TComponent* TppCommunicator::FindUserNameIn(const String& aUserName, TComponent*
 TppCommunicator* TppCommunicator::FindUserName(const String& aUserName) {
   if (TppCommunicator* parent = GetParentCommunicator()) return parent->FindUserName(aUserName);
   return dynamic_cast<TppCommunicator*>(FindUserNameIn(aUserName, Owner()));
+}
+
+void TppCommunicator::UserNameChanged() {
+  if (TComponent* owner = Owner(); owner && owner->OwnedIndex()) ppOwnerUserNames(owner).Changed(this);
+  for (TppCommunicator* parent = GetParentCommunicator(); parent; parent = parent->GetParentCommunicator())
+    parent->DescendantUserNameChanged(this);
 }
 
 bool TppCommunicator::IsValidUserName(const String& aUserName) {
@@ -221,6 +241,7 @@ void TppCommunicator::SetUserName(const String& aUserName) {
   if (!IsValidIdent(aUserName)) return;
   if (IsValidUserName(aUserName)) {
     userName_ = aUserName;
+    UserNameChanged();
     SendNotify(ppopUserNameChange);
     return;
   }
@@ -233,6 +254,7 @@ void TppCommunicator::SetUserName(const String& aUserName) {
     if (!found || found == this) break;
   }
   userName_ = candidate;
+  UserNameChanged();
   SendNotify(ppopUserNameChange);
 }
 
@@ -253,6 +275,7 @@ void TppCommunicator::SetName(const String& NewName) {
 
 void TppCommunicator::Loaded() {
   inherited::Loaded();
+  UserNameChanged();
   if (!IsPublishedProp(ClassType(), "UserName") || !UserName().empty()) return;
   String userName;
   DefaultUserName(userName);
@@ -280,8 +303,10 @@ void TppCommunicator::ChangeOwner(TComponent* aNewOwner) {
       throw EComponentError("A component named " + Name() + " already exists");
   if (Owner()) Owner()->RemoveComponent(this);
   const String userName = UserName();
-  if (aNewOwner && !userName.empty() && FindUserNameIn(userName, aNewOwner))
+  if (aNewOwner && !userName.empty() && FindUserNameIn(userName, aNewOwner)) {
     userName_ = UniqueUserNameIn(this, aNewOwner);
+    UserNameChanged();
+  }
   if (aNewOwner) aNewOwner->InsertComponent(this);
 }
 

@@ -104,7 +104,11 @@ class TppCommunicator : public TComponent {
   virtual TppCommunicator* FindUserName(const String& aUserName);
   virtual void MakeUniqueUserName(TComponent* aComponent, String& aUserName);
   void DefaultUserName(String& aUserName);
+  // Through the owner's index of user names, kept by TComponent's owned-components index.
   static TComponent* FindUserNameIn(const String& aUserName, TComponent* aComponent);
+  // Tells the indexes of user names this object is in (its owner's, its parents') to read its
+  // name again: after a change of the stored name, or of what GetUserName answers.
+  void UserNameChanged();
   // Follows the component name with the user name, when the user name followed it before.
   void SetName(const String& NewName) override;
   void Loaded() override;
@@ -128,7 +132,12 @@ class TppCommunicator : public TComponent {
   // the sender's class hears its real one; the destructor only covers objects not made with new.
   void BeforeDestruction() override;
   // Stores a user name without checks or notice.
-  void StoreUserName(const String& aUserName) { userName_ = aUserName; }
+  void StoreUserName(const String& aUserName) {
+    userName_ = aUserName;
+    UserNameChanged();
+  }
+  // A communicator below this one in the parent chain changed its user name.
+  virtual void DescendantUserNameChanged(TppCommunicator* aDescendant) { (void)aDescendant; }
   // Points aField at aTarget: the old target is left as link and as subscription (a target
   // still sending events to a freed listener is the fault this guards), the new one joined as
   // both. False when aField already held aTarget.

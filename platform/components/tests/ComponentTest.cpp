@@ -188,7 +188,9 @@ namespace {
 
 class TListener : public TComponent {
   KOVAR_CLASS(TListener, TComponent)
-  using TComponent::TComponent;
+  explicit TListener(TComponent* AOwner, bool hearsInserts = true) : TComponent(AOwner) {
+    SetHearsInserts(hearsInserts);
+  }
   void Notification(TComponent* AComponent, TOperation Operation) override {
     inherited::Notification(AComponent, Operation);
     if (AComponent != this) heard.push_back({AComponent, Operation});
@@ -206,4 +208,24 @@ TEST(Component, SiblingsHearOfInsertsAndRemovals) {
   std::unique_ptr<TTestComponent> owned(added);
   using Notice = std::pair<TComponent*, TOperation>;
   EXPECT_EQ(listener->heard, (std::vector<Notice>{{added, opInsert}, {added, opRemove}}));
+}
+
+TEST(Component, OnlySiblingsThatAskHearOfInserts) {
+  TTestForm form(nullptr);
+  auto* deaf = new TListener(&form, false);
+  auto* late = new TListener(&form, false);
+  late->SetHearsInserts(true);
+  auto* added = new TTestComponent(&form);
+  using Notice = std::pair<TComponent*, TOperation>;
+  EXPECT_EQ(late->heard, (std::vector<Notice>{{added, opInsert}}));
+  EXPECT_TRUE(deaf->heard.empty());
+  // One that stops asking, or leaves, hears of no further insert; every owned one hears removals.
+  late->SetHearsInserts(false);
+  form.RemoveComponent(deaf);
+  std::unique_ptr<TListener> owned(deaf);
+  auto* second = new TTestComponent(&form);
+  EXPECT_EQ(late->heard, (std::vector<Notice>{{added, opInsert}, {deaf, opRemove}}));
+  EXPECT_TRUE(deaf->heard.empty());
+  delete second;
+  EXPECT_EQ(late->heard.back(), (Notice{second, opRemove}));
 }

@@ -11,6 +11,7 @@
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/Group.h"
+#include "report/engine/Region.h"
 #include "report/engine/Report.h"
 #include "report/engine/tests/EngineTestKit.h"
 #include "report/foundation/EventIds.h"
@@ -290,6 +291,71 @@ TEST(Report, MakeUniqueUserNameTakesTheFirstMissingNumber) {
   EXPECT_EQ(name, "Detail");
   EXPECT_EQ(f.report->FindUserName("detail"), detail);
   EXPECT_EQ(f.report->FindUserName("REPORT"), f.report);
+}
+
+TEST(Report, UserNamesAreFoundAsTheLayoutChanges) {
+  ReportFixture f;
+  TppBand* detail = f.report->GetDetailBand();
+  auto* title = new TppTitleBand(f.form.get());
+  title->SetReport(f.report);
+  auto* label = new TSampleLabel(f.form.get());
+  label->SetBand(detail);
+  label->SetUserName("Total");
+  auto* region = new TppRegion(f.form.get());
+  region->SetBand(detail);
+  auto* inRegion = new TSampleLabel(f.form.get());
+  inRegion->SetRegion(region);
+  inRegion->SetUserName("Boxed");
+  TppGroup* group = f.AddGroup();
+  group->SetUserName("ByDept");
+  struct Case {
+    const char* name;
+    TppCommunicator* found;
+  };
+  const auto expectFound = [&f](std::initializer_list<Case> cases) {
+    for (const Case& c : cases) EXPECT_EQ(f.report->FindUserName(c.name), c.found) << c.name;
+  };
+  expectFound({{"TITLE", title}, {"total", label}, {"boxed", inRegion}, {"bydept", group}, {"Nothing", nullptr}});
+
+  // Renamed, moved between bands, taken out of its band, freed.
+  label->SetUserName("Sum");
+  inRegion->SetUserName("Framed");
+  expectFound({{"Total", nullptr}, {"Sum", label}, {"Boxed", nullptr}, {"Framed", inRegion}});
+  label->SetBand(title);
+  expectFound({{"Sum", label}});
+  label->SetBand(nullptr);
+  expectFound({{"Sum", nullptr}});
+  label->SetBand(detail);
+  expectFound({{"Sum", label}});
+  delete inRegion;
+  expectFound({{"Framed", nullptr}});
+  // A band that leaves the report takes its objects with it, and brings them back.
+  title->SetReport(nullptr);
+  label->SetBand(title);
+  expectFound({{"Title", nullptr}, {"Sum", nullptr}});
+  title->SetReport(f.report);
+  expectFound({{"Title", title}, {"Sum", label}});
+
+  // Two objects with one name (named in another report of the same form, then moved in): the
+  // first in the layout's order answers, the title band's before the detail band's.
+  auto* other = new TppReport(f.form.get());
+  auto* stranger = new TSampleLabel(f.form.get());
+  stranger->SetBand(other->GetDetailBand());
+  stranger->SetUserName("Sum");
+  ASSERT_EQ(stranger->UserName(), "Sum");
+  label->SetBand(detail);
+  stranger->SetBand(title);
+  expectFound({{"sum", stranger}});
+  delete stranger;
+  expectFound({{"sum", label}});
+  // Objects of another report are not this report's.
+  auto* outsider = new TSampleLabel(f.form.get());
+  outsider->SetBand(other->GetDetailBand());
+  outsider->SetUserName("Elsewhere");
+  expectFound({{"Elsewhere", nullptr}});
+  EXPECT_EQ(other->FindUserName("Elsewhere"), outsider);
+  group->SetReport(nullptr);
+  expectFound({{"ByDept", nullptr}});
 }
 
 TEST(Report, PageEndStopsAtThePageLimit) {

@@ -328,6 +328,69 @@ TEST(CommunicatorNames, UserNamesStayUnique) {
   EXPECT_EQ(clash->Owner(), &form);
 }
 
+namespace {
+
+// Stores names without the checks, as a stream does.
+class TStoredLabel : public TppLabel {
+  KOVAR_CLASS(TStoredLabel, TppLabel)
+  using TppLabel::TppLabel;
+  using TppCommunicator::StoreUserName;
+};
+
+// Answers a name of its class, as a band does, from the moment it is whole.
+class TFixedName : public TppCommunicator {
+  KOVAR_CLASS(TFixedName, TppCommunicator)
+  using TppCommunicator::TppCommunicator;
+  void GetUserName(String& aName) const override { aName = "Fixed"; }
+};
+
+}  // namespace
+
+TEST(CommunicatorNames, TheOwnerFindsUserNamesAsComponentsJoinLeaveAndChange) {
+  TComponent form(nullptr);
+  auto* alpha = new TppLabel(&form);
+  alpha->SetUserName("Alpha");
+  auto* accented = new TStoredLabel(&form);
+  accented->StoreUserName("\xC9" "clair");  // "Éclair" in the system's code page
+  const auto found = [&form](const String& name) { return TppCommunicator::FindUserNameIn(name, &form); };
+  EXPECT_EQ(found("ALPHA"), alpha);
+  EXPECT_EQ(found("\xE9" "CLAIR"), accented);  // the code page's letters fold too
+
+  alpha->SetUserName("Gamma");
+  EXPECT_EQ(found("Alpha"), nullptr);
+  EXPECT_EQ(found("gamma"), alpha);
+  // A freed name can be taken again without a number.
+  accented->SetUserName("Alpha");
+  EXPECT_EQ(accented->UserName(), "Alpha");
+
+  form.RemoveComponent(alpha);
+  std::unique_ptr<TppLabel> loose(alpha);
+  EXPECT_EQ(found("Gamma"), nullptr);
+  form.InsertComponent(loose.release());
+  EXPECT_EQ(found("Gamma"), alpha);
+  delete alpha;
+  EXPECT_EQ(found("Gamma"), nullptr);
+
+  // A name a class answers is known once the object is whole.
+  auto* fixed = new TFixedName(&form);
+  EXPECT_EQ(found("FIXED"), fixed);
+
+  // A name held twice: the first holder in the owner's order answers, then the other.
+  auto* first = new TStoredLabel(&form);
+  auto* second = new TStoredLabel(&form);
+  second->StoreUserName("Twin");
+  first->StoreUserName("Twin");
+  EXPECT_EQ(found("twin"), first);
+  delete first;
+  EXPECT_EQ(found("twin"), second);
+
+  // Moving to another owner.
+  TComponent other(nullptr);
+  second->ChangeOwner(&other);
+  EXPECT_EQ(found("Twin"), nullptr);
+  EXPECT_EQ(TppCommunicator::FindUserNameIn("Twin", &other), second);
+}
+
 TEST(CommunicatorNames, RenameSendsNameChangeAndUserNameNotices) {
   std::vector<String> log;
   TComponent form(nullptr);

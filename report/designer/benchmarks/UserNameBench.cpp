@@ -1,0 +1,103 @@
+// Naming the components of a large report: N labels over the 20 bands of a report, each given
+// its user name while it has no band yet (checked against its owner's components), then all
+// renamed once inside their bands (checked against the report's bands, objects and groups).
+// Against the least such a check can cost: inserting the same names, folded to one case, into
+// a plain hash set, each after a look-up. N runs at 1,000 and 5,000: the time should grow like
+// N, so the 5,000 run near five times the 1,000 one.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/gui/Application.h"
+#include "platform/runtime/Strings.h"
+#include "platform/runtime/SysUtils.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/Group.h"
+#include "report/engine/Report.h"
+#include "report/engine/Text.h"
+
+namespace {
+
+constexpr int kGroups = 6;
+
+void Prepare() {
+  static const bool ready = [] {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    EnsureQtApplication();
+    RegisterReportClasses();
+    return true;
+  }();
+  (void)ready;
+}
+
+std::vector<TppBand*> MakeBands(TComponent* aOwner, TppReport* aReport) {
+  std::vector<TppBand*> bands;
+  for (TppBand* band : std::initializer_list<TppBand*>{
+           new TppTitleBand(aOwner), new TppHeaderBand(aOwner), new TppColumnHeaderBand(aOwner),
+           new TppDetailBand(aOwner), new TppColumnFooterBand(aOwner), new TppFooterBand(aOwner),
+           new TppSummaryBand(aOwner), new TppPageStyle(aOwner)}) {
+    band->SetReport(aReport);
+    bands.push_back(band);
+  }
+  for (int g = 0; g < kGroups; ++g) {
+    auto* group = new TppGroup(aOwner);
+    group->SetReport(aReport);
+    auto* header = new TppGroupHeaderBand(aOwner);
+    header->SetGroup(group);
+    auto* footer = new TppGroupFooterBand(aOwner);
+    footer->SetGroup(group);
+    bands.push_back(header);
+    bands.push_back(footer);
+  }
+  return bands;
+}
+
+void ReportUserNames(benchmark::State& state) {
+  Prepare();
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* report = new TppReport(owner.get());
+    const std::vector<TppBand*> bands = MakeBands(owner.get(), report);
+    std::vector<TppLabel*> labels;
+    labels.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      auto* label = new TppLabel(owner.get());
+      label->SetUserName("Label" + IntToStr(i + 1));
+      label->SetBand(bands[static_cast<std::size_t>(i) % bands.size()]);
+      labels.push_back(label);
+    }
+    for (int i = 0; i < count; ++i) labels[static_cast<std::size_t>(i)]->SetUserName("Field" + IntToStr(i + 1));
+    if (report->FindUserName("field" + IntToStr(count)) != labels.back()) {
+      state.SkipWithError("the last label is not found by its name");
+      return;
+    }
+    state.PauseTiming();
+    owner.reset();
+    state.ResumeTiming();
+  }
+  state.counters["names"] = 2.0 * count;
+}
+BENCHMARK(ReportUserNames)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The same 2N names, each looked up folded and then inserted into a hash set.
+void HashSetNames(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::unordered_set<String> names;
+    for (const char* base : {"Label", "Field"})
+      for (int i = 0; i < count; ++i) {
+        String folded = AnsiLowerCase(base + IntToStr(i + 1));
+        if (names.count(folded)) state.SkipWithError("a name twice");
+        names.insert(std::move(folded));
+      }
+    benchmark::DoNotOptimize(names.size());
+  }
+  state.counters["names"] = 2.0 * count;
+}
+BENCHMARK(HashSetNames)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Communicators of one scope (an owner's components, a report's bands, objects and groups) by
+// folded user name, so that checking a name costs the same however many objects share the
+// scope. An object's name is read when it is next looked for, not when it joins or is renamed:
+// a component joins its owner from inside its constructor, before its own name is known.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform/components/Component.h"
+
+class TppCommunicator;
+
+class TppUserNameIndex {
+ public:
+  // How names compare: ASCII letters only (SameText) or the code page's (AnsiSameText).
+  enum class TFolding { Ascii, Ansi };
+  enum class TFound { None, One, Several };
+
+  explicit TppUserNameIndex(TFolding aFolding) : folding_(aFolding) {}
+
+  // Joins the scope, or rereads the name of a member.
+  void Add(TComponent* aComponent);
+  void Remove(TComponent* aComponent);
+  // Rereads the name of a member; others are left out.
+  void Changed(TComponent* aComponent);
+  void Clear() {
+    members_.clear();
+    byName_.clear();
+    pending_.clear();
+  }
+  bool Contains(TComponent* aComponent) const { return members_.count(aComponent) != 0; }
+  // The member holding the name: one, none, or several (the caller then decides by its order).
+  TFound Find(const String& aUserName, TppCommunicator*& aFound);
+
+ private:
+  struct TEntry {
+    String Key;
+    // Kept from when the name was read: a component leaving from its destructor no longer
+    // answers as a communicator.
+    TppCommunicator* Object = nullptr;
+    bool Pending = true;
+  };
+  String Fold(const String& aUserName) const;
+  void Unlist(TEntry& aEntry);
+  void ReadPending();
+
+  TFolding folding_;
+  std::unordered_map<TComponent*, TEntry> members_;
+  std::unordered_map<String, std::vector<TppCommunicator*>> byName_;
+  std::vector<TComponent*> pending_;
+};
+
+// The user-name index of an owner's components, made on first use and freed with the owner.
+TppUserNameIndex& ppOwnerUserNames(TComponent* aOwner);
