@@ -69,6 +69,8 @@ class TppPrintToFileSetupDialog : public TppCustomPrintToFileSetupDialog {
   void MoveSelectedTo(Integer aIndex);
   // The number of text components marked for saving by the last OK.
   Integer SavedCount() const { return savedCount_; }
+  // Saved settings first, by save order; the others keep their order after them.
+  static void SortSettings(std::vector<TppSaveSetting*>& aSettings);
 
   TPanel* pnlMain = nullptr;
   TLabel* lblFileName = nullptr;
@@ -112,7 +114,6 @@ class TppPrintToFileSetupDialog : public TppCustomPrintToFileSetupDialog {
   void Transfer(TListBox* aSource, Integer aFirst, TListBox* aTarget, Integer aLast);
   void ShowSaveLength();
   void Rearrange();
-  static void SortSettings(std::vector<TppSaveSetting*>& aSettings);
 
   std::vector<TBandSettings> bands_;
   Integer currentBand_ = -1;

@@ -2,6 +2,8 @@
 // components, their bands and the report only on OK.
 #include "report/designer/PrintToFileSetupDialog.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "platform/gui/Button.h"
@@ -39,6 +41,14 @@ std::vector<String> Entries(TListBox* aList) {
 }
 
 using Names = std::vector<String>;
+
+// A group header that reads as its break field alone, so two headers on one field read alike.
+class TFieldHeaderBand : public TppGroupHeaderBand {
+  KOVAR_CLASS(TFieldHeaderBand, TppGroupHeaderBand)
+  using OwnerType = TComponent;
+  explicit TFieldHeaderBand(TComponent* AOwner) : TppGroupHeaderBand(AOwner) {}
+  String GetDescription() override { return Group() ? Group()->BreakName() : String(); }
+};
 
 // A title band with "Heading", a detail band with "Name", "Code" and "Amount", and a summary
 // band with no text at all.
@@ -184,9 +194,9 @@ TEST_F(PrintToFileSetupDialogTest, FileNamesGetATextExtension) {
   EXPECT_EQ(report->TextFileName(), chosen);
 }
 
-// A detail band (labels A, B, C), two group headers breaking on one field (DB texts D and E in
-// the first, label F in the second) and a page footer without texts: each header keeps its
-// own choices, and the footer keeps its Save.
+// A detail band (labels A, B, C), two group headers breaking on one field and reading alike
+// (DB texts D and E in the first, label F in the second) and a page footer without texts: each
+// header keeps its own choices, and the footer keeps its Save.
 TEST_F(PrintToFileSetupDialogTest, BandsOnOneFieldKeepTheirOwnChoices) {
   auto* report2 = new TppReport(&form);
   auto* detail2 = new TppDetailBand(&form);
@@ -196,9 +206,10 @@ TEST_F(PrintToFileSetupDialogTest, BandsOnOneFieldKeepTheirOwnChoices) {
     auto* group = new TppGroup(&form);
     group->SetReport(report2);
     group->SetBreakName("Department");
-    header = new TppGroupHeaderBand(&form);
+    header = new TFieldHeaderBand(&form);
     header->SetGroup(group);
   }
+  ASSERT_EQ(headers[0]->GetDescription(), headers[1]->GetDescription());
   auto* footer = new TppFooterBand(&form);
   footer->SetReport(report2);
   footer->SetSave(true);
@@ -215,6 +226,7 @@ TEST_F(PrintToFileSetupDialogTest, BandsOnOneFieldKeepTheirOwnChoices) {
   TppCustomText* f = add(new TppLabel(&form), headers[1], "F");
   report = report2;
   Open([&](TppPrintToFileSetupDialog& d) {
+    EXPECT_EQ(d.lbxBands->Items()->IndexOf("Department"), d.lbxBands->Items()->IndexOfObject(headers[0]));
     ClickBand(d.lbxBands, detail2);
     ClickItem(d.lbxItemsAvailable, "C");
     TestKit::Click(d.spbSelectItem);
@@ -273,4 +285,30 @@ TEST_F(PrintToFileSetupDialogTest, TheSaveLengthEditNeedsAChosenEntry) {
   EXPECT_FALSE(code->Save());
   EXPECT_EQ(code->SaveLength(), 0) << "a deselected entry's length is not written";
   EXPECT_TRUE(titleText->Save());
+}
+
+// Saved settings come first by their number, however large it is; the unsaved ones, and a
+// saved one without an order, follow in the order they had.
+TEST(PrintToFileSaveOrder, SavedSettingsSortByNumberBeforeTheOthers) {
+  struct Case {
+    const char* name;
+    bool save;
+    Integer order;
+  };
+  const Case given[] = {{"big", true, 100000000}, {"off", false, -1}, {"mark", true, 99999999},
+                        {"max", true, std::numeric_limits<Integer>::max() - 1}, {"seven", true, 7},
+                        {"noOrder", true, -1}, {"off2", false, 3}};
+  TComponent owner(nullptr);
+  std::vector<TppSaveSetting*> settings;
+  for (const Case& c : given) {
+    auto* setting = new TppSaveSetting(&owner);
+    setting->UserName = c.name;
+    setting->Save = c.save;
+    setting->SaveOrder = c.order;
+    settings.push_back(setting);
+  }
+  TppPrintToFileSetupDialog::SortSettings(settings);
+  std::vector<String> names;
+  for (const TppSaveSetting* setting : settings) names.push_back(setting->UserName);
+  EXPECT_EQ(names, (Names{"seven", "mark", "big", "max", "off", "noOrder", "off2"}));
 }
