@@ -4,6 +4,7 @@
 
 #include "platform/gui/Menus.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/ReportDialogOpeners.h"
 #include "report/designer/Ruler.h"
 #include "report/designer/Workspace.h"
 #include "report/engine/Band.h"
@@ -55,7 +56,7 @@ const std::vector<TMenuRow>& MenuRows() {
       {"mniFile", "mniFilePageSetup", 135, false, 0, nullptr, 0},
       {"mniFile", "mniFilePrint", 136, false, Ctrl('P'), &W::FilePrintClick, 0},
       {"mniFile", "mniFilePrintSeparator", 0, false, 0, nullptr, 0},
-      {"mniFile", "mniFilePrintToFileSetup", 137, false, 0, nullptr, 0},
+      {"mniFile", "mniFilePrintToFileSetup", 137, false, 0, &W::FilePrintToFileSetupClick, 0},
       {"", "mniEdit", 120, false, 0, nullptr, 0},
       {"mniEdit", "mniEditUndo", 130, false, 0, nullptr, 0},
       {"mniEdit", "mniEditRedo", 126, false, 0, nullptr, 0},
@@ -84,7 +85,7 @@ const std::vector<TMenuRow>& MenuRows() {
       {"mniReport", "mniReportFooterSeparator", 0, false, 0, nullptr, 0},
       {"mniReport", "mniReportPageStyle", 691, false, 0, &W::mniReportPageStyleClick, 0},
       {"mniReport", "mniReportPageStyleSeparator", 0, false, 0, nullptr, 0},
-      {"mniReport", "mniReportGroups", 146, false, Ctrl('G'), nullptr, 0},
+      {"mniReport", "mniReportGroups", 146, false, Ctrl('G'), &W::mniReportGroupsClick, 0},
       {"mniReport", "mniReportGroupsSeparator", 0, false, 0, nullptr, 0},
       // Position 12: the outline settings item (and the text search one) go in here.
       {"mniReport", "mniReportPortrait", 148, false, 0, &W::mniReportPortraitClick, 0},
@@ -272,6 +273,16 @@ void TppDesignerWindow::mniReportUnitsClick(TObject* Sender) {
   if (!currentReport_ || !item) return;
   for (TppUnitType unit : {utScreenPixels, utInches, utMillimeters, utPrinterPixels, utMMThousandths})
     if (item->Tag() == static_cast<Integer>(unit)) currentReport_->SetUnits(unit);
+}
+
+void TppDesignerWindow::mniReportGroupsClick(TObject*) {
+  if (!currentReport_ || !ppShowGroupDialog(currentReport_)) return;
+  if (workspace_) workspace_->Invalidate();
+  currentReport_->SetModified(true);
+}
+
+void TppDesignerWindow::FilePrintToFileSetupClick(TObject*) {
+  if (report_) ppShowPrintToFileSetupDialog(report_, currentReport_);
 }
 
 // ---- Help ----

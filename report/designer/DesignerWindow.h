@@ -169,6 +169,8 @@ class TppDesignerWindow : public TppComponentDesigner {
   void mniFileSaveToFileClick(TObject* Sender);
   void mniFileSaveSubReportToFileClick(TObject* Sender);
   void FilePrintClick(TObject* Sender);
+  void FilePrintToFileSetupClick(TObject* Sender);
+  void mniReportGroupsClick(TObject* Sender);
   void mniViewClick(TObject* Sender);
   void mniViewRulersClick(TObject* Sender);
   void mniViewShowDataClick(TObject* Sender);

@@ -25,6 +25,7 @@
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/Text.h"
+#include "report/foundation/Forms.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {
@@ -312,6 +313,29 @@ TEST_F(DesignerMenusTest, RulersHideAndHelpTopicsAsksForTheDesignerHelpFile) {
   EXPECT_TRUE(window_->pnlHorizontalRuler->Visible());
   Choose("mniHelp", "mniHelpTopics");
   EXPECT_EQ(window_->LastHelpFile, "DIrazade.hlp");
+}
+
+TEST_F(DesignerMenusTest, GroupsAndPrintToFileSetupOpenTheirRegisteredDialogs) {
+  struct Case {
+    const char* menu;
+    const char* item;
+    TClass dialog;
+  };
+  const Case cases[] = {{"mniReport", "mniReportGroups", TppCustomGroupDialog::StaticClass()},
+                        {"mniFile", "mniFilePrintToFileSetup", TppCustomPrintToFileSetupDialog::StaticClass()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    std::vector<bool> shown;
+    TModalResponderScope scope([&](TModalRequest& r) {
+      if (r.Kind != mkForm) return;
+      shown.push_back(r.Subject && r.Subject->InheritsFrom(c.dialog));
+      if (auto* form = dynamic_cast<TCustomForm*>(r.Subject)) form->SetModalResult(mrCancel);
+    });
+    report_->SetModified(false);
+    Choose(c.menu, c.item);
+    EXPECT_EQ(shown, std::vector<bool>{true});
+    EXPECT_FALSE(report_->Modified()) << "a cancelled dialog changes nothing";
+  }
 }
 
 }  // namespace
