@@ -243,9 +243,8 @@ void TppDesignerWindow::FileNewReportClick(TObject*) {
 
 void TppDesignerWindow::FileOpenClick(TObject*) { OpenReport(report_); }
 void TppDesignerWindow::FileLoadSubreportClick(TObject*) { OpenReport(currentReport_); }
-void TppDesignerWindow::FileCloseClick(TObject*) {
-  if (CanClose()) Close();
-}
+// The close query asks CanClose.
+void TppDesignerWindow::FileCloseClick(TObject*) { Close(); }
 void TppDesignerWindow::FileSaveClick(TObject*) { SaveReport(report_); }
 void TppDesignerWindow::FileSaveAsClick(TObject*) { SaveReportAs(report_); }
 void TppDesignerWindow::FileSaveSubreportClick(TObject*) { SaveReportAs(currentReport_); }

@@ -24,6 +24,7 @@
 #include "report/engine/BandClasses.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
+#include "report/engine/SubReport.h"
 #include "report/engine/Text.h"
 #include "report/foundation/Forms.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
@@ -275,6 +276,36 @@ TEST_F(DesignerMenusTest, AModifiedTemplateReportAsksBeforeItsLayoutIsReplaced) 
     EXPECT_EQ(answers.seen, c.seen);
     EXPECT_EQ(std::filesystem::exists(stored), c.written);
   }
+}
+
+TEST_F(DesignerMenusTest, ClosingAsksForAModifiedSubreportByItsTabAndCancelKeepsTheWindow) {
+  auto* sub = new TppSubReport(&owner_);
+  sub->SetUserName("Totals");
+  sub->SetBand(report_->FindBand(ppBandKindNo::Detail));
+  sub->InitNewComponent();
+  // The window lists the subreports of a report it is given.
+  window_->SetReport(nullptr);
+  window_->SetReport(report_);
+  TestKit::ProcessMessages();
+  ASSERT_EQ(window_->tbsReport->Tabs()->Count(), 2);
+  report_->SetModified(false);
+  TppCustomReport* child = window_->TabReport(1);
+  child->SetSaveAsTemplate(true);
+  child->Template()->SetFileName((Folder() / "totals.rtm").string());
+  child->SetModified(true);
+  const String question =
+      "Save changes to " + window_->tbsReport->Tabs()->Strings(1) + ": " + (Folder() / "totals.rtm").string() + " ?";
+  {
+    TAnswers answers;
+    answers.Result = mrCancel;
+    EXPECT_FALSE(window_->CloseQuery());
+    EXPECT_EQ(answers.seen, std::vector<String>{question});
+  }
+  TAnswers answers;
+  answers.Result = mrNo;
+  EXPECT_TRUE(window_->CloseQuery());
+  EXPECT_EQ(answers.seen, std::vector<String>{question});
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "totals.rtm"));
 }
 
 TEST_F(DesignerMenusTest, TheReportMenuTogglesBandsAndSetsUnitsAndPasses) {
