@@ -31,14 +31,6 @@ namespace {
 // The window's base caption, until the designer component gives its own.
 constexpr const char* kDefaultCaption = "DozudoDeduzuv";
 
-TMenuItem* AddItem(TComponent* aOwner, TMenuItem* aParent, const String& aName, const String& aCaption) {
-  auto* item = new TMenuItem(aOwner);
-  if (!aName.empty()) item->SetName(aName);
-  item->SetCaption(aCaption);
-  aParent->Add(item);
-  return item;
-}
-
 TPanel* NewPanel(TComponent* aOwner, TWinControl* aParent, const String& aName, TAlign aAlign) {
   auto* panel = new TPanel(aOwner);
   panel->SetName(aName);
@@ -160,6 +152,7 @@ TppDesignerWindow::TppDesignerWindow(TComponent* AOwner) : TppComponentDesigner(
     SizeStatusPanels();
     // 11. The recent layouts under File.
     docHistory_ = std::make_unique<TppDocHistory>(this, mniFile);
+    docHistory_->SetOnMenuItemClick(TNotifyEvent(this, &TppDesignerWindow::HistoryItemClick));
     // 14. The page modules, the preferences.
     pages_ = std::make_unique<TppDesignPages>(this, pgcDesigner);
     pages_->Rebuild();
@@ -274,46 +267,6 @@ void TppDesignerWindow::BuildControls() {
   pbxBackground->SetParent(sbxWorkspace);
 }
 
-void TppDesignerWindow::BuildMenu() {
-  mnuMain = new TMainMenu(this);
-  mnuMain->SetName("mnuMain");
-  mniFile = AddItem(this, mnuMain->Items(), "mniFile", "&File");
-  struct TItem {
-    const char* name;
-    const char* caption;
-  };
-  for (const TItem& item : {TItem{"mniFileNew", "&New..."}, TItem{"mniFileNewReport", "New &Report"},
-                            TItem{"mniFileOpen", "&Open..."}, TItem{"mniFileSave", "&Save"},
-                            TItem{"mniFileSaveAs", "Save &As..."}, TItem{"mniFileSaveForm", "Save &Form"},
-                            TItem{"mniFileSaveFormSeparator", "-"}, TItem{"mniFilePageSetup", "Pa&ge Setup..."},
-                            TItem{"mniFileLoadFromFile", "&Load From File..."},
-                            TItem{"mniFileSaveToFile", "Save &To File..."},
-                            TItem{"mniFilePrintToFileSetup", "Print to &File Setup..."},
-                            TItem{"mniFileLoadSubreport", "Load Su&breport..."},
-                            TItem{"mniFileSaveSubreport", "Save S&ubreport..."},
-                            TItem{"mniFileLoadSubreportFromFile", "Load Subreport From File..."},
-                            TItem{"mniFileSaveSubreportToFile", "Save SubReport To File..."},
-                            TItem{"mniFileCloseSeparator", "-"}, TItem{"mniFileClose", "&Close"}})
-    AddItem(this, mniFile, item.name, item.caption);
-  mniEdit = AddItem(this, mnuMain->Items(), "mniEdit", "&Edit");
-  AddItem(this, mniEdit, "mniEditUndo", "&Undo");
-  AddItem(this, mniEdit, "mniEditPaste", "&Paste");
-  mniView = AddItem(this, mnuMain->Items(), "mniView", "&View");
-  AddItem(this, mniView, "mniViewObjectInspector", "&Object Inspector");
-  AddItem(this, mniView, "mniViewObjectInspectorSeparator", "-");
-  mniReport = AddItem(this, mnuMain->Items(), "mniReport", "&Report");
-  MenuItemNamed("mniFileClose")->OnClick = TNotifyEvent(this, &TppDesignerWindow::FileCloseClick);
-  // 12. Save Form belongs to the host; without one the Object Inspector does too.
-  delete MenuItemNamed("mniFileSaveForm");
-  delete MenuItemNamed("mniFileSaveFormSeparator");
-  if (!hosted_) {
-    delete MenuItemNamed("mniViewObjectInspector");
-    delete MenuItemNamed("mniViewObjectInspectorSeparator");
-    MenuItemNamed("mniFileSave")->SetShortCut(ShortCut('S', {ssCtrl}));
-  }
-  SetMenu(mnuMain);
-}
-
 TMenuItem* TppDesignerWindow::MenuItemNamed(const String& aName) const {
   return dynamic_cast<TMenuItem*>(FindComponent(aName));
 }
@@ -331,8 +284,6 @@ void TppDesignerWindow::SizeStatusPanels() {
     panel->SetWidth(measure.Canvas()->TextWidth(String(text) + "XXXXXXXX"));
   }
 }
-
-void TppDesignerWindow::FileCloseClick(TObject*) { Close(); }
 
 bool TppDesignerWindow::HookMessage(TMessage& Message) {
   if (!Active() || FormStyle() == fsMDIChild) return false;

@@ -233,6 +233,54 @@ class TppDesignerWindow : public TppComponentDesigner {
   TPoint RubberBandStart() const { return rubberStart_; }
   TPoint RubberBandEnd() const { return rubberEnd_; }
 
+  // ---- menu commands (the main menu's items call these) ----
+  void mniFileClick(TObject* Sender);
+  void FileNewReportClick(TObject* Sender);
+  void FileOpenClick(TObject* Sender);
+  void FileLoadSubreportClick(TObject* Sender);
+  void FileCloseClick(TObject* Sender);
+  void FileSaveClick(TObject* Sender);
+  void FileSaveAsClick(TObject* Sender);
+  void FileSaveSubreportClick(TObject* Sender);
+  void mniFileLoadFromFileClick(TObject* Sender);
+  void mniFileLoadSubreportFromFileClick(TObject* Sender);
+  void mniFileSaveToFileClick(TObject* Sender);
+  void mniFileSaveSubReportToFileClick(TObject* Sender);
+  void FilePrintClick(TObject* Sender);
+  void FilePrintToFileSetupClick(TObject* Sender);
+  void mniReportGroupsClick(TObject* Sender);
+  void mniViewClick(TObject* Sender);
+  void mniViewRulersClick(TObject* Sender);
+  void mniViewShowDataClick(TObject* Sender);
+  void mniReportClick(TObject* Sender);
+  void mniReportTitleClick(TObject* Sender);
+  void mniReportSummaryClick(TObject* Sender);
+  void mniReportHeaderClick(TObject* Sender);
+  void mniReportFooterClick(TObject* Sender);
+  void mniReportPageStyleClick(TObject* Sender);
+  void mniReportPortraitClick(TObject* Sender);
+  void mniReportLandscapeClick(TObject* Sender);
+  void mniPassSettingClick(TObject* Sender);
+  void mniReportCachePagesClick(TObject* Sender);
+  void mniReportUnitsClick(TObject* Sender);
+  void mniHelpTopicsClick(TObject* Sender);
+
+  // ---- file commands; false when the user stopped ----
+  bool SavePrompt(TppCustomReport* aReport);
+  bool SaveReport(TppCustomReport* aReport);
+  bool SaveReportAs(TppCustomReport* aReport);
+  void StoreReport(TppCustomReport* aReport);
+  void LoadReport(TppCustomReport* aReport);
+  void OpenReport(TppCustomReport* aReport);
+  void LoadFromFile(TppCustomReport* aReport);
+  void SaveToFile(TppCustomReport* aReport);
+  // Runs the wizard on the selected tab's report, answering its questions from the report.
+  void RunWizard(TppWizardClass aWizardClass);
+  // A document history entry's click: loads the layout it names.
+  void HistoryItemClick(TObject* Sender);
+  // Reloads every menu caption from the current messages.
+  void LoadMenuCaptions();
+
   // ---- the form's controls ----
   TPageControl* pgcDesigner = nullptr;
   TTabSheet* tshDesign = nullptr;
@@ -296,8 +344,11 @@ class TppDesignerWindow : public TppComponentDesigner {
   static unsigned Bit(TppDesignerState aState) { return 1u << static_cast<unsigned>(aState); }
   void BuildControls();
   void BuildMenu();
+  // Warnings 687 and 686: false when the current report's layout may not be replaced.
+  bool CanReplaceLayout();
+  void ToggleBand(const char* aItem, Integer aKind, const char* aClass);
+  void AddToHistory(TppCustomReport* aReport);
   void SizeStatusPanels();
-  void FileCloseClick(TObject* Sender);
   bool HookMessage(TMessage& Message);
 
   // Report tabs.

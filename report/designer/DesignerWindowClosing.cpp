@@ -27,6 +27,10 @@ bool TppDesignerWindow::CanClose() {
     RestoreSnapshot();
   }
   if (!NotifyModules(TppDesignPageMoment::CloseQuery)) return false;
+  // Subreports first, the Report last; a Cancel stops the close.
+  for (Integer i = tbsReport->Tabs()->Count() - 1; i >= 0; --i)
+    if (TppCustomReport* report = TabReport(i); report && !SavePrompt(report)) return false;
+  if (tbsReport->Tabs()->Count() == 0 && !SavePrompt(report_)) return false;
   CloseDesigner();
   return true;
 }

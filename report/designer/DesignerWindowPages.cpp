@@ -19,7 +19,7 @@ const char* const kPreviewDisabledFileItems[] = {
     "mniFileNew",          "mniFileNewReport",      "mniFileOpen",
     "mniFileSaveAs",       "mniFilePageSetup",      "mniFileLoadFromFile",
     "mniFileSaveToFile",   "mniFilePrintToFileSetup", "mniFileLoadSubreport",
-    "mniFileSaveSubreport", "mniFileLoadSubreportFromFile", "mniFileSaveSubreportToFile"};
+    "mniFileSaveSubreport", "mniFileLoadSubreportFromFile", "mniFileSaveSubReportToFile"};
 
 // Puts the template's storage kind back on every path.
 class TFileStorageScope {

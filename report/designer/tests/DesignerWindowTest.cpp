@@ -145,7 +145,7 @@ class DesignerWindowTest : public ::testing::Test {
   bool PreviewMenusEnabled() const {
     bool enabled = window_->mniEdit->Enabled() && window_->mniView->Enabled() && window_->mniReport->Enabled();
     for (const char* name : {"mniFileNew", "mniFileOpen", "mniFileSaveAs", "mniFilePageSetup",
-                             "mniFileSaveSubreportToFile"})
+                             "mniFileSaveSubReportToFile"})
       enabled = enabled && window_->MenuItemNamed(name)->Enabled();
     return enabled;
   }

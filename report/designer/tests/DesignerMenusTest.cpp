@@ -1,0 +1,372 @@
+// The designer window's main menu offscreen: its items, captions, shortcuts and separators,
+// the file commands against real layout files in a temporary folder, the Report and View
+// menus, and the help request.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/TestKit.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/DesignerWindow.h"
+#include "report/designer/DocHistory.h"
+#include "report/designer/Ruler.h"
+#include "report/engine/Band.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
+#include "report/engine/SubReport.h"
+#include "report/engine/Text.h"
+#include "report/foundation/Forms.h"
+#include "report/foundation/tests/PrivateSettingsStorage.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& aPath) {
+  std::ifstream in(aPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The captions of a menu's items, separators as "-", shortcuts after a tab.
+std::vector<String> Items(TMenuItem* aMenu) {
+  std::vector<String> items;
+  for (int i = 0; i < aMenu->Count(); ++i) {
+    TMenuItem* item = aMenu->Items(i);
+    String text = item->Caption();
+    if (item->ShortCut() != 0) text += "\t" + ShortCutToText(item->ShortCut());
+    items.push_back(text);
+  }
+  return items;
+}
+
+class DesignerMenusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiApplication();
+    RegisterReportClasses();
+    storage_ = std::make_unique<TPrivateSettingsStorage>("kovar-designer-menus");
+    owner_.CreateNew();
+    report_ = new TppReport(&owner_);
+    report_->SetName("rptMain");
+    report_->CreateDefaultBands();
+    label_ = new TppLabel(&owner_);
+    label_->SetName("lblTitle");
+    label_->SetCaption("Before");
+    label_->SetBand(report_->FindBand(ppBandKindNo::Detail));
+    report_->SetSaveAsTemplate(true);
+    window_ = std::make_unique<TppDesignerWindow>(nullptr);
+    window_->AfterConstruction();
+    window_->SetReport(report_);
+    window_->Show();
+    TestKit::ProcessMessages();
+  }
+  void TearDown() override {
+    window_.reset();
+    TestKit::ProcessMessages();
+    storage_.reset();
+  }
+  std::filesystem::path Folder() const { return storage_->Root(); }
+  TMenuItem* Item(const char* aName) const { return window_->MenuItemNamed(aName); }
+  // Clicks the item after opening its menu, as the user does.
+  void Choose(const char* aMenu, const char* aItem) {
+    Item(aMenu)->Click();
+    Item(aItem)->Click();
+  }
+  TppLabel* LabelNow() { return dynamic_cast<TppLabel*>(owner_.FindComponent("lblTitle")); }
+
+  std::unique_ptr<TPrivateSettingsStorage> storage_;
+  TForm owner_{nullptr};
+  TppReport* report_ = nullptr;
+  TppLabel* label_ = nullptr;
+  std::unique_ptr<TppDesignerWindow> window_;
+};
+
+// Answers file dialogs with a file of the folder and records every request.
+struct TAnswers {
+  std::vector<String> seen;  // "open", "save" or the message's text
+  String file;
+  TModalResponderScope scope{[this](TModalRequest& r) {
+    if (r.Kind == mkMessage) {
+      seen.push_back(r.Text);
+      r.Result = Result;
+    } else if (r.Kind == mkFileOpen || r.Kind == mkFileSave) {
+      seen.push_back(r.Kind == mkFileOpen ? "open" : "save");
+      r.Result = file.empty() ? mrCancel : mrOk;
+      r.Value = file;
+    }
+  }};
+  Integer Result = 0;
+};
+
+TEST_F(DesignerMenusTest, TheMenusHoldTheirItemsWithCaptionsShortcutsAndSeparators) {
+  struct Menu {
+    const char* name;
+    std::vector<String> items;
+  };
+  const Menu menus[] = {
+      {"mniFile",
+       {"&New...\tCtrl+N", "New &Report", "&Open...\tCtrl+O", "&Close", "-", "&Save\tCtrl+S", "Save &As...", "-",
+        "&Load SubReport...", "S&ave SubReport...", "-", "Loa&d From File...", "Sa&ve to File...", "-",
+        "Load SubReport From File...", "Save SubReport To File...", "-", "Page Set&up...", "&Print\tCtrl+P", "-",
+        "Print to &File Setup..."}},
+      {"mniEdit",
+       {"&Undo", "&Redo", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "&Delete\tCtrl+Del",
+        "Se&lect All\tCtrl+A", "-", "Bring to &Front", "Send to &Back"}},
+      {"mniView", {"&Rulers", "&Grid Options...", "-", "&Show Data"}},
+      {"mniReport",
+       {"&Data...", "-", "&Title", "&Summary", "-", "Header", "Footer", "-", "Page Style", "-", "&Groups...\tCtrl+G",
+        "-", "Outline Settings...", "-", "&Portrait", "&Landscape", "-", "&Cache Pages", "P&ass Setting", "-",
+        "&Units"}},
+      {"mniReportPassSetting", {"&One Pass", "&Two Pass"}},
+      {"mniReportUnits", {"&Screen Pixels", "&Printer Pixels", "&Inches", "&Millimeters", "&Thousandths of MM"}},
+      {"mniHelp", {"&Help Topics", "-", "&About"}},
+  };
+  for (const Menu& menu : menus) {
+    SCOPED_TRACE(menu.name);
+    EXPECT_EQ(Items(Item(menu.name)), menu.items);
+  }
+  TMenuItem* bar = window_->mnuMain->Items();
+  ASSERT_EQ(bar->Count(), 5);
+  const char* captions[] = {"&File", "&Edit", "&View", "&Report", "&Help"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(bar->Items(i)->Caption(), captions[i]);
+    EXPECT_EQ(bar->Items(i)->GroupIndex(), 10 * (i + 1));
+  }
+  EXPECT_EQ(Item("mniFileSaveForm"), nullptr);
+  EXPECT_FALSE(Item("mniEditRedo")->Enabled());
+  EXPECT_TRUE(Item("mniViewRulers")->Checked());
+}
+
+TEST_F(DesignerMenusTest, SaveUnderTheDefaultNameOrOnAReadOnlyFileAsksForAName) {
+  const std::filesystem::path readOnly = Folder() / "locked.rtm";
+  std::ofstream(readOnly) << "old";
+  ::chmod(readOnly.c_str(), 0444);
+  struct Case {
+    String name;
+    std::vector<String> seen;
+  };
+  const Case cases[] = {{"", {"save"}},
+                        {"New Report", {"save"}},
+                        {(Folder() / "My New Report.rtm").string(), {"save"}},
+                        {readOnly.string(), {"File is read-only.", "save"}}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    report_->Template()->SetFileName(c.name);
+    TAnswers answers;
+    answers.file = (Folder() / ("saved" + std::to_string(++n) + ".rtm")).string();
+    Choose("mniFile", "mniFileSave");
+    EXPECT_EQ(answers.seen, c.seen);
+    EXPECT_EQ(ReadFile(answers.file).rfind("TPF0", 0), 0u) << "the binary form is written";
+    EXPECT_EQ(report_->Template()->FileName(), answers.file);
+    EXPECT_EQ(window_->DocHistory()->GetCount() > 0, true);
+  }
+  ::chmod(readOnly.c_str(), 0644);
+  // A named, writable file is stored without a question.
+  TAnswers answers;
+  label_->SetCaption("Stored");
+  Choose("mniFile", "mniFileSave");
+  EXPECT_TRUE(answers.seen.empty());
+  EXPECT_NE(ReadFile(report_->Template()->FileName()).find("Stored"), std::string::npos);
+}
+
+TEST_F(DesignerMenusTest, SaveToFileWritesTheTextFormAndLeavesTheTemplateAsItWas) {
+  const std::filesystem::path own = Folder() / "own.rtm";
+  report_->Template()->SetFileName(own.string());
+  report_->Template()->SetSaveTo(stDatabase);
+  const String before = window_->Caption();
+  TAnswers answers;
+  answers.file = (Folder() / "text.rtm").string();
+  label_->SetCaption("Written");
+  Choose("mniFile", "mniFileSaveToFile");
+  EXPECT_EQ(answers.seen, (std::vector<String>{"save"}));
+  const std::string text = ReadFile(answers.file);
+  EXPECT_EQ(text.rfind("object rptMain: TppReport", 0), 0u) << text;
+  EXPECT_NE(text.find("object lblTitle: TppLabel"), std::string::npos);
+  EXPECT_NE(text.find("Caption = 'Written'"), std::string::npos);
+  EXPECT_EQ(report_->Template()->Format(), ftBinary);
+  EXPECT_EQ(report_->Template()->SaveTo(), stDatabase);
+  EXPECT_EQ(report_->Template()->FileName(), own.string());
+  EXPECT_EQ(window_->Caption(), before);
+  EXPECT_FALSE(std::filesystem::exists(own));
+}
+
+TEST_F(DesignerMenusTest, ADamagedFileKeepsTheOldLayoutAndTheOldName) {
+  const std::filesystem::path own = Folder() / "own.rtm";
+  report_->Template()->SetFileName(own.string());
+  report_->Template()->SetSaveTo(stDatabase);
+  const std::filesystem::path damaged = Folder() / "damaged.rtm";
+  std::ofstream(damaged) << "TPF0\x07garbage that is no layout";
+  report_->SetModified(false);
+  TAnswers answers;
+  answers.file = damaged.string();
+  EXPECT_ANY_THROW(Choose("mniFile", "mniFileLoadFromFile"));
+  EXPECT_EQ(answers.seen, (std::vector<String>{"open"}));
+  EXPECT_EQ(report_->Template()->FileName(), own.string());
+  EXPECT_EQ(report_->Template()->SaveTo(), stDatabase);
+  ASSERT_NE(LabelNow(), nullptr);
+  EXPECT_EQ(LabelNow()->Caption(), "Before");
+  // Open takes the file's name only for a load that works.
+  report_->Template()->SetSaveTo(stFile);
+  EXPECT_ANY_THROW(Choose("mniFile", "mniFileOpen"));
+  EXPECT_EQ(answers.seen, (std::vector<String>{"open", "open"}));
+  EXPECT_EQ(report_->Template()->FileName(), own.string());
+  ASSERT_NE(LabelNow(), nullptr);
+  EXPECT_EQ(LabelNow()->Caption(), "Before");
+}
+
+TEST_F(DesignerMenusTest, LoadFromFileBringsTheStoredLayoutAndOpenRecordsItInTheHistory) {
+  const std::filesystem::path stored = Folder() / "stored.rtm";
+  label_->SetCaption("Stored");
+  report_->Template()->SetFileName(stored.string());
+  report_->Template()->Save();
+  label_->SetCaption("Changed");
+  report_->SetModified(false);
+  report_->Template()->SetFileName((Folder() / "other.rtm").string());
+  report_->Template()->SetSaveTo(stDatabase);
+  {
+    TAnswers answers;
+    answers.file = stored.string();
+    Choose("mniFile", "mniFileLoadFromFile");
+    EXPECT_EQ(answers.seen, (std::vector<String>{"open"}));
+  }
+  ASSERT_NE(LabelNow(), nullptr);
+  EXPECT_EQ(LabelNow()->Caption(), "Stored");
+  EXPECT_EQ(report_->Template()->SaveTo(), stDatabase);
+  EXPECT_EQ(report_->Template()->FileName(), (Folder() / "other.rtm").string());
+
+  report_->Template()->SetSaveTo(stFile);
+  LabelNow()->SetCaption("Changed");
+  report_->SetModified(false);
+  TAnswers answers;
+  answers.file = stored.string();
+  Choose("mniFile", "mniFileOpen");
+  EXPECT_EQ(LabelNow()->Caption(), "Stored");
+  ASSERT_GE(window_->DocHistory()->GetCount(), 1);
+  TStrings* data = window_->DocHistory()->GetMenuItemData(window_->DocHistory()->GetMenuItem(0));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->Text(), stored.string() + "\r\n1\r\n0\r\n");
+}
+
+TEST_F(DesignerMenusTest, AModifiedTemplateReportAsksBeforeItsLayoutIsReplaced) {
+  const std::filesystem::path stored = Folder() / "kept.rtm";
+  report_->Template()->SetFileName(stored.string());
+  report_->SetModified(true);
+  struct Case {
+    Integer answer;
+    bool written;
+    std::vector<String> seen;
+  };
+  const Case cases[] = {{mrCancel, false, {"Save changes to " + stored.string() + " ?"}},
+                        {mrNo, false, {"Save changes to " + stored.string() + " ?", "open"}},
+                        {mrYes, true, {"Save changes to " + stored.string() + " ?", "open"}}};
+  for (const Case& c : cases) {
+    TAnswers answers;
+    answers.Result = c.answer;
+    Choose("mniFile", "mniFileOpen");
+    EXPECT_EQ(answers.seen, c.seen);
+    EXPECT_EQ(std::filesystem::exists(stored), c.written);
+  }
+}
+
+TEST_F(DesignerMenusTest, ClosingAsksForAModifiedSubreportByItsTabAndCancelKeepsTheWindow) {
+  auto* sub = new TppSubReport(&owner_);
+  sub->SetUserName("Totals");
+  sub->SetBand(report_->FindBand(ppBandKindNo::Detail));
+  sub->InitNewComponent();
+  // The window lists the subreports of a report it is given.
+  window_->SetReport(nullptr);
+  window_->SetReport(report_);
+  TestKit::ProcessMessages();
+  ASSERT_EQ(window_->tbsReport->Tabs()->Count(), 2);
+  report_->SetModified(false);
+  TppCustomReport* child = window_->TabReport(1);
+  child->SetSaveAsTemplate(true);
+  child->Template()->SetFileName((Folder() / "totals.rtm").string());
+  child->SetModified(true);
+  const String question =
+      "Save changes to " + window_->tbsReport->Tabs()->Strings(1) + ": " + (Folder() / "totals.rtm").string() + " ?";
+  {
+    TAnswers answers;
+    answers.Result = mrCancel;
+    EXPECT_FALSE(window_->CloseQuery());
+    EXPECT_EQ(answers.seen, std::vector<String>{question});
+  }
+  TAnswers answers;
+  answers.Result = mrNo;
+  EXPECT_TRUE(window_->CloseQuery());
+  EXPECT_EQ(answers.seen, std::vector<String>{question});
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "totals.rtm"));
+}
+
+TEST_F(DesignerMenusTest, TheReportMenuTogglesBandsAndSetsUnitsAndPasses) {
+  Item("mniReport")->Click();
+  EXPECT_FALSE(Item("mniReportTitle")->Checked());
+  EXPECT_TRUE(Item("mniReportCachePages")->Enabled());
+  Item("mniReportTitle")->Click();
+  TppBand* title = report_->FindBand(ppBandKindNo::Title);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->ClassName(), "TppTitleBand");
+  EXPECT_EQ(report_->GetBand(0), title);
+  Choose("mniReport", "mniReportTitle");
+  EXPECT_EQ(report_->FindBand(ppBandKindNo::Title), nullptr);
+
+  Choose("mniReport", "mniReportUnitsMillimeters");
+  EXPECT_EQ(report_->Units(), utMillimeters);
+  Item("mniReport")->Click();
+  EXPECT_TRUE(Item("mniReportUnitsMillimeters")->Checked());
+  EXPECT_FALSE(Item("mniReportUnitsInches")->Checked());
+  Choose("mniReport", "mniPassSettingTwoPass");
+  EXPECT_EQ(report_->PassSetting(), psTwoPass);
+  Choose("mniReport", "mniReportLandscape");
+  EXPECT_EQ(report_->PrinterSetup()->Orientation(), poLandscape);
+  const bool cache = report_->CachePages();
+  Choose("mniReport", "mniReportCachePages");
+  EXPECT_EQ(report_->CachePages(), !cache);
+}
+
+TEST_F(DesignerMenusTest, RulersHideAndHelpTopicsAsksForTheDesignerHelpFile) {
+  Choose("mniView", "mniViewRulers");
+  EXPECT_FALSE(window_->pnlHorizontalRuler->Visible());
+  EXPECT_FALSE(window_->pnlVerticalRuler->Visible());
+  Item("mniView")->Click();
+  EXPECT_FALSE(Item("mniViewRulers")->Checked());
+  Choose("mniView", "mniViewRulers");
+  EXPECT_TRUE(window_->pnlHorizontalRuler->Visible());
+  Choose("mniHelp", "mniHelpTopics");
+  EXPECT_EQ(window_->LastHelpFile, "DIrazade.hlp");
+}
+
+TEST_F(DesignerMenusTest, GroupsAndPrintToFileSetupOpenTheirRegisteredDialogs) {
+  struct Case {
+    const char* menu;
+    const char* item;
+    TClass dialog;
+  };
+  const Case cases[] = {{"mniReport", "mniReportGroups", TppCustomGroupDialog::StaticClass()},
+                        {"mniFile", "mniFilePrintToFileSetup", TppCustomPrintToFileSetupDialog::StaticClass()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    std::vector<bool> shown;
+    TModalResponderScope scope([&](TModalRequest& r) {
+      if (r.Kind != mkForm) return;
+      shown.push_back(r.Subject && r.Subject->InheritsFrom(c.dialog));
+      if (auto* form = dynamic_cast<TCustomForm*>(r.Subject)) form->SetModalResult(mrCancel);
+    });
+    report_->SetModified(false);
+    Choose(c.menu, c.item);
+    EXPECT_EQ(shown, std::vector<bool>{true});
+    EXPECT_FALSE(report_->Modified()) << "a cancelled dialog changes nothing";
+  }
+}
+
+}  // namespace
