@@ -11,6 +11,8 @@
 #include "platform/gui/ImgList.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/PageControl.h"
+#include "report/designer/NewReportChoice.h"
+#include "report/designer/ReportWizard.h"
 #include "report/designer/Wizard.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/engine/DataView.h"
@@ -78,6 +80,17 @@ class TPlainTemplate : public TComponent {
   using TComponent::TComponent;
   static String ClassDescription(TClass) { return "never shown"; }
   static std::unique_ptr<TBitmap> ClassGlyph(TClass) { return Square(32, clLime); }
+};
+
+// A report wizard of the test's own, registered after the library's.
+class TTestReportWizard : public TppCustomReportWizard {
+  KOVAR_CLASS(TTestReportWizard, TppCustomReportWizard)
+  using OwnerType = TComponent;
+  using TppCustomReportWizard::TppCustomReportWizard;
+  static String GetDescription(TClass) { return "Payslip Wizard"; }
+  bool Execute() override { return false; }
+  TppCustomReport* GetReport() override { return nullptr; }
+  String GetReportText() override { return ""; }
 };
 
 TObject* Entry(TppWizardClass aClass) { return const_cast<TppWizardClassInfo*>(aClass); }
@@ -246,4 +259,42 @@ TEST_F(NewDialogTest, ADoubleClickedTemplateIsTheSelection) {
        });
   EXPECT_EQ(result, mrOk);
   EXPECT_EQ(selection, Entry(ppTemplateClass<TTestView>()));
+}
+
+// File > New: the gallery lists the registered report wizards only, in registration order,
+// owned by the window and given its report; the double-clicked one is answered, Cancel none.
+TEST_F(NewDialogTest, FileNewOffersTheRegisteredReportWizards) {
+  // Other suites unregister the library's report wizards when they end.
+  const bool started = GetReportWizard() != nullptr;
+  RegisterReportWizards();
+  RegisterWizard(ppWizardClass<TTestReportWizard>());
+  RegisterWizard(ppWizardClass<TBlueWizard>());
+  TComponent window{nullptr};
+  auto* report = new TppReport(&window);
+  struct Case {
+    bool choose;
+    TppWizardClass expected;
+  };
+  for (const Case& c : {Case{true, ppWizardClass<TTestReportWizard>()}, Case{false, nullptr}}) {
+    TppWizardClass chosen = ppWizardClass<TBlueWizard>();
+    run.ShowFrom<TppNewDialog>([&] { chosen = ppChooseNewReportWizard(&window, report, 0); },
+                               [&](TppNewDialog& d) {
+                                 EXPECT_EQ(d.Owner(), &window);
+                                 EXPECT_EQ(d.Report(), report);
+                                 EXPECT_EQ(Captions(d.lvwWizards),
+                                           (std::vector<String>{"Report Wizard", "Report", "Payslip Wizard"}));
+                                 EXPECT_FALSE(d.tshWizards->TabVisible());
+                                 if (!c.choose) {
+                                   TestKit::Click(d.btnCancel);
+                                   return;
+                                 }
+                                 d.lvwWizards->SetSelected(d.lvwWizards->Items()->Item(2));
+                                 d.lvwWizards->OnDblClick.CallIfAssigned(d.lvwWizards);
+                               });
+    EXPECT_EQ(run.Shown, 1) << "the dialog appeared";
+    EXPECT_EQ(chosen, c.expected);
+  }
+  UnregisterWizard(ppWizardClass<TBlueWizard>());
+  UnregisterWizard(ppWizardClass<TTestReportWizard>());
+  if (!started) UnregisterReportWizards();
 }
