@@ -4,6 +4,8 @@
 
 #include "report/designer/Designer.h"
 #include "report/designer/DesignerRegistrations.h"
+#include "report/designer/LabelSets.h"
+#include "report/designer/LabelTemplateWizard.h"
 #include "report/designer/ReportWizard.h"
 #include "report/dataaccess/DataAccessStartup.h"
 #include "report/preview/PreviewStartup.h"
@@ -35,6 +37,8 @@ void InitializeDesignerLibrary() {
   RegisterFormatDialogClasses();
   RegisterGridDialogClasses();
   RegisterGroupDialogClasses();
+  RegisterLabelSets();
+  RegisterLabelTemplateWizard();
   RegisterMailMergeDialogClasses();
   RegisterMemoDialogClass();
   RegisterNewDialogClasses();
@@ -67,6 +71,8 @@ void FinalizeDesignerLibrary() {
   UnregisterNewDialogClasses();
   UnregisterMemoDialogClass();
   UnregisterMailMergeDialogClasses();
+  UnregisterLabelTemplateWizard();
+  UnregisterLabelSets();
   UnregisterGroupDialogClasses();
   UnregisterGridDialogClasses();
   UnregisterFormatDialogClasses();
