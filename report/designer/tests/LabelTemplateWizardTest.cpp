@@ -37,6 +37,7 @@ void PickLabel(TppLabelTemplateWizardDialog& d, const String& aDescription) {
 TEST(LabelTemplateWizardTest, OkTurnsTheReportIntoThreeColumnsOfLabels) {
   TComponent owner{nullptr};
   auto* report = new TppReport(&owner);
+  report->AddFlags(ppcfDesigning);  // as the designer's report is
   for (Integer kind : {ppBandKindNo::Title, ppBandKindNo::Header, ppBandKindNo::Detail, ppBandKindNo::Footer,
                        ppBandKindNo::Summary})
     report->CreateBand(kind);
@@ -59,7 +60,10 @@ TEST(LabelTemplateWizardTest, OkTurnsTheReportIntoThreeColumnsOfLabels) {
                                                EXPECT_EQ(d.lblTypeValue->Caption(), "Address");
                                                EXPECT_EQ(d.lblWidthValue->Caption(), "2.63\"");
                                                EXPECT_EQ(d.lblHeightValue->Caption(), "1\"");
-                                               EXPECT_EQ(d.lblPaperSizeValue->Caption(), "Letter");
+                                               // The printer's own name of the page, not the "(w x h)" form.
+                                               EXPECT_EQ(d.lblPaperSizeValue->Caption(),
+                                                         d.PreviewReport()->PrinterSetup()->GetPaperName());
+                                               EXPECT_EQ(d.lblPaperSizeValue->Caption().rfind("Letter", 0), 0u);
                                                TestKit::Click(d.btnOK);
                                              });
   EXPECT_EQ(run.Shown, 1);
