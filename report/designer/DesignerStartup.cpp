@@ -4,6 +4,8 @@
 
 #include "report/designer/Designer.h"
 #include "report/designer/DesignerRegistrations.h"
+#include "report/designer/LabelSets.h"
+#include "report/designer/LabelTemplateWizard.h"
 #include "report/designer/ReportWizard.h"
 #include "report/dataaccess/DataAccessStartup.h"
 #include "report/preview/PreviewStartup.h"
@@ -36,6 +38,8 @@ void InitializeDesignerLibrary() {
   RegisterFormatDialogClasses();
   RegisterGridDialogClasses();
   RegisterGroupDialogClasses();
+  RegisterLabelSets();
+  RegisterLabelTemplateWizard();
   RegisterMailMergeDialogClasses();
   RegisterMemoDialogClass();
   RegisterNewDialogClasses();
@@ -68,6 +72,8 @@ void FinalizeDesignerLibrary() {
   UnregisterNewDialogClasses();
   UnregisterMemoDialogClass();
   UnregisterMailMergeDialogClasses();
+  UnregisterLabelTemplateWizard();
+  UnregisterLabelSets();
   UnregisterGroupDialogClasses();
   UnregisterGridDialogClasses();
   UnregisterFormatDialogClasses();

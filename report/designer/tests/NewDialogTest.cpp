@@ -11,6 +11,7 @@
 #include "platform/gui/ImgList.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/PageControl.h"
+#include "report/designer/LabelTemplateWizard.h"
 #include "report/designer/NewReportChoice.h"
 #include "report/designer/ReportWizard.h"
 #include "report/designer/Wizard.h"
@@ -266,6 +267,11 @@ TEST_F(NewDialogTest, ADoubleClickedTemplateIsTheSelection) {
 TEST_F(NewDialogTest, FileNewOffersTheRegisteredReportWizards) {
   // Other suites unregister the library's report wizards when they end.
   const bool started = GetReportWizard() != nullptr;
+  // The library's label wizard stays out of this list; it comes back when the case ends.
+  UnregisterLabelTemplateWizard();
+  struct TLabelWizardBack {
+    ~TLabelWizardBack() { RegisterLabelTemplateWizard(); }
+  } labelWizardBack;
   RegisterReportWizards();
   RegisterWizard(ppWizardClass<TTestReportWizard>());
   RegisterWizard(ppWizardClass<TBlueWizard>());

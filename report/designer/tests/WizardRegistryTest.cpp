@@ -5,6 +5,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/Canvas.h"
+#include "report/designer/LabelTemplateWizard.h"
 #include "report/designer/ReportWizard.h"
 #include "report/designer/WizardGlyphs.h"
 #include "report/engine/Report.h"
@@ -44,9 +45,12 @@ class WizardRegistry : public ::testing::Test {
  protected:
   WizardRegistry() {
     EnsureGuiApplication();
+    // The cases count on the library's report wizards alone.
+    UnregisterLabelTemplateWizard();
     RegisterReportWizards();
   }
   ~WizardRegistry() override {
+    RegisterLabelTemplateWizard();
     UnregisterWizard(ppWizardClass<TOtherWizard>());
     UnregisterWizard(ppWizardClass<TOtherReportWizard>());
     UnregisterReportWizards();
