@@ -36,7 +36,7 @@ using W = TppDesignerWindow;
 const std::vector<TMenuRow>& MenuRows() {
   static const std::vector<TMenuRow> rows = {
       {"", "mniFile", 131, false, 0, &W::mniFileClick, 0},
-      {"mniFile", "mniFileNew", 133, true, Ctrl('N'), nullptr, 0},
+      {"mniFile", "mniFileNew", 133, true, Ctrl('N'), &W::FileNewClick, 0},
       {"mniFile", "mniFileNewReport", 572, false, 0, &W::FileNewReportClick, 0},
       {"mniFile", "mniFileOpen", 134, false, Ctrl('O'), &W::FileOpenClick, 0},
       {"mniFile", "mniFileClose", 132, false, 0, &W::FileCloseClick, 0},

@@ -235,6 +235,7 @@ class TppDesignerWindow : public TppComponentDesigner {
 
   // ---- menu commands (the main menu's items call these) ----
   void mniFileClick(TObject* Sender);
+  void FileNewClick(TObject* Sender);
   void FileNewReportClick(TObject* Sender);
   void FileOpenClick(TObject* Sender);
   void FileLoadSubreportClick(TObject* Sender);

@@ -8,6 +8,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/DocHistory.h"
+#include "report/designer/NewReportChoice.h"
 #include "report/designer/Wizard.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Field.h"
@@ -231,6 +232,13 @@ void TppDesignerWindow::mniFileClick(TObject*) {
   TppWizardClass wizard = GetNewReportWizard();
   const String caption = ppLoadStr(572);
   MenuItemNamed("mniFileNewReport")->SetCaption(wizard && wizard->ShowsDialog() ? caption + "..." : caption);
+}
+
+// The gallery may offer a wizard that adds rather than replaces, so no save prompt comes first.
+void TppDesignerWindow::FileNewClick(TObject*) {
+  if (!currentReport_) return;
+  if (TppWizardClass wizard = ppChooseNewReportWizard(this, currentReport_, currentReport_->LanguageIndex()))
+    RunWizard(wizard);
 }
 
 void TppDesignerWindow::FileNewReportClick(TObject*) {

@@ -13,13 +13,17 @@
 #include <vector>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/ListView.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/DocHistory.h"
+#include "report/designer/NewDialog.h"
 #include "report/designer/Ruler.h"
+#include "report/designer/Wizard.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Report.h"
@@ -88,6 +92,21 @@ class DesignerMenusTest : public ::testing::Test {
   TppReport* report_ = nullptr;
   TppLabel* label_ = nullptr;
   std::unique_ptr<TppDesignerWindow> window_;
+};
+
+// A report wizard that only counts its runs.
+class TCountingWizard : public TppCustomReportWizard {
+  KOVAR_CLASS(TCountingWizard, TppCustomReportWizard)
+  using OwnerType = TComponent;
+  using TppCustomReportWizard::TppCustomReportWizard;
+  static String GetDescription(TClass) { return "Counting Wizard"; }
+  bool Execute() override {
+    ++runs;
+    return false;
+  }
+  TppCustomReport* GetReport() override { return nullptr; }
+  String GetReportText() override { return ""; }
+  static inline int runs = 0;
 };
 
 // Answers file dialogs with a file of the folder and records every request.
@@ -366,6 +385,41 @@ TEST_F(DesignerMenusTest, GroupsAndPrintToFileSetupOpenTheirRegisteredDialogs) {
     Choose(c.menu, c.item);
     EXPECT_EQ(shown, std::vector<bool>{true});
     EXPECT_FALSE(report_->Modified()) << "a cancelled dialog changes nothing";
+  }
+}
+
+// File > New shows the New dialog, owned by the window and given its report, and runs the
+// report wizard chosen there; Cancel runs none.
+TEST_F(DesignerMenusTest, FileNewRunsTheWizardChosenInTheNewDialog) {
+  RegisterWizard(ppWizardClass<TCountingWizard>());
+  struct TUnregister {
+    ~TUnregister() { UnregisterWizard(ppWizardClass<TCountingWizard>()); }
+  } unregister;
+  for (const bool choose : {true, false}) {
+    SCOPED_TRACE(choose ? "chosen" : "cancelled");
+    TCountingWizard::runs = 0;
+    int shown = 0;
+    TModalResponderScope scope([&](TModalRequest& r) {
+      auto* dialog = dynamic_cast<TppNewDialog*>(r.Subject);
+      if (r.Kind != mkForm || !dialog) return;
+      ++shown;
+      EXPECT_EQ(dialog->Owner(), window_.get());
+      EXPECT_EQ(dialog->Report(), report_);
+      TListView* list = dialog->lvwWizards;
+      TListItem* counting = nullptr;
+      for (int i = 0; i < list->Items()->Count(); ++i)
+        if (list->Items()->Item(i)->Caption() == "Counting Wizard") counting = list->Items()->Item(i);
+      ASSERT_NE(counting, nullptr) << "the registered report wizard is listed";
+      if (!choose) {
+        TestKit::Click(dialog->btnCancel);
+        return;
+      }
+      list->SetSelected(counting);
+      TestKit::Click(dialog->btnOK);
+    });
+    Choose("mniFile", "mniFileNew");
+    EXPECT_EQ(shown, 1) << "the New dialog appeared";
+    EXPECT_EQ(TCountingWizard::runs, choose ? 1 : 0);
   }
 }
 
