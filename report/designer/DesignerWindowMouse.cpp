@@ -8,6 +8,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/Shapes.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/Ruler.h"
