@@ -304,6 +304,10 @@ void TCustomComboBox::CMTextChanged(TMessage& Message) {
   KOVAR_INHERITED_MESSAGE(Message);
 }
 
+// The arrows step through the items and typed keys search them (or go to the edit), so
+// neither may move the focus or reach the form's accelerators.
+void TCustomComboBox::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
 void TCustomComboBox::CBAddString(TMessage& Message) { detail::AddItem(*items_, Message); }
 
 void TCustomComboBox::CBInsertString(TMessage& Message) { detail::InsertItem(*items_, Message); }

@@ -91,6 +91,7 @@ class TCustomComboBox : public TWinControl {
     KOVAR_MESSAGE(CB_SETITEMHEIGHT, CBSetItemHeight)
     KOVAR_MESSAGE(CB_LIMITTEXT, CBLimitText)
     KOVAR_MESSAGE(CM_TEXTCHANGED, CMTextChanged)
+    KOVAR_MESSAGE(WM_GETDLGCODE, WMGetDlgCode)
     KOVAR_MESSAGE(WM_LBUTTONDOWN, WMLButtonDown)
     KOVAR_MESSAGE(WM_LBUTTONDBLCLK, WMLButtonDblClk)
   KOVAR_END_MESSAGE_MAP
@@ -115,6 +116,7 @@ class TCustomComboBox : public TWinControl {
   void CBSetItemHeight(TMessage& Message);
   void CBLimitText(TMessage& Message);
   void CMTextChanged(TMessage& Message);
+  void WMGetDlgCode(TMessage& Message);
   void WMLButtonDown(TMessage& Message);
   void WMLButtonDblClk(TMessage& Message);
 

@@ -171,6 +171,53 @@ struct ClickCounter : TObject {
   void Clicked(TObject*) { ++clicks; }
 };
 
+// Keys pressed in a focused combo box step through its items, one change event per step
+// that moves, and leave the focus where it is; typed letters search the items rather than
+// reaching a button's accelerator.
+TEST_F(ControlsTest, ComboBoxKeysStepThroughTheItems) {
+  struct Step {
+    Word key;
+    Integer itemIndex;
+    int changes;  // in all, after the key
+  };
+  struct StyleCase {
+    TComboBoxStyle style;
+    std::vector<Step> steps;
+  };
+  const StyleCase cases[] = {
+      {csDropDownList,
+       {{VK_DOWN, 2, 1}, {VK_END, 4, 2}, {VK_DOWN, 4, 2}, {VK_UP, 3, 3}, {VK_HOME, 0, 4},
+        {VK_UP, 0, 4}, {VK_NEXT, 1, 5}, {VK_PRIOR, 0, 6}, {'W', 4, 7}}},
+      {csDropDown, {{VK_DOWN, 2, 1}, {VK_UP, 1, 2}, {VK_UP, 0, 3}, {VK_UP, 0, 3}}},
+  };
+  for (const StyleCase& c : cases) {
+    SCOPED_TRACE(c.style == csDropDownList ? "list" : "edit");
+    ClickCounter changes, saves;
+    auto* combo = Add<TComboBox>(8, 8, 150, 21);
+    combo->SetStyle(c.style);
+    for (const char* s : {"East", "North", "South", "Up", "West"}) combo->Items()->Add(s);
+    combo->OnChange = TNotifyEvent(&changes, &ClickCounter::Clicked);
+    auto* save = Add<TButton>(8, 40, 75, 25);
+    save->SetCaption("&West");
+    save->OnClick = TNotifyEvent(&saves, &ClickCounter::Clicked);
+    ShowForm();
+    combo->SetItemIndex(1);
+    TestKit::Focus(combo);
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.key);
+      TestKit::PressKey(step.key);
+      TestKit::ProcessMessages();
+      EXPECT_EQ(combo->ItemIndex(), step.itemIndex);
+      EXPECT_EQ(combo->Text(), combo->Items()->Strings(step.itemIndex));
+      EXPECT_EQ(changes.clicks, step.changes);
+      EXPECT_TRUE(combo->Focused());
+    }
+    EXPECT_EQ(saves.clicks, 0);
+    delete combo;
+    delete save;
+  }
+}
+
 TEST_F(ControlsTest, ButtonMessagesClickCheckAndCloseModalResults) {
   ClickCounter counter;
   auto* button = Add<TButton>(8, 8, 75, 25);

@@ -16,6 +16,7 @@
 #include "report/designer/ReportWizard.h"
 #include "report/designer/Wizard.h"
 #include "report/designer/tests/DialogRun.h"
+#include "report/designer/tests/StartupWizards.h"
 #include "report/engine/DataView.h"
 #include "report/engine/Report.h"
 #include "report/foundation/WindowUtils.h"
@@ -265,13 +266,9 @@ TEST_F(NewDialogTest, ADoubleClickedTemplateIsTheSelection) {
 // File > New: the gallery lists the registered report wizards only, in registration order,
 // owned by the window and given its report; the double-clicked one is answered, Cancel none.
 TEST_F(NewDialogTest, FileNewOffersTheRegisteredReportWizards) {
-  // Other suites unregister the library's report wizards when they end.
-  const bool started = GetReportWizard() != nullptr;
   // The library's label wizard stays out of this list; it comes back when the case ends.
+  TStartupWizardsBack wizardsBack;
   UnregisterLabelTemplateWizard();
-  struct TLabelWizardBack {
-    ~TLabelWizardBack() { RegisterLabelTemplateWizard(); }
-  } labelWizardBack;
   RegisterReportWizards();
   RegisterWizard(ppWizardClass<TTestReportWizard>());
   RegisterWizard(ppWizardClass<TBlueWizard>());
@@ -302,5 +299,4 @@ TEST_F(NewDialogTest, FileNewOffersTheRegisteredReportWizards) {
   }
   UnregisterWizard(ppWizardClass<TBlueWizard>());
   UnregisterWizard(ppWizardClass<TTestReportWizard>());
-  if (!started) UnregisterReportWizards();
 }

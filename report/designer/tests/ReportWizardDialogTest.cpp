@@ -11,6 +11,7 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/ReportWizard.h"
 #include "report/designer/ReportWizardDialog.h"
+#include "report/designer/tests/StartupWizards.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Field.h"
 #include "report/engine/Group.h"
@@ -37,6 +38,7 @@ class TDialogHost : public TObject {
 
 class ReportWizardDialogFixture : public ::testing::Test {
  protected:
+  TStartupWizardsBack wizardsBack;
   ReportWizardDialogFixture() {
     EnsureGuiApplication();
     RegisterReportWizards();

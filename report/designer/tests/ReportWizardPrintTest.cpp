@@ -7,6 +7,7 @@
 
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "report/designer/ReportWizard.h"
+#include "report/designer/tests/StartupWizards.h"
 #include "report/engine/Field.h"
 #include "report/engine/Report.h"
 #include "report/engine/tests/RowsPipeline.h"
@@ -28,6 +29,7 @@ class TPrintHost : public TObject {
 
 class ReportWizardPrint : public printtest::CupsTest {
  protected:
+  TStartupWizardsBack wizardsBack;
   void SetUp() override {
     printtest::CupsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;

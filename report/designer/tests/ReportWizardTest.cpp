@@ -12,6 +12,7 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/LayoutFactory.h"
 #include "report/designer/ReportWizard.h"
+#include "report/designer/tests/StartupWizards.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/DBImage.h"
@@ -60,6 +61,7 @@ class TWizardHost : public TObject {
 
 class ReportWizardFixture : public ::testing::Test {
  protected:
+  TStartupWizardsBack wizardsBack;
   ReportWizardFixture() {
     EnsureGuiApplication();
     RegisterReportWizards();

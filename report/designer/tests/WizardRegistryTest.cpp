@@ -8,6 +8,7 @@
 #include "report/designer/LabelTemplateWizard.h"
 #include "report/designer/ReportWizard.h"
 #include "report/designer/WizardGlyphs.h"
+#include "report/designer/tests/StartupWizards.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/foundation/IniStorage.h"
@@ -43,6 +44,7 @@ std::string Texts(TStrings& aList) {
 
 class WizardRegistry : public ::testing::Test {
  protected:
+  TStartupWizardsBack wizardsBack;
   WizardRegistry() {
     EnsureGuiApplication();
     // The cases count on the library's report wizards alone.
@@ -50,7 +52,6 @@ class WizardRegistry : public ::testing::Test {
     RegisterReportWizards();
   }
   ~WizardRegistry() override {
-    RegisterLabelTemplateWizard();
     UnregisterWizard(ppWizardClass<TOtherWizard>());
     UnregisterWizard(ppWizardClass<TOtherReportWizard>());
     UnregisterReportWizards();
