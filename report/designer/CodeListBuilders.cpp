@@ -206,7 +206,7 @@ void TraCodeModuleListBuilder::GetHelpKeyword(String& aText) {
 
 // ---- the code module's tree ----
 
-TTreeNode* TraCodeModuleTreeBuilder::AddNode(TTreeNode* aParent, int aMessage, const String& aImage, Byte aKind) {
+TTreeNode* TraCodeModuleTreeBuilder::AddModuleNode(TTreeNode* aParent, int aMessage, const String& aImage, Byte aKind) {
   TTreeNode* node = aParent ? Items()->AddChild(aParent, ppLoadStr(aMessage)) : Items()->Add(nullptr, ppLoadStr(aMessage));
   const Integer image = ImageIndexOf(aImage);
   node->SetImageIndex(image);
@@ -220,11 +220,11 @@ TTreeNode* TraCodeModuleTreeBuilder::AddNode(TTreeNode* aParent, int aMessage, c
 void TraCodeModuleTreeBuilder::Build() {
   if (!TreeView() || !TreeView()->Report()) return;
   ClearTree();
-  TTreeNode* global = AddNode(nullptr, 940, "Global", ramGlobal);
-  AddNode(global, 929, "Declarations", ramDeclarations);
-  AddNode(global, 901, "Events", ramEvents);
-  AddNode(global, 962, "Programs", ramPrograms);
-  AddNode(nullptr, 934, "EventHandlers", ramEventHandlers);
+  TTreeNode* global = AddModuleNode(nullptr, 940, "Global", ramGlobal);
+  AddModuleNode(global, 929, "Declarations", ramDeclarations);
+  AddModuleNode(global, 901, "Events", ramEvents);
+  AddModuleNode(global, 962, "Programs", ramPrograms);
+  AddModuleNode(nullptr, 934, "EventHandlers", ramEventHandlers);
   global->Expand(false);
   SelectFirstNode();
 }

@@ -81,5 +81,5 @@ class TraCodeModuleTreeBuilder : public TppTreeBuilder {
   void GetHelpFile(String& aText) override { aText = raHelpFileName; }
 
  private:
-  TTreeNode* AddNode(TTreeNode* aParent, int aMessage, const String& aImage, Byte aKind);
+  TTreeNode* AddModuleNode(TTreeNode* aParent, int aMessage, const String& aImage, Byte aKind);
 };
