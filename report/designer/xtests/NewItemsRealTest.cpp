@@ -104,6 +104,16 @@ class NewItemsRealTest : public RealInputTest {
   TSequence::PointSource Item(int aIndex) {
     return [this, aIndex] { return ItemPoint(gallery->lvwWizards, aIndex); };
   }
+  // The row captioned aCaption, wherever the registrations put it.
+  TSequence::PointSource Item(const char* aCaption) {
+    return [this, aCaption] {
+      TListView* list = gallery->lvwWizards;
+      for (int i = 0; i < list->Items()->Count(); ++i)
+        if (list->Items()->Item(i)->Caption() == aCaption) return ItemPoint(list, i);
+      ADD_FAILURE() << "no row " << aCaption;
+      return QPoint();
+    };
+  }
 
   TNewAsker asker;
   TppNewDialog* gallery = nullptr;
@@ -120,11 +130,10 @@ TEST_F(NewItemsRealTest, FileNewShowsTheReportWizardsAndOKRunsTheOneClicked) {
           EXPECT_EQ(gallery->Caption(), "New Items");
           ASSERT_GE(list->Items()->Count(), 2);
           EXPECT_EQ(list->Items()->Item(0)->Caption(), "Report Wizard");
-          EXPECT_EQ(list->Items()->Item(1)->Caption(), "Report");
           EXPECT_EQ(gallery->imlWizards->Count(), list->Items()->Count()) << "one picture per wizard";
           SaveScreenPicture((PictureFolder() / "new-items.png").string());
         })
-        .Click(Item(1))
+        .Click(Item("Report"))
         .WaitFor([&] { return gallery->GetSelection() == Entry(ppWizardClass<TppBlankReportWizard>()); },
                  "the clicked row chosen")
         .Do([] { WaitOutDoubleClickTime(); })
