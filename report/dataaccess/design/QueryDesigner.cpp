@@ -18,45 +18,19 @@ constexpr const char* kSection = "QueryDesigner";
 
 }  // namespace
 
-TdaQueryDesigner::TdaQueryDesigner(TComponent* AOwner) : TdaCustomDataWizard(AOwner) {}
-
-TdaQueryDesigner::~TdaQueryDesigner() { SetDataView(nullptr); }
-
-void TdaQueryDesigner::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
-  inherited::Notify(aCommunicator, aOperation);
-  if (aOperation == ppopRemove && aCommunicator == dataView_) dataView_ = nullptr;
-}
-
-void TdaQueryDesigner::SetDataView(TdaQueryDataView* aView) {
-  if (aView == dataView_) return;
-  if (dataView_) RemoveNotify(dataView_);
-  dataView_ = aView;
-  if (dataView_) AddNotify(dataView_);
-}
+TdaQueryDesigner::TdaQueryDesigner(TComponent* AOwner) : TdaQueryViewWizard(AOwner) {}
 
 String TdaQueryDesigner::GetDescription(TClass) { return ppLoadStr(810); }
 
 std::unique_ptr<TBitmap> TdaQueryDesigner::GetGlyph(TClass) { return ppLoadBitmap("DAQUERYDESIGNER"); }
-
-TdaDataView* TdaQueryDesigner::GetDataView() { return dataView_; }
-
-String TdaQueryDesigner::GetDataName() {
-  return dataView_ && dataView_->SQL() ? dataView_->SQL()->DataPipelineName() : String();
-}
-
-TClass TdaQueryDesigner::GetDataViewClass() const { return TdaQueryDataView::StaticClass(); }
 
 TdaQueryDesignerForm* TdaQueryDesigner::CreateForm() { return new TdaQueryDesignerForm(nullptr); }
 
 void TdaQueryDesigner::ValidateName(TObject*, const String& aName, bool& aValid) { DoValidateName(aName, aValid); }
 
 bool TdaQueryDesigner::Execute() {
-  TdaDataView* given = nullptr;
-  DoGetDataView(given);
-  SetDataView(dynamic_cast<TdaQueryDataView*>(given));
-  if (!dataView_) return false;
-  dataView_->CreateDefaults();
-  TdaQueryDataView* view = dataView_;
+  TdaQueryDataView* view = TakeHostView();
+  if (!view) return false;
   TdaSQL* viewSQL = view->SQL();
   if (!viewSQL) return false;
 
@@ -89,7 +63,7 @@ bool TdaQueryDesigner::Execute() {
 
   form->InitializePages();
   bool ok = false;
-  if (form->ShowModal() == mrOk && dataView_ == view) {
+  if (form->ShowModal() == mrOk && QueryView() == view) {
     view->AssignSQL(working);
     if (view->SQL()) view->SQL()->ClearModified();
     view->RefreshLinkColors(false);

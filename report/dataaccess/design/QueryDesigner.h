@@ -4,29 +4,22 @@
 // view names it as its designer by the class name "TdaQueryDesigner".
 #pragma once
 
-#include "report/dataaccess/design/DataWizard.h"
+#include "report/dataaccess/design/QueryViewWizard.h"
 
-class TdaQueryDataView;
 class TdaQueryDesignerForm;
 
-class TdaQueryDesigner : public TdaCustomDataWizard {
-  KOVAR_CLASS(TdaQueryDesigner, TdaCustomDataWizard)
+class TdaQueryDesigner : public TdaQueryViewWizard {
+  KOVAR_CLASS(TdaQueryDesigner, TdaQueryViewWizard)
   using OwnerType = TComponent;
 
   explicit TdaQueryDesigner(TComponent* AOwner);
-  ~TdaQueryDesigner() override;
 
-  void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
   // True when the dialog closed with OK and the view took the edited query.
   bool Execute() override;
   static String GetDescription(TClass aClass);
   static std::unique_ptr<TBitmap> GetGlyph(TClass aClass);
   void LoadSettings(TppIniStorage* aStorage) override;
   void SaveSettings(TppIniStorage* aStorage) override;
-  TdaDataView* GetDataView() override;
-  // The view's pipeline name; empty without a view.
-  String GetDataName() override;
-  TClass GetDataViewClass() const override;
 
   // The form's close question: Cancel closes as it is; OK, or Yes to the question asked when
   // the close box ends an edited query, closes only once every page and the query are valid.
@@ -40,9 +33,7 @@ class TdaQueryDesigner : public TdaCustomDataWizard {
   virtual TdaQueryDesignerForm* CreateForm();
 
  private:
-  void SetDataView(TdaQueryDataView* aView);
   void ValidateName(TObject* Sender, const String& aName, bool& aValid);
 
-  TdaQueryDataView* dataView_ = nullptr;
   TdaQueryDesignerForm* form_ = nullptr;
 };

@@ -102,22 +102,19 @@ void TdaSQLPage::DoValidateName(TObject* Sender, const String& aName, bool& aVal
   if (OnValidateName) OnValidateName(Sender, aName, aValid);
 }
 
+TdaPipelineNameCheck TdaSQLPage::NameCheck() {
+  return [this](const String& aName) {
+    bool valid = true;
+    DoValidateName(this, aName, valid);
+    return valid;
+  };
+}
+
 void TdaSQLPage::MakeUniqueName() {
   if (!SQL()) return;
   const String name = SQL()->DataPipelineName();
-  bool valid = true;
-  DoValidateName(this, name, valid);
-  if (valid) return;
-  // The report holds finitely many names: one of the next few is free.
-  for (int n = 2;; ++n) {
-    const String candidate = name + IntToStr(n);
-    valid = true;
-    DoValidateName(this, candidate, valid);
-    if (valid) {
-      SQL()->SetDataPipelineName(candidate);
-      return;
-    }
-  }
+  const String unique = daUniquePipelineName(name, NameCheck());
+  if (unique != name) SQL()->SetDataPipelineName(unique);
 }
 
 void TdaSQLPage::NameChange(TObject*) {
@@ -132,19 +129,9 @@ void TdaSQLPage::ShowError(const String& aText) {
 
 bool TdaSQLPage::IsValid() {
   if (!SQL() || !errorLabel_) return true;
-  const String name = SQL()->DataPipelineName();
-  if (name.empty()) {
-    ShowError(ppLoadStr(805));
-    return false;
-  }
-  if (!IsValidIdent(name)) {
-    ShowError(ppLoadStrFormat(712, {name}));
-    return false;
-  }
-  bool valid = true;
-  DoValidateName(this, name, valid);
-  if (!valid) {
-    ShowError(ppLoadStrFormat(859, {name}));
+  const String error = daPipelineNameError(SQL()->DataPipelineName(), NameCheck());
+  if (!error.empty()) {
+    ShowError(error);
     return false;
   }
   if (SQL()->EditSQLAsText()) {

@@ -3,6 +3,7 @@
 // data settings allow it, switches the query to hand-written SQL for good.
 #pragma once
 
+#include "report/dataaccess/design/PipelineNameRules.h"
 #include "report/dataaccess/design/QueryDesignerPages.h"
 
 class TEdit;
@@ -29,6 +30,8 @@ class TdaSQLPage : public TdaEditPage {
   // A name another pipeline of the report has gets 2, 3, ... appended until none has it.
   void MakeUniqueName();
   void DoValidateName(TObject* Sender, const String& aName, bool& aValid);
+  // The validate-name handler as a check of one name.
+  TdaPipelineNameCheck NameCheck();
   void NameChange(TObject* Sender);
   void EditSQLClick(TObject* Sender);
 

@@ -17,43 +17,17 @@ constexpr const char* kSection = "QueryWizard";
 
 }  // namespace
 
-TdaQueryWizard::TdaQueryWizard(TComponent* AOwner) : TdaCustomDataWizard(AOwner) {}
-
-TdaQueryWizard::~TdaQueryWizard() { SetDataView(nullptr); }
-
-void TdaQueryWizard::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
-  inherited::Notify(aCommunicator, aOperation);
-  if (aOperation == ppopRemove && aCommunicator == dataView_) dataView_ = nullptr;
-}
-
-void TdaQueryWizard::SetDataView(TdaQueryDataView* aView) {
-  if (aView == dataView_) return;
-  if (dataView_) RemoveNotify(dataView_);
-  dataView_ = aView;
-  if (dataView_) AddNotify(dataView_);
-}
+TdaQueryWizard::TdaQueryWizard(TComponent* AOwner) : TdaQueryViewWizard(AOwner) {}
 
 String TdaQueryWizard::GetDescription(TClass) { return ppLoadStr(811); }
 
 std::unique_ptr<TBitmap> TdaQueryWizard::GetGlyph(TClass) { return ppLoadBitmap("DAQUERYWIZARD"); }
 
-TdaDataView* TdaQueryWizard::GetDataView() { return dataView_; }
-
-String TdaQueryWizard::GetDataName() {
-  return dataView_ && dataView_->SQL() ? dataView_->SQL()->DataPipelineName() : String();
-}
-
-TClass TdaQueryWizard::GetDataViewClass() const { return TdaQueryDataView::StaticClass(); }
-
 void TdaQueryWizard::ValidateName(TObject*, const String& aName, bool& aValid) { DoValidateName(aName, aValid); }
 
 bool TdaQueryWizard::Execute() {
-  TdaDataView* given = nullptr;
-  DoGetDataView(given);
-  SetDataView(dynamic_cast<TdaQueryDataView*>(given));
-  if (!dataView_) return false;
-  dataView_->CreateDefaults();
-  TdaQueryDataView* view = dataView_;
+  TdaQueryDataView* view = TakeHostView();
+  if (!view) return false;
   TdaSQL* viewSQL = view->SQL();
   if (!viewSQL) return false;
 
@@ -81,7 +55,7 @@ bool TdaQueryWizard::Execute() {
 
   dialog->InitializePages();
   bool ok = false;
-  if (dialog->ShowModal() == mrOk && dataView_ == view) {
+  if (dialog->ShowModal() == mrOk && QueryView() == view) {
     view->AssignSQL(working);
     if (view->SQL()) view->SQL()->ClearModified();
     SetResultKind(dialog->ResultKind());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gui/OwnerDraw.h"
+#include "report/dataaccess/design/PipelineNameRules.h"
 #include "report/dataaccess/design/QueryDesignerPages.h"
 
 class TButton;
@@ -355,6 +356,8 @@ class TdaWizardFinishPage : public TdaWizardPage {
 
   void MakeUniqueName();
   void DoValidateName(TObject* Sender, const String& aName, bool& aValid);
+  // The validate-name handler as a check of one name.
+  TdaPipelineNameCheck NameCheck();
   void NameChange(TObject* Sender);
 
   // 0 back to the data workspace, 1 the query designer, 2 the preview.
