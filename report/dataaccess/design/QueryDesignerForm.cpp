@@ -5,6 +5,7 @@
 #include "platform/gui/PageControl.h"
 #include "platform/gui/Panel.h"
 #include "report/dataaccess/SQL.h"
+#include "report/dataaccess/design/WorkingQuery.h"
 #include "report/dataaccess/design/QueryDesignerPages.h"
 #include "report/dataaccess/design/QueryCalcPage.h"
 #include "report/dataaccess/design/QueryFieldPage.h"
@@ -62,14 +63,7 @@ TdaQueryDesignerForm::TdaQueryDesignerForm(TComponent* aOwner) : TForm(aOwner) {
 }
 
 TdaQueryDesignerForm::~TdaQueryDesignerForm() {
-  // The pages hold the working query through links: they go before it.
-  std::vector<TdaEditPage*> pages;
-  pages.swap(pages_);
-  currentPage_ = nullptr;
-  for (auto it = pages.rbegin(); it != pages.rend(); ++it) delete *it;
-  TdaSQL* sql = sql_;
-  sql_ = nullptr;
-  delete sql;
+  daFreePagesThenQuery(pages_, currentPage_, sql_);
 }
 
 void TdaQueryDesignerForm::Notification(TComponent* AComponent, TOperation Operation) {
@@ -85,20 +79,9 @@ void TdaQueryDesignerForm::Notification(TComponent* AComponent, TOperation Opera
   if (AComponent == currentPage_) currentPage_ = nullptr;
 }
 
-void TdaQueryDesignerForm::SetSQLClass(TClass aClass) {
-  if (aClass == sqlClass_ && sql_) return;
-  delete sql_;
-  sql_ = nullptr;
-  sqlClass_ = aClass;
-  if (sqlClass_) sql_ = static_cast<TdaSQL*>(sqlClass_->NewInstance(this));
-}
+void TdaQueryDesignerForm::SetSQLClass(TClass aClass) { daReplaceWorkingQuery(this, aClass, sqlClass_, sql_); }
 
-void TdaQueryDesignerForm::SetSQL(TdaSQL* aSQL) {
-  if (!sql_ || !aSQL) return;
-  sql_->Assign(aSQL);
-  sql_->KeepSelectedTablesAvailable = true;
-  sql_->InvalidateLists(true, true);
-}
+void TdaQueryDesignerForm::SetSQL(TdaSQL* aSQL) { daCopyIntoWorkingQuery(sql_, aSQL, true); }
 
 // ---- pages ------------------------------------------------------------------------------------
 

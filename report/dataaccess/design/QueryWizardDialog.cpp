@@ -6,6 +6,7 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/Shapes.h"
 #include "report/dataaccess/SQL.h"
+#include "report/dataaccess/design/WorkingQuery.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
@@ -55,14 +56,7 @@ TdaQueryWizardDialog::TdaQueryWizardDialog(TComponent* aOwner) : TForm(aOwner) {
 }
 
 TdaQueryWizardDialog::~TdaQueryWizardDialog() {
-  // The pages hold the working query through links: they go before it.
-  std::vector<TdaWizardPage*> pages;
-  pages.swap(pages_);
-  currentPage_ = nullptr;
-  for (auto it = pages.rbegin(); it != pages.rend(); ++it) delete *it;
-  TdaSQL* sql = sql_;
-  sql_ = nullptr;
-  delete sql;
+  daFreePagesThenQuery(pages_, currentPage_, sql_);
 }
 
 void TdaQueryWizardDialog::Notification(TComponent* AComponent, TOperation Operation) {
@@ -77,20 +71,10 @@ void TdaQueryWizardDialog::Notification(TComponent* AComponent, TOperation Opera
   if (AComponent == currentPage_) currentPage_ = nullptr;
 }
 
-void TdaQueryWizardDialog::SetSQLClass(TClass aClass) {
-  if (aClass == sqlClass_ && sql_) return;
-  delete sql_;
-  sql_ = nullptr;
-  sqlClass_ = aClass;
-  if (sqlClass_) sql_ = static_cast<TdaSQL*>(sqlClass_->NewInstance(this));
-}
+void TdaQueryWizardDialog::SetSQLClass(TClass aClass) { daReplaceWorkingQuery(this, aClass, sqlClass_, sql_); }
 
-void TdaQueryWizardDialog::SetSQL(TdaSQL* aSQL) {
-  if (!sql_ || !aSQL) return;
-  sql_->Assign(aSQL);
-  sql_->KeepSelectedTablesAvailable = false;
-  sql_->InvalidateLists(true, true);
-}
+// A table is chosen once in the wizard.
+void TdaQueryWizardDialog::SetSQL(TdaSQL* aSQL) { daCopyIntoWorkingQuery(sql_, aSQL, false); }
 
 void TdaQueryWizardDialog::InitializePages() {
   SetCaption(ppLoadStr(811));
