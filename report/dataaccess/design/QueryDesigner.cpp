@@ -53,19 +53,12 @@ bool TdaQueryDesigner::Execute() {
   form->OnValidateName = TdaValidateNameEvent(this, &TdaQueryDesigner::ValidateName);
   form->OnCloseQuery = TCloseQueryEvent(this, &TdaQueryDesigner::FormCloseQuery);
 
-  TppDataSettings* settings = DataSettings();
-  working->SetDatabaseName(settings->DatabaseName());
-  working->SetDatabaseType(settings->DatabaseType());
-  working->SetCollationType(settings->CollationType());
-  working->SetIsCaseSensitive(settings->IsCaseSensitive());
-  working->SetSQLType(settings->SQLType());
-  working->SetDataDictionary(settings->UseDataDictionary() ? settings->DataDictionary() : nullptr);
+  ApplyDataSettings(working);
 
   form->InitializePages();
   bool ok = false;
   if (form->ShowModal() == mrOk && QueryView() == view) {
-    view->AssignSQL(working);
-    if (view->SQL()) view->SQL()->ClearModified();
+    TakeWorkingQuery(working);
     view->RefreshLinkColors(false);
     ok = true;
   }

@@ -1,5 +1,6 @@
 #include "report/dataaccess/design/QueryViewWizard.h"
 
+#include "report/dataaccess/DataSettings.h"
 #include "report/dataaccess/QueryDataView.h"
 #include "report/dataaccess/SQL.h"
 
@@ -34,3 +35,18 @@ String TdaQueryViewWizard::GetDataName() {
 }
 
 TClass TdaQueryViewWizard::GetDataViewClass() const { return TdaQueryDataView::StaticClass(); }
+
+void TdaQueryViewWizard::ApplyDataSettings(TdaSQL* aWorking) {
+  TppDataSettings* settings = DataSettings();
+  aWorking->SetDatabaseName(settings->DatabaseName());
+  aWorking->SetDatabaseType(settings->DatabaseType());
+  aWorking->SetCollationType(settings->CollationType());
+  aWorking->SetIsCaseSensitive(settings->IsCaseSensitive());
+  aWorking->SetSQLType(settings->SQLType());
+  aWorking->SetDataDictionary(settings->UseDataDictionary() ? settings->DataDictionary() : nullptr);
+}
+
+void TdaQueryViewWizard::TakeWorkingQuery(TdaSQL* aWorking) {
+  dataView_->AssignSQL(aWorking);
+  if (dataView_->SQL()) dataView_->SQL()->ClearModified();
+}

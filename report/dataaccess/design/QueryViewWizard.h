@@ -5,6 +5,7 @@
 #include "report/dataaccess/design/DataWizard.h"
 
 class TdaQueryDataView;
+class TdaSQL;
 
 class TdaQueryViewWizard : public TdaCustomDataWizard {
   KOVAR_CLASS(TdaQueryViewWizard, TdaCustomDataWizard)
@@ -23,6 +24,10 @@ class TdaQueryViewWizard : public TdaCustomDataWizard {
   // The host's view for this run with its defaults made; nil when the host gave no query view.
   TdaQueryDataView* TakeHostView();
   TdaQueryDataView* QueryView() const { return dataView_; }
+  // The database, its kind and dictionary of the data settings, given to the query edited.
+  void ApplyDataSettings(TdaSQL* aWorking);
+  // The view takes the edited query, as saved.
+  void TakeWorkingQuery(TdaSQL* aWorking);
 
  private:
   void SetDataView(TdaQueryDataView* aView);

@@ -45,19 +45,12 @@ bool TdaQueryWizard::Execute() {
   working->AddNotify(view);
   dialog->OnValidateName = TdaValidateNameEvent(this, &TdaQueryWizard::ValidateName);
 
-  TppDataSettings* settings = DataSettings();
-  working->SetDatabaseName(settings->DatabaseName());
-  working->SetDatabaseType(settings->DatabaseType());
-  working->SetCollationType(settings->CollationType());
-  working->SetIsCaseSensitive(settings->IsCaseSensitive());
-  working->SetSQLType(settings->SQLType());
-  working->SetDataDictionary(settings->UseDataDictionary() ? settings->DataDictionary() : nullptr);
+  ApplyDataSettings(working);
 
   dialog->InitializePages();
   bool ok = false;
   if (dialog->ShowModal() == mrOk && QueryView() == view) {
-    view->AssignSQL(working);
-    if (view->SQL()) view->SQL()->ClearModified();
+    TakeWorkingQuery(working);
     SetResultKind(dialog->ResultKind());
     ok = true;
   }
