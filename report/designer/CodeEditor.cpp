@@ -23,6 +23,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/MessageDialog.h"
 #include "report/foundation/ReportUtils.h"
+#include "report/designer/ViewportOverlay.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/script/CodeModule.h"
 #include "report/script/Program.h"
@@ -122,35 +123,6 @@ bool TraFormatAttributes::MatchesSelection(TCustomRichEdit* aEdit) const {
 
 // ---- TraEdit ---------------------------------------------------------------------------------
 
-// Paints the viewport as the editor does, then tints the header line over it.
-class TraEdit::TShadePainter : public QObject {
- public:
-  explicit TShadePainter(TraEdit* aEdit) : edit_(aEdit) {}
-  void Watch(QWidget* aViewport) {
-    viewport_ = aViewport;
-    aViewport->installEventFilter(this);
-  }
-  void Unwatch() {
-    if (viewport_) viewport_->removeEventFilter(this);
-    viewport_ = nullptr;
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Paint || inside_ || watched != viewport_) return false;
-    inside_ = true;
-    QCoreApplication::sendEvent(watched, event);
-    inside_ = false;
-    edit_->ShadeHeader(viewport_);
-    return true;
-  }
-
- private:
-  TraEdit* edit_;
-  QPointer<QWidget> viewport_;
-  bool inside_ = false;
-};
-
 TraEdit::TraEdit(TComponent* AOwner)
     : TCustomRichEdit(AOwner),
       plain_(std::make_unique<TraFormatAttributes>(clBlack, TFontStyles{})),
@@ -158,7 +130,8 @@ TraEdit::TraEdit(TComponent* AOwner)
       comment_(std::make_unique<TraFormatAttributes>(kCommentColor, TFontStyles{fsItalic})),
       string_(std::make_unique<TraFormatAttributes>(kStringColor, TFontStyles{})),
       colourTimer_(new TTimer(this)),
-      shade_(std::make_unique<TShadePainter>(this)) {
+      // The header line is tinted over what the editor painted.
+      shade_(std::make_unique<TppViewportOverlay>([this](QWidget* aViewport) { ShadeHeader(aViewport); })) {
   // Comments and quotes stay tokens, so each token covers its exact span of the text.
   parser_.SetDropComments(false);
   parser_.SetStripQuotes(false);

@@ -15,6 +15,7 @@
 #include "report/script/Parser.h"
 
 class QObject;
+class TppViewportOverlay;
 class TraCodeEditor;
 class TraCommunicator;
 class TraProgram;
@@ -87,9 +88,6 @@ class TraEdit : public TCustomRichEdit {
   void KeyUp(Word& Key, TShiftState Shift) override;
 
  private:
-  class TShadePainter;
-  friend class TShadePainter;
-
   // Colours the parser's tokens on lines fromLine..toLine (counted from 1) of the text.
   void Colour(Integer aFromLine, Integer aToLine, const String& aText);
   const TraFormatAttributes& AttributesOf(const TraToken& aToken) const;
@@ -108,7 +106,7 @@ class TraEdit : public TCustomRichEdit {
   Integer charWidth_ = 8;
   Integer headerLength_ = 0;
   char lastKey_ = 0;
-  std::unique_ptr<TShadePainter> shade_;
+  std::unique_ptr<TppViewportOverlay> shade_;
 };
 
 // The editor's message list. A click on an entry follows it; moving through the list with the

@@ -9,6 +9,7 @@
 
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Colors.h"
+#include "report/designer/ViewportOverlay.h"
 #include "report/engine/Band.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/Variable.h"
@@ -108,47 +109,19 @@ void TraReportListView::DoBeforeRebuild() {
 
 // ---- the tree ----
 
-// Paints the triangles after the viewport's own paint: they lie in the indentation, which the
-// nodes' custom drawing cannot reach. Also opens the popup menu on a right click on the rows.
-class TraReportTreeView::TTrianglePainter : public QObject {
- public:
-  explicit TTrianglePainter(TraReportTreeView* aTree) : tree_(aTree) {}
-  void Watch(QWidget* aViewport) {
-    Unwatch();
-    viewport_ = aViewport;
-    aViewport->installEventFilter(this);
-  }
-  void Unwatch() {
-    if (viewport_) viewport_->removeEventFilter(this);
-    viewport_ = nullptr;
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != viewport_) return false;
-    // A right click on the rows reaches the rows' own window only: the tree's popup menu is
-    // opened from here, as a right click elsewhere on the control opens it.
-    if (event->type() == QEvent::ContextMenu) {
-      const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
-      tree_->Perform(WM_CONTEXTMENU, 0, MakeLParam(at.x(), at.y()));
-      return true;
-    }
-    if (event->type() != QEvent::Paint || inside_) return false;
-    inside_ = true;
-    QCoreApplication::sendEvent(watched, event);
-    inside_ = false;
-    tree_->PaintTriangles(viewport_);
-    return true;
-  }
-
- private:
-  TraReportTreeView* tree_;
-  QPointer<QWidget> viewport_;
-  bool inside_ = false;
-};
-
 TraReportTreeView::TraReportTreeView(TComponent* aOwner)
-    : TppReportTreeView(aOwner), painter_(std::make_unique<TTrianglePainter>(this)) {
+    : TppReportTreeView(aOwner),
+      // The triangles lie in the indentation, which the nodes' custom drawing cannot reach. A
+      // right click on the rows reaches the rows' own window only: the tree's popup menu is
+      // opened from there, as a right click elsewhere on the control opens it.
+      painter_(std::make_unique<TppViewportOverlay>(
+          [this](QWidget* aViewport) { PaintTriangles(aViewport); },
+          [this](QEvent* aEvent) {
+            if (aEvent->type() != QEvent::ContextMenu) return false;
+            const QPoint at = static_cast<QContextMenuEvent*>(aEvent)->globalPos();
+            Perform(WM_CONTEXTMENU, 0, MakeLParam(at.x(), at.y()));
+            return true;
+          })) {
   triangles_ = new TCustomImageList(this);
   triangles_->SetWidth(5);
   triangles_->SetHeight(9);

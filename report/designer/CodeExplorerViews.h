@@ -15,6 +15,7 @@ class TraCodeModule;
 class TraProgram;
 class TppCustomReport;
 class QWidget;
+class TppViewportOverlay;
 
 // What a list item stands for.
 inline constexpr Byte rakEventHandler = 0;
@@ -109,13 +110,12 @@ class TraReportTreeView : public TppReportTreeView {
   void DestroyWnd() override;
 
  private:
-  class TTrianglePainter;
   Byte view_ = 0;
   Integer indent_ = 25;
   std::unique_ptr<TraTreeNodeProgramStates> states_;
   std::unordered_map<const TTreeNode*, Byte> kinds_;
   TCustomImageList* triangles_ = nullptr;  // owned as a component
-  std::unique_ptr<TTrianglePainter> painter_;
+  std::unique_ptr<TppViewportOverlay> painter_;
 };
 
 // The states of a tree's nodes, worked out from the programs each node stands for.

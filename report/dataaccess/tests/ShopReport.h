@@ -143,6 +143,21 @@ class ShopReport {
       if (TComponent* part = form->Components(i); part->Name().empty()) part->SetName("Part" + IntToStr(i));
   }
 
+  // Lays the view out as one detail band printing the fields given side by side, and prints it.
+  Lines PrintFields(TdaDataView* aView, std::initializer_list<const char*> aFields) {
+    TppDataPipeline* pipeline = aView->GetDataPipeline(0);
+    report->SetDataPipeline(pipeline);
+    auto* band = new TppDetailBand(form.get());
+    band->SetReport(report);
+    band->SetmmHeight(5000);
+    Integer left = 0;
+    for (const char* field : aFields) {
+      AddText(form.get(), band, pipeline, field, left);
+      left += 40000;
+    }
+    return Printed(report, form.get());
+  }
+
   // The printed texts of the report's final pages, in print order.
   static Lines Printed(TppCustomReport* aReport, TComponent* aOwner) { return PrintedTexts(aReport, aOwner); }
 

@@ -111,19 +111,7 @@ class QueryDesigner : public testing::Test, public ShopReport {
   }
 
   // Lays the view out as one detail band printing the fields given.
-  Lines Print(std::initializer_list<const char*> aFields) {
-    TppDataPipeline* pipeline = view->GetDataPipeline(0);
-    report->SetDataPipeline(pipeline);
-    auto* band = new TppDetailBand(form.get());
-    band->SetReport(report);
-    band->SetmmHeight(5000);
-    Integer left = 0;
-    for (const char* field : aFields) {
-      AddText(form.get(), band, pipeline, field, left);
-      left += 40000;
-    }
-    return Printed(report, form.get());
-  }
+  Lines Print(std::initializer_list<const char*> aFields) { return PrintFields(view, aFields); }
 
   TPrivateSettingsStorage storage{"query-designer-test"};
   TdaADSQueryDataView* view = nullptr;

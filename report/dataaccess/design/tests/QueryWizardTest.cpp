@@ -182,20 +182,6 @@ class QueryWizardTest : public testing::Test, public ShopReport {
     return made;
   }
 
-  Lines Print(TdaDataView* aView, std::initializer_list<const char*> aFields) {
-    TppDataPipeline* pipeline = aView->GetDataPipeline(0);
-    report->SetDataPipeline(pipeline);
-    auto* band = new TppDetailBand(form.get());
-    band->SetReport(report);
-    band->SetmmHeight(5000);
-    Integer left = 0;
-    for (const char* field : aFields) {
-      AddText(form.get(), band, pipeline, field, left);
-      left += 40000;
-    }
-    return Printed(report, form.get());
-  }
-
   // Customer and orders chosen, and Next to the fields page.
   static void ChooseCustomerAndOrders(TdaQueryWizardDialog& d) {
     auto* tables = Current<TdaWizardTablePage>(d);
@@ -341,7 +327,7 @@ TEST_F(QueryWizardTest, AUserBuildsAGroupedSearchedSortedQueryAndPreviewsIt) {
   EXPECT_EQ(got.SQLText()->Text(), ref.SQLText()->Text());
   const Lines expected = Column(ref.SQLText()->Text());
   EXPECT_FALSE(expected.empty());
-  EXPECT_EQ(Print(made, {"CustNo"}), expected);
+  EXPECT_EQ(PrintFields(made, {"CustNo"}), expected);
 }
 
 // Back never validates, Next validates only the page it leaves; the fields page follows a table
@@ -436,7 +422,7 @@ TEST_F(QueryWizardTest, FinishFromTheFirstPageAndModifyOpensTheQueryDesigner) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(designed, "customer");
   EXPECT_EQ(previewed, nullptr);
-  EXPECT_EQ(Print(made, {"CustNo"}).size(), 12u);
+  EXPECT_EQ(PrintFields(made, {"CustNo"}).size(), 12u);
   // Only the position is kept.
   std::unique_ptr<TppIniStorage> stored = TppIniStoragePlugIn::CreateInstance();
   auto* file = dynamic_cast<TppCustomIniFileStorage*>(stored.get());
@@ -496,7 +482,7 @@ TEST_F(QueryWizardTest, SearchCriteriaMoveWithoutTheirMarkersAndAllRowsDropsThem
     TestKit::Click(d.btnFinish);
   });
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(Print(made, {"CustNo"}), (Lines{"12", "11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
+  EXPECT_EQ(PrintFields(made, {"CustNo"}), (Lines{"12", "11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
 }
 
 // The two small dialogs refuse what cannot make a calculation or a criterion, and stay.
