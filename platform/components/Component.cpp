@@ -164,7 +164,14 @@ void TComponent::SetName(const String& NewName) {
 void TComponent::ChangeName(const String& NewName) {
   if (owner_) owner_->UnindexName(this);
   name_ = NewName;
-  if (owner_) owner_->IndexName(this);
+  if (owner_) {
+    owner_->IndexName(this);
+    // The owner's index hears of a renamed component as one leaving and joining again.
+    if (owner_->ownedIndex_) {
+      owner_->ownedIndex_->Removed(this);
+      owner_->ownedIndex_->Inserted(this);
+    }
+  }
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) {

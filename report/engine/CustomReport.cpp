@@ -664,8 +664,13 @@ void TppCustomReport::MakeUniqueUserName(TComponent* aComponent, String& aUserNa
     return;
   }
   const String base = ppGetDefaultUserNameBase(aComponent);
-  // The first number no component of the class holds: among n components it is at most n + 1,
-  // so a flag per number up to there finds it in one pass.
+  // The first number no other component of the class holds. Those the index holds of the
+  // class are the bands' objects: bands and groups are no components.
+  if (dynamic_cast<TppComponent*>(aComponent) && !IsDestroying()) {
+    aUserName = base + IntToStr(layoutUserNames_.FirstFreeNumberOfClass(base, aComponent->ClassType(), aComponent, 1));
+    return;
+  }
+  // Among n components it is at most n + 1, so a flag per number up to there finds it in one pass.
   std::size_t components = 0;
   for (TppBand* band : bands_) components += static_cast<std::size_t>(band->GetObjectCount());
   const std::size_t bound = components + 2;

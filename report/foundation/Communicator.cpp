@@ -211,11 +211,26 @@ bool TppCommunicator::IsValidUserName(const String& aUserName) {
 String TppCommunicator::UniqueUserNameIn(TComponent* aComponent, TComponent* aOwner) {
   // Numbers taken by component names are skipped, and so are user names in use, so that the
   // name given is free on both counts.
-  return ppUniqueComponentNameSkipping(aOwner, ppGetDefaultUserNameBase(aComponent), aComponent,
-                                       [aComponent, aOwner](const String& candidate) {
-                                         TComponent* found = FindUserNameIn(candidate, aOwner);
-                                         return found && found != aComponent;
-                                       });
+  const String base = ppGetDefaultUserNameBase(aComponent);
+  if (!aOwner) return base;
+  // The owner's indexes pass over the numbers its components' names hold and those that only
+  // others hold as user names; a number aComponent holds too is left to the look-up.
+  TppUserNameIndex* userNames = aOwner->IsDestroying() ? nullptr : &ppOwnerUserNames(aOwner);
+  for (Int64 n = 1;; ++n) {
+    if (aComponent) {
+      n = ppFirstFreeComponentNumber(aOwner, base, aComponent, n);
+      if (userNames) {
+        const Int64 open = userNames->FirstOpenNumber(base, aComponent, n);
+        if (open != n) {
+          n = open - 1;
+          continue;
+        }
+      }
+    }
+    const String candidate = base + IntToStr(n);
+    TComponent* found = FindUserNameIn(candidate, aOwner);
+    if (!found || found == aComponent) return candidate;
+  }
 }
 
 void TppCommunicator::MakeUniqueUserName(TComponent* aComponent, String& aUserName) {

@@ -19,6 +19,7 @@
 #include "platform/runtime/Threads.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ResourceManager.h"
+#include "report/foundation/UserNameIndex.h"
 
 namespace {
 
@@ -84,13 +85,12 @@ void ppUniqueComponentName(TComponent* owner, const String& base, TComponent* co
 String ppUniqueComponentNameSkipping(TComponent* owner, const String& base, TComponent* component,
                                      const std::function<bool(const String&)>& taken) {
   if (!owner) return base;
-  std::vector<TComponent*> others;
-  others.reserve(static_cast<std::size_t>(owner->ComponentCount()));
-  for (int i = 0; i < owner->ComponentCount(); ++i) {
-    TComponent* c = owner->Components(i);
-    if (c != component && component && c->InheritsFrom(component->ClassType())) others.push_back(c);
+  for (Int64 n = 1;; ++n) {
+    // The owner's index holds the numbers of its components' names.
+    if (component) n = ppFirstFreeComponentNumber(owner, base, component, n);
+    String candidate = base + IntToStr(n);
+    if (!taken || !taken(candidate)) return candidate;
   }
-  return FirstFreeNumberedName(base, component, others, taken);
 }
 
 void ppUniqueNameInList(const String& base, TComponent* component, const std::vector<TComponent*>& list,

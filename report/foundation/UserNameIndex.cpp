@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include "platform/runtime/Strings.h"
 #include "report/foundation/Communicator.h"
@@ -26,6 +27,7 @@ void TppUserNameIndex::Remove(TComponent* aComponent) {
   if (it == members_.end()) return;
   Unlist(it->second);
   members_.erase(it);
+  numbers_.Remove(aComponent);
   // A pending entry of a freed object is skipped when read: it is no member any more.
 }
 
@@ -56,12 +58,15 @@ void TppUserNameIndex::ReadPending() {
     if (it == members_.end() || !it->second.Pending) continue;
     it->second.Pending = false;
     auto* communicator = dynamic_cast<TppCommunicator*>(component);
-    if (!communicator) continue;
-    const String name = communicator->UserName();
-    if (name.empty()) continue;
+    const String name = communicator ? communicator->UserName() : String();
+    if (name.empty()) {
+      numbers_.Remove(component);
+      continue;
+    }
     it->second.Key = Fold(name);
     it->second.Object = communicator;
     byName_[it->second.Key].push_back(communicator);
+    numbers_.Set(component, communicator->ClassType(), it->second.Key);
   }
 }
 
@@ -75,23 +80,77 @@ TppUserNameIndex::TFound TppUserNameIndex::Find(const String& aUserName, TppComm
   return TFound::One;
 }
 
+Int64 TppUserNameIndex::FirstOpenNumber(const String& aBase, TComponent* aSelf, Int64 aFrom) {
+  if (!pending_.empty()) ReadPending();
+  return numbers_.FirstFreeOrOwn({Fold(aBase), nullptr, TppNumberedNames::TClassMatch::Any,
+                                  TppNumberedNames::TNumberForm::Decimal},
+                                 aSelf, aFrom);
+}
+
+Int64 TppUserNameIndex::FirstFreeNumberOfClass(const String& aBase, TClass aClass, TComponent* aSelf,
+                                               Int64 aFrom) {
+  if (!pending_.empty()) ReadPending();
+  return numbers_.FirstFree({Fold(aBase), aClass, TppNumberedNames::TClassMatch::Same,
+                             TppNumberedNames::TNumberForm::Integer32},
+                            aSelf, aFrom);
+}
+
 namespace {
 
+// An owner's components by user name, and by the number in their component names (a renamed
+// component leaves and joins again). Names are read at the next look-up: a component joins,
+// and may be named, inside its constructor, before its class is whole.
 class TOwnerUserNames : public TOwnedComponentsIndex {
  public:
-  void Inserted(TComponent* AComponent) override { names.Add(AComponent); }
-  void Removed(TComponent* AComponent) override { names.Remove(AComponent); }
+  void Inserted(TComponent* AComponent) override {
+    names.Add(AComponent);
+    unreadNames_.insert(AComponent);
+  }
+  void Removed(TComponent* AComponent) override {
+    names.Remove(AComponent);
+    unreadNames_.erase(AComponent);
+    componentNames_.Remove(AComponent);
+  }
+
+  Int64 FirstFreeComponentNumber(const String& aBase, TComponent* aSelf, Int64 aFrom) {
+    for (TComponent* component : unreadNames_)
+      componentNames_.Set(component, component->ClassType(), component->Name());
+    unreadNames_.clear();
+    return componentNames_.FirstFree({aBase, aSelf->ClassType(), TppNumberedNames::TClassMatch::Descendant,
+                                      TppNumberedNames::TNumberForm::Integer64},
+                                     aSelf, aFrom);
+  }
+
   TppUserNameIndex names{TppUserNameIndex::TFolding::Ansi};
+
+ private:
+  std::unordered_set<TComponent*> unreadNames_;
+  TppNumberedNames componentNames_;
 };
 
-}  // namespace
-
-TppUserNameIndex& ppOwnerUserNames(TComponent* aOwner) {
+TOwnerUserNames& OwnerIndex(TComponent* aOwner) {
   auto* index = dynamic_cast<TOwnerUserNames*>(aOwner->OwnedIndex());
   if (!index) {
     auto made = std::make_unique<TOwnerUserNames>();
     index = made.get();
     aOwner->SetOwnedIndex(std::move(made));
   }
-  return index->names;
+  return *index;
+}
+
+}  // namespace
+
+TppUserNameIndex& ppOwnerUserNames(TComponent* aOwner) { return OwnerIndex(aOwner).names; }
+
+Int64 ppFirstFreeComponentNumber(TComponent* aOwner, const String& aBase, TComponent* aSelf, Int64 aFrom) {
+  if (!aOwner->IsDestroying()) return OwnerIndex(aOwner).FirstFreeComponentNumber(aBase, aSelf, aFrom);
+  // An owner going away gets no new index: its components are read one by one.
+  TppNumberedNames names;
+  for (int i = 0; i < aOwner->ComponentCount(); ++i) {
+    TComponent* component = aOwner->Components(i);
+    names.Set(component, component->ClassType(), component->Name());
+  }
+  return names.FirstFree({aBase, aSelf->ClassType(), TppNumberedNames::TClassMatch::Descendant,
+                          TppNumberedNames::TNumberForm::Integer64},
+                         aSelf, aFrom);
 }

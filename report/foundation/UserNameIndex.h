@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/components/Component.h"
+#include "report/foundation/NumberedNames.h"
 
 class TppCommunicator;
 
@@ -28,10 +29,17 @@ class TppUserNameIndex {
     members_.clear();
     byName_.clear();
     pending_.clear();
+    numbers_.Clear();
   }
   bool Contains(TComponent* aComponent) const { return members_.count(aComponent) != 0; }
   // The member holding the name: one, none, or several (the caller then decides by its order).
   TFound Find(const String& aUserName, TppCommunicator*& aFound);
+  // The first number from aFrom up for which Find of aBase + the number may answer no member or
+  // aSelf: numbers only others hold are passed over.
+  Int64 FirstOpenNumber(const String& aBase, TComponent* aSelf, Int64 aFrom);
+  // The first number from aFrom up that no member of aClass itself other than aSelf holds as
+  // aBase + a text TryStrToInt reads as that number.
+  Int64 FirstFreeNumberOfClass(const String& aBase, TClass aClass, TComponent* aSelf, Int64 aFrom);
 
  private:
   struct TEntry {
@@ -49,7 +57,13 @@ class TppUserNameIndex {
   std::unordered_map<TComponent*, TEntry> members_;
   std::unordered_map<String, std::vector<TppCommunicator*>> byName_;
   std::vector<TComponent*> pending_;
+  // The folded names again, by base and number.
+  TppNumberedNames numbers_;
 };
 
 // The user-name index of an owner's components, made on first use and freed with the owner.
 TppUserNameIndex& ppOwnerUserNames(TComponent* aOwner);
+// The first number from aFrom up that no component of aOwner other than aSelf, of aSelf's class
+// or a descendant, holds in its component name as aBase + a text TryStrToInt64 reads as that
+// number (kept with the owner's user-name index).
+Int64 ppFirstFreeComponentNumber(TComponent* aOwner, const String& aBase, TComponent* aSelf, Int64 aFrom);

@@ -8,6 +8,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/WinControl.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/Strings.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/Group.h"
@@ -291,6 +292,55 @@ TEST(Report, MakeUniqueUserNameTakesTheFirstMissingNumber) {
   EXPECT_EQ(name, "Detail");
   EXPECT_EQ(f.report->FindUserName("detail"), detail);
   EXPECT_EQ(f.report->FindUserName("REPORT"), f.report);
+}
+
+// The numbers are read from the user names the bands' objects hold at each moment: letters
+// in any case, a number as TryStrToInt reads it, objects of that very class only.
+TEST(Report, MakeUniqueUserNameFollowsTheLayoutsNames) {
+  ReportFixture f;
+  TppBand* detail = f.report->GetDetailBand();
+  auto* title = new TppTitleBand(f.form.get());
+  title->SetReport(f.report);
+  auto* fresh = new TSampleLabel(f.form.get());
+  const String base = ppGetDefaultUserNameBase(fresh);
+  auto next = [&] {
+    String name;
+    f.report->MakeUniqueUserName(fresh, name);
+    return name;
+  };
+  auto place = [&](TppComponent* component, TppBand* band, const String& userName) {
+    component->SetBand(band);
+    component->SetUserName(userName);
+    return component;
+  };
+  TppComponent* one = place(new TSampleLabel(f.form.get()), detail, UpperCase(base) + "1");
+  place(new TSampleLabel(f.form.get()), title, base + "x2");                           // hexadecimal 2
+  TppComponent* derived = place(new TSampleDataLabel(f.form.get()), detail, base + "3");  // not of the class
+  TppComponent* four = place(new TSampleLabel(f.form.get()), detail, base + "04");
+  EXPECT_EQ(next(), base + "3");
+
+  delete derived;
+  place(new TSampleLabel(f.form.get()), title, LowerCase(base) + "3");
+  EXPECT_EQ(next(), base + "5");
+  four->SetUserName(base + "Four");
+  EXPECT_EQ(next(), base + "4");
+  four->SetBand(nullptr);
+  four->SetUserName(base + "4");
+  EXPECT_EQ(next(), base + "4");  // out of the bands it counts no more
+  four->SetBand(detail);
+  EXPECT_EQ(next(), base + "5");
+  delete one;
+  EXPECT_EQ(next(), base + "1");
+  // Asked about one already placed, its own name does not count.
+  String own;
+  f.report->MakeUniqueUserName(four, own);
+  EXPECT_EQ(own, base + "1");
+  place(new TSampleLabel(f.form.get()), detail, base + "1");
+  f.report->MakeUniqueUserName(four, own);
+  EXPECT_EQ(own, base + "4");
+  // A band freed takes its objects' numbers along.
+  delete title;
+  EXPECT_EQ(next(), base + "2");
 }
 
 TEST(Report, UserNamesAreFoundAsTheLayoutChanges) {

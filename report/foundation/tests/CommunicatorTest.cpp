@@ -391,6 +391,39 @@ TEST(CommunicatorNames, TheOwnerFindsUserNamesAsComponentsJoinLeaveAndChange) {
   EXPECT_EQ(TppCommunicator::FindUserNameIn("Twin", &other), second);
 }
 
+TEST(CommunicatorNames, AFreshUserNamePassesTheNumbersHeldAsUserOrComponentNames) {
+  TComponent form(nullptr);
+  auto stored = [&form](const char* userName) {
+    auto* label = new TStoredLabel(&form);
+    label->StoreUserName(userName);
+    return label;
+  };
+  stored("Label1");
+  TStoredLabel* two = stored("LABEL2");
+  stored("label3");
+  stored("Label5");
+  auto* named = new TppLabel(&form);
+  named->SetName("Label4");  // holds 4 by its component name
+  named->SetUserName("Total");
+  auto* fresh = new TppLabel(&form);
+  String name;
+  fresh->MakeUniqueUserName(fresh, name);
+  EXPECT_EQ(name, "Label6");
+  delete two;
+  fresh->MakeUniqueUserName(fresh, name);
+  EXPECT_EQ(name, "Label2");
+  fresh->SetUserName("Label2");  // its own does not count against it
+  fresh->MakeUniqueUserName(fresh, name);
+  EXPECT_EQ(name, "Label2");
+  named->SetName("ppLabel4");
+  fresh->SetUserName("Label7");
+  fresh->MakeUniqueUserName(fresh, name);
+  EXPECT_EQ(name, "Label2");
+  stored("Label2");
+  fresh->MakeUniqueUserName(fresh, name);
+  EXPECT_EQ(name, "Label4");
+}
+
 TEST(CommunicatorNames, RenameSendsNameChangeAndUserNameNotices) {
   std::vector<String> log;
   TComponent form(nullptr);

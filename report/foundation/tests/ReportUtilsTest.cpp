@@ -28,6 +28,11 @@ class TppTestLabel : public TComponent {
   using TComponent::TComponent;
 };
 
+class TppTestBigLabel : public TppTestLabel {
+  KOVAR_CLASS(TppTestBigLabel, TppTestLabel)
+  using TppTestLabel::TppTestLabel;
+};
+
 class TppTestShape : public TComponent {
   KOVAR_CLASS(TppTestShape, TComponent)
   using TComponent::TComponent;
@@ -109,6 +114,58 @@ TEST(Naming, DefaultNamesAndFirstFreeNumbers) {
   numbers.Add("       1");
   numbers.Add("       2");
   EXPECT_EQ(ppFirstFreeNumber(numbers), 3);  // a repeated number is not a gap
+}
+
+// The owner keeps the numbers in its components' names: each answer below is worked out from
+// the names the owner holds at that moment, as they join, are renamed and leave.
+TEST(Naming, FirstFreeNumbersFollowJoinsRenamesAndLeaves) {
+  TComponent owner(nullptr);
+  TppTestLabel fresh(nullptr);
+  auto next = [&] {
+    String name;
+    ppUniqueComponentName(&owner, "ppTestLabel", &fresh, name);
+    return name;
+  };
+  auto add = [&](TComponent* component, const char* name) {
+    component->SetName(name);
+    return component;
+  };
+  TComponent* one = add(new TppTestLabel(&owner), "ppTestLabel1");
+  add(new TppTestBigLabel(&owner), "ppTestLabel2");      // a descendant counts
+  add(new TppTestShape(&owner), "ppTestLabel3");         // another class does not
+  add(new TppTestLabel(&owner), "ppTestLabelx4");        // read as hexadecimal 4
+  add(new TppTestLabel(&owner), "pptestlabel7");         // the base's case must match
+  TComponent* five = add(new TppTestLabel(&owner), "ppTestLabel5");
+  EXPECT_EQ(next(), "ppTestLabel3");
+  EXPECT_EQ(ppUniqueComponentNameSkipping(&owner, "ppTestLabel", &fresh,
+                                          [](const String& name) { return name == "ppTestLabel3"; }),
+            "ppTestLabel6");
+
+  // Renamed into the gap, then out of it; a name read as 0 or below holds nothing.
+  add(new TppTestLabel(&owner), "ppTestLabel03");
+  EXPECT_EQ(next(), "ppTestLabel6");
+  one->SetName("ppTestLabel0");
+  EXPECT_EQ(next(), "ppTestLabel1");
+  one->SetName("ppTestLabel1");
+  delete five;
+  EXPECT_EQ(next(), "ppTestLabel5");
+
+  // The component asked about does not count against itself, though it is owned.
+  auto* self = add(new TppTestLabel(&owner), "ppTestLabel5");
+  String name;
+  ppUniqueComponentName(&owner, "ppTestLabel", self, name);
+  EXPECT_EQ(name, "ppTestLabel5");
+  // A component moving in brings its number; moving out takes it along.
+  TComponent elsewhere(nullptr);
+  auto* mover = add(new TppTestLabel(&elsewhere), "ppTestLabel6");
+  owner.InsertComponent(mover);
+  EXPECT_EQ(next(), "ppTestLabel7");
+  elsewhere.InsertComponent(mover);
+  EXPECT_EQ(next(), "ppTestLabel6");
+  // Asked about the descendant's class, the other labels do not count.
+  TppTestBigLabel big(nullptr);
+  ppUniqueComponentName(&owner, "ppTestLabel", &big, name);
+  EXPECT_EQ(name, "ppTestLabel1");
 }
 
 TEST(TextHelpers, Cases) {

@@ -4,6 +4,9 @@
 // Against the least such a check can cost: inserting the same names, folded to one case, into
 // a plain hash set, each after a look-up. N runs at 1,000 and 5,000: the time should grow like
 // N, so the 5,000 run near five times the 1,000 one.
+// Beside them, N unnamed labels added one by one as the designer adds them, each given the
+// first free component name and user name, and N more named outside any band (checked
+// against the user names of the owner's components).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include "report/engine/BandClasses.h"
 #include "report/engine/Group.h"
 #include "report/engine/Report.h"
+#include "report/engine/ReportTreeFunctions.h"
 #include "report/engine/Text.h"
 
 namespace {
@@ -82,6 +86,60 @@ void ReportUserNames(benchmark::State& state) {
   state.counters["names"] = 2.0 * count;
 }
 BENCHMARK(ReportUserNames)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void AddUnnamedLabels(benchmark::State& state) {
+  Prepare();
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* report = new TppReport(owner.get());
+    const std::vector<TppBand*> bands = MakeBands(owner.get(), report);
+    TppLabel* last = nullptr;
+    for (int i = 0; i < count; ++i) {
+      last = dynamic_cast<TppLabel*>(ppCreateReportComponent(report, TppLabel::StaticClass()));
+      if (!last) {
+        state.SkipWithError("no label made");
+        return;
+      }
+      last->SetBand(bands[static_cast<std::size_t>(i) % bands.size()]);
+    }
+    const String number = IntToStr(count);
+    if (last->Name() != "ppLabel" + number || last->UserName() != "Label" + number ||
+        report->FindUserName("label" + number) != last) {
+      state.SkipWithError("the last label is not named by its number");
+      return;
+    }
+    state.PauseTiming();
+    owner.reset();
+    state.ResumeTiming();
+  }
+  state.counters["names"] = 2.0 * count;
+}
+BENCHMARK(AddUnnamedLabels)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void NameLabelsOutsideBands(benchmark::State& state) {
+  Prepare();
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto owner = std::make_unique<TComponent>(nullptr);
+    TppLabel* last = nullptr;
+    for (int i = 0; i < count; ++i) {
+      last = new TppLabel(owner.get());
+      String name;
+      last->MakeUniqueUserName(last, name);
+      last->SetUserName(name);
+    }
+    if (last->UserName() != "Label" + IntToStr(count)) {
+      state.SkipWithError("the last label is not named by its number");
+      return;
+    }
+    state.PauseTiming();
+    owner.reset();
+    state.ResumeTiming();
+  }
+  state.counters["names"] = static_cast<double>(count);
+}
+BENCHMARK(NameLabelsOutsideBands)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The same 2N names, each looked up folded and then inserted into a hash set.
 void HashSetNames(benchmark::State& state) {
