@@ -57,21 +57,21 @@ const std::vector<TMenuRow>& MenuRows() {
       {"mniFile", "mniFilePrint", 136, false, Ctrl('P'), &W::FilePrintClick, 0},
       {"mniFile", "mniFilePrintSeparator", 0, false, 0, nullptr, 0},
       {"mniFile", "mniFilePrintToFileSetup", 137, false, 0, &W::FilePrintToFileSetupClick, 0},
-      {"", "mniEdit", 120, false, 0, nullptr, 0},
-      {"mniEdit", "mniEditUndo", 130, false, 0, nullptr, 0},
+      {"", "mniEdit", 120, false, 0, &W::mniEditClick, 0},
+      {"mniEdit", "mniEditUndo", 130, false, 0, &W::EditUndoClick, 0},
       {"mniEdit", "mniEditRedo", 126, false, 0, nullptr, 0},
       {"mniEdit", "mniEditRedoSeparator", 0, false, 0, nullptr, 0},
-      {"mniEdit", "mniEditCut", 123, false, Ctrl('X'), nullptr, 0},
-      {"mniEdit", "mniEditCopy", 122, false, Ctrl('C'), nullptr, 0},
-      {"mniEdit", "mniEditPaste", 125, false, Ctrl('V'), nullptr, 0},
-      {"mniEdit", "mniEditDelete", 124, false, Ctrl(VK_DELETE), nullptr, 0},
+      {"mniEdit", "mniEditCut", 123, false, Ctrl('X'), &W::EditCutClick, 0},
+      {"mniEdit", "mniEditCopy", 122, false, Ctrl('C'), &W::EditCopyClick, 0},
+      {"mniEdit", "mniEditPaste", 125, false, Ctrl('V'), &W::EditPasteClick, 0},
+      {"mniEdit", "mniEditDelete", 124, false, Ctrl(VK_DELETE), &W::EditDeleteClick, 0},
       {"mniEdit", "mniEditSelectAll", 127, false, Ctrl('A'), nullptr, 0},
       {"mniEdit", "mniEditSelectAllSeparator", 0, false, 0, nullptr, 0},
       {"mniEdit", "mniEditBringToFront", 121, false, 0, nullptr, 0},
       {"mniEdit", "mniEditSendToBack", 128, false, 0, nullptr, 0},
       {"", "mniView", 155, false, 0, &W::mniViewClick, 0},
       {"mniView", "mniViewRulers", 158, false, 0, &W::mniViewRulersClick, 0},
-      {"mniView", "mniViewGridOptions", 344, true, 0, nullptr, 0},
+      {"mniView", "mniViewGridOptions", 344, true, 0, &W::mniViewGridOptionsClick, 0},
       {"mniView", "mniViewGridSeparator", 0, false, 0, nullptr, 0},
       {"mniView", "mniViewShowData", 159, false, 0, &W::mniViewShowDataClick, 0},
       {"", "mniReport", 145, false, 0, &W::mniReportClick, 0},
@@ -174,6 +174,7 @@ void TppDesignerWindow::LoadMenuCaptions() {
   for (const TMenuRow& row : MenuRows())
     if (TMenuItem* item = MenuItemNamed(row.name)) item->SetCaption(CaptionOf(row));
   if (TMenuItem* outline = MenuItemNamed("mniReportOutlineSettings")) outline->SetCaption(ppLoadStr(1140));
+  if (TMenuItem* toolbars = MenuItemNamed("mniViewToolbars")) toolbars->SetCaption(ppLoadStr(499));
 }
 
 // ---- View ----

@@ -30,6 +30,9 @@ void UnregisterDBTextDialogClasses();
 void RegisterDataDialogClasses();
 void UnregisterDataDialogClasses();
 
+// DesignerClipboard.cpp (registered once; clipboard formats are never unregistered)
+void RegisterDesignerClipboardFormat();
+
 // Designer.cpp: TppDesigner (declared in Designer.h)
 
 // Dock97.cpp

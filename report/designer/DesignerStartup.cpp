@@ -30,6 +30,7 @@ void InitializeDesignerLibrary() {
   RegisterDBTextDialogClasses();
   RegisterCalcTimingDialogClasses();
   RegisterDataDialogClasses();
+  RegisterDesignerClipboardFormat();
   RegisterDesignerComponentClasses();
   RegisterDockClasses();
   RegisterDrillDownDialogClasses();

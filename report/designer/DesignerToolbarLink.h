@@ -5,6 +5,7 @@
 
 #include "platform/runtime/Types.h"
 
+class TEdit;
 class TStrings;
 
 class IppDesignerToolbars {
@@ -26,4 +27,6 @@ class IppDesignerToolbars {
   virtual String PressedComponentClass() const { return String(); }
   // Puts the select button down again after a component was made.
   virtual void PressSelectButton() {}
+  // The edit toolbar's text box, which the Edit menu serves while it is active; none without one.
+  virtual TEdit* EditBox() const { return nullptr; }
 };

@@ -11,6 +11,7 @@
 #include "platform/gui/Shapes.h"
 #include "platform/runtime/Streams.h"
 #include "report/designer/Dock97.h"
+#include "report/designer/DesignerToolbars.h"
 #include "report/designer/DocHistory.h"
 #include "report/designer/Ruler.h"
 #include "report/designer/ToolbarManager.h"
@@ -64,6 +65,10 @@ class TManagedToolbars : public IppDesignerToolbars {
   void PressSelectButton() override {
     if (TppToolbarButton* last = manager_.LastComponentButton()) last->SetDown(false);
     if (TppToolbarButton* select = manager_.SelectButton()) select->SetDown(true);
+  }
+  TEdit* EditBox() const override {
+    auto* bar = dynamic_cast<TppEditToolbar*>(manager_.FindBar("Edit"));
+    return bar ? bar->Edit() : nullptr;
   }
 
  private:
@@ -145,6 +150,7 @@ TppDesignerWindow::TppDesignerWindow(TComponent* AOwner) : TppComponentDesigner(
       TppDock97* right = NewDock(this, pnlDesign, "dckDesignRight", ppdpRight);
       auto toolbars = std::make_unique<TManagedToolbars>(this);
       toolbars->Manager().SetDocks(top, bottom, right, left);
+      WireToolbars(toolbars->Manager());
       toolbars->Manager().LoadSettings();
       toolbars_ = std::move(toolbars);
     }

@@ -24,6 +24,9 @@ class TEdit;
 class TFont;
 class TIcon;
 class TMemoryStream;
+class TReader;
+class TStream;
+struct TMethod;
 class TPaintBox;
 class TppBand;
 class TppBoundsRect;
@@ -37,6 +40,7 @@ class TppSizingHandles;
 class TppDocHistory;
 class TppReport;
 class TppRuler;
+class TppToolbarManager;
 class TppViewer;
 class TppWorkspace;
 class TShape;
@@ -153,6 +157,11 @@ class TppDesignerWindow : public TppComponentDesigner {
   // ---- preferences ----
   void LoadPreferences();
   void SavePreferences();
+  // View > Grid Options: the grid dialog with the window's grid settings; OK takes them all
+  // and redraws the workspace's grid (DesignerPreferences.cpp).
+  void mniViewGridOptionsClick(TObject* Sender);
+  // The grid display and spacing the workspace draws.
+  void ApplyGridToWorkspace();
 
   // Opens the help with the window's help file unless the help request declines it.
   void RequestHelp(const String& aKeyphrase);
@@ -232,6 +241,39 @@ class TppDesignerWindow : public TppComponentDesigner {
   // The rubber band's corners while one is drawn.
   TPoint RubberBandStart() const { return rubberStart_; }
   TPoint RubberBandEnd() const { return rubberEnd_; }
+
+  // ---- clipboard and undelete (DesignerClipboard.cpp) ----
+  // The selection as a component stream: each component not inside a selected region, then
+  // the list end.
+  void WriteSelection(TStream& aStream);
+  // The components of the stream into the current report: renamed, banded, offset, selected.
+  void ReadComponents(TStream& aStream);
+  void CopyToClipboard();
+  void PasteFromClipboard();
+  void DeleteSelection();
+  void Undelete();
+  // An event handler the owner lacks stays unassigned.
+  void FindMethodForPaste(TReader& Reader, const String& MethodName, TMethod& Method);
+  void mniEditClick(TObject* Sender);
+  void EditCutClick(TObject* Sender);
+  void EditCopyClick(TObject* Sender);
+  void EditPasteClick(TObject* Sender);
+  void EditDeleteClick(TObject* Sender);
+  void EditUndoClick(TObject* Sender);
+  // The edit toolbar's box while it is the active control, else null.
+  TEdit* ActiveEditBox() const;
+  // Whether the Edit menu's first item may take something back.
+  bool CanTakeBack() const;
+
+  // ---- toolbars and tool windows (DesignerDocks.cpp) ----
+  // Each bar's controls to the window's commands, and the "Toolbars" submenu under View.
+  void WireToolbars(TppToolbarManager& aManager);
+  void ActionBarClick(TObject* Sender, Byte aAction);
+  void PreviewButtonClick(TObject* Sender);
+  void PageSetupButtonClick(TObject* Sender);
+  void ReportOutlineObjectSelected(TObject* Sender);
+  void ReportOutlineReportSelected(TObject* Sender);
+  void ToolWindowContent(TObject* aView, String& aHelpFile, bool& aCallHelp, String& aKeyword);
 
   // ---- menu commands (the main menu's items call these) ----
   void mniFileClick(TObject* Sender);
@@ -443,4 +485,15 @@ class TppDesignerWindow : public TppComponentDesigner {
   TPoint rubberStart_{-1, -1};
   TPoint rubberEnd_{-1, -1};
   TShape* columnIndicator_ = nullptr;
+  // Clipboard and undelete: the stream between clipboard and report, the last deletion, the
+  // first copied component's place, where the next paste is measured from, and this paste's
+  // offset; the edit box's text before its last cut or delete.
+  bool ReadFromClipboard();
+  std::unique_ptr<TMemoryStream> scratchStream_;
+  std::unique_ptr<TMemoryStream> undoStream_;
+  TPoint copiedPosition_{0, 0};
+  TPoint cascadePosition_{0, 0};
+  TPoint pasteOffset_{0, 0};
+  bool hasBoxPreviousText_ = false;
+  String boxPreviousText_;
 };

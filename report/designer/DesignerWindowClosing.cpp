@@ -76,6 +76,7 @@ void TppDesignerWindow::LoadPreferences() {
   YGridSpace = storage->ReadInteger(kGrid, "YGridSpace", 8);
   if (XGridSpace == 0) XGridSpace = 8;
   if (YGridSpace == 0) YGridSpace = 8;
+  ApplyGridToWorkspace();
   DefaultFont()->SetName(storage->ReadString(kFormat, "DefaultFontName", "Arial"));
   DefaultFont()->SetSize(storage->ReadInteger(kFormat, "DefaultFontSize", 10));
   storage.reset();

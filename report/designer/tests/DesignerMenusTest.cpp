@@ -140,7 +140,7 @@ TEST_F(DesignerMenusTest, TheMenusHoldTheirItemsWithCaptionsShortcutsAndSeparato
       {"mniEdit",
        {"&Undo", "&Redo", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "&Delete\tCtrl+Del",
         "Se&lect All\tCtrl+A", "-", "Bring to &Front", "Send to &Back"}},
-      {"mniView", {"&Rulers", "&Grid Options...", "-", "&Show Data"}},
+      {"mniView", {"Toolbars", "&Rulers", "&Grid Options...", "-", "&Show Data"}},
       {"mniReport",
        {"&Data...", "-", "&Title", "&Summary", "-", "Header", "Footer", "-", "Page Style", "-", "&Groups...\tCtrl+G",
         "-", "Outline Settings...", "-", "&Portrait", "&Landscape", "-", "&Cache Pages", "P&ass Setting", "-",

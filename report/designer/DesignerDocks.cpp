@@ -1,0 +1,104 @@
+// The designer window's toolbars and tool windows wired to its commands, and the View menu's
+// "Toolbars" submenu.
+#include <vector>
+
+#include "platform/gui/Menus.h"
+#include "report/designer/DesignerToolbars.h"
+#include "report/designer/DesignerWindow.h"
+#include "report/designer/ReportTreeWindow.h"
+#include "report/designer/DataTreeWindow.h"
+#include "report/designer/ToolbarButton.h"
+#include "report/designer/ToolbarManager.h"
+#include "report/engine/Component.h"
+#include "report/engine/CustomReport.h"
+#include "report/foundation/ResourceManager.h"
+
+namespace {
+
+using TBarCommand = void (TppDesignerWindow::*)(Byte aAction);
+
+// The button bars whose buttons run a selection command with the button's Tag. The commands
+// come with the selection-command work; each row is added here when its command exists.
+struct TActionBarRow {
+  const char* bar;
+  TBarCommand command;
+};
+
+const std::vector<TActionBarRow>& ActionBarRows() {
+  static const std::vector<TActionBarRow> rows = {
+      // {"Align", &TppDesignerWindow::AlignSelection},
+      // {"Size", &TppDesignerWindow::SizeSelection},
+      // {"Nudge", &TppDesignerWindow::NudgeSelection},
+  };
+  return rows;
+}
+
+}  // namespace
+
+void TppDesignerWindow::WireToolbars(TppToolbarManager& aManager) {
+  if (auto* outline = dynamic_cast<TppReportTreeWindow*>(aManager.FindBar("ReportOutline"))) {
+    outline->OnObjectSelected = TNotifyEvent(this, &TppDesignerWindow::ReportOutlineObjectSelected);
+    outline->OnReportSelected = TNotifyEvent(this, &TppDesignerWindow::ReportOutlineReportSelected);
+    outline->OnContentEvent = TppContentEvent(this, &TppDesignerWindow::ToolWindowContent);
+  }
+  if (auto* dataTree = dynamic_cast<TppDataTreeWindow*>(aManager.FindBar("DataTree")))
+    dataTree->OnContentEvent = TppContentEvent(this, &TppDesignerWindow::ToolWindowContent);
+  for (const char* name : {"Align", "Size", "Nudge"})
+    if (auto* bar = dynamic_cast<TppActionToolbar*>(aManager.FindBar(name)))
+      bar->OnAction = TppToolbarActionEvent(this, &TppDesignerWindow::ActionBarClick);
+  if (auto* standard = dynamic_cast<TppStandardToolbar*>(aManager.FindBar("Standard"))) {
+    const struct {
+      TppToolbarButton* button;
+      void (TppDesignerWindow::*handler)(TObject*);
+    } buttons[] = {{standard->NewButton, &TppDesignerWindow::FileNewClick},
+                   {standard->OpenButton, &TppDesignerWindow::FileOpenClick},
+                   {standard->SaveButton, &TppDesignerWindow::FileSaveClick},
+                   {standard->PrintButton, &TppDesignerWindow::FilePrintClick},
+                   {standard->PrintPreviewButton, &TppDesignerWindow::PreviewButtonClick},
+                   {standard->CutButton, &TppDesignerWindow::EditCutClick},
+                   {standard->CopyButton, &TppDesignerWindow::EditCopyClick},
+                   {standard->PasteButton, &TppDesignerWindow::EditPasteClick}};
+    for (const auto& b : buttons)
+      if (b.button) b.button->OnClick = TNotifyEvent(this, b.handler);
+    // Page Setup runs the File menu's item, whatever that item is given to run.
+    if (standard->PageSetupButton)
+      standard->PageSetupButton->OnClick = TNotifyEvent(this, &TppDesignerWindow::PageSetupButtonClick);
+  }
+  // The manager's submenu leads the View menu.
+  if (mniView && !MenuItemNamed("mniViewToolbars")) {
+    TMenuItem* toolbars = aManager.CreateToolbarsMenuItem(this);
+    toolbars->SetName("mniViewToolbars");
+    toolbars->SetCaption(ppLoadStr(499));
+    mniView->Insert(0, toolbars);
+  }
+}
+
+void TppDesignerWindow::ActionBarClick(TObject* Sender, Byte aAction) {
+  auto* button = dynamic_cast<TComponent*>(Sender);
+  TComponent* bar = button ? button->Owner() : nullptr;
+  for (const TActionBarRow& row : ActionBarRows())
+    if (bar && bar->Name() == row.bar) (this->*row.command)(aAction);
+}
+
+void TppDesignerWindow::PreviewButtonClick(TObject*) {
+  if (tshPreview) ActivatePage(tshPreview);
+}
+
+void TppDesignerWindow::PageSetupButtonClick(TObject*) {
+  if (TMenuItem* item = MenuItemNamed("mniFilePageSetup")) item->Click();
+}
+
+void TppDesignerWindow::ReportOutlineObjectSelected(TObject* Sender) {
+  auto* outline = dynamic_cast<TppReportTreeWindow*>(Sender);
+  if (outline) ReportTreeObjectClick(outline->GetSelectedObject());
+}
+
+void TppDesignerWindow::ReportOutlineReportSelected(TObject* Sender) {
+  auto* outline = dynamic_cast<TppReportTreeWindow*>(Sender);
+  if (auto* report = outline ? dynamic_cast<TppCustomReport*>(outline->GetSelectedReport()) : nullptr)
+    UpdateReport(report);
+}
+
+void TppDesignerWindow::ToolWindowContent(TObject* aView, String& aHelpFile, bool& aCallHelp, String& aKeyword) {
+  DoHelp(aView, aHelpFile, aKeyword, aCallHelp);
+}
