@@ -394,7 +394,8 @@ void TppReportListView::PaintItem(TListItem* aItem, TRect aRect, TFont* aFont, T
     textLeft += imageList_->Width() + 4;
   }
   canvas->Brush()->SetStyle(bsClear);
-  canvas->Font()->SetColor(highlighted ? clHighlightText : clWindowText);
+  // The owner's font carries its own colour (the data workspace colours linked fields).
+  canvas->Font()->SetColor(highlighted ? clHighlightText : aFont ? aFont->Color() : clWindowText);
   canvas->TextOut(textLeft, 2, aItem->Caption());
   DrawCells(canvas, aItem, textLeft, 1, height - 1, false, clHighlightText, highlighted);
   Canvas()->Draw(aRect.Left, aRect.Top, offScreen_.get());

@@ -6,6 +6,10 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/Shapes.h"
 #include "report/dataaccess/DataView.h"
+#include "report/dataaccess/QueryDataView.h"
+#include "report/designer/DataExplorer.h"
+#include "report/dataaccess/design/DataTreeBuilder.h"
+#include "report/foundation/Communicator.h"
 #include "report/dataaccess/design/DataViewGeometry.h"
 #include "report/foundation/ResourceManager.h"
 
@@ -14,21 +18,65 @@ int daToolMessage(int aTool) {
   return aTool >= 0 && aTool <= 9 ? kMessages[aTool] : 0;
 }
 
-TdaDataViewToolWin::TdaDataViewToolWin(TComponent* AOwner) : TForm(AOwner) {}
+TdaDataViewToolWin::TdaDataViewToolWin(TComponent* AOwner) : TForm(AOwner) {
+  SetBorderIcons(TBorderIcons{});
+  SetBorderStyle(bsSizeToolWin);
+  SetColor(clBtnFace);
+  Font()->SetName("MS Sans Serif");
+  Font()->SetHeight(-11);
+  OnResize = TNotifyEvent(this, &TdaDataViewToolWin::FormResize);
+}
+
+TdaDataViewToolWin::~TdaDataViewToolWin() {
+  DetachFromView();
+  // The tree and list are this window's components and outlive what is freed here.
+  treeBuilder_.reset();
+  explorer_.reset();
+  communicator_.reset();
+}
 
 void TdaDataViewToolWin::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == dataView_) dataView_ = nullptr;
+  if (Operation == opRemove && AComponent == dataView_) {
+    dataView_ = nullptr;
+    if (treeBuilder_) treeBuilder_->DataView = nullptr;
+    nameIndex_.clear();
+    pressedField_ = nullptr;
+  }
+}
+
+void TdaDataViewToolWin::DetachFromView() {
+  if (!dataView_) return;
+  dataView_->RemoveFreeNotification(this);
+  if (auto* query = dynamic_cast<TdaQueryDataView*>(dataView_)) {
+    query->OnLinkChange = nullptr;
+    query->OnChange = nullptr;
+    query->OnMasterRenamed = nullptr;
+  }
+  dataView_ = nullptr;
 }
 
 void TdaDataViewToolWin::SetDataView(TdaCustomDataView* aView) {
-  if (dataView_) dataView_->RemoveFreeNotification(this);
+  if (!communicator_) communicator_ = std::make_unique<TppCommunicator>(nullptr);
+  DetachFromView();
   dataView_ = aView;
-  if (dataView_) dataView_->FreeNotification(this);
+  if (dataView_) {
+    dataView_->FreeNotification(this);
+    if (auto* query = dynamic_cast<TdaQueryDataView*>(dataView_)) {
+      query->OnLinkChange = [this](TdaDataView*) {
+        OnLinkChange.CallIfAssigned(this);
+        RefreshWindow();
+      };
+      query->OnChange = [this](TdaDataView*) { RefreshWindow(); };
+      query->OnMasterRenamed = [this](TdaDataView*) { UpdateCaption(); };
+    }
+  }
   UpdateCaption();
-  CreateToolbar();
-  CreatePopupMenu();
-  UpdateButtons();
+  BuildContents();
+  treeBuilder_->DataView = dataView_;
+  tree_->Rebuild();
+  tree_->FullExpand();
+  RefreshFieldList();
 }
 
 void TdaDataViewToolWin::UpdateCaption() {
@@ -103,6 +151,7 @@ void TdaDataViewToolWin::UpdateButtons() {
 }
 
 void TdaDataViewToolWin::LanguageChanged() {
+  if (dataView_) dataView_->SetLanguageIndex(static_cast<Integer>(ppGetResourceManager().LanguageIndex()));
   for (TControl* control : toolbarControls_)
     if (auto* button = dynamic_cast<TSpeedButton*>(control)) button->SetHint(ppLoadStr(daToolMessage(button->Tag())));
 }

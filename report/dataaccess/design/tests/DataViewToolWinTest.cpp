@@ -1,10 +1,13 @@
 // The window of one data view: its toolbar and popup menu built from the view's tools, the tool
-// command, and deleting the view from the window's own menu while the window is freed after the
-// command has returned (the sanitizers watch that nothing touches it after the event).
+// command, deleting the view from the window's own menu while the window is freed after the
+// command has returned (the sanitizers watch that nothing touches it after the event), the field
+// list (linked fields drawn in their colour), the press and drag protocol, events 74-77, the
+// height limit and the magic SQL window.
 #include "report/dataaccess/design/DataViewToolWin.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -12,8 +15,15 @@
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Shapes.h"
+#include "platform/gui/Panel.h"
 #include "platform/gui/TestKit.h"
+#include "platform/gui/tests/WidgetPictures.h"
 #include "report/dataaccess/tests/ShopReport.h"
+#include "report/designer/DataExplorer.h"
+#include "report/designer/ReportListView.h"
+#include "report/engine/Field.h"
+#include "report/foundation/Communicator.h"
+#include "report/foundation/ReportErrors.h"
 
 namespace {
 
@@ -35,6 +45,13 @@ class DataViewToolWin : public testing::Test, public ShopReport {
  protected:
   std::unique_ptr<TForm> host = std::make_unique<TForm>(nullptr);
   PageStandIn page;
+
+  // A view whose pipeline has taken its fields from the query, as after the query designer's OK.
+  TdaADSQueryDataView* SyncedView(const String& aTable, std::initializer_list<const char*> aFields) {
+    TdaADSQueryDataView* view = NewView(aTable, aFields);
+    view->SyncWithSQL();
+    return view;
+  }
 
   TdaDataViewToolWin* NewWindow(TdaCustomDataView* aView) {
     auto* window = new TdaDataViewToolWin(host.get());
@@ -125,4 +142,186 @@ TEST_F(DataViewToolWin, DeleteFromTheMenuAsksThenFreesViewAndWindow) {
   EXPECT_EQ(1, page.deletes);
   EXPECT_EQ(0, module->DataViewCount());
   EXPECT_EQ(0, host->ComponentCount());
+}
+
+namespace {
+
+// Records the events a link would hear.
+class TEventRecorder : public TppCommunicator {
+ public:
+  TEventRecorder() : TppCommunicator(nullptr) {
+    for (Integer id = daEventWindowMoved; id <= daEventWindowResized; ++id) EventNotifies().Include(id);
+  }
+  void EventNotify(TObject*, Integer aEventID, TraParamList*) override { events.push_back(aEventID); }
+  std::vector<Integer> events;
+};
+
+// Hears the field events of a window.
+struct TFieldEvents : TObject {
+  std::vector<String> drags;
+  int presses = 0;
+  void BeginDrag(TdaDataViewToolWin*, TdaDataView*, const String& aField) { drags.push_back(aField); }
+  void Pressed(TdaDataViewToolWin*) { ++presses; }
+};
+
+// The middle of the field's row in the list.
+TPoint RowPoint(TdaDataViewToolWin* aWindow, const String& aField) {
+  const TRect row = aWindow->GetItemForFieldName(aField)->DisplayRect(drBounds);
+  return TPoint{row.Left + 20, (row.Top + row.Bottom) / 2};
+}
+
+}  // namespace
+
+TEST_F(DataViewToolWin, TheFieldListShowsThePipelineAndItsRowsByName) {
+  TdaCustomDataView* view = SyncedView("customer", {"CustNo", "Company"});
+  TdaDataViewToolWin* window = NewWindow(view);
+  host->Show();
+  window->Show();
+  TestKit::ProcessMessages();
+  // One pipeline: no tree.
+  EXPECT_FALSE(window->Explorer()->TreePanel()->Visible());
+  EXPECT_EQ(window->Height(), 305);
+  ASSERT_EQ(window->FieldList()->Items()->Count(), 2);
+  EXPECT_EQ(window->GetItemForFieldName("Company")->Caption(), "Company");
+  try {
+    window->GetItemForFieldName("Nothing");
+    ADD_FAILURE();
+  } catch (const EDesignError& e) {
+    EXPECT_EQ(e.Message(),
+              "TdaDataViewToolWin.GetItemForFieldName: Attempt to retrieve TListItem for the Nothing field, but no "
+              "item was found.");
+  }
+}
+
+TEST_F(DataViewToolWin, ALinkedFieldIsDrawnBoldInItsLinkColour) {
+  TdaADSQueryDataView* customers = SyncedView("customer", {"CustNo", "Company"});
+  TdaADSQueryDataView* orders = SyncedView("orders", {"OrderNo", "CustNo"});
+  orders->SetLinkColor(clMaroon);
+  orders->AddLink(customers, customers->SQL()->SelectFields(0)->Alias(), orders->SQL()->SelectFields(1)->Alias());
+  ASSERT_EQ(orders->GetFieldLinkColor("CustNo"), clMaroon);
+  TdaDataViewToolWin* window = NewWindow(orders);
+  host->SetBounds(0, 0, 400, 400);
+  host->Show();
+  window->Show();
+  window->RefreshWindow();
+  const QImage picture = WidgetPicture(window->FieldList());
+  auto rowArea = [&](const char* aField) {
+    const TRect row = window->GetItemForFieldName(aField)->DisplayRect(drBounds);
+    return QRect(row.Left, row.Top, row.Width(), row.Height());
+  };
+  EXPECT_GT(CountOfRgb(picture, RgbOfColor(clMaroon), rowArea("CustNo")), 0);
+  EXPECT_EQ(CountOfRgb(picture, RgbOfColor(clMaroon), rowArea("OrderNo")), 0);
+}
+
+TEST_F(DataViewToolWin, ADragStartsFromALinkableFieldAfterFourPixels) {
+  TdaADSQueryDataView* customers = SyncedView("customer", {"CustNo", "Company"});
+  TdaADSQueryDataView* orders = SyncedView("orders", {"OrderNo", "CustNo"});
+  orders->AddLink(customers, customers->SQL()->SelectFields(0)->Alias(), orders->SQL()->SelectFields(1)->Alias());
+  // A field of a joined table is a detail field.
+  customers->GetDataPipeline(0)->GetFieldForName("CustNo")->SetIsDetail(true);
+  host->SetBounds(0, 0, 700, 400);
+  host->Show();
+  TFieldEvents heard;
+  TdaDataViewToolWin* master = NewWindow(customers);
+  TdaDataViewToolWin* detail = NewWindow(orders);
+  detail->SetLeft(330);
+  for (TdaDataViewToolWin* w : {master, detail}) {
+    w->OnBeginLinkDrag = TdaFieldMouseEvent(&heard, &TFieldEvents::BeginDrag);
+    w->OnFieldMouseDown = TdaDataViewWindowEvent(&heard, &TFieldEvents::Pressed);
+    w->Show();
+  }
+  TestKit::ProcessMessages();
+
+  // A press on a detail field records nothing.
+  const TPoint detailField = RowPoint(master, "CustNo");
+  master->ListMouseDown(master->FieldList(), mbLeft, {}, detailField.X, detailField.Y);
+  EXPECT_EQ(master->PressedField(), nullptr);
+  EXPECT_EQ(heard.presses, 0);
+  master->ListMouseUp(master->FieldList(), mbLeft, {}, detailField.X, detailField.Y);
+
+  struct Move {
+    Integer dx, dy;
+    bool drags;
+  };
+  for (const Move& m : {Move{3, 0, false}, Move{0, 3, false}, Move{-3, -3, false}, Move{4, 0, true}, Move{0, 4, true},
+                        Move{-4, 0, true}, Move{0, -4, true}}) {
+    heard.drags.clear();
+    const TPoint at = RowPoint(master, "Company");
+    master->ListMouseDown(master->FieldList(), mbLeft, {}, at.X, at.Y);
+    ASSERT_NE(master->PressedField(), nullptr);
+    master->ListMouseMove(master->FieldList(), {}, at.X + m.dx, at.Y + m.dy);
+    EXPECT_EQ(heard.drags, m.drags ? std::vector<String>{"Company"} : std::vector<String>{}) << m.dx << "," << m.dy;
+    EXPECT_EQ(master->Dragging(), m.drags);
+    master->ListMouseUp(master->FieldList(), mbLeft, {}, at.X + m.dx, at.Y + m.dy);
+    EXPECT_FALSE(master->Dragging());
+    EXPECT_EQ(master->PressPoint(), (TPoint{-1, -1}));
+  }
+}
+
+TEST_F(DataViewToolWin, AViewOfSQLTextHasNoLinkColoursAndNoMouseProtocol) {
+  TdaADSQueryDataView* view = NewView("customer", {"CustNo", "Company"});
+  view->SQL()->SetEditSQLAsText(true);
+  ASSERT_FALSE(view->IsLinkable());
+  TdaDataViewToolWin* window = NewWindow(view);
+  EXPECT_FALSE(window->FieldList()->OnMouseDown);
+  EXPECT_FALSE(window->FieldList()->OnMouseMove);
+  EXPECT_FALSE(window->FieldList()->OnMouseUp);
+}
+
+TEST_F(DataViewToolWin, MovesSizesScrollsAndSortsReachTheLinks) {
+  TdaCustomDataView* view = NewView("customer", {"CustNo", "Company"});
+  TdaDataViewToolWin* window = NewWindow(view);
+  host->Show();
+  window->Show();
+  TestKit::ProcessMessages();
+  TEventRecorder link;
+  window->AddLinkNotify(&link);
+
+  window->SetLeft(40);
+  EXPECT_EQ(link.events, (std::vector<Integer>{74}));
+  link.events.clear();
+  window->SetHeight(200);
+  TestKit::ProcessMessages();
+  EXPECT_NE(std::find(link.events.begin(), link.events.end(), 74), link.events.end());
+  EXPECT_NE(std::find(link.events.begin(), link.events.end(), 77), link.events.end());
+  link.events.clear();
+  window->FieldList()->SetSortColumn(-1);
+  EXPECT_NE(std::find(link.events.begin(), link.events.end(), 76), link.events.end());
+  link.events.clear();
+  TestKit::MouseWheel(window->FieldList(), -120);
+  TestKit::ProcessMessages();
+  EXPECT_NE(std::find(link.events.begin(), link.events.end(), 75), link.events.end());
+
+  // Below 53 pixels the window keeps its height.
+  window->SetHeight(52);
+  EXPECT_EQ(window->Height(), 200);
+  window->SetHeight(53);
+  EXPECT_EQ(window->Height(), 53);
+  window->RemoveLinkNotify(&link);
+}
+
+TEST_F(DataViewToolWin, CtrlPressOnAFieldShowsTheMagicSQL) {
+  TdaCustomDataView* view = SyncedView("customer", {"CustNo", "Company"});
+  TdaDataViewToolWin* window = NewWindow(view);
+  host->Show();
+  window->Show();
+  TestKit::ProcessMessages();
+  TStringList sql;
+  view->GetSQLText(sql);
+  int shown = 0;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    auto* form = dynamic_cast<TForm*>(r.Subject);
+    if (!form) return;
+    ++shown;
+    EXPECT_EQ(form->Caption(), "Magic SQL - " + view->GetLinkedCaption());
+    EXPECT_EQ(form->Font()->Name(), "Courier New");
+    auto* memo = dynamic_cast<TMemo*>(form->Controls(0));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Lines()->Text(), sql.Text());
+    r.Result = mrOk;
+  });
+  const TPoint at = RowPoint(window, "Company");
+  TestKit::MouseDown(window->FieldList(), at.X, at.Y, mbLeft, {ssCtrl});
+  TestKit::MouseUp(window->FieldList(), at.X, at.Y, mbLeft, {ssCtrl});
+  EXPECT_EQ(shown, 1);
 }

@@ -1,0 +1,345 @@
+// The designer window's Data page offscreen, on query views over the shop folder: entering and
+// leaving it (the module made and removed), windows at their stored geometry in workspace
+// coordinates, the File menu and what it hides, the meta data dialog on Ctrl + press, export,
+// import and merge through the file dialogs, deleting a view from its window, and the errors of
+// commands without a data module.
+#include "report/dataaccess/design/DataManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/PageControl.h"
+#include "platform/gui/Shapes.h"
+#include "platform/gui/TestKit.h"
+#include "report/dataaccess/DataSettings.h"
+#include "report/dataaccess/DataViewDialogs.h"
+#include "report/dataaccess/design/DataFileMenu.h"
+#include "report/dataaccess/design/DataViewToolWin.h"
+#include "report/dataaccess/design/MetaDataDialog.h"
+#include "report/dataaccess/tests/ShopReport.h"
+#include "report/designer/DesignerWindow.h"
+#include "report/engine/ReportTemplate.h"
+#include "report/foundation/ReportErrors.h"
+#include "report/foundation/tests/PrivateSettingsStorage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DataPage : public testing::Test, public ShopReport {
+ protected:
+  // The start-up does not register the page yet (see the folder's README).
+  DataPage() { RegisterDesignModule(ppDesignModuleClass<TdaDataManager>(), "TppDesignerWindow"); }
+  ~DataPage() override {
+    window.reset();
+    TestKit::ProcessMessages();
+    UnregisterDesignModule(ppDesignModuleClass<TdaDataManager>(), "TppDesignerWindow");
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  TppDesignerWindow* Open() {
+    window = std::make_unique<TppDesignerWindow>(nullptr);
+    window->AfterConstruction();
+    window->SetBounds(0, 0, 1200, 900);
+    window->DataSettings = &designerSettings;
+    window->SetReport(report);
+    window->Show();
+    TestKit::ProcessMessages();
+    return window.get();
+  }
+  TdaDataManager* Page() const {
+    for (int i = 0; i < window->Pages().Count(); ++i)
+      if (auto* page = dynamic_cast<TdaDataManager*>(window->Pages().Pages(i))) return page;
+    return nullptr;
+  }
+  void Enter() {
+    window->ActivatePage(Page()->TabSheet());
+    TestKit::ProcessMessages();
+  }
+  void Leave() {
+    window->ActivatePage(window->tshDesign);
+    TestKit::ProcessMessages();
+  }
+  std::vector<String> Tabs() const {
+    std::vector<String> tabs;
+    for (Integer i = 0; i < window->pgcDesigner->PageCount(); ++i) tabs.push_back(window->pgcDesigner->Pages(i)->Caption());
+    return tabs;
+  }
+  static void Place(TdaCustomDataView* aView, Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight) {
+    aView->SetLeft(aLeft);
+    aView->SetTop(aTop);
+    aView->SetWidth(aWidth);
+    aView->SetHeight(aHeight);
+  }
+  std::string File(const char* aName) const { return (folder / aName).string(); }
+
+  TPrivateSettingsStorage storage{"kovar-data-page"};
+  fs::path folder = storage.Root() / "files";
+  TppCommunicator settingsOwner{nullptr};
+  TppDataSettings designerSettings{&settingsOwner};
+  std::unique_ptr<TppDesignerWindow> window;
+};
+
+// Answers the file dialogs with a name and counts the forms shown.
+struct TFileAnswers {
+  String file;
+  std::vector<TModalKind> seen;
+  TModalResponderScope scope{[this](TModalRequest& r) {
+    seen.push_back(r.Kind);
+    if (r.Kind == mkFileOpen || r.Kind == mkFileSave) {
+      r.Result = file.empty() ? mrCancel : mrOk;
+      r.Value = file;
+    }
+  }};
+};
+
+}  // namespace
+
+TEST_F(DataPage, EnteringMakesAModuleAndLeavingItEmptyRemovesIt) {
+  delete module;
+  Open();
+  EXPECT_EQ(Tabs(), (std::vector<String>{"Data", "Design", "Preview"}));
+  ASSERT_EQ(TdaDataModule::FindDataModule(report), nullptr);
+
+  Enter();
+  TdaDataModule* made = TdaDataModule::FindDataModule(report);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Page()->DataModule(), made);
+  EXPECT_EQ(window->Menu(), Page()->MainMenu());
+  EXPECT_EQ(window->stbStatusBar->SimpleText(), "Ready.");
+
+  report->SetModified(false);
+  Leave();
+  EXPECT_EQ(TdaDataModule::FindDataModule(report), nullptr);
+  EXPECT_EQ(Page()->DataModule(), nullptr);
+  EXPECT_TRUE(report->Modified());
+
+  Enter();
+  EXPECT_NE(TdaDataModule::FindDataModule(report), nullptr);
+}
+
+// Waits for forms placed inside other controls: the page's windows stand on its workspace.
+TEST_F(DataPage, DISABLED_StoredViewsOpenAtTheirPlacesInWorkspaceCoordinates) {
+  TdaCustomDataView* customers = NewView("customer", {"CustNo", "Company"});
+  TdaCustomDataView* orders = NewView("orders", {"OrderNo", "CustNo"});
+  TdaCustomDataView* items = NewView("items", {"OrderNo", "Qty"});
+  Place(customers, 30, 40, 220, 150);
+  Place(orders, 300, 60, 210, 160);
+  Open();
+  Enter();
+  const TppDataViewWindowList& windows = Page()->Windows();
+  ASSERT_EQ(windows.Count(), 3);
+  TdaDataViewToolWin* first = Page()->GetWindowForDataView(customers);
+  TdaDataViewToolWin* second = Page()->GetWindowForDataView(orders);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->BoundsRect(), (TRect{30, 40, 250, 190}));
+  EXPECT_EQ(second->BoundsRect(), (TRect{300, 60, 510, 220}));
+  // Items has no stored place: 50 right of the cluster of the other two (orders lies 50 right
+  // of customers' right edge 250, well within 188, so the cluster ends at 510).
+  EXPECT_EQ(Page()->GetWindowForDataView(items)->Left(), 560);
+
+  // Scrolled 40 to the right, the windows stand 40 further left, and store where they were.
+  TdaScrollBox* box = Page()->Workspace();
+  box->HorzScrollBar()->SetRange(3000);
+  box->HorzScrollBar()->SetPosition(40);
+  TestKit::ProcessMessages();
+  EXPECT_EQ(first->Left(), -10);
+  Page()->BeforeTemplateSave();
+  EXPECT_EQ(customers->Left(), 30);
+  EXPECT_EQ(orders->Left(), 300);
+  EXPECT_EQ(customers->Top(), 40);
+}
+
+TEST_F(DataPage, TheFileMenuReadsAsBuiltAndHidesWhatTheSettingsForbid) {
+  Open();
+  window->AllowDataSettingsChange = true;
+  Enter();
+  TMenuItem* file = Page()->FileMenu();
+  const char* captions[] = {"&Data Settings...",   "-", "&New...",   "&Close", "-",
+                            "&Import...",          "&Merge...", "&Export...", "-",
+                            "&Import From File...", "&Export To File..."};
+  Page()->LanguageChanged(report->LanguageIndex());
+  EXPECT_EQ(file->Caption(), "&File");
+  ASSERT_EQ(file->Count(), static_cast<int>(std::size(captions)));
+  for (int i = 0; i < file->Count(); ++i) EXPECT_EQ(file->Items(i)->Caption(), captions[i]) << i;
+  EXPECT_TRUE(file->Items(0)->Visible());
+
+  struct Case {
+    bool allowSaveToFile;
+    TppSaveToType saveTo;
+    bool shown;
+  };
+  for (const Case& c : {Case{true, stDatabase, true}, Case{false, stDatabase, false}, Case{true, stFile, false}}) {
+    window->AllowSaveToFile = c.allowSaveToFile;
+    report->Template()->SetSaveTo(c.saveTo);
+    file->Click();
+    for (int i : {8, 9, 10}) EXPECT_EQ(file->Items(i)->Visible(), c.shown) << i << " " << c.allowSaveToFile;
+  }
+
+  // The journal's designer does not allow changing the settings: the item and its separator go.
+  Leave();
+  window->AllowDataSettingsChange = false;
+  Enter();
+  EXPECT_FALSE(file->Items(0)->Visible());
+  EXPECT_FALSE(file->Items(1)->Visible());
+}
+
+TEST_F(DataPage, AnUnknownSessionLeavesTheDatabaseTypeOther) {
+  designerSettings.SetSessionType("NoSuchSession");
+  designerSettings.SetDatabaseType(dtOther);
+  Open();
+  Enter();
+  EXPECT_EQ(designerSettings.DatabaseType(), dtOther);
+  EXPECT_EQ(Page()->DataSettings()->SessionType(), "NoSuchSession");
+}
+
+TEST_F(DataPage, CtrlPressOnTheWorkspaceOpensTheMetaDataDialog) {
+  Open();
+  Enter();
+  std::vector<String> shown;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (auto* form = dynamic_cast<TForm*>(r.Subject)) shown.push_back(form->ClassName());
+    r.Result = mrOk;
+  });
+  TestKit::MouseDown(Page()->PaintBox(), 400, 300);
+  TestKit::MouseUp(Page()->PaintBox(), 400, 300);
+  EXPECT_TRUE(shown.empty());
+  TestKit::MouseDown(Page()->PaintBox(), 400, 300, mbLeft, {ssCtrl});
+  TestKit::MouseUp(Page()->PaintBox(), 400, 300, mbLeft, {ssCtrl});
+  EXPECT_EQ(shown, (std::vector<String>{"TdaMetaDataDialog"}));
+}
+
+// Waits for forms placed inside other controls: the page's windows stand on its workspace.
+TEST_F(DataPage, DISABLED_ExportWritesTextThatImportAndMergeReadBack) {
+  fs::create_directories(folder);
+  NewView("customer", {"CustNo", "Company"});
+  NewView("orders", {"OrderNo", "CustNo"});
+  report->Template()->SetSaveTo(stFile);
+  report->Template()->SetFileName(File("Orders.rtm"));
+  Open();
+  Enter();
+  EXPECT_EQ(Page()->GetDefaultExportName(), File("Orders"));
+
+  {
+    TFileAnswers answers;
+    answers.file = File("Orders.dtm");
+    Page()->ExportDataModule(stFile);
+    EXPECT_EQ(answers.seen, (std::vector<TModalKind>{mkFileSave}));
+  }
+  std::ifstream written(File("Orders.dtm"), std::ios::binary);
+  std::string start(7, '\0');
+  written.read(start.data(), 7);
+  EXPECT_EQ(start, "object ");
+
+  // A cancelled dialog changes nothing.
+  {
+    TFileAnswers cancelled;
+    Page()->ImportDataModule(stFile);
+    EXPECT_EQ(Page()->Windows().Count(), 2);
+  }
+
+  // Import replaces the views, and each gets a window.
+  while (module->DataViewCount() > 0) delete module->GetDataView(0);
+  EXPECT_EQ(Page()->Windows().Count(), 0);
+  {
+    TFileAnswers answers;
+    answers.file = File("Orders.dtm");
+    Page()->ImportDataModule(stFile);
+  }
+  ASSERT_EQ(module->DataViewCount(), 2);
+  EXPECT_EQ(Page()->Windows().Count(), 2);
+  EXPECT_TRUE(report->Modified());
+
+  // A damaged file: the merge fails, its module is freed, the windows are back.
+  {
+    std::ofstream damaged(File("Damaged.dtm"), std::ios::binary);
+    damaged << "object Broken: TdaDataModule\n  Nonsense = \n";
+  }
+  {
+    TFileAnswers answers;
+    answers.file = File("Damaged.dtm");
+    EXPECT_ANY_THROW(Page()->MergeDataModule(stFile));
+  }
+  EXPECT_EQ(module->DataViewCount(), 2);
+  EXPECT_EQ(Page()->Windows().Count(), 2);
+
+  // Merged into an empty module, the views come over and are placed anew.
+  while (module->DataViewCount() > 0) delete module->GetDataView(0);
+  {
+    TFileAnswers answers;
+    answers.file = File("Orders.dtm");
+    Page()->MergeDataModule(stFile);
+  }
+  ASSERT_EQ(module->DataViewCount(), 2);
+  EXPECT_EQ(Page()->Windows().Count(), 2);
+  EXPECT_EQ(Page()->GetWindowForDataView(module->GetDataView(0))->Left(), 10);
+}
+
+// Waits for forms placed inside other controls: the page's windows stand on its workspace.
+TEST_F(DataPage, DISABLED_DeletingAViewFromItsWindowFreesTheWindowAfterTheCommand) {
+  TdaCustomDataView* customers = NewView("customer", {"CustNo"});
+  NewView("orders", {"OrderNo"});
+  Open();
+  Enter();
+  TdaDataViewToolWin* doomed = Page()->GetWindowForDataView(customers);
+  ASSERT_NE(doomed, nullptr);
+  TMenuItem* items = doomed->ToolMenu()->Items();
+  TMenuItem* deleteItem = items->Items(items->Count() - 1);
+  int asked = 0;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMenu) r.Result = deleteItem->Command();
+    if (r.Kind != mkMessage) return;
+    ++asked;
+    r.Result = mrYes;
+  });
+  module->SetModified(false);
+  doomed->ToolMenu()->Popup(20, 20);
+  TestKit::ProcessMessages();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(module->DataViewCount(), 1);
+  EXPECT_EQ(Page()->Windows().Count(), 1);
+  EXPECT_EQ(Page()->GetWindowForDataView(customers), nullptr);
+  EXPECT_EQ(Page()->Workspace()->ComponentCount(), 2);  // the paint box and the one window left
+}
+
+TEST_F(DataPage, CommandsWithoutADataModuleRaiseTheirErrors) {
+  delete module;
+  Open();
+  Enter();
+  Leave();  // the empty module goes
+  ASSERT_EQ(Page()->DataModule(), nullptr);
+  struct Case {
+    std::function<void(TdaDataManager*)> command;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[](TdaDataManager* p) { p->NewDataView(); },
+       "TdaDataManager.NewDataView: Attempting to create a new dataview without a data module assigned."},
+      {[](TdaDataManager* p) { p->ImportDataModule(stFile); },
+       "TdaDataManager.ImportDataModule: Attempting to import a data module without a data module assigned."},
+      {[](TdaDataManager* p) { p->MergeDataModule(stFile); },
+       "TdaDataManager.MergeDataModule: Attempting to merge a data module without a data module assigned."},
+      {[](TdaDataManager* p) { p->ExportDataModule(stFile); },
+       "TdaDataManager.ExportDataModule: Attempting to export a dataview without a data module assigned."},
+      {[](TdaDataManager* p) { p->InitializeDataViewWindows(); },
+       "TdaDataManager.InitializeDataViewWindows: Attempting to initialize Data Manager without data module "
+       "assigned."},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.command(Page());
+      ADD_FAILURE() << c.message;
+    } catch (const EDesignError& e) {
+      EXPECT_EQ(String(e.Message()), c.message);
+    }
+  }
+}
