@@ -34,6 +34,8 @@ void InitializeDesignerLibrary() {
   RegisterDockClasses();
   RegisterDrillDownDialogClasses();
   RegisterPageSettingDialogClasses();
+  RegisterOutlineSettingsDialogClasses();
+  RegisterCalcOrderDialogClasses();
   RegisterDropDownPanelClasses();
   RegisterFormatDialogClasses();
   RegisterGridDialogClasses();
@@ -78,6 +80,8 @@ void FinalizeDesignerLibrary() {
   UnregisterGridDialogClasses();
   UnregisterFormatDialogClasses();
   UnregisterDropDownPanelClasses();
+  UnregisterCalcOrderDialogClasses();
+  UnregisterOutlineSettingsDialogClasses();
   UnregisterPageSettingDialogClasses();
   UnregisterDrillDownDialogClasses();
   UnregisterDockClasses();
