@@ -26,4 +26,6 @@ class IppDesignerToolbars {
   virtual String PressedComponentClass() const { return String(); }
   // Puts the select button down again after a component was made.
   virtual void PressSelectButton() {}
+  // Reloads the toolbars' texts for the language index.
+  virtual void LanguageChanged(Integer aLanguageIndex) { (void)aLanguageIndex; }
 };

@@ -65,6 +65,7 @@ class TManagedToolbars : public IppDesignerToolbars {
     if (TppToolbarButton* last = manager_.LastComponentButton()) last->SetDown(false);
     if (TppToolbarButton* select = manager_.SelectButton()) select->SetDown(true);
   }
+  void LanguageChanged(Integer aLanguageIndex) override { manager_.SetLanguage(aLanguageIndex); }
 
  private:
   TppToolbarManager manager_;
@@ -363,13 +364,6 @@ void TppDesignerWindow::NotifyModified() {
   TppComponentDesigner::NotifyModified();
 }
 
-void TppDesignerWindow::RequestHelp(const String& aKeyphrase) {
-  String file = ppHelpFileName;
-  String keyphrase = aKeyphrase;
-  bool callHelp = true;
-  DoHelp(this, file, keyphrase, callHelp);
-  LastHelpFile = callHelp ? file : String();
-}
 
 void TppDesignerWindow::DesignModulesChanged() {
   if (!pages_) return;
@@ -412,6 +406,7 @@ void TppDesignerWindow::SetReport(TppCustomReport* aReport) {
     UpdateCaption();
   }
   if (pages_) pages_->SetReport(report_);
+  LanguageChanged();
 }
 
 void TppDesignerWindow::AttachReports() {
@@ -577,6 +572,9 @@ void TppDesignerWindow::WndProc(TMessage& Message) {
           FreeBandRuler(band);
           LayoutBands();
         }
+        break;
+      case ppDesignerMsg::LanguageChanged:
+        if (!destroying) LanguageChanged();
         break;
       case ppDesignerMsg::Printing:
         if (Message.LParam)
