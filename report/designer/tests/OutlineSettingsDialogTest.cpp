@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -295,7 +296,8 @@ TEST_F(OutlineSettingsDialogTest, ThePreviewShowsTheRealReportsOutlineUpToThePag
       EXPECT_TRUE(ServeUntil([&] { return viewer->NodeCount() > 0; }));
       std::vector<std::string> groups;
       for (const std::string& line : Lines(viewer, false)) {
-        const std::string text = line.substr(line.find_first_not_of(' '));
+        const std::size_t start = line.find_first_not_of(' ');
+        const std::string text = start == std::string::npos ? std::string() : line.substr(start);
         if (text == "A" || text == "B" || text == "C") groups.push_back(text);
       }
       EXPECT_EQ(groups, c.Shown);
@@ -312,7 +314,9 @@ TEST_F(OutlineSettingsDialogTest, TheLayoutOpensCentredAndKeepsTheWidthWithThePr
     // The preview hidden, the form is its panel (245 + 2) narrower than 500.
     EXPECT_EQ(d.ClientWidth(), 500 - 247);
     EXPECT_EQ(d.ClientHeight(), 300);
-    EXPECT_EQ(d.Left(), (Screen->Width() - d.Width()) / 2);
+    // Centred as it stood before the preview was hidden: 247 wider.
+    const Integer fullWidth = d.Width() + 247;
+    EXPECT_EQ(d.Left(), static_cast<Integer>(std::trunc(Screen->Width() / 2.0 - fullWidth / 2.0)));
     EXPECT_FALSE(d.pnlOutlinePreview->Visible());
     PressPreview(d);
     EXPECT_TRUE(d.pnlOutlinePreview->Visible());
