@@ -229,6 +229,10 @@ TppOutlinePreviewRequest TppOutlineSettingsDialog::CurrentChoices() const {
 // ---- layout ----
 
 void TppOutlineSettingsDialog::LoadLayout() {
+  // Sized by the user and placed here (centred unless a stored place says otherwise), not
+  // centred again when shown.
+  SetBorderStyle(bsSizeable);
+  SetPosition(poDesigned);
   Integer left = 0, top = 0;
   SetWidth(ScaleToScreen(kDesignWidth) + Width() - ClientWidth());
   SetHeight(ScaleToScreen(kDesignHeight) + Height() - ClientHeight());

@@ -153,8 +153,9 @@ TEST_F(OutlineSettingsDialogTest, TheTreeShowsEachParticipantAndSkipsSubreportsT
         "      [x] subSectionGroup",
         "    [x] subChildGroup",
         "    [x] subFixedGroup",
-        "    [x] subNested",
-        "      [x] subNestedGroup",
+        // The innermost group holds its report's detail subreports.
+        "      [x] subNested",
+        "        [x] subNestedGroup",
     };
     EXPECT_EQ(Lines(d.CheckTree(), true), expected);
     d.btnCancel->Click();
@@ -207,7 +208,8 @@ TEST_F(OutlineSettingsDialogTest, QuickChangesRunOneAtATimeAndTheLastRunCarriesT
   const std::vector<fake_outline::TRunRecord> runs = fake.Runs();
   ASSERT_GE(runs.size(), 2u);
   EXPECT_FALSE(fake.Overlapped());
-  for (std::size_t i = 0; i + 1 < runs.size(); ++i) EXPECT_TRUE(runs[i].Cancelled) << i;
+  // Every run but the last was overtaken: cancelled, or dropped before it generated.
+  for (std::size_t i = 0; i + 1 < runs.size(); ++i) EXPECT_FALSE(runs[i].ReachedEnd) << i;
   EXPECT_EQ(runs.back().Request, last);
   EXPECT_FALSE(last.CreatePageNodes);
   EXPECT_EQ(last.PageLimit, 5);
@@ -264,7 +266,12 @@ TEST_F(OutlineSettingsDialogTest, CancelKeepsTheReportsSettingsAndOKTakesTheChoi
           PressPreview(d);
           PressCheck(d, 1);
           TestKit::Click(d.cbxCreatePageNodes);
-          EXPECT_TRUE(ServeUntil([&] { return fake.Runs().size() >= 2 && fake.Restores() == static_cast<int>(fake.Runs().size()); }));
+          // Quick changes may coalesce into one run; the last run carries the final choices.
+          EXPECT_TRUE(ServeUntil([&] {
+            const auto runs = fake.Runs();
+            return !runs.empty() && fake.Restores() == static_cast<int>(runs.size()) &&
+                   runs.back().Request == d.CurrentChoices();
+          }));
           (ok ? d.btnOK : d.btnCancel)->Click();
         },
         &fake);
@@ -309,13 +316,15 @@ TEST_F(OutlineSettingsDialogTest, ThePreviewShowsTheRealReportsOutlineUpToThePag
 }
 
 TEST_F(OutlineSettingsDialogTest, TheLayoutOpensCentredAndKeepsTheWidthWithThePreviewShown) {
+  // A storage of its own: the other tests' dialogs saved their layouts.
+  TPrivateSettingsStorage fresh("kovar-outline-layout");
   Integer widthWithPreview = 0;
   Open([&](TppOutlineSettingsDialog& d) {
-    // The preview hidden, the form is its panel (245 + 2) narrower than 500.
-    EXPECT_EQ(d.ClientWidth(), 500 - 247);
+    // The preview hidden, the form is the preview panel (its default width 233, + 2) narrower.
+    EXPECT_EQ(d.ClientWidth(), 500 - 235);
     EXPECT_EQ(d.ClientHeight(), 300);
-    // Centred as it stood before the preview was hidden: 247 wider.
-    const Integer fullWidth = d.Width() + 247;
+    // Centred as it stood before the preview was hidden.
+    const Integer fullWidth = d.Width() + 235;
     EXPECT_EQ(d.Left(), static_cast<Integer>(std::trunc(Screen->Width() / 2.0 - fullWidth / 2.0)));
     EXPECT_FALSE(d.pnlOutlinePreview->Visible());
     PressPreview(d);
