@@ -72,9 +72,9 @@ void TppDesignPages::SetReport(TppCustomReport* aReport) {
 }
 
 void TppDesignPages::LanguageChanged(Integer aLanguageIndex) {
-  for (TEntry& entry : pages_) {
-    entry.Page->LanguageChanged(aLanguageIndex);
-    entry.Sheet->SetCaption(entry.Page->Caption());
+  for (auto entry = pages_.rbegin(); entry != pages_.rend(); ++entry) {
+    entry->Page->LanguageChanged(aLanguageIndex);
+    entry->Sheet->SetCaption(entry->Page->Caption());
   }
 }
 

@@ -54,7 +54,7 @@ class TppDesignPages {
   // The page control's OnChange: the page of the tab entered is asked, then told.
   void TabChanged();
   void SetReport(TppCustomReport* aReport);
-  // Each page reloads its texts; its tab takes its caption.
+  // Each page, last to first, reloads its texts; its tab takes its caption.
   void LanguageChanged(Integer aLanguageIndex);
   // Tells every page in turn; stops at the first that leaves the flag false (only CloseQuery
   // can) and answers the flag.

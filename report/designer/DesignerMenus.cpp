@@ -53,7 +53,7 @@ const std::vector<TMenuRow>& MenuRows() {
       {"mniFile", "mniFileLoadSubreportFromFile", 700, false, 0, &W::mniFileLoadSubreportFromFileClick, 0},
       {"mniFile", "mniFileSaveSubReportToFile", 1101, false, 0, &W::mniFileSaveSubReportToFileClick, 0},
       {"mniFile", "mniFileSubreportToFileSeparator", 0, false, 0, nullptr, 0},
-      {"mniFile", "mniFilePageSetup", 135, false, 0, nullptr, 0},
+      {"mniFile", "mniFilePageSetup", 135, false, 0, &W::FilePageSetupClick, 0},
       {"mniFile", "mniFilePrint", 136, false, Ctrl('P'), &W::FilePrintClick, 0},
       {"mniFile", "mniFilePrintSeparator", 0, false, 0, nullptr, 0},
       {"mniFile", "mniFilePrintToFileSetup", 137, false, 0, &W::FilePrintToFileSetupClick, 0},
@@ -75,7 +75,7 @@ const std::vector<TMenuRow>& MenuRows() {
       {"mniView", "mniViewGridSeparator", 0, false, 0, nullptr, 0},
       {"mniView", "mniViewShowData", 159, false, 0, &W::mniViewShowDataClick, 0},
       {"", "mniReport", 145, false, 0, &W::mniReportClick, 0},
-      {"mniReport", "mniReportData", 394, false, 0, nullptr, 0},
+      {"mniReport", "mniReportData", 394, false, 0, &W::mniReportDataClick, 0},
       {"mniReport", "mniReportDataSeparator", 0, false, 0, nullptr, 0},
       {"mniReport", "mniReportTitle", 150, false, 0, &W::mniReportTitleClick, 0},
       {"mniReport", "mniReportSummary", 149, false, 0, &W::mniReportSummaryClick, 0},
@@ -105,7 +105,7 @@ const std::vector<TMenuRow>& MenuRows() {
       {"", "mniHelp", 142, false, 0, nullptr, 0},
       {"mniHelp", "mniHelpTopics", 144, false, 0, &W::mniHelpTopicsClick, 0},
       {"mniHelp", "mniHelpSeparator", 0, false, 0, nullptr, 0},
-      {"mniHelp", "mniHelpAbout", 143, false, 0, nullptr, 0},
+      {"mniHelp", "mniHelpAbout", 143, false, 0, &W::mniHelpAboutClick, 0},
   };
   return rows;
 }
@@ -164,8 +164,16 @@ void TppDesignerWindow::BuildMenu() {
   auto* outlineSeparator = new TMenuItem(this);
   outlineSeparator->SetName("mniReportOutlineSeparator");
   outlineSeparator->SetCaption("-");
+  outline->OnClick = TNotifyEvent(this, &TppDesignerWindow::mniReportOutlineSettingsClick);
   mniReport->Insert(12, outline);
   mniReport->Insert(13, outlineSeparator);
+  if (ppTextSearchSettingsDialogRegistered()) {
+    auto* textSearch = new TMenuItem(this);
+    textSearch->SetName("mniReportTextSearchSettings");
+    textSearch->SetCaption(ppLoadStr(1150) + "...");
+    textSearch->OnClick = TNotifyEvent(this, &TppDesignerWindow::mniReportTextSearchSettingsClick);
+    mniReport->Insert(13, textSearch);
+  }
   if (!hosted_) MenuItemNamed("mniFileSave")->SetShortCut(ShortCut('S', {ssCtrl}));
   SetMenu(mnuMain);
 }
@@ -175,6 +183,7 @@ void TppDesignerWindow::LoadMenuCaptions() {
     if (TMenuItem* item = MenuItemNamed(row.name)) item->SetCaption(CaptionOf(row));
   if (TMenuItem* outline = MenuItemNamed("mniReportOutlineSettings")) outline->SetCaption(ppLoadStr(1140));
   if (TMenuItem* toolbars = MenuItemNamed("mniViewToolbars")) toolbars->SetCaption(ppLoadStr(499));
+  if (TMenuItem* textSearch = MenuItemNamed("mniReportTextSearchSettings")) textSearch->SetCaption(ppLoadStr(1150) + "...");
 }
 
 // ---- View ----
@@ -244,6 +253,7 @@ void TppDesignerWindow::mniReportHeaderClick(TObject*) {
 }
 void TppDesignerWindow::mniReportFooterClick(TObject*) {
   ToggleBand("mniReportFooter", ppBandKindNo::Footer, "TppFooterBand");
+  if (workspace_ && currentReport_) workspace_->Footer = currentReport_->FindBand(ppBandKindNo::Footer) != nullptr;
 }
 void TppDesignerWindow::mniReportPageStyleClick(TObject*) {
   ToggleBand("mniReportPageStyle", ppBandKindNo::PageStyle, "TppPageStyle");
@@ -288,4 +298,4 @@ void TppDesignerWindow::FilePrintToFileSetupClick(TObject*) {
 
 // ---- Help ----
 
-void TppDesignerWindow::mniHelpTopicsClick(TObject*) { RequestHelp(String()); }
+void TppDesignerWindow::mniHelpTopicsClick(TObject*) { ShowHelp(String()); }

@@ -46,6 +46,12 @@ void UnregisterDropDownPanelClasses();
 // PageSettingDialog.cpp
 void RegisterPageSettingDialogClasses();
 void UnregisterPageSettingDialogClasses();
+// OutlineSettingsDialog.cpp
+void RegisterOutlineSettingsDialogClasses();
+void UnregisterOutlineSettingsDialogClasses();
+// CalcOrderDialog.cpp
+void RegisterCalcOrderDialogClasses();
+void UnregisterCalcOrderDialogClasses();
 // DrillDownDialog.cpp
 void RegisterDrillDownDialogClasses();
 void UnregisterDrillDownDialogClasses();

@@ -35,6 +35,8 @@ void InitializeDesignerLibrary() {
   RegisterDockClasses();
   RegisterDrillDownDialogClasses();
   RegisterPageSettingDialogClasses();
+  RegisterOutlineSettingsDialogClasses();
+  RegisterCalcOrderDialogClasses();
   RegisterDropDownPanelClasses();
   RegisterFormatDialogClasses();
   RegisterGridDialogClasses();
@@ -79,6 +81,8 @@ void FinalizeDesignerLibrary() {
   UnregisterGridDialogClasses();
   UnregisterFormatDialogClasses();
   UnregisterDropDownPanelClasses();
+  UnregisterCalcOrderDialogClasses();
+  UnregisterOutlineSettingsDialogClasses();
   UnregisterPageSettingDialogClasses();
   UnregisterDrillDownDialogClasses();
   UnregisterDockClasses();

@@ -29,4 +29,6 @@ class IppDesignerToolbars {
   virtual void PressSelectButton() {}
   // The edit toolbar's text box, which the Edit menu serves while it is active; none without one.
   virtual TEdit* EditBox() const { return nullptr; }
+  // Reloads the toolbars' texts for the language index.
+  virtual void LanguageChanged(Integer aLanguageIndex) { (void)aLanguageIndex; }
 };

@@ -70,6 +70,7 @@ class TManagedToolbars : public IppDesignerToolbars {
     auto* bar = dynamic_cast<TppEditToolbar*>(manager_.FindBar("Edit"));
     return bar ? bar->Edit() : nullptr;
   }
+  void LanguageChanged(Integer aLanguageIndex) override { manager_.SetLanguage(aLanguageIndex); }
 
  private:
   TppToolbarManager manager_;
@@ -369,13 +370,6 @@ void TppDesignerWindow::NotifyModified() {
   TppComponentDesigner::NotifyModified();
 }
 
-void TppDesignerWindow::RequestHelp(const String& aKeyphrase) {
-  String file = ppHelpFileName;
-  String keyphrase = aKeyphrase;
-  bool callHelp = true;
-  DoHelp(this, file, keyphrase, callHelp);
-  LastHelpFile = callHelp ? file : String();
-}
 
 void TppDesignerWindow::DesignModulesChanged() {
   if (!pages_) return;
@@ -418,6 +412,7 @@ void TppDesignerWindow::SetReport(TppCustomReport* aReport) {
     UpdateCaption();
   }
   if (pages_) pages_->SetReport(report_);
+  LanguageChanged();
 }
 
 void TppDesignerWindow::AttachReports() {
@@ -583,6 +578,9 @@ void TppDesignerWindow::WndProc(TMessage& Message) {
           FreeBandRuler(band);
           LayoutBands();
         }
+        break;
+      case ppDesignerMsg::LanguageChanged:
+        if (!destroying) LanguageChanged();
         break;
       case ppDesignerMsg::Printing:
         if (Message.LParam)

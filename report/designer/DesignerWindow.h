@@ -163,8 +163,12 @@ class TppDesignerWindow : public TppComponentDesigner {
   // The grid display and spacing the workspace draws.
   void ApplyGridToWorkspace();
 
-  // Opens the help with the window's help file unless the help request declines it.
-  void RequestHelp(const String& aKeyphrase);
+  // Opens the designer's help at the keyphrase (the contents for none) unless the help request
+  // declines it.
+  void ShowHelp(const String& aKeyphrase);
+  // F1's keyphrase: the class of the first selected component, else of the selected band,
+  // followed by "_Object;"; empty with neither.
+  String HelpKeyphrase() const;
   // What the last help request decided (the file is empty when no help was opened).
   String LastHelpFile;
 
@@ -307,6 +311,12 @@ class TppDesignerWindow : public TppComponentDesigner {
   void mniReportCachePagesClick(TObject* Sender);
   void mniReportUnitsClick(TObject* Sender);
   void mniHelpTopicsClick(TObject* Sender);
+  // The dialog commands (DesignerWindowDialogs.cpp).
+  void FilePageSetupClick(TObject* Sender);
+  void mniReportDataClick(TObject* Sender);
+  void mniReportOutlineSettingsClick(TObject* Sender);
+  void mniReportTextSearchSettingsClick(TObject* Sender);
+  void mniHelpAboutClick(TObject* Sender);
 
   // ---- file commands; false when the user stopped ----
   bool SavePrompt(TppCustomReport* aReport);
@@ -323,6 +333,9 @@ class TppDesignerWindow : public TppComponentDesigner {
   void HistoryItemClick(TObject* Sender);
   // Reloads every menu caption from the current messages.
   void LoadMenuCaptions();
+  // Every text of the window in the Report's language: menus, pages, status, tabs, modules,
+  // rulers and the preview (DesignerWindowDialogs.cpp).
+  void LanguageChanged();
 
   // ---- the form's controls ----
   TPageControl* pgcDesigner = nullptr;

@@ -502,7 +502,7 @@ void TppDesignerWindow::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
     return;
   }
   if (Key == VK_F1) {
-    RequestHelp(primary_ ? primary_->ClassName() : String());
+    ShowHelp(HelpKeyphrase());
     return;
   }
   if ((Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN) &&

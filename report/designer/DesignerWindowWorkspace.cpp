@@ -192,6 +192,7 @@ void TppDesignerWindow::UpdateWorkspaceWidth() {
     }
     columnIndicator_->SetVisible(true);
     workspace_->Shading = true;
+    workspace_->Footer = currentReport_->FindBand(ppBandKindNo::Footer) != nullptr;
   }
   LayoutBands();
   workspace_->Invalidate();

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/runtime/ObjectBase.h"
 #include "platform/runtime/Threads.h"
 #include "platform/runtime/Types.h"
 

@@ -16,12 +16,6 @@ class TppPageSettingDialog : public TppCustomPageSettingDialog {
 
   void LanguageChanged() override;
 
-  // Given before the dialog shows; after OK they hold the choice: the list setting with the
-  // text typed and its pages, or another setting.
-  TppPageSettingType PageSetting = psAll;
-  TStringList PageList;
-  String ValidPages;
-
   void btnOKClick(TObject* Sender);
   void edtPagesClick(TObject* Sender);
   void edtPagesEnter(TObject* Sender);

@@ -2,6 +2,7 @@
 
 #include "platform/gui/Application.h"
 #include "report/engine/CustomReport.h"
+#include "report/engine/DataPipeline.h"
 
 namespace {
 
@@ -64,4 +65,66 @@ bool ppShowGroupDialog(TppCustomReport* aReport, TStrings* aFieldDescriptions,
     dialog->OnGetBreakDescription = aOnGetBreakDescription;
   }
   return showing.Run() == mrOk;
+}
+
+bool ppShowPageSetupDialog(TppCustomReport* aReport) {
+  if (!aReport) return false;
+  auto* dialog = NewRegisteredDialog<TppCustomPageSetupDialog>();
+  if (!dialog) return false;
+  TOpenedDialog showing(dialog);
+  dialog->SetLanguageIndex(aReport->LanguageIndex());
+  dialog->SetReport(aReport);
+  return showing.Run() == mrOk;
+}
+
+bool ppShowDataDialog(TppCustomReport* aReport) {
+  if (!aReport) return false;
+  auto* dialog = NewRegisteredDialog<TppCustomDataDialog>();
+  if (!dialog) return false;
+  TOpenedDialog showing(dialog);
+  dialog->SetLanguageIndex(aReport->LanguageIndex());
+  dialog->SetReport(aReport);
+  dialog->SetDataPipeline(aReport->DataPipeline());
+  dialog->Initialize();
+  if (showing.Run() != mrOk) return false;
+  TComponent* chosen = dialog->DataPipeline();
+  auto* pipeline = dynamic_cast<TppDataPipeline*>(chosen);
+  // Only a data pipeline (or none) can drive a report.
+  if (chosen && !pipeline) return false;
+  aReport->SetDataPipeline(pipeline);
+  return true;
+}
+
+namespace {
+
+template <class D>
+bool ShowReportDialog(TppCustomReport* aReport, TppCustomReport* aLanguageReport) {
+  if (!aReport) return false;
+  auto* dialog = NewRegisteredDialog<D>();
+  if (!dialog) return false;
+  TOpenedDialog showing(dialog);
+  dialog->SetLanguageIndex((aLanguageReport ? aLanguageReport : aReport)->LanguageIndex());
+  dialog->SetReport(aReport);
+  return showing.Run() == mrOk;
+}
+
+}  // namespace
+
+bool ppShowOutlineSettingsDialog(TppCustomReport* aReport, TppCustomReport* aLanguageReport) {
+  return ShowReportDialog<TppCustomOutlineSettingsDialog>(aReport, aLanguageReport);
+}
+
+bool ppShowTextSearchSettingsDialog(TppCustomReport* aReport, TppCustomReport* aLanguageReport) {
+  return ShowReportDialog<TppCustomTextSearchSettingsDialog>(aReport, aLanguageReport);
+}
+
+bool ppTextSearchSettingsDialogRegistered() {
+  return GetReplaceableFormClass(TppCustomTextSearchSettingsDialog::StaticClass()) != nullptr;
+}
+
+void ppShowAboutDialog() {
+  auto* dialog = NewRegisteredDialog<TppCustomAboutDialog>();
+  if (!dialog) return;
+  TOpenedDialog showing(dialog);
+  showing.Run();
 }

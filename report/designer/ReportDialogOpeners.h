@@ -1,5 +1,5 @@
-// The report-wide dialogs the designer window's menus open (File > Print to File Setup,
-// Report > Groups), each made through the replaceable-dialog registry by its abstract class.
+// The report-wide dialogs the designer window's menus open (File > Page Setup, File > Print to
+// File Setup, Report > Data, Groups, Outline Settings and Find Text Settings, Help > About), each made through the replaceable-dialog registry by its abstract class.
 // Both answer false when no dialog is registered or the user cancels; the dialog itself writes
 // the report on OK.
 #pragma once
@@ -17,3 +17,18 @@ bool ppShowPrintToFileSetupDialog(TppCustomReport* aReport, TppCustomReport* aCu
 // (aFieldDescriptions may be null). After true the caller lays the bands out again.
 bool ppShowGroupDialog(TppCustomReport* aReport, TStrings* aFieldDescriptions = nullptr,
                        TppGetBreakDescriptionEvent aOnGetBreakDescription = {});
+
+// The current report's page setup; it speaks the report's language.
+bool ppShowPageSetupDialog(TppCustomReport* aReport);
+
+// The report's data pipeline; after true the report holds the choice (a pipeline or none).
+bool ppShowDataDialog(TppCustomReport* aReport);
+
+// The outline settings of aReport and the text search settings of its preview, in the language
+// of aLanguageReport (the report the designer shows).
+bool ppShowOutlineSettingsDialog(TppCustomReport* aReport, TppCustomReport* aLanguageReport);
+bool ppShowTextSearchSettingsDialog(TppCustomReport* aReport, TppCustomReport* aLanguageReport);
+// Whether a text search settings dialog is registered (the menu offers it only then).
+bool ppTextSearchSettingsDialogRegistered();
+
+void ppShowAboutDialog();

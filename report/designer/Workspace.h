@@ -39,6 +39,8 @@ class TppWorkspace : public TCustomPanel {
   // Written directly by the designer, which repaints afterwards.
   bool Shading = false;
   TRect ShadedRect;
+  // Whether the report shown has a footer band.
+  bool Footer = false;
   TNotifyEvent OnAfterPaint;
 
  protected:

@@ -288,6 +288,14 @@ class TppPageStyle : public TppBasicBand {
   bool IsPageVisible(Integer aPageNo, bool aPageCountKnown = false, Integer aPageCount = 0);
   static void Publish(TPublisher<TppPageStyle>& p);
 
+  // The band's menu adds "Page Setting...", which opens the replaceable page setting dialog.
+  TppPopupMenu* CreatePopupMenu() override;
+  void UpdatePopupMenu(TppPopupMenu* aMenu) override;
+  // Shows the dialog with the band's setting; OK takes the choice back. Nothing when no dialog
+  // is registered.
+  void EditPageSetting();
+  void PageSettingClick(TObject* Sender);
+
  protected:
   void StartCycle() override;
   // A background from the top margin; the bands that follow start where they would without it.

@@ -4,6 +4,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/WinControl.h"
 #include "report/engine/Band.h"
+#include "report/engine/BandClasses.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/PopupMenu.h"
 #include "report/foundation/Forms.h"
@@ -113,5 +114,43 @@ void TppBand::EditCalcOrder() {
   if (!dialog) return;
   dialog->SetLanguageIndex(GetLanguageIndex());
   dialog->SetReport(report_);
+  if (auto* calcOrder = dynamic_cast<TppCustomCalcOrderDialog*>(dialog.get())) calcOrder->SetBand(this);
   dialog->ShowModal();
+}
+
+TppPopupMenu* TppPageStyle::CreatePopupMenu() {
+  TppPopupMenu* menu = inherited::CreatePopupMenu();
+  menu->AddItem(30, "PageSetting", 1118);
+  return menu;
+}
+
+void TppPageStyle::UpdatePopupMenu(TppPopupMenu* aMenu) {
+  inherited::UpdatePopupMenu(aMenu);
+  if (!aMenu) return;
+  if (TMenuItem* item = aMenu->ItemByName("PageSetting"))
+    item->OnClick = TNotifyEvent(this, &TppPageStyle::PageSettingClick);
+}
+
+void TppPageStyle::PageSettingClick(TObject*) { EditPageSetting(); }
+
+void TppPageStyle::EditPageSetting() {
+  std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomPageSettingDialog::StaticClass(), Application.Get()));
+  auto* dialog = dynamic_cast<TppCustomPageSettingDialog*>(form.get());
+  if (!dialog) return;
+  if (Report()) {
+    dialog->SetLanguageIndex(GetLanguageIndex());
+    dialog->SetReport(Report());
+  }
+  dialog->PageSetting = pageSetting_;
+  dialog->ValidPages = validPages_;
+  if (dialog->ShowModal() != mrOk) return;
+  if (dialog->PageSetting == psPageList) {
+    SetValidPages(dialog->ValidPages);
+    SetPageSetting(psPageList);
+    return;
+  }
+  SetPageSetting(dialog->PageSetting);
+  if (Generating()) return;
+  PageList()->Clear();
+  validPages_ = String();
 }

@@ -391,8 +391,24 @@ KOVAR_ABSTRACT_DIALOG(TppCustomNoDataDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomAutoSearchDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomTextSearchSettingsDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomCalcDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomCalcOrderDialog, TppForm)
-KOVAR_ABSTRACT_DIALOG(TppCustomPageSettingDialog, TppForm)
+// The calculation order of a band's variables; the band is shown selected.
+class TppCustomCalcOrderDialog : public TppForm {
+  KOVAR_CLASS(TppCustomCalcOrderDialog, TppForm)
+  using TppForm::TppForm;
+  // Selects the band (or other report object) whose variables are listed.
+  virtual void SetBand(TObject* aBand) = 0;
+  virtual TObject* GetBand() = 0;
+};
+
+// The pages a page-style band prints on. Given before the dialog shows; after OK they hold the
+// choice: psPageList with the text as typed and its pages, or another setting.
+class TppCustomPageSettingDialog : public TppForm {
+  KOVAR_CLASS(TppCustomPageSettingDialog, TppForm)
+  using TppForm::TppForm;
+  TppPageSettingType PageSetting = psAll;
+  TStringList PageList;
+  String ValidPages;
+};
 KOVAR_ABSTRACT_DIALOG(TppCustomOutlineSettingsDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomPageSetupDialog, TppForm)
 KOVAR_ABSTRACT_DIALOG(TppCustomAboutDialog, TppForm)

@@ -303,7 +303,7 @@ TEST_F(DesignerComponentTest, HelpRequestsPassThroughTheComponent) {
       if (c.handlerClears) callHelp = false;
     };
     d.OnHelp = TppHelpEvent(&handlers, &TTestHandlers::Help);
-    d.GetDesignerWindow()->RequestHelp("TppLabel");
+    d.GetDesignerWindow()->ShowHelp("TppLabel");
     EXPECT_EQ(saw, c.handlerSaw);
     EXPECT_EQ(sawCallHelp, c.enableHelp);
     EXPECT_EQ(d.DesignerWindow()->LastHelpFile, c.wantFile);
