@@ -20,6 +20,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/DesignerClipboard.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/Workspace.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
