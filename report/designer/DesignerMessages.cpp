@@ -10,6 +10,7 @@
 #include "report/designer/ReportTreeWindow.h"
 #include "report/designer/Ruler.h"
 #include "report/engine/Band.h"
+#include "report/engine/ChildReport.h"
 #include "report/engine/Component.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DesignerMessageNumbers.h"
@@ -81,9 +82,9 @@ struct TppDesignerMessageTable {
   }
   static void GroupsDialog(TWindow& w, LPARAM) { w.mniReportGroupsClick(&w); }
   static void PropertyChanged(TWindow& w, LPARAM) {
-    if (!w.currentReport_ || w.currentReport_->IsReadingOrLoading() || !w.Visible() ||
-        w.HasState(TppDesignerState::Previewing))
-      return;
+    if (!w.currentReport_ || !w.Visible() || w.HasState(TppDesignerState::Previewing)) return;
+    const TComponentStateSet state = w.currentReport_->ComponentState();
+    if (state.Contains(csReading) || state.Contains(csLoading)) return;
     w.NotifyModified();
     w.UpdateSelectionRect();
     w.RefreshToolbars();

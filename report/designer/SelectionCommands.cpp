@@ -2,6 +2,8 @@
 // objects' bounds rectangles in workspace pixels, each starting over its design control, and
 // hand every rectangle to its component (ApplyBounds), so the stored measures come from the
 // pixels the user sees.
+#include "report/designer/SelectionCommands.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -41,6 +43,20 @@ TRect UnionOfRects(const std::vector<TRect>& aRects) {
 }
 
 }  // namespace
+
+std::vector<Integer> ppSpacedPositions(const std::vector<Integer>& aPositions) {
+  std::vector<Integer> result = aPositions;
+  if (aPositions.size() <= 2) return result;
+  // By value as a number; equal values keep their given order.
+  std::vector<std::size_t> order(aPositions.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return aPositions[a] < aPositions[b]; });
+  const Integer first = aPositions[order.front()];
+  const Integer step = (aPositions[order.back()] - first) / static_cast<Integer>(order.size() - 1);
+  for (std::size_t k = 1; k + 1 < order.size(); ++k) result[order[k]] = first + static_cast<Integer>(k) * step;
+  return result;
+}
 
 // One command's run over the selection: the rectangles start over the design controls, the
 // command moves them, Apply hands them to the components (into the band under each one when
@@ -144,21 +160,14 @@ void TppDesignerWindow::SpaceSelection(Integer aKind) {
   const bool horizontal = aKind == kSpaceHorizontally;
   TppSelectionRun run(*this, selectionObjects_);
   std::vector<TRect>& rects = run.Rects();
-  // By position as a number; equal positions keep their selection order.
-  std::vector<std::size_t> order(rects.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto position = [&](std::size_t i) { return horizontal ? rects[i].Left : rects[i].Top; };
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return position(a) < position(b); });
-  const Integer first = position(order.front());
-  const Integer last = position(order.back());
-  const Integer step = (last - first) / static_cast<Integer>(order.size() - 1);
-  for (std::size_t k = 1; k + 1 < order.size(); ++k) {
-    TRect& r = rects[order[k]];
-    const Integer target = first + static_cast<Integer>(k) * step;
+  std::vector<Integer> positions;
+  for (const TRect& r : rects) positions.push_back(horizontal ? r.Left : r.Top);
+  const std::vector<Integer> spaced = ppSpacedPositions(positions);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
     if (horizontal)
-      OffsetRect(r, target - r.Left, 0);
+      OffsetRect(rects[i], spaced[i] - rects[i].Left, 0);
     else
-      OffsetRect(r, 0, target - r.Top);
+      OffsetRect(rects[i], 0, spaced[i] - rects[i].Top);
   }
   run.Apply(!horizontal);
 }

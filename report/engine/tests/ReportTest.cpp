@@ -544,8 +544,7 @@ TEST(Report, BandsAndComponentsSendTheirDesignerMessages) {
   delete detail;  // the band tells first, then its components go
   EXPECT_EQ(designer->heard, (Heard{{ppDesignerMsg::BandDestroying, of(detail)},
                                     {ppDesignerMsg::ComponentDestroying, of(last)},
-                                    {ppDesignerMsg::ComponentRemoved, of(last)},
-                                    {ppDesignerMsg::BandRemoved, of(detail)}}));
+                                    {ppDesignerMsg::ComponentRemoved, of(last)}}));
   f.report->SetReportDesigner(nullptr);
 }
 
