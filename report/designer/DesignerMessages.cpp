@@ -45,7 +45,9 @@ struct TppDesignerMessageTable {
     TObject* object = ObjectOf(aLParam);
     if (TppReportTreeWindow* tree = Tree(w); tree && object && w.pgcDesigner->ActivePage() == w.tshDesign)
       tree->ObjectRenamed(object);
-    w.NotifyModified();
+    // A template's new file or database name is no change of the layout: marking it modified
+    // would ask to save a layout just saved or loaded.
+    if (object) w.NotifyModified();
   }
   static void BandHeightChanged(TWindow& w, LPARAM) {
     if (!w.currentReport_) return;
