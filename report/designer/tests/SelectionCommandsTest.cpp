@@ -2,6 +2,7 @@
 // worked out by hand, and the Format and Draw toolbars' actions.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/gui/ComboBox.h"
@@ -13,11 +14,15 @@
 #include "report/designer/SelectionCommands.h"
 #include "report/designer/ToolbarButton.h"
 #include "report/designer/tests/DesignerWindowBench.h"
+#include "report/designer/tests/DialogRun.h"
+#include "report/engine/DBText.h"
+#include "report/engine/Field.h"
 #include "report/engine/Line.h"
 #include "report/engine/Memo.h"
 #include "report/engine/DesignControls.h"
 #include "report/engine/DesignHandles.h"
 #include "report/engine/Shape.h"
+#include "report/engine/tests/RowsPipeline.h"
 
 namespace {
 
@@ -319,6 +324,46 @@ TEST_F(SelectionCommandsTest, TheEditBoxShowsALabelsCaptionAndTypingChangesItAtO
   Select({label, other});
   EXPECT_FALSE(edit->Edit()->Enabled());
   EXPECT_EQ(label->Caption(), "Grand Total");
+}
+
+// A data-aware component: the pipeline combo and the field combo by display name; a field
+// chosen there becomes the DataField and is announced.
+TEST_F(SelectionCommandsTest, ADBTextShowsItsPipelineAndFieldsAndTakesTheChosenField) {
+  auto* pipeline = new TppRowsPipeline(&owner_);
+  pipeline->SetName("plPay");
+  pipeline->SetUserName("plPay");
+  pipeline->SetAutoCreateFields(false);
+  const std::pair<const char*, const char*> names[] = {{"NAME", "Name"}, {"AMOUNT", "Amount"}, {"DEPT", "Department"}};
+  for (const auto& [name, alias] : names) {
+    auto* field = new TppField(&owner_);
+    field->SetFieldName(name);
+    field->SetFieldAlias(alias);
+    field->SetDataType(dtString);
+    pipeline->AddField(field);
+  }
+  TppDesignerWindow* w = Open();
+  auto* text = Add<TppDBText>(header_, "Pay", 10, 4, 80, 16);
+  text->SetDataPipeline(pipeline);
+  text->SetDataField("NAME");
+  struct TAssigned : TObject {
+    std::vector<TObject*> Senders;
+    void Assigned(TObject* Sender) { Senders.push_back(Sender); }
+  } assigned;
+  w->OnAssignField = TNotifyEvent(&assigned, &TAssigned::Assigned);
+  Select({text});
+  auto* edit = dynamic_cast<TppEditToolbar*>(w->FindComponent("Edit"));
+  TComboBox* pipelines = edit->FirstComboBox();
+  TComboBox* fields = edit->PanelComboBox();
+  ASSERT_TRUE(pipelines->Visible());
+  ASSERT_TRUE(fields->Visible());
+  EXPECT_EQ(pipelines->Text(), "plPay");
+  std::vector<String> listed;
+  for (int i = 0; i < fields->Items()->Count(); ++i) listed.push_back(fields->Items()->Strings(i));
+  EXPECT_EQ(listed, (std::vector<String>{"Amount", "Department", "Name"}));
+  EXPECT_EQ(fields->Text(), "Name");
+  Choose(fields, "Department");
+  EXPECT_EQ(text->DataField(), "DEPT");
+  EXPECT_EQ(assigned.Senders, (std::vector<TObject*>{text}));
 }
 
 }  // namespace
