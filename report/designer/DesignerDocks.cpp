@@ -1,7 +1,5 @@
 // The designer window's toolbars and tool windows wired to its commands, and the View menu's
 // "Toolbars" submenu.
-#include <vector>
-
 #include "platform/gui/Menus.h"
 #include "report/designer/DesignerToolbars.h"
 #include "report/designer/DesignerWindow.h"
@@ -13,28 +11,6 @@
 #include "report/engine/CustomReport.h"
 #include "report/foundation/ResourceManager.h"
 
-namespace {
-
-using TBarCommand = void (TppDesignerWindow::*)(Byte aAction);
-
-// The button bars whose buttons run a selection command with the button's Tag. The commands
-// come with the selection-command work; each row is added here when its command exists.
-struct TActionBarRow {
-  const char* bar;
-  TBarCommand command;
-};
-
-const std::vector<TActionBarRow>& ActionBarRows() {
-  static const std::vector<TActionBarRow> rows = {
-      // {"Align", &TppDesignerWindow::AlignSelection},
-      // {"Size", &TppDesignerWindow::SizeSelection},
-      // {"Nudge", &TppDesignerWindow::NudgeSelection},
-  };
-  return rows;
-}
-
-}  // namespace
-
 void TppDesignerWindow::WireToolbars(TppToolbarManager& aManager) {
   if (auto* outline = dynamic_cast<TppReportTreeWindow*>(aManager.FindBar("ReportOutline"))) {
     outline->OnObjectSelected = TNotifyEvent(this, &TppDesignerWindow::ReportOutlineObjectSelected);
@@ -43,9 +19,6 @@ void TppDesignerWindow::WireToolbars(TppToolbarManager& aManager) {
   }
   if (auto* dataTree = dynamic_cast<TppDataTreeWindow*>(aManager.FindBar("DataTree")))
     dataTree->OnContentEvent = TppContentEvent(this, &TppDesignerWindow::ToolWindowContent);
-  for (const char* name : {"Align", "Size", "Nudge"})
-    if (auto* bar = dynamic_cast<TppActionToolbar*>(aManager.FindBar(name)))
-      bar->OnAction = TppToolbarActionEvent(this, &TppDesignerWindow::ActionBarClick);
   if (auto* standard = dynamic_cast<TppStandardToolbar*>(aManager.FindBar("Standard"))) {
     const struct {
       TppToolbarButton* button;
@@ -71,13 +44,6 @@ void TppDesignerWindow::WireToolbars(TppToolbarManager& aManager) {
     toolbars->SetCaption(ppLoadStr(499));
     mniView->Insert(0, toolbars);
   }
-}
-
-void TppDesignerWindow::ActionBarClick(TObject* Sender, Byte aAction) {
-  auto* button = dynamic_cast<TComponent*>(Sender);
-  TComponent* bar = button ? button->Owner() : nullptr;
-  for (const TActionBarRow& row : ActionBarRows())
-    if (bar && bar->Name() == row.bar) (this->*row.command)(aAction);
 }
 
 void TppDesignerWindow::PreviewButtonClick(TObject*) {

@@ -45,13 +45,13 @@ TPanel* NewPanel(TComponent* aOwner, TWinControl* aParent, const String& aName, 
 // The window's toolbars through the toolbar manager.
 class TManagedToolbars : public IppDesignerToolbars {
  public:
-  explicit TManagedToolbars(TCustomForm* aWindow) : manager_(aWindow) {}
+  explicit TManagedToolbars(TppDesignerWindow* aWindow) : window_(aWindow), manager_(aWindow) {}
   TppToolbarManager& Manager() { return manager_; }
   void Activate() override { manager_.DesignerActivated(true); }
   void Deactivate() override { manager_.DesignerActivated(false); }
   void ShowFloating() override { manager_.ShowFloatingBars(); }
   void HideFloating() override { manager_.HideFloatingBars(); }
-  void Refresh() override {}
+  void Refresh() override { window_->RefreshToolbars(); }
   void SetComponentClasses(TStrings* aClasses) override {
     std::set<String> names;
     for (int i = 0; i < aClasses->Count(); ++i) names.insert(aClasses->Strings(i));
@@ -73,6 +73,7 @@ class TManagedToolbars : public IppDesignerToolbars {
   void LanguageChanged(Integer aLanguageIndex) override { manager_.SetLanguage(aLanguageIndex); }
 
  private:
+  TppDesignerWindow* window_;
   TppToolbarManager manager_;
 };
 
@@ -154,6 +155,7 @@ TppDesignerWindow::TppDesignerWindow(TComponent* AOwner) : TppComponentDesigner(
       WireToolbars(toolbars->Manager());
       toolbars->Manager().LoadSettings();
       toolbars_ = std::move(toolbars);
+      ConnectToolbarActions();
     }
     // 10. Status panels wide enough for their texts.
     SizeStatusPanels();
@@ -507,7 +509,16 @@ void TppDesignerWindow::SetCurrentReport(TppCustomReport* aReport) {
     return;
   }
   currentReport_ = aReport;
-  aReport->CreateDefaultBands();
+  {
+    // The default bands come between the report's update messages; the report being bound
+    // must not be unbound by them.
+    ++bindingReport_;
+    struct TBound {
+      Integer& count;
+      ~TBound() { --count; }
+    } bound{bindingReport_};
+    aReport->CreateDefaultBands();
+  }
   if (aReport != report_ && report_) aReport->Template()->AssignSettings(report_->Template());
   aReport->CreateDesignControls();
   UpdateWorkspaceWidth();
@@ -523,83 +534,6 @@ void TppDesignerWindow::UpdateViewer() {
   if (!viewer_) return;
   const bool attach = report_ && (tshDesign->TabVisible() || pgcDesigner->ActivePage() == tshPreview);
   viewer_->SetReport(attach ? report_ : nullptr);
-}
-
-// ---- messages ----
-
-void TppDesignerWindow::WndProc(TMessage& Message) {
-  if (Message.WParam == ppDesignerMessageParam) {
-    auto* object = reinterpret_cast<TObject*>(Message.LParam);
-    const bool destroying = HasState(TppDesignerState::Destroying);
-    switch (Message.Msg) {
-      case ppDesignerMsg::Destroyed:
-        if (auto* report = dynamic_cast<TppReport*>(object)) {
-          if (report == report_) {
-            OnReportDestroyed.CallIfAssigned(this);
-            SetReport(nullptr);
-          }
-        } else if (auto* child = dynamic_cast<TppCustomReport*>(object)) {
-          RemoveReportTab(child);
-        }
-        break;
-      case 1133:
-        if (!destroying && object != report_) SetReport(dynamic_cast<TppCustomReport*>(object));
-        break;
-      case ppDesignerMsg::DesignerAttached:
-        if (auto* report = dynamic_cast<TppReport*>(object))
-          SetReport(report);
-        else if (report_)
-          RebuildReportTabs();
-        break;
-      case ppDesignerMsg::DesignerChanging:
-        if (dynamic_cast<TppReport*>(object))
-          SetReport(nullptr);
-        else if (auto* child = dynamic_cast<TppCustomReport*>(object))
-          RemoveReportTab(child);
-        break;
-      case ppDesignerMsg::BandDesignControlsCreated:
-        if (!destroying) CreateBandPanel(dynamic_cast<TppBand*>(object));
-        break;
-      case ppDesignerMsg::CreateDesignControl:
-        if (!destroying) CreateComponentControl(dynamic_cast<TppPrintable*>(object));
-        break;
-      case ppDesignerMsg::LayoutChanged:
-        if (!destroying && currentReport_) UpdateWorkspaceWidth();
-        break;
-      case ppDesignerMsg::BandAdded:
-        if (auto* band = dynamic_cast<TppBand*>(object); band && !destroying && band->Report() == currentReport_) {
-          band->CreateDesignControls();
-          LayoutBands();
-        }
-        break;
-      case ppDesignerMsg::BandRemoved:
-        if (auto* band = dynamic_cast<TppBand*>(object); band && !destroying) {
-          if (selectedBand_ == band) selectedBand_ = nullptr;
-          FreeBandRuler(band);
-          LayoutBands();
-        }
-        break;
-      case ppDesignerMsg::LanguageChanged:
-        if (!destroying) LanguageChanged();
-        break;
-      case ppDesignerMsg::Printing:
-        if (Message.LParam)
-          AddState(TppDesignerState::Generating);
-        else
-          RemoveState(TppDesignerState::Generating);
-        break;
-      case ppDesignerMsg::DataPipelineChanged:
-        if (auto* subReport = dynamic_cast<TppSubReport*>(object)) {
-          if (subReport->Report()) UpdateReportTabCaption(subReport->Report());
-        } else if (auto* report = dynamic_cast<TppCustomReport*>(object)) {
-          UpdateReportTabCaption(report);
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  TppComponentDesigner::WndProc(Message);
 }
 
 void TppDesignerWindow::Activate() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -176,6 +177,46 @@ class TppDesignerWindow : public TppComponentDesigner {
   void SetToolbars(std::unique_ptr<IppDesignerToolbars> aToolbars);
   IppDesignerToolbars* Toolbars() const { return toolbars_.get(); }
 
+  // ---- selection commands and toolbar actions (SelectionCommands.cpp, ToolbarActions.cpp,
+  // ToolbarRefresh.cpp) ----
+  // Align kinds 0-5 and 8-9, space kinds 6-7 (the Align toolbar's Tags), size kinds 0-3, nudge
+  // kinds 0-3 (up, down, left, right by one pixel).
+  void AlignSelection(Integer aKind);
+  void SpaceSelection(Integer aKind);
+  void SizeSelection(Integer aKind);
+  void NudgeSelection(Integer aKind);
+  // The Align, Size and Nudge toolbars' buttons (their Tags are the kinds).
+  void AlignToolbarAction(TObject* Sender, Byte aAction);
+  void SizeToolbarAction(TObject* Sender, Byte aAction);
+  void NudgeToolbarAction(TObject* Sender, Byte aAction);
+  // The toolbars show what is selected; the edit toolbar gets the editor of a single component.
+  void RefreshToolbars();
+  void EditBringToFrontClick(TObject* Sender);
+  void EditSendToBackClick(TObject* Sender);
+  void EditSelectAllClick(TObject* Sender);
+  // Format toolbar: font name, size, styles, alignment, colours on the selected text components.
+  void FontNameChange(TObject* Sender);
+  void FontSizeChange(TObject* Sender);
+  void FontStyleClick(TObject* Sender);
+  void TextAlignmentClick(TObject* Sender);
+  void FontColorChange(TObject* Sender);
+  void HighlightColorChange(TObject* Sender);
+  // Draw toolbar: fill and line colours, line thickness and style on the other components.
+  void FillColorChange(TObject* Sender);
+  void LineColorChange(TObject* Sender);
+  void LineThicknessChange(TObject* Sender);
+  void LineStyleChange(TObject* Sender);
+  // Edit toolbar: the box, the value combo and the pipeline combo.
+  void EditBoxEnter(TObject* Sender);
+  void EditBoxExit(TObject* Sender);
+  void EditBoxChange(TObject* Sender);
+  void EditBoxKeyPress(TObject* Sender, char& Key);
+  void ValueComboChange(TObject* Sender);
+  void PipelineComboChange(TObject* Sender);
+  // The edit box's one-step undo texts.
+  const String& EditBoxCurrentText() const { return editBoxCurrent_; }
+  const String& EditBoxPreviousText() const { return editBoxPrevious_; }
+
   // A File menu item by its name ("mniFileNew" …), null when the menu has none.
   TMenuItem* MenuItemNamed(const String& aName) const;
 
@@ -272,7 +313,6 @@ class TppDesignerWindow : public TppComponentDesigner {
   // ---- toolbars and tool windows (DesignerDocks.cpp) ----
   // Each bar's controls to the window's commands, and the "Toolbars" submenu under View.
   void WireToolbars(TppToolbarManager& aManager);
-  void ActionBarClick(TObject* Sender, Byte aAction);
   void PreviewButtonClick(TObject* Sender);
   void PageSetupButtonClick(TObject* Sender);
   void ReportOutlineObjectSelected(TObject* Sender);
@@ -454,6 +494,17 @@ class TppDesignerWindow : public TppComponentDesigner {
   TPoint WorkspacePoint(TControl* aControl, Integer X, Integer Y) const;
   void NudgeSelection(Word aKey, TShiftState aShift);
   void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  // Report messages (DesignerMessages.cpp) and toolbar wiring.
+  friend struct TppDesignerMessageTable;
+  void ConnectToolbarActions();
+  TppComponent* SingleSelected() const { return selection_.size() == 1 ? selection_.front() : nullptr; }
+  void ApplyToTextComponents(const std::function<void(TppPrintable*)>& aChange);
+  void ApplyToOtherComponents(const std::function<void(TppPrintable*)>& aChange);
+  void FillFieldCombo(TppPrintable* aComponent);
+  Integer bindingReport_ = 0;
+  String editBoxCurrent_;
+  String editBoxPrevious_;
 
   unsigned state_ = 0;
   bool hosted_ = false;

@@ -7,6 +7,7 @@
 #include "platform/components/Writer.h"
 #include "report/engine/BandLayout.h"
 #include "report/engine/CustomReport.h"
+#include "report/engine/DesignerMessageNumbers.h"
 #include "report/engine/SubReport.h"
 #include "report/foundation/ReportPrinter.h"
 
@@ -14,6 +15,7 @@ TppBand::TppBand(TComponent* AOwner) : TppCacheable(AOwner) {}
 
 void TppBand::BeforeDestruction() {
   Destroying();
+  if (report_) report_->SendDesignerMessage(ppDesignerMsg::BandDestroying, reinterpret_cast<LPARAM>(this));
   // Components go last to first; each leaves the band's lists as it goes.
   while (!objects_.empty()) {
     TppComponent* component = objects_.back();
@@ -54,6 +56,7 @@ void TppBand::AddObject(TComponent* aComponent) {
     component->SetUserName(name);
   }
   ResetReport();
+  if (report_) report_->SendDesignerMessage(ppDesignerMsg::ComponentAdded, reinterpret_cast<LPARAM>(component));
 }
 
 void TppBand::RemoveObject(TComponent* aComponent) {
@@ -70,6 +73,7 @@ void TppBand::RemoveObject(TComponent* aComponent) {
   RemoveSave(component);
   RemoveVariable(component);
   if (!IsDestroying()) ResetReport();
+  if (report_) report_->SendDesignerMessage(ppDesignerMsg::ComponentRemoved, reinterpret_cast<LPARAM>(component));
 }
 
 void TppBand::BringObjectToFront(TppComponent* aComponent) {
@@ -190,9 +194,12 @@ void TppBand::SetmmHeight(Integer value) {
     const Integer printable = report_->PageDef()->GetPrintableHeight();
     if (printable > 0 && printable < value) return;
   }
+  const Integer oldHeight = mmHeight_;
   mmHeight_ = std::max(value, 0);
   MoveComponentsInside();
   UpdateDesignWidth();
+  if (report_ && mmHeight_ != oldHeight && !IsReadingOrLoading())
+    report_->SendDesignerMessage(ppDesignerMsg::BandHeightChanged, reinterpret_cast<LPARAM>(this));
   ResetReport();
 }
 

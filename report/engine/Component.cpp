@@ -4,6 +4,7 @@
 #include "platform/components/Writer.h"
 #include "report/engine/Band.h"
 #include "report/engine/CustomReport.h"
+#include "report/engine/DesignerMessageNumbers.h"
 #include "report/engine/ReportEngineRegistrations.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/ReportPrinter.h"
@@ -12,6 +13,7 @@ TppComponent::TppComponent(TComponent* AOwner) : TppPrintable(AOwner) {}
 
 void TppComponent::BeforeDestruction() {
   Destroying();
+  NotifyDesigner(ppDesignerMsg::ComponentDestroying);
   SetRegion(nullptr);
   SetBand(nullptr);
   if (resetGroup_) SetResetGroup(nullptr);

@@ -498,8 +498,11 @@ void TppPrintable::Notification(TComponent* AComponent, TOperation Operation) {
 // ---- names, reading, versions ----
 
 void TppPrintable::SetUserName(const String& aUserName) {
+  const String old = UserName();
   inherited::SetUserName(aUserName);
   InvalidateDesignControl();
+  // Sent, not posted: the designer must not meet the component after it was freed.
+  if (UserName() != old) NotifyDesigner(ppDesignerMsg::NameChanged);
 }
 
 void TppPrintable::ReadState(TReader* Reader) {

@@ -202,6 +202,7 @@ TEST_F(DesignerMenusTest, SaveToFileWritesTheTextFormAndLeavesTheTemplateAsItWas
   const std::filesystem::path own = Folder() / "own.rtm";
   report_->Template()->SetFileName(own.string());
   report_->Template()->SetSaveTo(stDatabase);
+  window_->UpdateCaption();
   const String before = window_->Caption();
   TAnswers answers;
   answers.file = (Folder() / "text.rtm").string();

@@ -13,6 +13,7 @@
 #include "report/engine/ChildReport.h"
 #include "report/engine/Group.h"
 #include "report/engine/Region.h"
+#include "report/engine/DesignerMessageNumbers.h"
 #include "report/engine/Report.h"
 #include "report/engine/tests/EngineTestKit.h"
 #include "report/foundation/EventIds.h"
@@ -546,10 +547,55 @@ TEST(Report, TheAttachedDesignerHearsTheReportsMessages) {
                                     // a band joining a designed report asks for its panel
                                     {ppDesignerMsg::BandDesignControlsCreated, reinterpret_cast<LPARAM>(detail)},
                                     {ppDesignerMsg::BandAdded, reinterpret_cast<LPARAM>(detail)},
+                                    {ppDesignerMsg::BandDestroying, reinterpret_cast<LPARAM>(detail)},
                                     {ppDesignerMsg::BandRemoved, reinterpret_cast<LPARAM>(detail)}}));
   designer.reset();  // the report forgets a freed designer
   EXPECT_EQ(f.report->ReportDesigner(), nullptr);
   f.report->SetUnits(utMillimeters);
+}
+
+// Bands and components tell the report's designer of their own changes, each with the marker.
+TEST(Report, BandsAndComponentsSendTheirDesignerMessages) {
+  ReportFixture f;
+  TppBand* detail = f.report->GetDetailBand();
+  auto designer = std::make_unique<TDesignerRecorder>(nullptr);
+  f.report->SetReportDesigner(designer.get());
+  designer->heard.clear();
+  const auto of = [](const void* object) { return reinterpret_cast<LPARAM>(object); };
+  using Heard = std::vector<std::pair<Cardinal, LPARAM>>;
+
+  auto* label = new TSampleLabel(f.form.get());
+  label->SetUserName("Amount");  // outside a band: no report to tell
+  label->SetBand(detail);
+  label->SetUserName("Total");
+  label->SetUserName("Total");  // unchanged: no message
+  detail->SetSpHeight(detail->GetSpHeight() + 20);
+  detail->SetSpHeight(detail->GetSpHeight());
+  EXPECT_EQ(designer->heard, (Heard{{ppDesignerMsg::ComponentAdded, of(label)},
+                                    {ppDesignerMsg::NameChanged, of(label)},
+                                    {ppDesignerMsg::BandHeightChanged, of(detail)}}));
+
+  designer->heard.clear();
+  auto* moved = new TSampleLabel(f.form.get());
+  moved->SetUserName("Moved");
+  moved->SetBand(detail);
+  moved->SetBand(nullptr);
+  delete moved;  // outside any band: no report to tell
+  delete label;
+  EXPECT_EQ(designer->heard, (Heard{{ppDesignerMsg::ComponentAdded, of(moved)},
+                                    {ppDesignerMsg::ComponentRemoved, of(moved)},
+                                    {ppDesignerMsg::ComponentDestroying, of(label)},
+                                    {ppDesignerMsg::ComponentRemoved, of(label)}}));
+
+  designer->heard.clear();
+  auto* last = new TSampleLabel(f.form.get());
+  last->SetBand(detail);
+  designer->heard.clear();
+  delete detail;  // the band tells first, then its components go
+  EXPECT_EQ(designer->heard, (Heard{{ppDesignerMsg::BandDestroying, of(detail)},
+                                    {ppDesignerMsg::ComponentDestroying, of(last)},
+                                    {ppDesignerMsg::ComponentRemoved, of(last)}}));
+  f.report->SetReportDesigner(nullptr);
 }
 
 TEST(Report, RenamingInTheDesignStateRenamesTheChildrenNamedAfterTheReport) {
