@@ -28,6 +28,7 @@ void InitializeDesignerLibrary() {
   RegisterClassPictures();
   RegisterDBCalcDialogClasses();
   RegisterDBTextDialogClasses();
+  RegisterCalcDialogClasses();
   RegisterCalcTimingDialogClasses();
   RegisterDataDialogClasses();
   RegisterDesignerComponentClasses();
@@ -84,6 +85,7 @@ void FinalizeDesignerLibrary() {
   UnregisterDesignerComponentClasses();
   UnregisterDataDialogClasses();
   UnregisterCalcTimingDialogClasses();
+  UnregisterCalcDialogClasses();
   UnregisterDBTextDialogClasses();
   UnregisterDBCalcDialogClasses();
   UnregisterBarCodeDialogClasses();
