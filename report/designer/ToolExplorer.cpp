@@ -38,13 +38,16 @@ void TraToolExplorer::ListMouseUp(TObject*, TMouseButton, TShiftState, Integer, 
 void TraToolExplorer::SetMode(Byte aMode) {
   TppReportTreeView* tree = TreeView();
   TraReportListView* list = List();
-  list->BeginUpdate();
-  list->ClearItems();
   const bool hadBuilders = hasBuilders_;
+  // Saved before the list is cleared: its selection is part of the state.
   if (hadBuilders) {
-    tree->BeginUpdate();
     treeStates_->SaveState(mode_);
     listStates_->SaveState(mode_);
+  }
+  list->BeginUpdate();
+  list->ClearItems();
+  if (hadBuilders) {
+    tree->BeginUpdate();
     SetTreeBuilder(nullptr);
     SetListBuilder(nullptr);
   }

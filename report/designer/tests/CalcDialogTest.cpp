@@ -149,6 +149,7 @@ TEST_F(CalcDialogTest, WhatTheUserDoesLeavesTheHandlersAsExpected) {
   OpenDesigner();
   for (const Story& story : stories) {
     SCOPED_TRACE(story.name);
+    TModalResult result = mrNone;
     if (Handler()) delete Handler();
     if (story.existing) GiveHandler(story.existing);
     Run([&](TraCalcDialog& d) {
@@ -162,8 +163,9 @@ TEST_F(CalcDialogTest, WhatTheUserDoesLeavesTheHandlersAsExpected) {
         if (step == kDelete) Popup(d, 6);
       }
       Press(story.ok ? d.btnOK : d.btnCancel);
+      result = d.ModalResult();
     });
-    EXPECT_EQ(run_.Result, story.ok ? mrOk : mrCancel);
+    EXPECT_EQ(result, story.ok ? mrOk : mrCancel);
     EXPECT_EQ(Body(), story.body);
     if (Handler()) {
       EXPECT_TRUE(Handler()->Compiled());
@@ -205,7 +207,8 @@ TEST_F(CalcDialogTest, AFieldDroppedOnTheEmptyEditorMakesTheHandlerWithTheFields
     EXPECT_NE(d.Editor->Edit()->Text().find("plTest['Amount']"), String::npos);
     Press(d.btnOK);
   });
-  EXPECT_EQ(Body(), "plTest['Amount']");
+  // Dropped where the new handler's template leaves the caret.
+  EXPECT_EQ(Body(), "Value := plTest['Amount']");
 }
 
 TEST_F(CalcDialogTest, WithoutTheRightToEditVariablesTheTextIsReadOnlyAndDropsAreRefused) {

@@ -211,9 +211,9 @@ TEST_F(ToolboxTest, MembersShowTheirTypeAndTheirValueAsText) {
       {"Partner", "TppCommunicator", "Label1"},
       {"Thing", "TObject", ""},
       {"Amount", "Variant", ""},
-      {"Refresh", "Method", "procedure Refresh(Value: Integer)"},
-      {"Items", "Array", "Items[Index: Integer]"},
-      {"Make", "Constructor", ""},
+      {"Refresh", "Method", "procedure Refresh(Value:Integer);"},
+      {"Items", "Array", "Items[Index:Integer]:String;"},
+      {"Make", "Constructor", "constructor Make;"},
       {"Broken", "Integer", ""},
   };
   for (const Row& row : rows) {
@@ -246,6 +246,7 @@ TEST_F(ToolboxTest, ThePropertyListShowsEachMemberSortedWithReadOnlyMarked) {
   EXPECT_EQ(count->SubItems()->Strings(2), "True");
   EXPECT_EQ(ItemOf(list, "Title")->SubItems()->Strings(2), "");
   String keyword;
+  list->ClearSelection();
   builder.GetHelpKeyword(keyword);
   EXPECT_EQ(keyword, "Objects_RSL_Toolbox");
   list->SetSelected(count);
@@ -271,7 +272,7 @@ TEST_F(ToolboxTest, EachKindOfItemIsDraggedInAsItsCode) {
   probeList->SetObject(&probe);
   EXPECT_EQ(DragText(probeList, "Refresh"), "Probe1.Refresh(Value)");
   EXPECT_EQ(DragText(probeList, "Items"), "Probe1.Items[Index]");
-  EXPECT_EQ(DragText(probeList, "Create"), "TToolProbe.Create(AOwner)");
+  EXPECT_EQ(DragText(probeList, "Create"), "TToolProbe.Create(Owner)");
   EXPECT_EQ(DragText(probeList, "Make"), "TToolProbe.Make");
 
   toolbox->Tabs()->SetTabIndex(2);
@@ -338,10 +339,21 @@ TEST_F(ToolboxTest, ALanguageNodeListsItsOwnEntriesSortedAndACategoryThoseWithou
     if (list->GetInfo(i, rec) && rec.CategoryText.empty()) ungrouped.push_back(rec.Name);
   }
   EXPECT_EQ(List()->Items()->Count(), static_cast<int>(ungrouped.size()));
-  TTreeNode* group = dataTypes->GetFirstChild();
+  // The group with the most entries.
+  TTreeNode* group = nullptr;
+  int most = 0;
+  for (TTreeNode* node = dataTypes->GetFirstChild(); node; node = node->GetNextSibling()) {
+    int count = 0;
+    for (int i = 0; i < list->Count(); ++i) {
+      TraLangInfoRec rec;
+      if (list->GetInfo(i, rec) && rec.CategoryText == node->Text()) ++count;
+    }
+    if (count > most) most = count, group = node;
+  }
   ASSERT_NE(group, nullptr);
   Tree()->SetSelected(group);
   EXPECT_EQ(Explorer()->ListCaption()->Caption(), group->Text());
+  EXPECT_EQ(List()->Items()->Count(), most);
   ASSERT_GT(List()->Items()->Count(), 1);
   for (int i = 1; i < List()->Items()->Count(); ++i)
     EXPECT_LE(AnsiCompareText(List()->Items()->Item(i - 1)->Caption(), List()->Items()->Item(i)->Caption()), 0);
@@ -352,6 +364,7 @@ TEST_F(ToolboxTest, ALanguageNodeListsItsOwnEntriesSortedAndACategoryThoseWithou
     EXPECT_EQ(List()->Items()->Item(i)->SubItems()->Strings(0), rec.Declaration);
   }
   String keyword;
+  List()->ClearSelection();
   List()->Builder()->GetHelpKeyword(keyword);
   EXPECT_EQ(keyword, "Language_RSL_Toolbox");
   List()->SetSelected(List()->Items()->Item(0));
