@@ -209,6 +209,8 @@ TEST_F(CalcDialogTest, AFieldDroppedOnTheEmptyEditorMakesTheHandlerWithTheFields
   });
   // Dropped where the new handler's template leaves the caret.
   EXPECT_EQ(Body(), "Value := plTest['Amount']");
+  ASSERT_NE(Handler(), nullptr);
+  EXPECT_TRUE(Handler()->Compiled()) << (Handler()->GetSyntaxErrorCount() ? Handler()->GetSyntaxError(0)->GetDescription() : String());
 }
 
 TEST_F(CalcDialogTest, WithoutTheRightToEditVariablesTheTextIsReadOnlyAndDropsAreRefused) {

@@ -9,6 +9,7 @@
 #include <QtWidgets/QMenu>
 #include <memory>
 
+#include "platform/gui/DragDrop.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/realinput/RealInput.h"
@@ -130,7 +131,8 @@ TEST_F(CalcDialogRealTest, AFieldDraggedIntoTheCalculationIsDoubledInThePreview)
     const TRect r = list()->Items()->Item(0)->DisplayRect(drBounds);
     return ScreenPointOf(list(), r.Left + 8, (r.Top + r.Bottom) / 2);
   };
-  auto body = [&] { return Trim(dialog->Editor->Edit()->Text()); };
+  String lastBody;
+  auto body = [&] { return lastBody = Trim(dialog->Editor->Edit()->Text()); };
   TSequence steps;
   steps.Click([&] { return ScreenPointOf(control, 6, 6); }, mbRight)
       .WaitFor([] { return ShownMenu() != nullptr; }, "the variable's menu up")
@@ -138,9 +140,10 @@ TEST_F(CalcDialogRealTest, AFieldDraggedIntoTheCalculationIsDoubledInThePreview)
       .WaitFor(
           [&] {
             dialog = dynamic_cast<TraCalcDialog*>(Screen->ActiveForm());
-            return dialog && dialog->FormState().Contains(fsModal) && OnScreen(dialog) && OnScreen(list());
+            return dialog && dialog->FormState().Contains(fsModal) && OnScreen(dialog);
           },
-          "the calc dialog up on its Data tab")
+          "the calc dialog up")
+      .WaitFor([&] { return OnScreen(list()); }, "its toolbox on screen")
       .WaitFor([&] { return list()->Items()->Count() == 1; }, "the pipeline's field listed")
       .Click(amount)
       .WaitFor([&] { return list()->Selected() != nullptr; }, "Amount selected")
@@ -151,6 +154,12 @@ TEST_F(CalcDialogRealTest, AFieldDraggedIntoTheCalculationIsDoubledInThePreview)
       .WaitFor([&] { return list()->Dragging(); }, "past 5 pixels the field drags")
       .MoveTo([&] { return ScreenPointOf(dialog->Editor->Edit(), 60, 30); })
       .MoveTo([&] { return ScreenPointOf(dialog->Editor->Edit(), 40, 20); })
+      .WaitFor(
+          [&] {
+            TDragObject* dragged = CurrentDragObject();
+            return dragged && dragged->DragTarget() == dialog->Editor->Edit();
+          },
+          "the drag over the editor")
       .Release()
       .WaitFor([&] { return body() == "Value := plTest['Amount']"; }, "the field's code after the template's Value :=")
       .PressKey(VK_END)
@@ -159,6 +168,11 @@ TEST_F(CalcDialogRealTest, AFieldDraggedIntoTheCalculationIsDoubledInThePreview)
       .Click([&] { return ScreenPointOf(dialog->btnOK); })
       .WaitFor([&] { return Screen->ActiveForm() != dialog; }, "the dialog closed");
   const bool ran = steps.Run();
+  if (!ran) {
+    TCustomForm* active = Screen->ActiveForm();
+    ADD_FAILURE() << "active form: " << (active ? active->ClassName() : String("none")) << ", menu shown: " << (ShownMenu() != nullptr)
+                  << ", command visible: " << command->Visible() << ", text: [" << lastBody << "]";
+  }
   if (!ran && dialog && Screen->ActiveForm() == dialog) dialog->SetModalResult(mrAbort);
   ASSERT_TRUE(ran);
   TraEventHandler* handler = Handler();
