@@ -14,6 +14,10 @@ void UnregisterBandPositionDialogClasses();
 void RegisterBarCodeDialogClasses();
 void UnregisterBarCodeDialogClasses();
 
+// CalcDialog.cpp
+void RegisterCalcDialogClasses();
+void UnregisterCalcDialogClasses();
+
 // CalcTimingDialog.cpp
 void RegisterCalcTimingDialogClasses();
 void UnregisterCalcTimingDialogClasses();

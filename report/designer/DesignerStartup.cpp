@@ -28,6 +28,7 @@ void InitializeDesignerLibrary() {
   RegisterClassPictures();
   RegisterDBCalcDialogClasses();
   RegisterDBTextDialogClasses();
+  RegisterCalcDialogClasses();
   RegisterCalcTimingDialogClasses();
   RegisterDataDialogClasses();
   RegisterDesignerClipboardFormat();
@@ -89,6 +90,7 @@ void FinalizeDesignerLibrary() {
   UnregisterDesignerComponentClasses();
   UnregisterDataDialogClasses();
   UnregisterCalcTimingDialogClasses();
+  UnregisterCalcDialogClasses();
   UnregisterDBTextDialogClasses();
   UnregisterDBCalcDialogClasses();
   UnregisterBarCodeDialogClasses();

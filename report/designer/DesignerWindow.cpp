@@ -502,7 +502,10 @@ void TppDesignerWindow::SetCurrentReport(TppCustomReport* aReport) {
   if (!destroying && workspace_ && workspace_->Visible()) workspace_->SetVisible(false);
   ClearSelection(false);
   selectedBand_ = nullptr;
-  if (currentReport_ && !currentReport_->IsDestroying()) currentReport_->FreeDesignControls();
+  if (currentReport_ && !currentReport_->IsDestroying()) {
+    currentReport_->FreeDesignControls();
+    currentReport_->SetPopupMenuHandler(nullptr);
+  }
   FreeRulers();
   if (!aReport) {
     currentReport_ = nullptr;
@@ -520,6 +523,8 @@ void TppDesignerWindow::SetCurrentReport(TppCustomReport* aReport) {
     aReport->CreateDefaultBands();
   }
   if (aReport != report_ && report_) aReport->Template()->AssignSettings(report_->Template());
+  // Before the controls: their menus take the handler when they are made.
+  aReport->SetPopupMenuHandler(TNotifyEvent(this, &TppDesignerWindow::ComponentMenuPopup));
   aReport->CreateDesignControls();
   UpdateWorkspaceWidth();
   SetShowData(showData_);

@@ -279,6 +279,9 @@ class TppDesignerWindow : public TppComponentDesigner {
   void WorkspaceMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
   void WorkspaceMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void ControlMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  // The current report's menus of components, as they pop up: the component is remembered and
+  // readies its menu.
+  void ComponentMenuPopup(TObject* Sender);
   void ControlMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void BandPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void HandleMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);

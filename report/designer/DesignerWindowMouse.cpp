@@ -240,6 +240,18 @@ void TppDesignerWindow::FinishRubberBand() {
 
 // ---- design controls ----
 
+void TppDesignerWindow::ComponentMenuPopup(TObject* Sender) {
+  auto* menu = dynamic_cast<TppPopupMenu*>(Sender);
+  // A band's menu is readied where the workspace opens it.
+  if (!menu || dynamic_cast<TppBandPopupMenu*>(menu)) return;
+  auto* control = dynamic_cast<TppDesignControl*>(menu->PopupComponent());
+  auto* component = control ? dynamic_cast<TppComponent*>(control->Component()) : nullptr;
+  popupComponent_ = component;
+  if (!component) return;
+  component->FreeNotification(this);
+  component->UpdatePopupMenu(menu);
+}
+
 void TppDesignerWindow::ControlMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   auto* control = dynamic_cast<TppDesignControl*>(Sender);
   auto* component = control ? dynamic_cast<TppComponent*>(control->Component()) : nullptr;

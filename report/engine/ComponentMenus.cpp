@@ -192,7 +192,14 @@ void TppVariable::UpdatePopupMenu(TppPopupMenu* aMenu) {
   // Calculations are edited only in a dialog the program registers.
   if (TMenuItem* item = aMenu->ItemByName("Calculations"))
     item->SetVisible(GetReplaceableFormClass(TppCustomCalcDialog::StaticClass()) != nullptr);
+  OnClick(aMenu, "Calculations", TNotifyEvent(this, &TppVariable::CalculationsClick));
   OnClick(aMenu, "Timing", TNotifyEvent(this, &TppVariable::TimingClick));
+}
+
+void TppVariable::CalculationsClick(TObject*) { EditCalculations(); }
+
+void TppVariable::EditCalculations() {
+  if (std::unique_ptr<TppCustomCalcDialog> dialog = CreateDialog<TppCustomCalcDialog>(this)) dialog->ShowModal();
 }
 
 void TppVariable::TimingClick(TObject*) { EditTiming(); }

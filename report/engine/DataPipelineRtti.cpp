@@ -80,7 +80,8 @@ bool TraTppDataPipelineRTTI::GetPropRec(TClass aClass, const String& name, TraPr
   else if (SameText(name, "CurrentField")) ClassPropToRec("CurrentField", TppField::StaticClass(), true, rec);
   else if (SameText(name, "MasterDataPipeline"))
     ClassPropToRec("MasterDataPipeline", TppDataPipeline::StaticClass(), false, rec);
-  else if (SameText(name, "FieldValues")) FunctionToRec("FieldValues", rec);
+  // The default indexed property: "Pipeline['Alias']" asks for it without a name.
+  else if (SameText(name, "FieldValues") || name.empty()) FunctionToRec("FieldValues", rec);
   else if (SameText(name, "FieldObjects")) FunctionToRec("FieldObjects", rec);
   else if (SameText(name, "GetFieldValue")) FunctionToRec("GetFieldValue", rec);
   else if (SameText(name, "Fields")) FunctionToRec("Fields", rec);

@@ -42,8 +42,11 @@ class TppVariable : public TppCustomVariable, public IppBandVariable {
   void UpdatePopupMenu(TppPopupMenu* aMenu) override;
   ~TppVariable() override;
   void TimingClick(TObject* Sender);
+  void CalculationsClick(TObject* Sender);
   // Shows the registered timing dialog and takes both events and their components on OK.
   void EditTiming();
+  // Opens the registered calculations dialog on the variable's report.
+  void EditCalculations();
 
   // ---- timing ----
   TppVarEventType CalcType() const { return calcType_; }

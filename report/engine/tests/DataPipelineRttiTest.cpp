@@ -83,6 +83,12 @@ TEST(PipelineScript, ReadsFieldsByAliasAndByName) {
   rec.Params->SetParamValue(1, &value);
   ASSERT_TRUE(rtti->CallMethod(&scripted.pipeline, "FieldValues", rec.Params.get(), true));
   EXPECT_EQ(value.AsString(), "R2");
+  // FieldValues is the default indexed property, which a script's "plX['Alias']" asks for
+  // without a name.
+  TraPropRec unnamed;
+  ASSERT_TRUE(rtti->GetPropRec(TppDBPipeline::StaticClass(), "", unnamed));
+  EXPECT_EQ(unnamed.Name, "FieldValues");
+  EXPECT_TRUE(unnamed.IsArray);
 
   ASSERT_TRUE(rtti->GetPropRec(TppDBPipeline::StaticClass(), "FieldObjects", rec));
   TObject* found = nullptr;
