@@ -4,6 +4,7 @@
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/Workspace.h"
 #include "report/engine/CustomReport.h"
+#include "report/engine/Report.h"
 #include "report/foundation/Forms.h"
 
 void TppDesignerWindow::ApplyGridToWorkspace() {
