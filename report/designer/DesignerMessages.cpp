@@ -100,7 +100,7 @@ struct TppDesignerMessageTable {
     if (!Destroying(w) && ObjectOf(aLParam) != w.report_) w.SetReport(ReportOf(aLParam));
   }
   static void LanguageChanged(TWindow& w, LPARAM) {
-    if (!Destroying(w)) w.LoadMenuCaptions();
+    if (!Destroying(w)) w.LanguageChanged();
   }
   static void DisplayFormats(TWindow& w, LPARAM aLParam) {
     if (w.currentReport_ && w.popupComponent_)
