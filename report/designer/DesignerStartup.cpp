@@ -26,6 +26,7 @@ void InitializeDesignerLibrary() {
   RegisterBandPositionDialogClasses();
   RegisterBarCodeDialogClasses();
   RegisterClassPictures();
+  RegisterCodeManager();
   RegisterDBCalcDialogClasses();
   RegisterDBTextDialogClasses();
   RegisterCalcTimingDialogClasses();
@@ -86,6 +87,7 @@ void FinalizeDesignerLibrary() {
   UnregisterCalcTimingDialogClasses();
   UnregisterDBTextDialogClasses();
   UnregisterDBCalcDialogClasses();
+  UnregisterCodeManager();
   UnregisterBarCodeDialogClasses();
   UnregisterBandPositionDialogClasses();
   UnregisterAboutDialogClasses();
