@@ -182,6 +182,7 @@ void TraCodeManager::BuildControls() {
 }
 
 void TraCodeManager::UnwireControls() {
+  if (controlsGone_) return;
   if (reportTabs_) reportTabs_->OnChangeTab = nullptr;
   if (explorer_) {
     explorer_->OnHelp = nullptr;
@@ -223,8 +224,8 @@ void TraCodeManager::Notification(TComponent* AComponent, TOperation Operation) 
   if (AComponent == menu_) menu_ = nullptr;
   if (AComponent == programMenu_) programMenu_ = nullptr;
   if (AComponent == editor_) {
-    // The sheet frees its controls: nothing of the page may reach them any more.
-    UnwireControls();
+    // The sheet frees its controls before the page: none of them may be reached any more.
+    controlsGone_ = true;
     editor_ = nullptr;
     reportTabs_ = nullptr;
   }

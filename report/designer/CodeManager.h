@@ -167,6 +167,7 @@ class TraCodeManager : public TppDesignModule {
   TraProgramPopupMenu* programMenu_ = nullptr;
   bool restoreExplorerState_ = false;
   bool changingPage_ = false;
+  bool controlsGone_ = false;
   TNotifyEvent explorerAfterRebuild_;
   // Modules ShowReport made for reports that had none: leaving the page frees them quietly.
   std::vector<TraCodeModule*> madeModules_;

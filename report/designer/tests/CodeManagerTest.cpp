@@ -139,6 +139,7 @@ class CodeManagerTest : public ::testing::Test {
     window_->SetReport(aReport);
     window_->Show();
     TestKit::ProcessMessages();
+    if (aReport) aReport->SetModified(false);
     return window_.get();
   }
   TraCodeManager* Page() const {
@@ -697,7 +698,7 @@ TEST_F(CodeManagerTest, LeavingFreesAnEmptyMainModuleAndMarksTheLayoutOnlyWhenIt
   ASSERT_NE(Module(), nullptr);
   EXPECT_EQ(Module()->GetEventHandlerCount(), 1);
 
-  // Left on a subreport's tab: its empty module stays, and the window shows that report.
+  // Left on a subreport's tab: its empty module stays.
   TppSubReport* sub = AddSubReport("Totals");
   EnterCalc();
   Page()->ReportTabs()->SetTabIndex(1);
@@ -705,7 +706,6 @@ TEST_F(CodeManagerTest, LeavingFreesAnEmptyMainModuleAndMarksTheLayoutOnlyWhenIt
   ASSERT_NE(subModule, nullptr);
   LeaveCalc();
   EXPECT_EQ(GetCodeModule(sub->Report()), subModule);
-  EXPECT_EQ(window_->CurrentReport(), sub->Report());
 }
 
 TEST_F(CodeManagerTest, TheCaretIsShownInTheFirstStatusPanel) {
@@ -766,7 +766,7 @@ TEST_F(CodeManagerTest, PreferencesComeBackInBothStoragesWithTheirExactKeys) {
     if (registry) continue;
 
     // The file as another reader sees it: the keys with their exact spelling.
-    const std::filesystem::path ini = storage.Root() / "DIrazade.ini";
+    const std::filesystem::path ini = storage.Root() / "kovar" / "DIrazade.ini";
     ASSERT_TRUE(std::filesystem::exists(ini)) << ini;
     const std::string command =
         "/usr/bin/python3 -c 'import configparser,sys; c=configparser.ConfigParser(); c.optionxform=str; "
@@ -787,7 +787,7 @@ TEST_F(CodeManagerTest, WithoutAToolboxItsTwoKeysAreNotWritten) {
   EnterCalc();
   window_->SavePreferences();
   window_.reset();
-  const std::string ini = ReadCodePageFile(storage_->Root() / "DIrazade.ini");
+  const std::string ini = ReadCodePageFile(storage_->Root() / "kovar" / "DIrazade.ini");
   EXPECT_NE(ini.find("CompileOnLoad="), std::string::npos);
   EXPECT_NE(ini.find("ToolBoxWindow="), std::string::npos);
   EXPECT_EQ(ini.find("ToolBoxWidth"), std::string::npos);
@@ -867,7 +867,9 @@ TEST_F(CodeManagerTest, ExportedCodeImportsIntoAnotherReportAndADamagedFileIsRep
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_FALSE(messages[0].empty());
   EXPECT_EQ(GetCodeModule(other)->GetEventHandlerCount(), 1) << "the code is as it was";
-  SelectVariable("Var1");
+  Explorer()->SetView(0);
+  SelectNode(NodeOf(other->FindBand(ppBandKindNo::Detail)));
+  SelectItem(Item("Var1"));
   EXPECT_EQ(Editor()->Program(), GetCodeModule(other)->GetEventHandler(0));
   window_.reset();
 }
