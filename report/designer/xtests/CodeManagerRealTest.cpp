@@ -3,6 +3,8 @@
 // the layout is opened again.
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <filesystem>
 #include <memory>
 
@@ -29,6 +31,22 @@
 namespace {
 
 using namespace RealInput;
+
+QMenu* ShownCodePageMenu() {
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  return menu && menu->isVisible() ? menu : nullptr;
+}
+
+// The centre of the shown menu's item with the text.
+TSequence::PointSource CodePageMenuEntry(const char* aText) {
+  return [aText] {
+    QMenu* menu = ShownCodePageMenu();
+    if (!menu) return QPoint(-1, -1);
+    for (QAction* action : menu->actions())
+      if (action->text() == aText) return menu->mapToGlobal(menu->actionGeometry(action).center());
+    return QPoint(-1, -1);
+  };
+}
 
 class CodeManagerRealTest : public RealInputTest {
  protected:
@@ -119,11 +137,24 @@ TEST_F(CodeManagerRealTest, AHandlerTypedForAVariablePrintsInThePreviewAndIsStor
   page->Explorer()->TreeView()->SelectObject(report_->FindBand(ppBandKindNo::Detail));
   ASSERT_TRUE(WaitUntil([&] { return ItemPoint("Variable1").x() >= 0; })) << "the detail band's variables listed";
 
+  // The variable's popup menu offers "New": its handler.
+  TSequence pick;
+  pick.Click([&] { return ItemPoint("Variable1"); })
+      .WaitFor([&] { return page->CurrentItem() && page->CurrentItem()->Caption() == "Variable1"; }, "the variable picked");
+  ASSERT_TRUE(pick.Run());
+  WaitOutDoubleClickTime();
+  TSequence create;
+  create.Click([&] { return ItemPoint("Variable1"); }, mbRight)
+      .WaitFor([] { return ShownCodePageMenu() != nullptr; }, "the program menu open")
+      .Click(CodePageMenuEntry("New"))
+      .WaitFor([&] { return page->Editor()->Program() != nullptr; }, "its handler made");
+  ASSERT_TRUE(create.Run());
+  WaitOutDoubleClickTime();
+
+  // The body typed with the real keyboard over the line the new handler offers.
   TSequence typing;
-  typing.Click([&] { return ItemPoint("Variable1"); })
-      .WaitFor([&] { return page->CurrentItem() && page->CurrentItem()->Caption() == "Variable1"; }, "the variable picked")
-      .Click([&] { return ScreenPointOf(page->Editor()->Edit(), 40, 10); })
-      .WaitFor([&] { return page->Editor()->Program() != nullptr; }, "its handler made")
+  typing.Click([&] { return ScreenPointOf(page->Editor()->Edit(), 200, 2 * page->Editor()->Edit()->LineHeight() - 4); })
+      .PressKey(VK_END)
       .PressKey(VK_HOME, {ssShift})
       .TypeText("  Value := 42;")
       .WaitFor([&] { return page->Editor()->Edit()->Text().find("Value := 42;") != String::npos; }, "the body typed")
