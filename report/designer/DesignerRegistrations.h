@@ -22,6 +22,11 @@ void UnregisterCalcDialogClasses();
 void RegisterCalcTimingDialogClasses();
 void UnregisterCalcTimingDialogClasses();
 
+// CodeManager.cpp: the code page registered for the designer window, and the scripting
+// language's messages ("rwRSL") added to the resource manager
+void RegisterCodeManager();
+void UnregisterCodeManager();
+
 // DBCalcDialog.cpp
 void RegisterDBCalcDialogClasses();
 void UnregisterDBCalcDialogClasses();

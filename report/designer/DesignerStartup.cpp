@@ -26,6 +26,7 @@ void InitializeDesignerLibrary() {
   RegisterBandPositionDialogClasses();
   RegisterBarCodeDialogClasses();
   RegisterClassPictures();
+  RegisterCodeManager();
   RegisterDBCalcDialogClasses();
   RegisterDBTextDialogClasses();
   RegisterCalcDialogClasses();
@@ -93,6 +94,7 @@ void FinalizeDesignerLibrary() {
   UnregisterCalcDialogClasses();
   UnregisterDBTextDialogClasses();
   UnregisterDBCalcDialogClasses();
+  UnregisterCodeManager();
   UnregisterBarCodeDialogClasses();
   UnregisterBandPositionDialogClasses();
   UnregisterAboutDialogClasses();

@@ -16,6 +16,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/designer/CodeManager.h"
 #include "report/designer/tests/DesignerBench.h"
 #include "report/engine/Band.h"
 #include "report/foundation/RegList.h"
@@ -151,6 +152,11 @@ class DesignPagesTest : public ::testing::Test {
 };
 
 TEST_F(DesignPagesTest, UnregisteringBeforeAnyRegistrationCreatesNoList) {
+  // The library's start-up registered the code page: it is out for the test and back after it.
+  struct TCodePageBack {
+    TCodePageBack() { UnregisterDesignModule(ppDesignModuleClass<TraCodeManager>(), "TppDesignerWindow"); }
+    ~TCodePageBack() { RegisterDesignModule(ppDesignModuleClass<TraCodeManager>(), "TppDesignerWindow"); }
+  } codePageBack;
   ResetDesignModuleListForTest();
   ASSERT_FALSE(DesignModuleListCreated());
   RegisterClass(kData->Class);

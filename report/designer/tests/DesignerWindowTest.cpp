@@ -185,10 +185,12 @@ TEST_F(DesignerWindowTest, ModulePagesStandFirstInTheTextOrderOfTheirPageOrder) 
   Register(ppDesignModuleClass<TPageTwo>());
   Register(ppDesignModuleClass<TPageOne>());
   Open(report_);
-  EXPECT_EQ(PageCaptions(), (std::vector<String>{"One", "Two", "Design", "Preview"}));
+  // The code page the library registers at start-up stands among them by its order 2, before
+  // "Two", which was registered after it.
+  EXPECT_EQ(PageCaptions(), (std::vector<String>{"One", "Calc", "Two", "Design", "Preview"}));
   // Registered while the window is open: the pages are made again, "10" before "2".
   Register(ppDesignModuleClass<TPageTen>());
-  EXPECT_EQ(PageCaptions(), (std::vector<String>{"One", "Ten", "Two", "Design", "Preview"}));
+  EXPECT_EQ(PageCaptions(), (std::vector<String>{"One", "Ten", "Calc", "Two", "Design", "Preview"}));
   // Closing asks the pages in list order and stops at the first refusal.
   TOrderPage::Refuser = "Ten";
   EXPECT_FALSE(window_->NotifyModules(TppDesignPageMoment::CloseQuery));

@@ -8,7 +8,9 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Bitmap.h"
+#include "report/designer/DesignerInterfaces.h"
 #include "report/designer/DesignerStartup.h"
+#include "report/foundation/RegList.h"
 #include "report/foundation/Forms.h"
 #include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
@@ -60,6 +62,17 @@ bool AnswersForm(const char* concrete) {
   return false;
 }
 
+// A page the designer window makes, by its class name.
+bool IsDesignerPage(const char* name) {
+  if (!DesignModuleListCreated()) return false;
+  TppRegList* list = GetDesignModuleList();
+  for (int i = 0; i < list->Count(); ++i)
+    if (list->Strings(i) == "TppDesignerWindow" &&
+        std::string_view(static_cast<TppDesignModuleClass>(list->Objects(i))->Class->Name) == name)
+      return true;
+  return false;
+}
+
 bool IsPicture(const char* name) {
   const Byte* data = nullptr;
   size_t size = 0;
@@ -101,6 +114,8 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {IsClass, "TppToolbar", true},
     {IsClass, "TppToolbarButton", true},
     {IsClass, "TppDropDownPanel", true},
+    {IsClass, "TraCodeManager", true},
+    {IsDesignerPage, "TraCodeManager", true},
     // The resource table has no removal: the class pictures stay.
     {IsPicture, "PPBAND", false},
     {IsPicture, "TPPLABEL", false},

@@ -1,0 +1,185 @@
+// The "Calc" page under the real pointer and keyboard: on a layout file of the test's own, a
+// handler written for a variable is saved with Ctrl+S, prints in the preview and is there when
+// the layout is opened again.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <filesystem>
+#include <memory>
+
+#include "platform/gui/Form.h"
+#include "platform/gui/Messages.h"
+#include "platform/gui/PageControl.h"
+#include "platform/gui/realinput/RealInput.h"
+#include "report/designer/CodeEditor.h"
+#include "report/designer/CodeExplorer.h"
+#include "report/designer/CodeManager.h"
+#include "report/designer/DesignerWindow.h"
+#include "report/engine/Band.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
+#include "report/engine/Variable.h"
+#include "report/foundation/DrawCommands.h"
+#include "report/foundation/Page.h"
+#include "report/foundation/tests/PrivateSettingsStorage.h"
+#include "report/preview/Viewer.h"
+#include "report/script/CodeModule.h"
+#include "report/script/EventHandler.h"
+
+namespace {
+
+using namespace RealInput;
+
+QMenu* ShownCodePageMenu() {
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  return menu && menu->isVisible() ? menu : nullptr;
+}
+
+// The centre of the shown menu's item with the text.
+TSequence::PointSource CodePageMenuEntry(const char* aText) {
+  return [aText] {
+    QMenu* menu = ShownCodePageMenu();
+    if (!menu) return QPoint(-1, -1);
+    for (QAction* action : menu->actions())
+      if (action->text() == aText) return menu->mapToGlobal(menu->actionGeometry(action).center());
+    return QPoint(-1, -1);
+  };
+}
+
+class CodeManagerRealTest : public RealInputTest {
+ protected:
+  void SetUp() override {
+    RealInputTest::SetUp();
+    if (IsSkipped()) return;
+    RegisterReportClasses();
+    layout_ = settings_.Root() / "journal.rtm";
+    // The layout file: a report with one variable in its detail band and no code.
+    TForm owner(nullptr);
+    owner.CreateNew();
+    auto* report = new TppReport(&owner);
+    report->SetName("rptJournal");
+    report->CreateDefaultBands();
+    auto* variable = new TppVariable(&owner);
+    variable->SetName("ppVariable1");
+    variable->SetUserName("Variable1");
+    variable->SetBand(report->FindBand(ppBandKindNo::Detail));
+    report->SetSaveAsTemplate(true);
+    report->Template()->SetFileName(layout_.string());
+    report->Template()->SaveToFile();
+  }
+  void TearDown() override {
+    window_.reset();
+    owner_.reset();
+    RealInputTest::TearDown();
+  }
+
+  // Opens the designer on the layout read from the file.
+  void OpenDesigner() {
+    window_.reset();
+    owner_ = std::make_unique<TForm>(nullptr);
+    owner_->CreateNew();
+    report_ = new TppReport(owner_.get());
+    report_->SetName("rptJournal");
+    report_->Template()->SetFileName(layout_.string());
+    report_->Template()->LoadFromFile();
+    window_.reset(NewForm<TppDesignerWindow>(nullptr));
+    window_->SetReport(report_);
+    window_->SetBounds(30, 30, 760, 560);
+  }
+  TraCodeManager* Page() const {
+    for (int i = 0; i < window_->Pages().Count(); ++i)
+      if (auto* page = dynamic_cast<TraCodeManager*>(window_->Pages().Pages(i))) return page;
+    return nullptr;
+  }
+  QPoint TabPoint(TTabSheet* aSheet) {
+    TPageControl* pages = window_->pgcDesigner;
+    const TRect r = pages->TabRect(aSheet->PageIndex());
+    return ScreenPointOf(pages, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  }
+  QPoint ItemPoint(const char* aCaption) {
+    TraReportListView* list = Page()->Explorer()->List();
+    for (int i = 0; i < list->Items()->Count(); ++i)
+      if (list->Items()->Item(i)->Caption() == aCaption) {
+        const TRect r = list->Items()->Item(i)->DisplayRect(drBounds);
+        return ScreenPointOf(list, r.Left + 8, (r.Top + r.Bottom) / 2);
+      }
+    return QPoint(-1, -1);
+  }
+  TppVariable* Variable() const { return dynamic_cast<TppVariable*>(owner_->FindComponent("ppVariable1")); }
+  // Whether the preview's page shows the text.
+  bool PreviewShows(const String& aText) const {
+    TppPage* page = window_->Viewer() ? window_->Viewer()->GetCurrentPage() : nullptr;
+    if (!page) return false;
+    for (int i = 0; i < page->DrawCommandCount(); ++i)
+      if (auto* text = dynamic_cast<TppDrawText*>(page->GetDrawCommand(i)); text && text->Text() == aText) return true;
+    return false;
+  }
+
+  TPrivateSettingsStorage settings_{"kovar-code-page-real"};
+  std::filesystem::path layout_;
+  std::unique_ptr<TForm> owner_;
+  TppReport* report_ = nullptr;
+  std::unique_ptr<TppDesignerWindow> window_;
+};
+
+TEST_F(CodeManagerRealTest, AHandlerTypedForAVariablePrintsInThePreviewAndIsStoredWithTheLayout) {
+  OpenDesigner();
+  ASSERT_TRUE(ShowActive(window_.get()));
+  TraCodeManager* page = Page();
+  ASSERT_NE(page, nullptr);
+
+  TSequence steps;
+  steps.Click([&] { return TabPoint(page->TabSheet()); })
+      .WaitFor([&] { return page->Built() && OnScreen(page->Explorer()->List()); }, "the Calc page shown");
+  ASSERT_TRUE(steps.Run());
+  page->Explorer()->TreeView()->SelectObject(report_->FindBand(ppBandKindNo::Detail));
+  ASSERT_TRUE(WaitUntil([&] { return ItemPoint("Variable1").x() >= 0; })) << "the detail band's variables listed";
+
+  // The variable's popup menu offers "New": its handler.
+  TSequence pick;
+  pick.Click([&] { return ItemPoint("Variable1"); })
+      .WaitFor([&] { return page->CurrentItem() && page->CurrentItem()->Caption() == "Variable1"; }, "the variable picked");
+  ASSERT_TRUE(pick.Run());
+  WaitOutDoubleClickTime();
+  TSequence create;
+  create.Click([&] { return ItemPoint("Variable1"); }, mbRight)
+      .WaitFor([] { return ShownCodePageMenu() != nullptr; }, "the program menu open")
+      .Click(CodePageMenuEntry("New"))
+      .WaitFor([&] { return page->Editor()->Program() != nullptr; }, "its handler made");
+  ASSERT_TRUE(create.Run());
+  WaitOutDoubleClickTime();
+
+  // The body typed with the real keyboard over the line the new handler offers.
+  TSequence typing;
+  typing.Click([&] { return ScreenPointOf(page->Editor()->Edit(), 200, 2 * page->Editor()->Edit()->LineHeight() - 4); })
+      .PressKey(VK_END)
+      .PressKey(VK_HOME, {ssShift})
+      .TypeText("  Value := 42;")
+      .WaitFor([&] { return page->Editor()->Edit()->Text().find("Value := 42;") != String::npos; }, "the body typed")
+      .PressKey('S', {ssCtrl})
+      .WaitFor([&] { return !report_->Modified(); }, "the layout saved");
+  ASSERT_TRUE(typing.Run());
+
+  TSequence preview;
+  preview.Click([&] { return TabPoint(window_->tshPreview); })
+      .WaitFor([&] { return PreviewShows("42"); }, "the variable printing 42");
+  ASSERT_TRUE(preview.Run());
+
+  // The layout read again carries the handler, and the page shows it.
+  OpenDesigner();
+  ASSERT_TRUE(ShowActive(window_.get()));
+  TraCodeModule* module = GetCodeModule(report_);
+  ASSERT_NE(module, nullptr);
+  TraEventHandler* handler = module->FindEventHandler(Variable(), "OnCalc");
+  ASSERT_NE(handler, nullptr);
+  EXPECT_NE(handler->GetSource().find("Value := 42;"), String::npos);
+  page = Page();
+  window_->ActivatePage(page->TabSheet());
+  page->Explorer()->TreeView()->SelectObject(report_->FindBand(ppBandKindNo::Detail));
+  ASSERT_TRUE(WaitUntil([&] { return page->Editor()->Program() == handler; }));
+  EXPECT_NE(page->Editor()->Edit()->Text().find("Value := 42;"), String::npos);
+}
+
+}  // namespace
