@@ -565,12 +565,18 @@ void TppDesignerWindow::WndProc(TMessage& Message) {
       case ppDesignerMsg::LayoutChanged:
         if (!destroying && currentReport_) UpdateWorkspaceWidth();
         break;
-      case ppDesignerMsg::BandAdded:
-        if (auto* band = dynamic_cast<TppBand*>(object); band && !destroying && band->Report() == currentReport_) {
+      case ppDesignerMsg::BandAdded: {
+        // Posted: the band may have been freed before the message came, so the pointer is only
+        // compared with the current report's bands, never followed on its own.
+        TppBand* band = nullptr;
+        for (int i = 0; !destroying && currentReport_ && i < currentReport_->BandCount(); ++i)
+          if (reinterpret_cast<LPARAM>(currentReport_->GetBand(i)) == Message.LParam) band = currentReport_->GetBand(i);
+        if (band) {
           band->CreateDesignControls();
           LayoutBands();
         }
         break;
+      }
       case ppDesignerMsg::BandRemoved:
         if (auto* band = dynamic_cast<TppBand*>(object); band && !destroying) {
           if (selectedBand_ == band) selectedBand_ = nullptr;
