@@ -112,9 +112,14 @@ struct TppDesignerMessageTable {
   static void CreateBandPanel(TWindow& w, LPARAM aLParam) {
     if (!Destroying(w)) w.CreateBandPanel(dynamic_cast<TppBand*>(ObjectOf(aLParam)));
   }
+  // Posted: the band may have been freed before the message came, so the address is only
+  // compared with the current report's bands, never followed on its own.
   static void BandAdded(TWindow& w, LPARAM aLParam) {
-    auto* band = dynamic_cast<TppBand*>(ObjectOf(aLParam));
-    if (!band || Destroying(w) || !w.currentReport_ || band->Report() != w.currentReport_) return;
+    if (Destroying(w) || !w.currentReport_) return;
+    TppBand* band = nullptr;
+    for (int i = 0; !band && i < w.currentReport_->BandCount(); ++i)
+      if (reinterpret_cast<LPARAM>(w.currentReport_->GetBand(i)) == aLParam) band = w.currentReport_->GetBand(i);
+    if (!band) return;
     w.mouseBand_ = nullptr;
     band->CreateDesignControls();
     w.LayoutBands();

@@ -126,4 +126,56 @@ TEST_F(ScrollingListRealTest, AnAutomaticDragFromAListViewRowDropsOnAPanel) {
   EXPECT_FALSE(list->Dragging());
 }
 
+struct DoubleClickLog : TObject {
+  int Count = 0;
+  void DblClick(TObject*) { ++Count; }
+};
+
+// Two quick clicks on a row, as a person makes them (the pointer put there for each), are one
+// double click of the control; the row's selection stays.
+TEST_F(ScrollingListRealTest, TwoQuickClicksOnARowAreTheControlsDoubleClick) {
+  std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+  form->SetBounds(40, 40, 560, 260);
+  auto* list = Place<TListView>(form.get(), Rect(10, 10, 190, 210));
+  list->SetViewStyle(vsReport);
+  list->Columns()->Add();
+  list->Column(0)->SetWidth(150);
+  auto* box = Place<TListBox>(form.get(), Rect(200, 10, 360, 210));
+  auto* tree = Place<TTreeView>(form.get(), Rect(370, 10, 540, 210));
+  for (const char* caption : {"Adams", "Brown", "Clark"}) {
+    list->Items()->Add()->SetCaption(caption);
+    box->Items()->Add(caption);
+    tree->Items()->Add(nullptr, caption);
+  }
+  DoubleClickLog listLog, boxLog, treeLog;
+  list->OnDblClick = TNotifyEvent(&listLog, &DoubleClickLog::DblClick);
+  box->OnDblClick = TNotifyEvent(&boxLog, &DoubleClickLog::DblClick);
+  tree->OnDblClick = TNotifyEvent(&treeLog, &DoubleClickLog::DblClick);
+  ASSERT_TRUE(ShowActive(form.get()));
+
+  const TRect listRow = list->Items()->Item(1)->DisplayRect(drBounds);
+  const TRect boxRow = box->ItemRect(1);
+  const TRect treeRow = tree->Items()->Item(1)->DisplayRect(false);
+  auto middle = [](TControl* c, const TRect& r) {
+    return [c, r] { return ScreenPointOf(c, r.Left + 20, (r.Top + r.Bottom) / 2); };
+  };
+  TSequence steps;
+  steps.Click(middle(list, listRow))
+      .Click(middle(list, listRow))
+      .WaitFor([&] { return listLog.Count == 1; }, "the list view's double click")
+      .Do([] { WaitOutDoubleClickTime(); })
+      .Click(middle(box, boxRow))
+      .Click(middle(box, boxRow))
+      .WaitFor([&] { return boxLog.Count == 1; }, "the list box's double click")
+      .Do([] { WaitOutDoubleClickTime(); })
+      .Click(middle(tree, treeRow))
+      .Click(middle(tree, treeRow))
+      .WaitFor([&] { return treeLog.Count == 1; }, "the tree view's double click");
+  ASSERT_TRUE(steps.Run());
+  EXPECT_EQ(list->Selected(), list->Items()->Item(1));
+  EXPECT_EQ(box->ItemIndex(), 1);
+  EXPECT_EQ(tree->Selected(), tree->Items()->Item(1));
+  EXPECT_EQ(listLog.Count + boxLog.Count + treeLog.Count, 3);
+}
+
 }  // namespace

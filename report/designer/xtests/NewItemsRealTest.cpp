@@ -146,10 +146,9 @@ TEST_F(NewItemsRealTest, FileNewShowsTheReportWizardsAndOKRunsTheOneClicked) {
   EXPECT_EQ(asker.Chosen, ppWizardClass<TppReportWizard>());
 }
 
-// Waits for list views to hear real presses on their rows: Qt hands a press there to the
-// rows' own window, past the control's mouse handling, so OnDblClick never runs (run it with
-// --gtest_also_run_disabled_tests).
-TEST_F(NewItemsRealTest, DISABLED_ADoubleClickOnReportWizardRunsIt) {
+// Two quick real clicks on a row are the list's double click, which chooses the row and closes
+// the gallery as OK does.
+TEST_F(NewItemsRealTest, ADoubleClickOnReportWizardRunsIt) {
   ASSERT_TRUE(ShowActive(asker.Form.get()));
   ASSERT_TRUE(RunFromNew([&](TSequence& steps) { steps.Click(Item(0)).Click(Item(0)); }));
   EXPECT_EQ(asker.Chosen, ppWizardClass<TppReportWizard>());

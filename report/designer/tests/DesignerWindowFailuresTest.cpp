@@ -1,0 +1,132 @@
+// The designer window when things go wrong or the window is not its designer's to free: a
+// report tab whose design controls cannot be made leaves the report that was current in place,
+// and a window that frees itself (an MDI child) outlives its designer without links back.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/gui/TestKit.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/Designer.h"
+#include "report/designer/DesignerWindow.h"
+#include "report/engine/Band.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/ChildReport.h"
+#include "report/engine/ComponentRegistry.h"
+#include "report/engine/Report.h"
+#include "report/engine/SubReport.h"
+#include "report/engine/Text.h"
+#include "report/foundation/ReportErrors.h"
+#include "report/foundation/tests/PrivateSettingsStorage.h"
+
+namespace {
+
+// A label whose design control cannot be made while Broken is set.
+class TppBrokenDesignLabel : public TppLabel {
+  KOVAR_CLASS(TppBrokenDesignLabel, TppLabel)
+  using TppLabel::TppLabel;
+  void CreateDesignControl() override {
+    if (Broken) throw EDesignError("no design control");
+    TppLabel::CreateDesignControl();
+  }
+  static inline bool Broken = false;
+};
+
+class DesignerWindowFailuresTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiApplication();
+    RegisterReportClasses();
+    storage_ = std::make_unique<TPrivateSettingsStorage>("kovar-designer-window-failures");
+    owner_.CreateNew();
+    report_ = new TppReport(&owner_);
+    report_->SetName("rptMain");
+    report_->CreateDefaultBands();
+  }
+  void TearDown() override {
+    TppBrokenDesignLabel::Broken = false;
+    TestKit::ProcessMessages();
+    storage_.reset();
+  }
+
+  std::unique_ptr<TPrivateSettingsStorage> storage_;
+  TForm owner_{nullptr};
+  TppReport* report_ = nullptr;
+};
+
+TEST_F(DesignerWindowFailuresTest, ATabWhoseDesignControlsFailKeepsTheCurrentReportAndRaises) {
+  TppBand* detail = report_->FindBand(ppBandKindNo::Detail);
+  auto* sub = new TppSubReport(&owner_);
+  sub->SetUserName("Orders");
+  sub->SetBand(detail);
+  sub->InitNewComponent();
+  auto* subDetail = new TppDetailBand(&owner_);
+  subDetail->SetReport(sub->Report());
+  auto* broken = new TppBrokenDesignLabel(&owner_);
+  broken->SetBand(subDetail);
+
+  TppDesignerWindow window(nullptr);
+  window.AfterConstruction();
+  window.SetReport(report_);
+  window.Show();
+  ASSERT_EQ(window.CurrentReport(), report_);
+  ASSERT_EQ(window.tbsReport->Tabs()->Count(), 2);
+  ASSERT_NE(detail->DesignPanel(), nullptr);
+
+  TppBrokenDesignLabel::Broken = true;
+  // The tab set's change runs as the click on the tab does.
+  EXPECT_THROW(window.tbsReport->SetTabIndex(1), EDesignError);
+  EXPECT_EQ(window.CurrentReport(), report_);
+  EXPECT_EQ(window.tbsReport->TabIndex(), 0);
+  EXPECT_NE(detail->DesignPanel(), nullptr) << "the main report is designed again";
+  EXPECT_EQ(subDetail->DesignPanel(), nullptr) << "nothing of the failed report stays in the workspace";
+  EXPECT_EQ(broken->DesignControl(), nullptr);
+
+  // Once it can be designed, the tab works.
+  TppBrokenDesignLabel::Broken = false;
+  window.UpdateReport(sub->Report());
+  EXPECT_EQ(window.CurrentReport(), sub->Report());
+  EXPECT_EQ(window.tbsReport->TabIndex(), 1);
+  EXPECT_NE(broken->DesignControl(), nullptr);
+}
+
+TEST_F(DesignerWindowFailuresTest, AnMDIChildWindowOutlivesItsDesignerWithoutLinksBack) {
+  auto designer = std::make_unique<TppDesigner>(nullptr);
+  designer->SetReport(report_);
+  TppDesignerWindow* window = designer->GetDesignerWindow();
+  ASSERT_NE(window, nullptr);
+  window->SetFormStyle(fsMDIChild);
+  ASSERT_EQ(window->Owner(), designer.get());
+  designer.reset();
+  // The window is still there, its own, and none of its callbacks reaches the freed designer.
+  EXPECT_EQ(window->Owner(), nullptr);
+  EXPECT_FALSE(window->OnWindowDestroyed);
+  EXPECT_FALSE(window->OnReportDestroyed);
+  EXPECT_FALSE(window->OnShow);
+  EXPECT_FALSE(window->OnHelp);
+  EXPECT_EQ(window->Report(), report_);
+  delete report_;
+  report_ = nullptr;
+  EXPECT_EQ(window->Report(), nullptr);
+  delete window;
+}
+
+// A band added and freed again before the window handles the posted notice of its adding (as a
+// wizard does when it makes the default bands and keeps only the detail band).
+TEST_F(DesignerWindowFailuresTest, ABandFreedBeforeTheNoticeOfItsAddingIsLeftAlone) {
+  TppDesignerWindow window(nullptr);
+  window.AfterConstruction();
+  window.SetReport(report_);
+  window.Show();
+  TestKit::ProcessMessages();
+  delete report_->CreateBand(ppBandKindNo::Title);
+  TestKit::ProcessMessages();
+  EXPECT_EQ(report_->FindBand(ppBandKindNo::Title), nullptr);
+  // A band that stays gets its panel from the notice.
+  TppBand* summary = report_->CreateBand(ppBandKindNo::Summary);
+  TestKit::ProcessMessages();
+  ASSERT_NE(summary, nullptr);
+  EXPECT_NE(summary->DesignPanel(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// File > New in the designer window under the real pointer: the New items gallery opens, a
+// double-click on "Label Templates" runs the label wizard, and OK on the stock chosen in it turns
+// the window's report into a label layout that its saved layout keeps.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QAbstractItemView>
+#include <memory>
+
+#include "platform/gui/Button.h"
+#include "platform/gui/ListBox.h"
+#include "platform/gui/ListView.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/realinput/RealInput.h"
+#include "platform/runtime/Streams.h"
+#include "report/designer/DesignerWindow.h"
+#include "report/designer/LabelTemplateWizard.h"
+#include "report/designer/NewDialog.h"
+#include "report/designer/xtests/MenuClicks.h"
+#include "report/engine/Band.h"
+#include "report/engine/ComponentRegistry.h"
+#include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
+#include "report/foundation/PrinterSetup.h"
+#include "report/foundation/tests/PrivateSettingsStorage.h"
+
+namespace {
+
+using namespace RealInput;
+using namespace menuclicks;
+
+template <class T>
+T* ShownModal() {
+  auto* form = dynamic_cast<T*>(Screen->ActiveForm());
+  return form && form->FormState().Contains(fsModal) && OnScreen(form) ? form : nullptr;
+}
+
+// The centre of the gallery's row with the caption, as the list's own view places it.
+QPoint GalleryRow(TListView* aList, const String& aCaption) {
+  auto* view = qobject_cast<QAbstractItemView*>(aList->Widget());
+  for (int i = 0; view && i < aList->Items()->Count(); ++i)
+    if (aList->Items()->Item(i)->Caption() == aCaption) {
+      const QRect r = view->visualRect(view->model()->index(i, 0));
+      return view->viewport()->mapToGlobal(QPoint(r.left() + 12, r.center().y()));
+    }
+  return QPoint(-1, -1);
+}
+
+class DesignerFileNewRealTest : public RealInputTest {
+ protected:
+  DesignerFileNewRealTest() : settings_("kovar-designerfilenewreal") {}
+
+  void SetUp() override {
+    RealInputTest::SetUp();
+    if (IsSkipped()) return;
+    RegisterReportClasses();
+    owner_.CreateNew();
+    report_ = new TppReport(&owner_);
+    report_->SetName("rptMain");
+    report_->CreateDefaultBands();
+    window_ = std::make_unique<TppDesignerWindow>(nullptr);
+    window_->AfterConstruction();
+    window_->SetReport(report_);
+    window_->SetBounds(20, 20, 760, 560);
+  }
+  void TearDown() override {
+    window_.reset();
+    RealInputTest::TearDown();
+  }
+
+  TPrivateSettingsStorage settings_;
+  TForm owner_{nullptr};
+  TppReport* report_ = nullptr;
+  std::unique_ptr<TppDesignerWindow> window_;
+};
+
+TEST_F(DesignerFileNewRealTest, LabelTemplatesFromFileNewMakeThreeColumnsOfOneInchLabels) {
+  ASSERT_TRUE(ShowActive(window_.get()));
+  ASSERT_TRUE(WaitUntil([&] { return OnScreen(window_->Workspace()); }));
+  TMenuItem* fileNew = window_->MenuItemNamed("mniFileNew");
+  ASSERT_NE(fileNew, nullptr);
+  TppNewDialog* gallery = nullptr;
+  TppLabelTemplateWizardDialog* wizard = nullptr;
+  const String stock = "5160 - Address";
+  ASSERT_TRUE(TSequence()
+                  .Click(MenuBarEntry(window_.get(), window_->mniFile))
+                  .WaitFor([&] { return MenuShows(fileNew); }, "the File menu open")
+                  .Click(ShownMenuEntry(fileNew))
+                  .WaitFor([&] { return (gallery = ShownModal<TppNewDialog>()) != nullptr; }, "the New items gallery up")
+                  .Do([] { WaitOutDoubleClickTime(); })
+                  .Click([&] { return GalleryRow(gallery->lvwWizards, "Label Templates"); })
+                  .Click([&] { return GalleryRow(gallery->lvwWizards, "Label Templates"); })
+                  .WaitFor([&] { return (wizard = ShownModal<TppLabelTemplateWizardDialog>()) != nullptr; },
+                           "the label wizard up")
+                  .WaitFor([&] { return wizard->lbxLabels->Items()->IndexOf(stock) >= 0; }, "the stock listed")
+                  .Do([&] {
+                    // Chosen as the list reports a choice: a real click on the list keeps the
+                    // pointer captured once the preview has printed, and the OK click would not land.
+                    wizard->lbxLabels->SetItemIndex(wizard->lbxLabels->Items()->IndexOf(stock));
+                    wizard->lbxLabels->OnChange.CallIfAssigned(wizard->lbxLabels);
+                  })
+                  .WaitFor([&] { return wizard->lblHeightValue->Caption() == "1\""; }, "the stock's values shown")
+                  .Click([&] { return ScreenPointOf(wizard->btnOK); })
+                  .WaitFor([&] { return ShownModal<TppLabelTemplateWizardDialog>() == nullptr; }, "the wizard closed")
+                  .Run());
+  EXPECT_EQ(report_->Columns(), 3);
+  // A detail band an inch high, in three columns, on the page of the stock.
+  TppBand* detail = report_->GetDetailBand();
+  ASSERT_NE(detail, nullptr);
+  EXPECT_NEAR(detail->GetHeight(), 1, 0.001);
+  ASSERT_NE(detail->DesignPanel(), nullptr);
+  EXPECT_TRUE(detail->DesignPanel()->Visible());
+  EXPECT_EQ(window_->CurrentReport(), report_);
+
+  // The saved layout loaded into a fresh report has the same page and columns.
+  TMemoryStream stream;
+  report_->Template()->SaveToStream(stream);
+  TForm copyOwner(nullptr);
+  auto* copy = new TppReport(&copyOwner);
+  stream.SetPosition(0);
+  copy->Template()->LoadFromStream(stream);
+  EXPECT_EQ(copy->Columns(), 3);
+  EXPECT_EQ(copy->ColumnPositions()->Text(), report_->ColumnPositions()->Text());
+  EXPECT_EQ(copy->PrinterSetup()->GetPaperWidth(), report_->PrinterSetup()->GetPaperWidth());
+  EXPECT_EQ(copy->PrinterSetup()->GetPaperHeight(), report_->PrinterSetup()->GetPaperHeight());
+  ASSERT_NE(copy->GetDetailBand(), nullptr);
+  EXPECT_EQ(copy->GetDetailBand()->mmHeight(), detail->mmHeight());
+}
+
+}  // namespace
