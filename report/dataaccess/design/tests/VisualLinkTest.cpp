@@ -110,7 +110,7 @@ TEST_F(VisualLink, FollowsTheLinkedRowsOfItsWindows) {
 TEST_F(VisualLink, OverlapsByBoundingRectangles) {
   TdaDataViewToolWin* master = NewWindow(Synced("customer", {"CustNo", "Company"}), 20);
   TdaDataViewToolWin* detail = NewWindow(Synced("orders", {"OrderNo", "CustNo"}), 400);
-  TdaDataViewToolWin* far = NewWindow(Synced("items", {"OrderNo", "Qty"}), 20);
+  TdaDataViewToolWin* far = NewWindow(Synced("orders", {"OrderNo", "CustNo"}), 20);
   far->SetTop(380);
   TestKit::ProcessMessages();
   auto make = [&](TdaDataViewToolWin* aMaster, const char* aMasterField, TdaDataViewToolWin* aDetail,
