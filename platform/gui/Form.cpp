@@ -24,7 +24,8 @@ class ModalState {
     StayAbove(owner);
     for (int i = 0; i < Screen->FormCount(); ++i) {
       TCustomForm* other = Screen->Forms(i);
-      if (other == form || !other->Visible()) continue;
+      // A form inside another control is disabled with the window it stands in.
+      if (other == form || !other->Visible() || other->Parent()) continue;
       QWidget* w = other->WidgetIfAllocated();
       if (w && w->isEnabled()) {
         w->setEnabled(false);
@@ -197,8 +198,11 @@ void TCustomForm::Deactivate() { OnDeactivate.CallIfAssigned(this); }
 void TCustomForm::Paint() { OnPaint.CallIfAssigned(this); }
 
 void TCustomForm::SetParent(TWinControl* AParent) {
-  if (AParent) throw EInvalidOperation("Forms cannot be placed inside other controls here");
+  // The window is made again, as a top-level window or as a child of the new parent.
+  const bool wasChild = Parent() != nullptr;
   TWinControl::SetParent(AParent);
+  // Taken out while visible: shown again as a window of its own.
+  if (wasChild && !AParent && visible_ && !IsDestroying()) Perform(CM_SHOWINGCHANGED);
 }
 
 void TCustomForm::SetMenu(TMainMenu* value) {
@@ -361,6 +365,7 @@ void TCustomForm::SetClientHeight(Integer v) {
 }
 
 TPoint TCustomForm::ClientOrigin() const {
+  if (Parent()) return TWinControl::ClientOrigin();
   const TPoint offset = ClientOffset();
   return {left_ + offset.X, top_ + offset.Y};
 }
@@ -374,21 +379,27 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
   if (borderStyle_ == bsDialog) Params.ExStyle |= WS_EX_DLGMODALFRAME;
   if (formStyle_ == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
   Params.WndParent = nullptr;
+  if (Parent()) {
+    // A child window of its parent: clipped by it, moved with it, never a frame of its own.
+    Params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    Params.ExStyle &= ~WS_EX_TOPMOST;
+    Params.WndParent = Parent()->Handle();
+  }
 }
 
-QWidget* TCustomForm::CreateWidget(const TCreateParams&, QWidget*) {
-  auto* w = new detail::TBridgedWidget<QWidget>(this, nullptr);
+QWidget* TCustomForm::CreateWidget(const TCreateParams&, QWidget* ParentWidget) {
+  auto* w = new detail::TBridgedWidget<QWidget>(this, Parent() ? ParentWidget : nullptr);
   w->setFocusPolicy(Qt::NoFocus);
   w->setMouseTracking(true);
   w->setAttribute(Qt::WA_OpaquePaintEvent);
   w->setWindowTitle(detail::Cp1252ToQString(Caption()));
-  w->setWindowFlags(WindowFlagsOf(borderStyle_, borderIcons_, formStyle_));
+  if (!Parent()) w->setWindowFlags(WindowFlagsOf(borderStyle_, borderIcons_, formStyle_));
   return w;
 }
 
 void TCustomForm::ApplyWindowFlags() {
   QWidget* w = WidgetIfAllocated();
-  if (!w) return;
+  if (!w || Parent()) return;
   const bool shown = w->isVisible();
   w->setWindowFlags(WindowFlagsOf(borderStyle_, borderIcons_, formStyle_));
   ApplySizeConstraints();
@@ -434,13 +445,18 @@ void TCustomForm::SetFormStyle(TFormStyle value) {
 void TCustomForm::SetWindowState(TWindowState value) {
   windowState_ = value;
   QWidget* w = WidgetIfAllocated();
-  if (!w || !Visible()) return;
+  if (!w || !Visible() || Parent()) return;
   if (value == wsMaximized) w->showMaximized();
   else if (value == wsMinimized) w->showMinimized();
   else w->showNormal();
 }
 
 void TCustomForm::PlaceOnScreen() {
+  // A child window stays where its parent's client area has it.
+  if (Parent()) {
+    placed_ = true;
+    return;
+  }
   if (!placed_) {
     placed_ = true;
     switch (position_) {
@@ -490,7 +506,7 @@ void TCustomForm::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer
     ATop = g.y();
     AWidth = g.width();
     AHeight = g.height();
-  } else if (Visible() && placed_) {
+  } else if (Visible() && placed_ && !Parent()) {
     KeepInsideWorkArea(ALeft, ATop, AWidth, AHeight);
   }
   TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
@@ -507,6 +523,7 @@ void TCustomForm::VisibleChanging() {
 void TCustomForm::Show() {
   SetVisible(true);
   BringToFront();
+  if (Parent()) return;
   if (QWidget* w = WidgetIfAllocated()) {
     w->raise();
     w->activateWindow();
@@ -527,6 +544,12 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     }
     formState_.Exclude(fsShowing);
     QWidget* w = Widget();
+    if (Parent()) {
+      // Shown with its parent's window; the focus stays where it is.
+      w->show();
+      formState_.Include(fsVisible);
+      return;
+    }
     if (windowState_ == wsMaximized) w->showMaximized();
     else if (windowState_ == wsMinimized) w->showMinimized();
     else w->show();
@@ -661,6 +684,8 @@ void TCustomForm::CMDeactivate(TMessage&) {
 }
 
 void TCustomForm::WMActivate(TMessage& Message) {
+  // A child window hears of its top-level window's activation but is not the active form.
+  if (Parent()) return;
   if (Message.WParam) {
     Screen->SetActiveForm(this);
     Perform(CM_ACTIVATE);
@@ -671,6 +696,11 @@ void TCustomForm::WMActivate(TMessage& Message) {
 
 void TCustomForm::SetFocus() {
   if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  if (Parent()) {
+    // The focus goes to the child window's first control; the top-level form keeps it.
+    if (TWinControl* first = FindNextControl(nullptr, true, true, false)) first->SetFocus();
+    return;
+  }
   if (QWidget* w = WidgetIfAllocated()) w->activateWindow();
   Screen->SetActiveForm(this);
   if (activeControl_ && activeControl_ != focusedControl_ && activeControl_->CanFocus())

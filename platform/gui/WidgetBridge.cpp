@@ -155,6 +155,18 @@ LRESULT TWidgetBridge::Deliver(TWinControl* target, Cardinal msg, WPARAM wParam,
   return m.Result;
 }
 
+bool TWidgetBridge::OfferToApplication(Cardinal msg, WPARAM wParam, LPARAM lParam) {
+  if (!Application->OnMessage || !control_) return false;
+  TMsg m{control_->Handle(), msg, wParam, lParam};
+  bool handled = false;
+  try {
+    Application->OnMessage(m, handled);
+  } catch (...) {
+    Application->HandleException(std::current_exception());
+  }
+  return handled;
+}
+
 void TWidgetBridge::DeliverTo(TControl* target, TMessage& message) {
   if (!target) return;
   try {
@@ -391,6 +403,7 @@ bool TWidgetBridge::KeyPress(QKeyEvent* event) {
   const LPARAM keyData = 1 | (alt ? AltMask : 0);
   event->accept();
   TWinControl* target = control_;
+  if (vk && (OfferToApplication(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, keyData) || !control_)) return true;
   if (vk) {
     if (Deliver(target, alt ? CN_SYSKEYDOWN : CN_KEYDOWN, vk, keyData) != 0) return true;
     if (!control_) return true;
@@ -403,6 +416,8 @@ bool TWidgetBridge::KeyPress(QKeyEvent* event) {
   for (char ch : text) {
     if (!control_) return true;
     const auto code = static_cast<WPARAM>(static_cast<unsigned char>(ch));
+    if (OfferToApplication(WM_CHAR, code, keyData)) continue;
+    if (!control_) return true;
     if (Deliver(target, CN_CHAR, code, keyData) != 0) continue;
     if (!control_) return true;
     CurrentEvent current(current_, currentMsg_, defaulted_, event, WM_CHAR);
@@ -419,6 +434,7 @@ bool TWidgetBridge::KeyRelease(QKeyEvent* event) {
   if (!vk) return true;
   NoteKey(vk, false);
   const LPARAM keyData = static_cast<LPARAM>(1u | 0xC0000000u | (alt ? AltMask : 0));
+  if (OfferToApplication(alt ? WM_SYSKEYUP : WM_KEYUP, vk, keyData) || !control_) return true;
   TWinControl* target = control_;
   if (Deliver(target, CN_KEYUP, vk, keyData) != 0) return true;
   if (!control_) return true;
@@ -537,6 +553,7 @@ bool TWidgetBridge::Mouse(QMouseEvent* event, QEvent::Type type) {
     if (!target || dynamic_cast<TWinControl*>(target)) target = control_;
     if (!target->ControlStyle().Contains(csDoubleClicks)) msg = WM_LBUTTONDOWN + base;
   }
+  if (OfferToApplication(msg, keys, MakeLParam(pos.x(), pos.y())) || !control_) return true;
   CurrentEvent current(current_, currentMsg_, defaulted_, event, msg);
   Deliver(control_, msg, keys, MakeLParam(pos.x(), pos.y()));
   return true;

@@ -84,6 +84,9 @@ class TWidgetBridge {
   void PaintFrame();
   // Delivers a message, catching what it raises (the application shows it).
   LRESULT Deliver(TWinControl* target, Cardinal msg, WPARAM wParam, LPARAM lParam);
+  // Offers a mouse or key message to the application's message handler, when one is set;
+  // true when the handler took it, and so the window does not get it.
+  bool OfferToApplication(Cardinal msg, WPARAM wParam, LPARAM lParam);
   void DeliverTo(TControl* target, TMessage& message);
 
   TWinControl* control_;

@@ -11,6 +11,7 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/EditActions.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/TargetAction.h"

@@ -4,6 +4,7 @@
 
 #include "report/dataaccess/DataAccessStartup.h"
 #include "report/dataaccess/design/DataDesignRegistrations.h"
+#include "report/dataaccess/design/DataManager.h"
 #include "report/dataaccess/design/DataSettingsDialog.h"
 #include "report/designer/DesignerStartup.h"
 #include "report/foundation/ResourceManager.h"
@@ -21,6 +22,7 @@ void InitializeDataDesignLibrary() {
   InitializeDataAccessLibrary();
   InitializeDesignerLibrary();
   ppGetResourceManager().AddModule("rwDATA");
+  RegisterDesignModule(ppDesignModuleClass<TdaDataManager>(), "TppDesignerWindow");
   RegisterDataSettingsDialog();
   RegisterLinkDataViewDialog();
   RegisterJoinTableDialog();
@@ -34,6 +36,7 @@ void FinalizeDataDesignLibrary() {
   std::lock_guard guard(gLock);
   if (gStarts == 0 || --gStarts > 0) return;
   ppGetResourceManager().RemoveModule("rwDATA");
+  UnregisterDesignModule(ppDesignModuleClass<TdaDataManager>(), "TppDesignerWindow");
   UnregisterDataSettingsDialog();
   UnregisterLinkDataViewDialog();
   UnregisterJoinTableDialog();

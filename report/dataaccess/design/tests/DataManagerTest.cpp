@@ -36,12 +36,9 @@ namespace fs = std::filesystem;
 
 class DataPage : public testing::Test, public ShopReport {
  protected:
-  // The start-up does not register the page yet (see the folder's README).
-  DataPage() { RegisterDesignModule(ppDesignModuleClass<TdaDataManager>(), "TppDesignerWindow"); }
   ~DataPage() override {
     window.reset();
     TestKit::ProcessMessages();
-    UnregisterDesignModule(ppDesignModuleClass<TdaDataManager>(), "TppDesignerWindow");
     std::error_code ignored;
     fs::remove_all(folder, ignored);
   }
@@ -127,8 +124,7 @@ TEST_F(DataPage, EnteringMakesAModuleAndLeavingItEmptyRemovesIt) {
   EXPECT_NE(TdaDataModule::FindDataModule(report), nullptr);
 }
 
-// Waits for forms placed inside other controls: the page's windows stand on its workspace.
-TEST_F(DataPage, DISABLED_StoredViewsOpenAtTheirPlacesInWorkspaceCoordinates) {
+TEST_F(DataPage, StoredViewsOpenAtTheirPlacesInWorkspaceCoordinates) {
   TdaCustomDataView* customers = NewView("customer", {"CustNo", "Company"});
   TdaCustomDataView* orders = NewView("orders", {"OrderNo", "CustNo"});
   TdaCustomDataView* items = NewView("items", {"OrderNo", "Qty"});
@@ -147,9 +143,12 @@ TEST_F(DataPage, DISABLED_StoredViewsOpenAtTheirPlacesInWorkspaceCoordinates) {
   // of customers' right edge 250, well within 188, so the cluster ends at 510).
   EXPECT_EQ(Page()->GetWindowForDataView(items)->Left(), 560);
 
-  // Scrolled 40 to the right, the windows stand 40 further left, and store where they were.
+  // Narrowed below the windows' extent and scrolled 40 to the right, the windows stand 40
+  // further left, and store where they were.
+  window->SetBounds(0, 0, 500, 900);
+  TestKit::ProcessMessages();
   TdaScrollBox* box = Page()->Workspace();
-  box->HorzScrollBar()->SetRange(3000);
+  ASSERT_LT(box->ClientWidth(), 760);
   box->HorzScrollBar()->SetPosition(40);
   TestKit::ProcessMessages();
   EXPECT_EQ(first->Left(), -10);
@@ -218,8 +217,7 @@ TEST_F(DataPage, CtrlPressOnTheWorkspaceOpensTheMetaDataDialog) {
   EXPECT_EQ(shown, (std::vector<String>{"TdaMetaDataDialog"}));
 }
 
-// Waits for forms placed inside other controls: the page's windows stand on its workspace.
-TEST_F(DataPage, DISABLED_ExportWritesTextThatImportAndMergeReadBack) {
+TEST_F(DataPage, ExportWritesTextThatImportAndMergeReadBack) {
   fs::create_directories(folder);
   NewView("customer", {"CustNo", "Company"});
   NewView("orders", {"OrderNo", "CustNo"});
@@ -284,8 +282,7 @@ TEST_F(DataPage, DISABLED_ExportWritesTextThatImportAndMergeReadBack) {
   EXPECT_EQ(Page()->GetWindowForDataView(module->GetDataView(0))->Left(), 10);
 }
 
-// Waits for forms placed inside other controls: the page's windows stand on its workspace.
-TEST_F(DataPage, DISABLED_DeletingAViewFromItsWindowFreesTheWindowAfterTheCommand) {
+TEST_F(DataPage, DeletingAViewFromItsWindowFreesTheWindowAfterTheCommand) {
   TdaCustomDataView* customers = NewView("customer", {"CustNo"});
   NewView("orders", {"OrderNo"});
   Open();

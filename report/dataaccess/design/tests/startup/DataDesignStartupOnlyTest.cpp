@@ -1,13 +1,15 @@
 // The design library's start-up on its own: this program names none of the library's classes and
 // is built file by file, so the language module, the settings dialog and the link dialog must be
-// registered (and the join dialog made the queries' join dialog) by InitializeDataDesignLibrary and taken back by the matching last Finalize.
+// registered, the data page offered to the designer window (and the join dialog made the queries' join dialog) by InitializeDataDesignLibrary and taken back by the matching last Finalize.
 #include <gtest/gtest.h>
 
 #include "platform/components/ClassRegistry.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/design/DataDesignStartup.h"
+#include "report/designer/DesignerInterfaces.h"
 #include "report/designer/Wizard.h"
 #include "report/foundation/Forms.h"
+#include "report/foundation/RegList.h"
 #include "report/foundation/ResourceManager.h"
 #include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
@@ -42,6 +44,16 @@ bool HasJoinDialog(const char*) { return daGetJoinDialogFunction() != nullptr; }
 
 bool IsRegisteredClass(const char* name) { return GetClass(name) != nullptr; }
 
+bool IsDesignerPage(const char* name) {
+  if (!DesignModuleListCreated()) return false;
+  TppRegList* list = GetDesignModuleList();
+  for (int i = 0; i < list->Count(); ++i) {
+    const auto* module = static_cast<TppDesignModuleClass>(list->Objects(i));
+    if (list->Strings(i) == "TppDesignerWindow" && module->Class->ClassName() == String(name)) return true;
+  }
+  return false;
+}
+
 bool IsDataWizard(const char* name) {
   TStringList names;
   GetRegisteredWizards(&names, TppWizard::StaticClass());
@@ -51,6 +63,7 @@ bool IsDataWizard(const char* name) {
 TEST(DataDesignStartupOnly, RegistersTheLanguageModuleAndTheDialogsOnce) {
   const StartupRegistration registrations[] = {
       {IsLanguageModule, "rwDATA", true},
+      {IsDesignerPage, "TdaDataManager", true},
       {IsDataSettingsForm, "TdaDataSettingsDialog", true},
       {IsLinkDialog, "TdaLinkDataViewDialog", true},
       {HasJoinDialog, "join dialog", true},
