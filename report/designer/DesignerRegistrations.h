@@ -27,6 +27,10 @@ void UnregisterCalcTimingDialogClasses();
 void RegisterCodeManager();
 void UnregisterCodeManager();
 
+// CodeToolboxSlot.cpp: every Calc page built from now on holds the code toolbox
+void RegisterCodeToolbox();
+void UnregisterCodeToolbox();
+
 // DBCalcDialog.cpp
 void RegisterDBCalcDialogClasses();
 void UnregisterDBCalcDialogClasses();

@@ -27,6 +27,7 @@ void InitializeDesignerLibrary() {
   RegisterBarCodeDialogClasses();
   RegisterClassPictures();
   RegisterCodeManager();
+  RegisterCodeToolbox();
   RegisterDBCalcDialogClasses();
   RegisterDBTextDialogClasses();
   RegisterCalcDialogClasses();
@@ -94,6 +95,7 @@ void FinalizeDesignerLibrary() {
   UnregisterCalcDialogClasses();
   UnregisterDBTextDialogClasses();
   UnregisterDBCalcDialogClasses();
+  UnregisterCodeToolbox();
   UnregisterCodeManager();
   UnregisterBarCodeDialogClasses();
   UnregisterBandPositionDialogClasses();

@@ -27,6 +27,7 @@
 #include "report/designer/CodeEditor.h"
 #include "report/designer/CodeExplorer.h"
 #include "report/designer/CodeManagerMenus.h"
+#include "report/designer/DesignerRegistrations.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/tests/EventHandlers.h"
 #include "report/engine/Band.h"
@@ -92,6 +93,8 @@ class CodeManagerTest : public ::testing::Test {
     EnsureGuiApplication();
     RegisterReportClasses();
     storage_ = std::make_unique<TPrivateSettingsStorage>("kovar-code-page");
+    // Each test puts in the toolbox it needs; the start-up's comes back after it.
+    TraCodeManager::SetToolboxFactory(nullptr);
     calcDialog_ = GetReplaceableFormClass(TppCustomCalcDialog::StaticClass());
     owner_.CreateNew();
     report_ = MakeReport(&owner_, "rptMain");
@@ -105,7 +108,7 @@ class CodeManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     window_.reset();
-    TraCodeManager::SetToolboxFactory(nullptr);
+    RegisterCodeToolbox();
     if (calcDialog_) RegisterReplaceableForm(TppCustomCalcDialog::StaticClass(), calcDialog_);
     else UnregisterReplaceableForm(TppCustomCalcDialog::StaticClass());
     TestKit::ProcessMessages();
@@ -898,6 +901,33 @@ TEST_F(CodeManagerTest, HelpTopicsHandTheDesignerHelpFileAndAboutShowsTheRegiste
   });
   TraCodeManagerMenu::ItemByTag(page->Menu()->HelpMenu(), 1)->Click();
   EXPECT_EQ(shown, std::vector<bool>{true});
+}
+
+TEST_F(CodeManagerTest, TheStartUpsToolboxStandsInThePageAndTheViewMenuHidesAndShowsIt) {
+  RegisterCodeToolbox();
+  Open(report_);
+  TraCodeManager* page = EnterCalc();
+  ASSERT_NE(page->Toolbox(), nullptr);
+  TTabSet* tabs = nullptr;
+  for (int i = 0; i < page->ToolboxPanel()->ControlCount(); ++i)
+    if (auto* found = dynamic_cast<TTabSet*>(page->ToolboxPanel()->Controls(i))) tabs = found;
+  ASSERT_NE(tabs, nullptr) << "the toolbox's tab strip is in the page's toolbox panel";
+  std::vector<String> captions;
+  for (int i = 0; i < tabs->Tabs()->Count(); ++i) captions.push_back(tabs->Tabs()->Strings(i));
+  EXPECT_EQ(captions, (std::vector<String>{"Data", "Objects", "Language"}));
+  EXPECT_EQ(tabs->TabIndex(), 0) << "a report shown selects the first tab";
+  EXPECT_EQ(page->ToolboxPanel()->Width(), 250);
+  String text;
+  EXPECT_FALSE(page->Toolbox()->CreateDragText(Explorer()->List(), text)) << "the code explorer's list drops no text";
+
+  TMenuItem* view = page->Menu()->ViewMenu();
+  view->Click();
+  TraCodeManagerMenu::ItemByTag(view, 3)->Click();
+  EXPECT_FALSE(page->ToolboxPanel()->Visible());
+  view->Click();
+  EXPECT_FALSE(TraCodeManagerMenu::ItemByTag(view, 3)->Checked());
+  TraCodeManagerMenu::ItemByTag(view, 3)->Click();
+  EXPECT_TRUE(page->ToolboxPanel()->Visible());
 }
 
 }  // namespace

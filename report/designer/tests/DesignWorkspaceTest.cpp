@@ -12,6 +12,7 @@
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/Ruler.h"
 #include "report/designer/Toolbar.h"
 #include "report/designer/ToolbarButton.h"
 #include "report/designer/Workspace.h"
