@@ -13,6 +13,7 @@
 #include "platform/gui/realinput/RealInput.h"
 #include "platform/runtime/Streams.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/Workspace.h"
 #include "report/designer/LabelTemplateWizard.h"
 #include "report/designer/NewDialog.h"
 #include "report/designer/xtests/MenuClicks.h"

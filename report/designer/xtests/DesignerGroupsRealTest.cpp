@@ -15,6 +15,7 @@
 #include "platform/gui/ListBox.h"
 #include "platform/gui/realinput/RealInput.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/Workspace.h"
 #include "report/designer/GroupDialog.h"
 #include "report/designer/xtests/MenuClicks.h"
 #include "report/engine/Band.h"
