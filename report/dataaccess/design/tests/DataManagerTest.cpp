@@ -104,7 +104,7 @@ struct TFileAnswers {
 TEST_F(DataPage, EnteringMakesAModuleAndLeavingItEmptyRemovesIt) {
   delete module;
   Open();
-  EXPECT_EQ(Tabs(), (std::vector<String>{"Data", "Design", "Preview"}));
+  EXPECT_EQ(Tabs(), (std::vector<String>{"Data", "Calc", "Design", "Preview"}));
   ASSERT_EQ(TdaDataModule::FindDataModule(report), nullptr);
 
   Enter();
