@@ -374,12 +374,23 @@ void TControl::DoMouseUp(TMessage& Message, TMouseButton Button) {
   MouseUp(Button, KeysToShiftState(Message.Keys()), Message.XPos(), Message.YPos());
 }
 
+namespace {
+// Counts the left releases handled: a press's default handling may run a handler that handles
+// events (a preview printing), and the release can be handled inside it.
+unsigned leftReleasesHandled = 0;
+}  // namespace
+
 void TControl::WMLButtonDown(TMessage& Message) {
   SendCancelMode(this);
   if (dragMode_ == dmAutomatic && !Dragging()) BeginDrag(false);
+  const unsigned releasesBefore = leftReleasesHandled;
   DefaultHandler(Message);
-  if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
-  if (controlStyle_.Contains(csClickEvents)) controlState_.Include(csClicked);
+  // Once the button is up nothing would let go of a capture taken now, and the next click
+  // would go to this control wherever it is made.
+  if (leftReleasesHandled == releasesBefore) {
+    if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
+    if (controlStyle_.Contains(csClickEvents)) controlState_.Include(csClicked);
+  }
   DoMouseDown(Message, mbLeft, {});
 }
 
@@ -395,6 +406,7 @@ void TControl::WMLButtonUp(TMessage& Message) {
   // The capture goes before the default handling, where a native control reports its click
   // (as the system's controls let go of the mouse before they notify): a modal box that the
   // click handler shows must get the mouse.
+  ++leftReleasesHandled;
   if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(false);
   DefaultHandler(Message);
   if (controlState_.Contains(csClicked)) {

@@ -93,11 +93,10 @@ TEST_F(DesignerFileNewRealTest, LabelTemplatesFromFileNewMakeThreeColumnsOfOneIn
                   .WaitFor([&] { return (wizard = ShownModal<TppLabelTemplateWizardDialog>()) != nullptr; },
                            "the label wizard up")
                   .WaitFor([&] { return wizard->lbxLabels->Items()->IndexOf(stock) >= 0; }, "the stock listed")
-                  .Do([&] {
-                    // Chosen as the list reports a choice: a real click on the list keeps the
-                    // pointer captured once the preview has printed, and the OK click would not land.
-                    wizard->lbxLabels->SetItemIndex(wizard->lbxLabels->Items()->IndexOf(stock));
-                    wizard->lbxLabels->OnChange.CallIfAssigned(wizard->lbxLabels);
+                  .Click([&] {
+                    TListBox* labels = wizard->lbxLabels;
+                    const TRect row = labels->ItemRect(labels->Items()->IndexOf(stock));
+                    return ScreenPointOf(labels, row.Left + 20, (row.Top + row.Bottom) / 2);
                   })
                   .WaitFor([&] { return wizard->lblHeightValue->Caption() == "1\""; }, "the stock's values shown")
                   .Click([&] { return ScreenPointOf(wizard->btnOK); })
