@@ -10,6 +10,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/HintWindow.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/realinput/RealInput.h"
 #include "report/designer/Dock.h"
@@ -76,6 +77,7 @@ class PaletteRealTest : public RealInputTest {
     TppColorPalette* palette = fill_->ColorPalette();
     return WaitUntil([&] { return OnScreen(palette); }) ? palette : nullptr;
   }
+  static bool HintShown() { return OnScreen(ppTearOffHintWindow()); }
 
   std::unique_ptr<TForm> form_;
   TppToolbar* toolbar_ = nullptr;
@@ -155,6 +157,18 @@ TEST_F(PaletteRealTest, DraggingTheStripLeavesAFloatingPaletteWhereTheButtonWasR
   bool clear = true;
   fill_->GetColor(color, clear);
   EXPECT_EQ(color, clRed);
+}
+
+TEST_F(PaletteRealTest, TheStripsHintShowsWhileThePointerRestsOnItAndGoesWhenItLeaves) {
+  TppColorPalette* palette = OpenFillPalette();
+  ASSERT_NE(palette, nullptr) << "the fill colour palette did not drop down";
+  ASSERT_FALSE(palette->TearOffHint.empty());
+  ASSERT_TRUE(MoveTo(ScreenPointOf(palette, 60, 40)));
+  ASSERT_TRUE(MoveTo(ScreenPointOf(palette, 60, 5)));
+  ASSERT_TRUE(WaitUntil(HintShown, 3000)) << "no hint over the strip";
+  EXPECT_EQ(ppTearOffHintWindow()->Text(), palette->TearOffHint);
+  ASSERT_TRUE(MoveTo(CentreOf(edit_)));
+  ASSERT_TRUE(WaitUntil([] { return !HintShown(); })) << "the hint stays after the pointer left";
 }
 
 }  // namespace
