@@ -30,6 +30,8 @@ TRect THintWindow::CalcHintRect(Integer MaxWidth, const String& AHint, void*) {
 void THintWindow::ActivateHint(TRect Rect, const String& AHint) {
   SetCaption(AHint);
   SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+  // A hint window has no parent to make its window when shown: it makes its own.
+  HandleNeeded();
   Show();
   Invalidate();
 }

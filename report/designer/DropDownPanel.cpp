@@ -47,9 +47,11 @@ bool HintShowing() {
 TppHintTimer::TppHintTimer(TComponent* AOwner, TppHintTimerRole aRole) : TTimer(AOwner), role_(aRole) {
   SetEnabled(false);
   if (aRole == ppsHide) SetInterval(100);
+  SetOnTimer(TNotifyEvent(this, &TppHintTimer::Elapsed));
 }
 
-void TppHintTimer::Timer() {
+void TppHintTimer::Elapsed(TObject* Sender) {
+  (void)Sender;
   if (!panel_) {
     SetEnabled(false);
     return;

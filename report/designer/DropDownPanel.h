@@ -92,10 +92,10 @@ class TppHintTimer : public TTimer {
   // The tick, as the timer runs it.
   void Tick() { Timer(); }
 
- protected:
-  void Timer() override;
-
  private:
+  // The window layer's timer runs only with a handler: the hint timer is its own.
+  void Elapsed(TObject* Sender);
+
   TppHintTimerRole role_;
   TppDropDownPanel* panel_ = nullptr;
 };

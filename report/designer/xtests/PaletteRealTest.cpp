@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/HintWindow.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/realinput/RealInput.h"
 #include "report/designer/Dock.h"
+#include "report/designer/DropDownPanel.h"
 #include "report/designer/PaletteButtons.h"
 #include "report/designer/Toolbar.h"
+#include "report/designer/ToolWindow97.h"
 
 namespace {
 
@@ -66,6 +70,14 @@ class PaletteRealTest : public RealInputTest {
     return b;
   }
   static bool Showing(TppColorButton* b) { return b->Palette() && b->Palette()->Visible(); }
+  // Opens the fill colour palette under the real pointer and answers it once it is on screen.
+  TppColorPalette* OpenFillPalette() {
+    if (!ShowActive(form_.get()) || !WaitUntil([&] { return OnScreen(toolbar_); })) return nullptr;
+    if (!Click(ArrowOf(fill_)) || !WaitUntil([&] { return Showing(fill_); })) return nullptr;
+    TppColorPalette* palette = fill_->ColorPalette();
+    return WaitUntil([&] { return OnScreen(palette); }) ? palette : nullptr;
+  }
+  static bool HintShown() { return OnScreen(ppTearOffHintWindow()); }
 
   std::unique_ptr<TForm> form_;
   TppToolbar* toolbar_ = nullptr;
@@ -108,6 +120,55 @@ TEST_F(PaletteRealTest, APaletteOpensSwitchesTakesARealClickAndClosesASecondAfte
   ASSERT_TRUE(WaitUntil([&] { return toolbar_->CloseTimer()->Enabled(); })) << "leaving starts the close timer";
   ASSERT_TRUE(WaitUntil([&] { return !Showing(fill_); }, 3000)) << "closed a second later";
   EXPECT_EQ(toolbar_->OpenButton(), nullptr);
+}
+
+TEST_F(PaletteRealTest, DraggingTheStripLeavesAFloatingPaletteWhereTheButtonWasReleased) {
+  TppColorPalette* palette = OpenFillPalette();
+  ASSERT_NE(palette, nullptr) << "the fill colour palette did not drop down";
+  // The tracking loop of the copy runs inside the pointer's move: the steps reach it there.
+  const QPoint start = ScreenPointOf(palette, 40, 5);
+  const QPoint end = start + QPoint(80, 120);
+  TSequence drag;
+  drag.MoveTo([&] { return start; }).Press();
+  for (int step = 1; step <= 4; ++step) drag.MoveTo([&, step] { return start + QPoint(20 * step, 30 * step); });
+  drag.WaitFor([&] { return palette->ToolWindow() && palette->ToolWindow()->Visible(); }, "a floating copy");
+  drag.Release();
+  drag.WaitFor([&] { return !palette->Visible(); }, "the drop-down panel gone");
+  ASSERT_TRUE(drag.Run());
+  TppToolWindow97* window = palette->ToolWindow();
+  ASSERT_TRUE(WaitUntil([&] {
+    // Within the frame: the client area and the caption above it.
+    const TPoint p = window->ScreenToClient(TPoint{end.x(), end.y()});
+    return OnScreen(window) && p.X >= -4 && p.X < window->ClientWidth() + 4 && p.Y >= -24 &&
+           p.Y < window->ClientHeight() + 4;
+  })) << "the floating palette is not under the pointer: " << window->Left() << ", " << window->Top();
+  EXPECT_FALSE(window->Docked());
+  EXPECT_EQ(window->Text(), palette->ToolWindowCaption());
+
+  // Its copy of red sets the button's colour.
+  WaitOutDoubleClickTime();
+  std::vector<TControl*> copies;
+  for (int i = 0; i < window->ControlCount(); ++i)
+    if (dynamic_cast<TppToolbarButton*>(window->Controls(i))) copies.push_back(window->Controls(i));
+  ASSERT_EQ(copies.size(), 18u) << "the top button, sixteen colours and more colours";
+  ASSERT_TRUE(Click(CentreOf(copies[1 + 10])));
+  ASSERT_TRUE(WaitUntil([&] { return events_.ColorChanges == 1; }));
+  TColor color = 0;
+  bool clear = true;
+  fill_->GetColor(color, clear);
+  EXPECT_EQ(color, clRed);
+}
+
+TEST_F(PaletteRealTest, TheStripsHintShowsWhileThePointerRestsOnItAndGoesWhenItLeaves) {
+  TppColorPalette* palette = OpenFillPalette();
+  ASSERT_NE(palette, nullptr) << "the fill colour palette did not drop down";
+  ASSERT_FALSE(palette->TearOffHint.empty());
+  ASSERT_TRUE(MoveTo(ScreenPointOf(palette, 60, 40)));
+  ASSERT_TRUE(MoveTo(ScreenPointOf(palette, 60, 5)));
+  ASSERT_TRUE(WaitUntil(HintShown, 3000)) << "no hint over the strip";
+  EXPECT_EQ(ppTearOffHintWindow()->Text(), palette->TearOffHint);
+  ASSERT_TRUE(MoveTo(CentreOf(edit_)));
+  ASSERT_TRUE(WaitUntil([] { return !HintShown(); })) << "the hint stays after the pointer left";
 }
 
 }  // namespace
