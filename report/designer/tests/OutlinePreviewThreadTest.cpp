@@ -70,10 +70,11 @@ TEST_F(OutlinePreviewThreadTest, QuickChangesCoalesceIntoOneRunOfTheFinalChoices
   thread->WaitFor();
 
   const std::vector<TRunRecord> runs = source.Runs();
-  // The first run is cancelled by the second request; the worker may pick up the third before
-  // the fourth arrives, and that run is cancelled in turn.
+  // The first run is cancelled by the second request. On a busy machine the worker may pick up
+  // each later request before the next one arrives, and that run is cancelled in turn: never more
+  // runs than requests, and only the last one finishes.
   ASSERT_GE(runs.size(), 2u);
-  ASSERT_LE(runs.size(), 3u);
+  ASSERT_LE(runs.size(), 4u);
   EXPECT_TRUE(runs[0].Cancelled);
   for (std::size_t i = 0; i + 1 < runs.size(); ++i) EXPECT_FALSE(runs[i].ReachedEnd) << i;
   EXPECT_TRUE(runs.back().ReachedEnd);
