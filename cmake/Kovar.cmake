@@ -84,9 +84,10 @@ function(kovar_pch_holder name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
-  # clang writes the headers' modification times into a precompiled header, so each checkout made
-  # its own and every file compiled with it missed the compiler cache; without them the header is
-  # the same wherever its sources are the same.
+  # clang writes the headers' modification times into a precompiled header, so two checkouts of
+  # the same sources at the same path (a worktree mounted over the main one) made different headers
+  # and every file compiled with them missed the compiler cache. The header still holds its
+  # sources' full paths, so a clone in another folder builds its own.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>)
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
 endfunction()
