@@ -299,12 +299,9 @@ void TppDesignerWindow::DeleteSelection() {
   AddState(TppDesignerState::DeletingForUndo);
   try {
     WriteSelection(*undoStream_);
-    // Each removal takes the component out of the selection (Notification).
-    while (!selection_.empty()) {
-      TppComponent* last = selection_.back();
-      OnDestroyComponent.CallIfAssigned(this, last);
-      delete last;
-    }
+    // Each removal takes the component out of the selection (Notification); the component's
+    // own notice of its freeing tells the host (OnDestroyComponent).
+    while (!selection_.empty()) delete selection_.back();
     ClearSelection(false);
   } catch (...) {
     RemoveState(TppDesignerState::DeletingForUndo);

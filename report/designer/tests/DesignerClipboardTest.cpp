@@ -268,13 +268,22 @@ TEST_F(DesignerClipboardTest, APasteWithTheOffsetStaysInsideTheWorkspaceAndTheBa
   EXPECT_EQ(Selected().front()->spTop(), 60 - 16);
 }
 
+struct TClipboardTestDestroyed : TObject {
+  std::vector<TComponent*> seen;
+  void Destroyed(TObject*, TComponent* aComponent) { seen.push_back(aComponent); }
+};
+
 TEST_F(DesignerClipboardTest, DeleteAndUndeleteBringBothBackAndACutIsTakenBackByPasting) {
   TppLabel* one = AddLabel(header_, "Label1", "One", 100, 50);
   TppLabel* two = AddLabel(detail_, "Label2", "Two", 20, 10);
   TppDesignerWindow* w = Open();
+  TClipboardTestDestroyed destroyed;
+  w->OnDestroyComponent = TppComponentEvent(&destroyed, &TClipboardTestDestroyed::Destroyed);
   Select({one, two});
   report_->SetModified(false);
   w->DeleteSelection();
+  EXPECT_EQ(destroyed.seen, (std::vector<TComponent*>{two, one})) << "the host hears of each freed component once";
+  w->OnDestroyComponent = TppComponentEvent();
   EXPECT_EQ(owner_.FindComponent("Label1"), nullptr);
   EXPECT_EQ(owner_.FindComponent("Label2"), nullptr);
   EXPECT_TRUE(Selected().empty());
