@@ -20,6 +20,7 @@
 #include "report/designer/ReportTreeWindow.h"
 #include "report/designer/ToolWindow97.h"
 #include "report/designer/ToolbarButton.h"
+#include "report/designer/tests/DesignerWindowBench.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ComponentRegistry.h"
@@ -29,51 +30,25 @@
 
 namespace {
 
-class DesignerDocksTest : public ::testing::Test {
+class DesignerDocksTest : public DesignerWindowBench {
  protected:
   void SetUp() override {
-    EnsureGuiApplication();
-    RegisterReportClasses();
-    standardRegistered_ = GetComponentRegList()->IndexOf("TppLabel") >= 0;
-    if (!standardRegistered_) RegisterStandardReportComponents();
-    storage_ = std::make_unique<TPrivateSettingsStorage>("kovar-designer-docks");
+    DesignerWindowBench::SetUp();
     Clipboard()->Clear();
-    owner_.CreateNew();
-    report_ = new TppReport(&owner_);
-    report_->SetName("rptMain");
-    report_->CreateDefaultBands();
-    header_ = report_->FindBand(ppBandKindNo::Header);
     header_->SetSpHeight(80);
-    label_ = new TppLabel(&owner_);
-    label_->SetName("Label1");
-    label_->SetAutoSize(false);
-    label_->SetBand(header_);
-    label_->SetSpBounds(20, 10, 40, 16);
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->Show();
-    TestKit::ProcessMessages();
+    label_ = Add(header_, "Label1", 20, 10, 40, 16);
+    Open();
   }
   void TearDown() override {
-    window_.reset();
-    TestKit::ProcessMessages();
+    DesignerWindowBench::TearDown();
     Clipboard()->Clear();
-    storage_.reset();
-    if (!standardRegistered_) UnregisterStandardReportComponents();
   }
   template <class T>
   T* Bar(const char* aName) const {
     return dynamic_cast<T*>(window_->FindComponent(aName));
   }
 
-  bool standardRegistered_ = false;
-  std::unique_ptr<TPrivateSettingsStorage> storage_;
-  TForm owner_{nullptr};
-  TppReport* report_ = nullptr;
-  TppBand* header_ = nullptr;
   TppLabel* label_ = nullptr;
-  std::unique_ptr<TppDesignerWindow> window_;
 };
 
 TEST_F(DesignerDocksTest, TheViewMenuOpensWithTheToolbarsSubmenuListingTheBars) {
