@@ -17,6 +17,7 @@ class TdaCalcPage : public TdaFieldPage {
   TdaCalcPage(TComponent* aForm, TPageControl* aPageControl);
 
   void CreateControls() override;
+  bool NeedsReload() override { return ListsOutOfStep(); }
   String GetCaption() override;
   void AddSelectedColumns(TppListView* aListView) override;
   void SelectedToListItem(TObject* aItem, TListItem* aListItem) override;

@@ -247,6 +247,37 @@ void TdaDualListPage::LoadSelected() {
   UpdateMoveButtons();
 }
 
+namespace {
+
+// Whether a list's rows are the query's items as the page would show them, in order; the rows
+// are only compared, never followed, since their items may be gone.
+template <class GetCount, class Get, class Fill>
+bool RowsShow(TppListView* aList, GetCount aCount, Get aGet, Fill aFill) {
+  const int count = aCount();
+  if (count != aList->Items()->Count()) return false;
+  TListItem fresh(nullptr);
+  for (int i = 0; i < count; ++i) {
+    aFill(aGet(i), &fresh);
+    const TListItem* row = aList->Items()->Item(i);
+    if (row->Data() != fresh.Data() || row->Caption() != fresh.Caption() ||
+        !row->SubItems()->Equals(fresh.SubItems()))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TdaDualListPage::ListsOutOfStep() {
+  if (!topList_ || !bottomList_ || !SQL()) return true;
+  return !RowsShow(
+             topList_, [this] { return AvailableCount(); }, [this](int i) { return GetAvailable(i); },
+             [this](TObject* item, TListItem* row) { AvailableToListItem(item, row); }) ||
+         !RowsShow(
+             bottomList_, [this] { return SelectedCount(); }, [this](int i) { return GetSelected(i); },
+             [this](TObject* item, TListItem* row) { SelectedToListItem(item, row); });
+}
+
 void TdaDualListPage::UpdateMoveButtons() {
   if (!moveUp_ || !moveDown_) return;
   const bool several = SelectedCount() > 1;

@@ -128,6 +128,9 @@ class TdaDualListPage : public TdaEditPage {
   void SelectItems(const std::vector<TListItem*>& aListItems);
   void DeselectItems(const std::vector<TListItem*>& aListItems);
   void UpdateMoveButtons();
+  // Whether either list shows other rows than the query would give now (another tab changed
+  // this page's part of the query): the test of the pages that reload only then.
+  bool ListsOutOfStep();
   void MoveSelected(int aDelta);
   void PlaceEditor(TWinControl* aControl, TListItem* aListItem, int aColumn, TdaCellEditorKind aKind);
 

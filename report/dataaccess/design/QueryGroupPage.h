@@ -11,6 +11,7 @@ class TdaGroupPage : public TdaFieldPage {
   TdaGroupPage(TComponent* aForm, TPageControl* aPageControl);
 
   void CreateControls() override;
+  bool NeedsReload() override { return ListsOutOfStep(); }
   String GetCaption() override;
   bool SelectedReadOnly() override { return true; }
   TObject* GetAvailable(int aIndex) override;

@@ -19,6 +19,7 @@ class TdaSearchPage : public TdaFieldPage {
   TdaSearchPage(TComponent* aForm, TPageControl* aPageControl);
 
   void CreateControls() override;
+  bool NeedsReload() override { return ListsOutOfStep(); }
   String GetCaption() override;
   void AddSelectedColumns(TppListView* aListView) override;
   bool SelectedMultiSelect() override { return true; }

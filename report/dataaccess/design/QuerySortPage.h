@@ -12,6 +12,7 @@ class TdaSortPage : public TdaFieldPage {
   TdaSortPage(TComponent* aForm, TPageControl* aPageControl);
 
   void CreateControls() override;
+  bool NeedsReload() override { return ListsOutOfStep(); }
   void LoadValues() override;
   String GetCaption() override;
   void AddSelectedColumns(TppListView* aListView) override;

@@ -26,6 +26,7 @@
 #include "platform/gui/TestKit.h"
 #include "report/dataaccess/DataDictionary.h"
 #include "report/dataaccess/Field.h"
+#include "report/dataaccess/QueryDataView.h"
 #include "report/dataaccess/design/DataWizardManager.h"
 #include "report/dataaccess/design/JoinTableDialog.h"
 #include "report/dataaccess/design/QueryDesignerForm.h"
@@ -37,6 +38,7 @@
 #include "report/dataaccess/design/QuerySQLPage.h"
 #include "report/dataaccess/design/QueryTablePage.h"
 #include "report/dataaccess/tests/ShopReport.h"
+#include "report/engine/AutoSearchField.h"
 #include "report/engine/DBPipeline.h"
 #include "report/designer/ReportListView.h"
 #include "report/foundation/IniStorage.h"
@@ -73,6 +75,25 @@ T* ShowTab(TdaQueryDesignerForm& aForm) {
   aForm.pgcDesignerChange(aForm.pgcDesigner);
   return page;
 }
+
+// Hears the select-field, criteria and sort events a view sends its subscribers.
+class ViewEvents : public TppCommunicator {
+ public:
+  explicit ViewEvents(TdaQueryDataView* aView) : TppCommunicator(nullptr), view_(aView) {
+    for (Integer id : {daSelectFieldsChangedEvent, daCriteriaChangedEvent, daOrderByFieldsChangedEvent})
+      EventNotifies().Include(id);
+    view_->AddEventNotify(this);
+  }
+  ~ViewEvents() override { view_->RemoveEventNotify(this); }
+  void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override {
+    TppCommunicator::EventNotify(aSender, aEventID, aParams);
+    heard.push_back(aEventID);
+  }
+  std::vector<Integer> heard;
+
+ private:
+  TdaQueryDataView* view_;
+};
 
 class QueryDesigner : public testing::Test, public ShopReport {
  protected:
@@ -141,6 +162,13 @@ TEST_F(QueryDesigner, TheViewNamesItAndTheCloseBoxOnAnUntouchedQueryAsksNothing)
     EXPECT_FALSE(d.FindPage<TdaFieldPage>()->Built());
     EXPECT_EQ(Captions(tables->SelectedList()), Lines{"customer"});
     EXPECT_FALSE(d.WorkingSQL()->Modified()) << "loading is no change";
+    // Nor is building and loading every other tab.
+    for (Integer i = d.pgcDesigner->PageCount() - 1; i >= 0; --i) {
+      d.pgcDesigner->SetActivePage(d.pgcDesigner->Pages(i));
+      d.pgcDesignerChange(d.pgcDesigner);
+    }
+    for (TdaEditPage* page : d.Pages()) EXPECT_TRUE(page->Built()) << page->GetCaption();
+    EXPECT_FALSE(d.WorkingSQL()->Modified());
     d.Close();
   }));
   EXPECT_EQ(shown, 1);
@@ -156,6 +184,7 @@ TEST_F(QueryDesigner, TheCloseBoxAfterAChangeAsksAndYesHandsTheQueryToTheView) {
     fields->SelectItems({Row(fields->AvailableList(), "Company")});
     EXPECT_TRUE(d.WorkingSQL()->Modified());
   };
+  ViewEvents events(view);
   // Cancel keeps the dialog open; No closes it and the view keeps its query.
   answers = {mrCancel, mrNo};
   EXPECT_FALSE(Edit([&](TdaQueryDesignerForm& d) {
@@ -180,6 +209,7 @@ TEST_F(QueryDesigner, TheCloseBoxAfterAChangeAsksAndYesHandsTheQueryToTheView) {
   }));
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(SelectFieldAliases(view->SQL()), Lines{"CustNo"});
+  EXPECT_TRUE(events.heard.empty());
 
   // Yes validates, and the view takes the query: the next print has the new column.
   answers = {mrYes};
@@ -188,6 +218,7 @@ TEST_F(QueryDesigner, TheCloseBoxAfterAChangeAsksAndYesHandsTheQueryToTheView) {
     d.Close();
   }));
   EXPECT_EQ(messages, Lines{"Save changes to customer ?"});
+  EXPECT_EQ(events.heard, std::vector<Integer>{daSelectFieldsChangedEvent}) << "only the fields changed";
   EXPECT_EQ(SelectFieldAliases(view->SQL()), (Lines{"CustNo", "Company"}));
   EXPECT_FALSE(view->SQL()->Modified());
   const Lines printed = Print({"CustNo", "Company"});
@@ -870,4 +901,63 @@ TEST_F(QueryDesigner, TheSearchTabInsertsConnectorsAndParenthesesAndEditsCriteri
     TestKit::Click(d.btnOK);
   }));
   EXPECT_EQ(Print({"CustNo"}), (Lines{"1", "2"}));
+}
+
+TEST_F(QueryDesigner, ACriterionWithoutCaseKeepsItsRuleThroughTheSearchTabAndGivesTheViewItsAutoSearchField) {
+  view = NewView("customer", {"CustNo", "Company"});
+  Where(*view->SQL(), "Company", dacoEqual, "KOVAR")->SetCaseSensitive(false);
+  view->SetSelectedTool(6);
+  EXPECT_TRUE(Edit([&](TdaQueryDesignerForm& d) {
+    auto* search = d.FindPage<TdaSearchPage>();
+    Pick(*search, {0});
+    ASSERT_TRUE(search->ValueEdit()->Visible());
+    search->ValueEdit()->SetText("o'brien");
+    TestKit::Click(search->AutoSearchBox());
+    TestKit::Click(d.btnOK);
+  }));
+  ASSERT_EQ(view->AutoSearchFieldCount(), 1);
+  TppAutoSearchField* field = view->AutoSearchFields(0);
+  EXPECT_EQ(report->GetAutoSearchFieldCount(), 1);
+  EXPECT_EQ(field->FieldName(), "Company");
+  EXPECT_EQ(field->SearchExpression(), "o'brien");
+  EXPECT_EQ(field->Criteria(), view->SQL()->Criteria(0));
+  EXPECT_FALSE(view->SQL()->Criteria(0)->CaseSensitive());
+  // "O'Brien" only: not "O''Brien" nor "O'Brien: x".
+  EXPECT_EQ(Print({"CustNo"}), Lines{"2"});
+}
+
+TEST_F(QueryDesigner, ATabReloadsOnlyWhenAnotherTabChangedItsPartOfTheQuery) {
+  view = NewView("orders", {"OrderNo", "Amount"});
+  view->SetSelectedTool(7);
+  Edit([&](TdaQueryDesignerForm& d) {
+    auto* sort = d.FindPage<TdaSortPage>();
+    ASSERT_EQ(d.CurrentPage(), sort);
+    TppListView* sorted = sort->SelectedList();
+    sort->SelectItems({Row(sort->AvailableList(), "OrderNo")});
+    sorted->Items()->Item(0)->SetSelected(true);
+    auto* group = ShowTab<TdaGroupPage>(d);
+    EXPECT_TRUE(Captions(group->SelectedList()).empty());
+    auto* search = ShowTab<TdaSearchPage>(d);
+    search->AvailableList()->SetSelected(Row(search->AvailableList(), "Amount"));
+    // Away and back with nothing changed: the tab is as it was left, its picked row too.
+    ShowTab<TdaFieldPage>(d);
+    ShowTab<TdaSortPage>(d);
+    EXPECT_TRUE(sorted->Items()->Item(0)->Selected());
+    EXPECT_TRUE(sort->DescendingBox()->Visible());
+    ShowTab<TdaSearchPage>(d);
+    EXPECT_TRUE(Row(search->AvailableList(), "Amount")->Selected());
+
+    // A Sum made on the Calcs tab: the query groups by the chosen fields, and the calculation
+    // can be sorted and searched by; each tab shows it on the next visit.
+    auto* calcs = ShowTab<TdaCalcPage>(d);
+    calcs->SelectItems({Row(calcs->AvailableList(), "Amount")});
+    ShowTab<TdaGroupPage>(d);
+    EXPECT_EQ(Captions(group->SelectedList()), (Lines{"OrderNo", "Amount"}));
+    ShowTab<TdaSortPage>(d);
+    EXPECT_EQ(Captions(sort->AvailableList()).back(), "Amount (2)");
+    EXPECT_EQ(Captions(sorted), Lines{"OrderNo"});
+    ShowTab<TdaSearchPage>(d);
+    EXPECT_EQ(Captions(search->AvailableList()).back(), "Amount (2)");
+    TestKit::Click(d.btnCancel);
+  });
 }
