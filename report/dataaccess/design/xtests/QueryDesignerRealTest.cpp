@@ -1,7 +1,8 @@
 // The query designer on a real X display, driven by the real pointer: a click on a chosen table
 // shows the join button beside it, and the button opens the join dialog; rows dragged from the
-// upper list of the Fields tab onto the lower one are chosen. The designer runs as the data
-// workspace runs it, from a button of a form.
+// upper list of the Fields tab onto the lower one are chosen; the next opening puts the window
+// where the last one was closed. The designer runs as the data workspace runs it, from a button
+// of a form.
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
@@ -19,6 +20,7 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/realinput/RealInput.h"
+#include "platform/gui/tests/RealDisplaySupport.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/design/DataWizardManager.h"
 #include "report/dataaccess/design/JoinTableDialog.h"
@@ -28,6 +30,7 @@
 #include "report/dataaccess/design/QueryTablePage.h"
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/designer/ReportListView.h"
+#include "report/foundation/IniStorage.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {
@@ -180,4 +183,54 @@ TEST_F(QueryDesignerRealTest, TwoRowsDraggedFromTheUpperListOntoTheLowerAreChose
   EXPECT_EQ(chosen, (std::vector<std::string>{"CustNo", "Company", "Active"}));
   EXPECT_EQ(left, (std::vector<std::string>{"Order Date"}));
   EXPECT_EQ(view->SQL()->SelectFieldCount(), 1) << "Cancel keeps the query as it was";
+}
+
+TEST_F(QueryDesignerRealTest, TheNextOpeningPutsTheDesignerWhereItWasClosed) {
+  ASSERT_TRUE(ShowActive(host.get()));
+  QRect closedAt;
+  QPoint grip;
+  Integer left = 0, top = 0, width = 0, height = 0;
+  auto server = [&] { return RealDisplay::ServerGeometryOf(Designer()->Widget()); };
+  TSequence steps;
+  steps.Click([&] { return ScreenPointOf(button); }).WaitFor([&] { return DesignerUp(); }, "the designer up");
+  if (RealDisplay::WithWindowManager()) {
+    // The user drags the title bar the window manager drew.
+    steps.WaitFor([&] { return RealDisplay::Framed(Designer()->Widget()); }, "the designer framed")
+        .Do([&] {
+          grip = RealDisplay::TitleBarOf(Designer()->Widget());
+          left = Designer()->Left();
+        })
+        .MoveTo([&] { return grip; })
+        .Press()
+        .MoveTo([&] { return grip + QPoint(20, 10); })
+        .MoveTo([&] { return grip + QPoint(70, 45); })
+        .Release()
+        .WaitFor([&] { return Designer()->Left() == left + 70; }, "the designer moved");
+  } else {
+    // Without a window manager only the program moves a window: the bounds a user might give it.
+    steps.Do([&] { Designer()->SetBounds(150, 110, 560, 430); })
+        .WaitFor([&] { return server() == QRect(150, 110, 560, 430); }, "the designer moved");
+  }
+  steps
+      .Do([&] {
+        closedAt = server();
+        left = Designer()->Left();
+        top = Designer()->Top();
+        width = Designer()->Width();
+        height = Designer()->Height();
+      })
+      .Click([&] { return ScreenPointOf(Designer()->btnCancel); })
+      .WaitFor([&] { return Designer() == nullptr; }, "the designer closed")
+      .Do([&] {
+        std::unique_ptr<TppIniStorage> stored = TppIniStoragePlugIn::CreateInstance();
+        EXPECT_EQ(stored->ReadInteger("QueryDesigner", "FormLeft", -1), left);
+        EXPECT_EQ(stored->ReadInteger("QueryDesigner", "FormTop", -1), top);
+        EXPECT_EQ(stored->ReadInteger("QueryDesigner", "FormWidth", -1), width);
+        EXPECT_EQ(stored->ReadInteger("QueryDesigner", "FormHeight", -1), height);
+      })
+      .Click([&] { return ScreenPointOf(button); })
+      .WaitFor([&] { return DesignerUp() && server() == closedAt; }, "the designer where it was closed")
+      .Click([&] { return ScreenPointOf(Designer()->btnCancel); })
+      .WaitFor([&] { return Designer() == nullptr; }, "the designer closed again");
+  ASSERT_TRUE(steps.Run());
 }
