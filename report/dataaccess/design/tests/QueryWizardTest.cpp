@@ -169,7 +169,10 @@ class QueryWizardTest : public testing::Test, public ShopReport {
         designed = q->WorkingSQL() ? q->WorkingSQL()->DataPipelineName() : String("?");
         return TestKit::Click(q->btnCancel);
       }
-      if (auto* j = dynamic_cast<TdaJoinTableDialog*>(r.Subject)) return JoinOnCustNo(*j);
+      if (auto* j = dynamic_cast<TdaJoinTableDialog*>(r.Subject)) {
+        ++joinsShown;
+        return JoinOnCustNo(*j);
+      }
       if (auto* c = dynamic_cast<TdaQueryWizardCalcDialog*>(r.Subject)) return calc(*c);
       if (auto* c = dynamic_cast<TdaQueryWizardCriteriaDialog*>(r.Subject)) return criteria(*c);
       if (auto* d = dynamic_cast<TdaQueryWizardDialog*>(r.Subject)) {
@@ -195,6 +198,7 @@ class QueryWizardTest : public testing::Test, public ShopReport {
   std::unique_ptr<TdaDataWizardManager> manager = std::make_unique<TdaDataWizardManager>(nullptr);
   Lines messages;
   int shown = 0;
+  int joinsShown = 0;
   TdaCustomDataView* previewed = nullptr;
   String designed;
   std::function<void(TdaQueryWizardCalcDialog&)> calc = [](TdaQueryWizardCalcDialog& c) { TestKit::Click(c.btnOK); };
@@ -536,6 +540,121 @@ TEST_F(QueryWizardTest, TheSmallDialogsRefuseAnIncompleteChoice) {
     EXPECT_EQ(criteriaDialog.ModalResult(), mrNone);
     EXPECT_EQ(messages, Lines{"Please select a field and operator."});
   }
+}
+
+// The Join button joins the picked chosen table again, the Function button changes a
+// calculation, and Edit Criteria (or a double click on the line) changes a criterion in place.
+TEST_F(QueryWizardTest, JoinFunctionAndEditCriteriaChangeThePickedLine) {
+  Lines calcShown;
+  calc = [&](TdaQueryWizardCalcDialog& c) {
+    calcShown.push_back(c.cbxFunctions->Text() + " of " + c.cbxAvailableFields->Text());
+    if (calcShown.size() == 2) c.cbxFunctions->SetItemIndex(c.cbxFunctions->Items()->IndexOf("Max"));
+    TestKit::Click(c.btnOK);
+  };
+  Lines criteriaShown;
+  criteria = [&](TdaQueryWizardCriteriaDialog& c) {
+    criteriaShown.push_back(c.cbxAvailableFields->Text() + "|" + c.cbxOperators->Text() + "|" + c.edtValue->Text());
+    if (criteriaShown.size() == 1) {
+      c.cbxAvailableFields->SetItemIndex(c.cbxAvailableFields->Items()->IndexOf("customer.Company "));
+      c.cbxOperators->SetItemIndex(dacoLike);
+      c.edtValue->SetText("S");
+    } else {
+      c.cbxAvailableFields->SetItemIndex(c.cbxAvailableFields->Items()->IndexOf("customer.CustNo "));
+      c.cbxOperators->SetItemIndex(dacoLessThan);
+      c.edtValue->SetText("5");
+    }
+    TestKit::Click(c.btnOK);
+  };
+  TdaDataView* made = Run([&](TdaQueryWizardDialog& d) {
+    auto* tables = Current<TdaWizardTablePage>(d);
+    ChooseCustomerAndOrders(d);
+    EXPECT_EQ(joinsShown, 1);
+    TestKit::Click(d.btnPrevious);
+    ASSERT_NE(tables->JoinButton(), nullptr);
+    EXPECT_EQ(tables->JoinButton()->Caption(), "Join");
+    // customer joins nothing; orders joins customer.
+    ClickLine(tables->SelectedList(), 0);
+    EXPECT_FALSE(tables->JoinButton()->Enabled());
+    ClickLine(tables->SelectedList(), 1);
+    EXPECT_TRUE(tables->JoinButton()->Enabled());
+    TestKit::Click(tables->JoinButton());
+    EXPECT_EQ(joinsShown, 2);
+    TestKit::Click(d.btnNext);
+
+    TestKit::Click(d.btnNext);
+    auto* calcs = Current<TdaWizardCalcPage>(d);
+    ASSERT_NE(calcs, nullptr);
+    TestKit::Click(calcs->Choice()->Buttons(1));
+    DblClickLine(calcs->AvailableList(), "orders.Amount ");
+    EXPECT_EQ(calcs->FunctionButton()->Caption(), "Function");
+    calcs->SelectedList()->SetItemIndex(0);
+    TestKit::Click(calcs->FunctionButton());
+    EXPECT_EQ(calcShown, (Lines{"Sum of orders.Amount ", "Sum of orders.Amount "}));
+    EXPECT_EQ(Items(calcs->SelectedList()), Lines{"Max(Amount)"});
+    ASSERT_EQ(d.WorkingSQL()->CalculationCount(), 1);
+    EXPECT_EQ(d.WorkingSQL()->Calculations(0)->CalcType(), dacaMax);
+    TestKit::Click(d.btnNext);
+    TestKit::Click(d.btnNext);
+
+    auto* search = Current<TdaWizardSearchPage>(d);
+    ASSERT_NE(search, nullptr);
+    TestKit::Click(search->Choice()->Buttons(1));
+    search->Menu()->Items()->Items(0)->Click();
+    search->Menu()->Items()->Items(1)->Click();
+    EXPECT_EQ(Items(search->SelectedList()), (Lines{"OR", "customer.Company  Like S"}));
+    // Not on an OR line.
+    search->Pick({0});
+    EXPECT_EQ(search->Menu()->Items()->Items(4)->Caption(), "Edit Criteria");
+    search->Menu()->Items()->Items(4)->Click();
+    EXPECT_EQ(criteriaShown.size(), 1u);
+    DblClickLine(search->SelectedList(), "customer.Company  Like S");
+    EXPECT_EQ(criteriaShown.back(), "customer.Company |Like|S");
+    EXPECT_EQ(Items(search->SelectedList()), (Lines{"OR", "customer.CustNo  < 5"}));
+    ASSERT_EQ(d.WorkingSQL()->CriteriaCount(), 2);
+    EXPECT_EQ(d.WorkingSQL()->Criteria(1)->Field()->FieldName(), "CustNo");
+    EXPECT_EQ(d.WorkingSQL()->Criteria(1)->Operator(), dacoLessThan);
+    TestKit::Click(d.btnCancel);
+  });
+  EXPECT_EQ(made, nullptr);
+}
+
+// A table without a numeric field gives a calculation nothing to work on: the wizard says so
+// and adds nothing, without showing the calculation dialog.
+TEST_F(QueryWizardTest, ACalculationOnATableWithoutNumbersIsRefusedWithTheMessage) {
+  static const bool made = [] {
+    TAdsConnection odd(nullptr);
+    odd.SetConnectPath(AdsShop::Instance().OddFolder());
+    odd.SetLoginPrompt(false);
+    odd.Connect();
+    TAdsQuery query(nullptr);
+    query.SetAdsConnection(&odd);
+    query.SQL()->SetText("CREATE TABLE notes (Title CHAR(20), Body CHAR(40))");
+    query.ExecSQL();
+    return true;
+  }();
+  ASSERT_TRUE(made);
+  settings.SetDatabaseName("Odd");
+  manager->SetDataSettings(&settings);
+  int calcShown = 0;
+  calc = [&](TdaQueryWizardCalcDialog& c) {
+    ++calcShown;
+    TestKit::Click(c.btnCancel);
+  };
+  Run([&](TdaQueryWizardDialog& d) {
+    DblClickLine(Current<TdaWizardTablePage>(d)->AvailableList(), "notes");
+    TestKit::Click(d.btnNext);
+    TestKit::Click(d.btnNext);
+    auto* calcs = Current<TdaWizardCalcPage>(d);
+    ASSERT_NE(calcs, nullptr);
+    TestKit::Click(calcs->Choice()->Buttons(1));
+    DblClickLine(calcs->AvailableList(), "notes.Title ");
+    EXPECT_EQ(calcs->SelectedList()->Items()->Count(), 0);
+    EXPECT_EQ(d.WorkingSQL()->CalculationCount(), 0);
+    TestKit::Click(d.btnCancel);
+  });
+  EXPECT_EQ(calcShown, 0);
+  EXPECT_EQ(messages, Lines{"Query Wizard: Unable to create calculated field.\r\n\r\nThere are no numeric fields on "
+                            "which to base calculations."});
 }
 
 }  // namespace query_wizard_test
