@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -41,16 +42,33 @@
 #include "report/designer/PaletteButtons.h"
 #include "report/designer/ReportListView.h"
 #include "report/designer/ToolbarButton.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/Report.h"
+#include "report/engine/tests/BandTestKit.h"
 #include "report/engine/PopupMenu.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/IniStorage.h"
 #include "report/foundation/PrinterList.h"
 #include "report/foundation/ReportPrinter.h"
+#include "report/foundation/ResourceManager.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {
 
 TPoint Centre(const TppElement* e) { return TPoint{e->Left + e->Width / 2, e->Top + e->Height / 2}; }
+
+// The texts a page dump draws, in drawing order.
+std::vector<std::string> DrawnTexts(const std::string& aPage) {
+  std::vector<std::string> texts;
+  std::size_t at = 0;
+  while ((at = aPage.find(" text=\"", at)) != std::string::npos) {
+    at += 7;
+    const std::size_t end = aPage.find('"', at);
+    texts.push_back(aPage.substr(at, end - at));
+    at = end;
+  }
+  return texts;
+}
 
 class CrossTabDesignerTest : public ::testing::Test {
  protected:
@@ -339,7 +357,11 @@ TEST_F(CrossTabDesignerTest, EditsSurviveTheFontDialogAndAnotherWindow) {
   EXPECT_EQ(crossTab_->ColumnDefs(0)->Font()->Size(), 14);
 }
 
-TEST_F(CrossTabDesignerTest, ACrosstabBuiltByHandKeepsItsSettings) {
+TEST_F(CrossTabDesignerTest, ACrosstabBuiltByHandKeepsItsSettingsAndPrintsThem) {
+  int formatShown = 0;
+  String formatsListed;
+  std::vector<String> formatShownFirst;
+  TppDataType valueType = dtString;
   Configure(
       [&](TppCrossTabDesignerForm* form) {
         BuildSales();
@@ -360,7 +382,11 @@ TEST_F(CrossTabDesignerTest, ACrosstabBuiltByHandKeepsItsSettings) {
         EXPECT_EQ(ct->ColumnDefs(0)->SortType(), soDescending);
 
         Click(ct->ValueDefs(0));
+        ASSERT_EQ(diagram_->Selection()->Count(), 1);
+        valueType = diagram_->Selection()->Items(0)->GetDataType();
         TestKit::Click(Bar()->DisplayFormatButton());
+        TestKit::Click(Bar()->DisplayFormatButton());
+        EXPECT_EQ(ct->ValueDefs(0)->DisplayFormat(), "#,0.00") << "a cancelled dialog changes nothing";
 
         // The column subtotals hidden from the menu, then the grid lines switched off.
         Click(ct->ColumnGrandTotals(0)->CaptionDef());
@@ -374,12 +400,17 @@ TEST_F(CrossTabDesignerTest, ACrosstabBuiltByHandKeepsItsSettings) {
       [&](TModalRequest& r) {
         auto* dialog = dynamic_cast<TppFormatDialog*>(r.Subject);
         ASSERT_NE(dialog, nullptr) << "the format dialog";
-        TStrings* formats = dialog->GetDisplayFormats();
-        TStringList expected;
-        ppGetDisplayFormats(dtDouble, expected);
-        EXPECT_GT(formats->Count(), 0);
-        dialog->SetDisplayFormat("#,0.00");
-        dialog->SetModalResult(mrOk);
+        ++formatShown;
+        formatsListed = dialog->GetDisplayFormats()->Text();
+        formatShownFirst.push_back(dialog->GetDisplayFormat());
+        // Given the first time; cancelled the second.
+        if (formatShown == 1) {
+          dialog->SetDisplayFormat("#,0.00");
+          dialog->SetModalResult(mrOk);
+        } else {
+          dialog->SetDisplayFormat("0");
+          dialog->SetModalResult(mrCancel);
+        }
       });
   ASSERT_EQ(crossTab_->ValueDefCount(), 1);
   EXPECT_EQ(crossTab_->ValueDefs(0)->CalcType(), dcAverage);
@@ -387,6 +418,40 @@ TEST_F(CrossTabDesignerTest, ACrosstabBuiltByHandKeepsItsSettings) {
   EXPECT_EQ(crossTab_->ValueDefs(0)->DisplayFormat(), "#,0.00");
   EXPECT_FALSE(crossTab_->ColumnGrandTotals(0)->GetVisible());
   EXPECT_FALSE(crossTab_->GridLines());
+  // The format dialog listed the formats of the value's type, and showed the current format.
+  ASSERT_EQ(formatShown, 2);
+  TStringList formats;
+  ppGetDisplayFormats(valueType, formats);
+  EXPECT_GT(formats.Count(), 0);
+  EXPECT_EQ(formatsListed, formats.Text());
+  EXPECT_EQ(formatShownFirst, (std::vector<String>{"", "#,0.00"}));
+
+  // Printed in a detail band over one record: regions across in descending order, cities
+  // down, the average of Q in each cell as "#,0.00", a grand total row and no total column.
+  // East has Boston 1 and Chicago 4, North Albany 3, West NY 2. Q is an integer field, so its
+  // averages are held as integers: East's 2.5 is kept as 2.
+  auto* report = new TppReport(owner_.get());
+  ppSetPageSize(report->PageDef(), 200000, 200000, 10000);
+  auto* keys = new TppRowsPipeline(owner_.get());
+  keys->SetData({"KEY"}, ppKeyRows({Variant(1)}));
+  report->SetDataPipeline(keys);
+  auto* detail = new TppDetailBand(owner_.get());
+  detail->SetReport(report);
+  detail->SetPrintHeight(phDynamic);
+  detail->SetmmHeight(10000);
+  crossTab_->SetBand(detail);
+  crossTab_->SetParentWidth(false);
+  crossTab_->SetBounds(0, 0, 180000, 5000);
+  TppPageDumpDevice* device = ppNewPageDumpDevice(owner_.get(), report->Publisher());
+  device->Clear();
+  RequestReportPages(*report, psAll);
+  const std::vector<std::string> pages = FinalPagesOf(*device);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(DrawnTexts(pages[0]),
+            (std::vector<std::string>{"Average Q", "CITY", "Albany", "Boston", "Chicago", "NY", "Grand Total",
+                                      "REGION", "West", "2.00", "2.00", "North", "3.00", "3.00", "East", "1.00",
+                                      "4.00", "2.00"}))
+      << pages[0];
 }
 
 TEST_F(CrossTabDesignerTest, TheDefaultSizeFollowsTheScreen) {
@@ -453,4 +518,47 @@ TEST_F(CrossTabDesignerTest, TheDialogKeepsItsPlaceSizeListWidthAndTips) {
       form->btnCancel->Click();
     });
   }
+}
+
+// A language change: the form's pass reloads its caption and buttons, the format bar's its
+// texts and hints; the panel has no pass of its own and keeps its texts.
+TEST_F(CrossTabDesignerTest, TheFormAndTheFormatBarFollowALanguageChange) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kovar-crosstab-language-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  // Message n is string 43000 + n, in ascending order.
+  std::ofstream(folder / "rwPrint.deu", std::ios::binary)
+      << "KOVAR LANGUAGE MODULE 1\r\n43005=Abbrechen\r\n43017=Gut\r\n43196=Rechenart\r\n"
+         "43230=Anzeigeformat...\r\n43612=Anordnung\r\n43637=Felder\r\n43662=Kreuztabelle einrichten\r\n43667=Aufsteigend\r\n"
+         "43668=Absteigend\r\n44028=Anzahl\r\n44029=Summe\r\n44030=Kleinster\r\n44031=Groesster\r\n"
+         "44032=Mittel\r\n";
+  TppResourceManager& manager = ppGetResourceManager();
+  const std::vector<String> folders = manager.ModuleFolders();
+  manager.SetModuleFolders({folder.string()});
+  AddDefinition<TppValueDef>(crossTab_, "Q")->SetCalcType(dcAverage);
+  Configure([&](TppCrossTabDesignerForm* form) {
+    Click(Working()->ValueDefs(0)->CaptionDef());
+    TComboBox* calc = Bar()->CalcTypeComboBox();
+    ASSERT_EQ(calc->Text(), "Average");
+    ASSERT_TRUE(manager.ChangeLanguage(lgGerman));
+    form->SetLanguageIndex(lgGerman);
+    EXPECT_EQ((std::vector<String>{form->Caption(), form->btnOK->Caption(), form->btnCancel->Caption()}),
+              (std::vector<String>{"Kreuztabelle einrichten", "Gut", "Abbrechen"}));
+    EXPECT_EQ(calc->Hint(), "Calc Type") << "the bar has a pass of its own";
+    Bar()->SetLanguageIndex(lgGerman);
+    std::vector<String> items;
+    for (Integer i = 0; i < calc->Items()->Count(); ++i) items.push_back(calc->Items()->Strings(i));
+    EXPECT_EQ(items, (std::vector<String>{"Anzahl", "Summe", "Kleinster", "Groesster", "Mittel"}));
+    EXPECT_EQ(calc->Text(), "Mittel") << "the value's calc type stays shown";
+    EXPECT_EQ((std::vector<String>{calc->Hint(), Bar()->DisplayFormatButton()->Hint(), Bar()->SortAscButton()->Hint(),
+                                   Bar()->SortDescButton()->Hint()}),
+              (std::vector<String>{"Rechenart", "Anzeigeformat...", "Aufsteigend", "Absteigend"}));
+    EXPECT_EQ(Panel()->FieldsLabel()->Caption(), "Fields");
+    EXPECT_EQ(Panel()->LayoutLabel()->Caption(), "Layout");
+    form->btnCancel->Click();
+  });
+  manager.ChangeLanguage(lgDefault);
+  manager.SetModuleFolders(folders);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(crossTab_->ValueDefs(0)->CalcType(), dcAverage);
 }
