@@ -392,9 +392,13 @@ TEST_F(CrossTabDesignerTest, ACrosstabBuiltByHandKeepsItsSettingsAndPrintsThem) 
         Click(ct->ColumnGrandTotals(0)->CaptionDef());
         Panel()->Menu()->MenuPopup(Panel()->Menu());
         Panel()->Menu()->ItemByTag(6)->Click();
+        TppValueDef* q = ct->ValueDefs(0);
+        EXPECT_EQ(diagram_->CleanBitmap()->Canvas()->Pixel(q->Left, q->Top), clBlack);
         Panel()->Menu()->MenuPopup(Panel()->Menu());
         Panel()->Menu()->ItemByTag(7)->Click();
         EXPECT_FALSE(ct->GridLines());
+        // The diagram is drawn again, its lines in the face colour.
+        EXPECT_EQ(diagram_->CleanBitmap()->Canvas()->Pixel(q->Left, q->Top), ColorToRGB(clBtnFace));
         form->btnOK->Click();
       },
       [&](TModalRequest& r) {
