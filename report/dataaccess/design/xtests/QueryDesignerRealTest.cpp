@@ -1,18 +1,22 @@
 // The query designer on a real X display, driven by the real pointer: a click on a chosen table
 // shows the join button beside it, and the button opens the join dialog; rows dragged from the
-// upper list of the Fields tab onto the lower one are chosen; the next opening puts the window
-// where the last one was closed. The designer runs as the data workspace runs it, from a button
+// upper list of the Fields tab onto the lower one are chosen; criteria built on the Search tab
+// with the pointer, the keyboard and the list's menu filter what the view prints; the next
+// opening puts the window where the last one was closed. The designer runs as the data workspace runs it, from a button
 // of a form.
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/ComboBox.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Keyboard.h"
@@ -27,6 +31,7 @@
 #include "report/dataaccess/design/QueryDesigner.h"
 #include "report/dataaccess/design/QueryDesignerForm.h"
 #include "report/dataaccess/design/QueryFieldPage.h"
+#include "report/dataaccess/design/QuerySearchPage.h"
 #include "report/dataaccess/design/QueryTablePage.h"
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/designer/ReportListView.h"
@@ -53,6 +58,15 @@ TListItem* Row(TppListView* aList, const String& aCaption) {
   for (int i = 0; i < aList->Items()->Count(); ++i)
     if (aList->Items()->Item(i)->Caption() == aCaption) return aList->Items()->Item(i);
   return nullptr;
+}
+
+// The centre of the shown popup menu's item with the text; off the screen while none shows.
+QPoint MenuEntry(const char* aText) {
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (!menu || !menu->isVisible()) return QPoint(-1, -1);
+  for (QAction* action : menu->actions())
+    if (action->text() == aText) return menu->mapToGlobal(menu->actionGeometry(action).center());
+  return QPoint(-1, -1);
 }
 
 // The host form's button runs the designer on the view.
@@ -84,6 +98,11 @@ class QueryDesignerRealTest : public RealInputTest, public ShopReport {
     for (TdaCustomDataWizard* wizard : manager->Wizards())
       if (auto* designer = dynamic_cast<TdaQueryDesigner*>(wizard)) return designer->Form();
     return nullptr;
+  }
+  QPoint TabPoint(TdaEditPage* aPage) const {
+    TPageControl* tabs = Designer()->pgcDesigner;
+    const TRect tab = tabs->TabRect(aPage->TabSheet()->PageIndex());
+    return ScreenPointOf(tabs, (tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2);
   }
   bool DesignerUp() const {
     TdaQueryDesignerForm* d = Designer();
@@ -233,4 +252,58 @@ TEST_F(QueryDesignerRealTest, TheNextOpeningPutsTheDesignerWhereItWasClosed) {
       .Click([&] { return ScreenPointOf(Designer()->btnCancel); })
       .WaitFor([&] { return Designer() == nullptr; }, "the designer closed again");
   ASSERT_TRUE(steps.Run());
+}
+
+TEST_F(QueryDesignerRealTest, CriteriaBuiltOnTheSearchTabWithThePointerAndKeysFilterWhatTheViewPrints) {
+  ASSERT_TRUE(ShowActive(host.get()));
+  TdaSearchPage* search = nullptr;
+  QPoint from;
+  auto criterion = [&](int aRow) { return Designer()->WorkingSQL()->Criteria(aRow); };
+  auto lower = [&] { return search->SelectedList(); };
+  auto rowPoint = [&](int aRow) { return RowPoint(lower(), lower()->Items()->Item(aRow)); };
+  TSequence steps;
+  steps.Click([&] { return ScreenPointOf(button); })
+      .WaitFor([&] { return DesignerUp(); }, "the designer up")
+      .Do([&] { search = Designer()->FindPage<TdaSearchPage>(); })
+      .Click([&] { return TabPoint(search); })
+      .WaitFor([&] { return OnScreen(search->AvailableList()) && OnScreen(lower()); }, "the Search tab");
+  // Company, then CustNo, dragged from the fields onto the criteria.
+  struct Dragged {
+    const char* field;
+    int count;
+  };
+  for (const Dragged d : {Dragged{"Company", 1}, Dragged{"CustNo", 2}}) {
+    const char* field = d.field;
+    const int count = d.count;
+    steps.Do([&, field] { from = RowPoint(search->AvailableList(), Row(search->AvailableList(), field)); })
+        .MoveTo([&] { return from; })
+        .Press()
+        .MoveTo([&] { return from + QPoint(0, 12); })
+        .MoveTo([&] { return ScreenPointOf(lower()); })
+        .Release()
+        .WaitFor([&, count] { return lower()->Items()->Count() == count; }, std::string("a criterion on ") + field);
+  }
+  // The second criterion picked; Insert OR from the list's menu goes before it.
+  steps.Click([&] { return rowPoint(1); })
+      .WaitFor([&] { return search->ValueEdit()->Visible() && OnScreen(search->ValueEdit()); }, "the editors shown")
+      .Click([&] { return ScreenPointOf(search->ValueEdit()); })
+      .TypeText("1")
+      .WaitFor([&] { return criterion(1)->GetValue() == "1"; }, "CustNo's value typed")
+      .Click([&] { return rowPoint(1); }, mbRight)
+      .WaitFor([] { return MenuEntry("Insert OR").x() >= 0; }, "the criteria menu")
+      .Click([] { return MenuEntry("Insert OR"); })
+      .WaitFor([&] { return lower()->Items()->Count() == 3 && lower()->Items()->Item(1)->Caption() == "OR"; },
+               "OR between the criteria")
+      // The first criterion's value typed with an apostrophe.
+      .Click([&] { return rowPoint(0); })
+      .WaitFor([&] { return lower()->Items()->Item(0)->Selected() && OnScreen(search->ValueEdit()); },
+               "the first criterion picked")
+      .Click([&] { return ScreenPointOf(search->ValueEdit()); })
+      .TypeText("O'Brien")
+      .WaitFor([&] { return lower()->Items()->Item(0)->SubItems()->Strings(1) == "O'Brien"; }, "Company's value typed")
+      .Click([&] { return ScreenPointOf(Designer()->btnOK); })
+      .WaitFor([&] { return Designer() == nullptr; }, "the designer closed by OK");
+  ASSERT_TRUE(steps.Run());
+  ASSERT_EQ(view->SQL()->CriteriaCount(), 3);
+  EXPECT_EQ(PrintFields(view, {"CustNo"}), (std::vector<String>{"1", "2"}));
 }
