@@ -232,6 +232,20 @@ TEST_F(CrossTabDesignerTest, TheDialogShowsItsPartsAndFieldsAndWritesBackOnlyWha
   ASSERT_EQ(crossTab_->ValueDefCount(), 1);
   EXPECT_EQ(crossTab_->ColumnDefs(0)->FieldAlias(), "REGION");
   EXPECT_EQ(crossTab_->RowDefs(0)->FieldAlias(), "CITY");
+
+  // Opened again and closed untouched: the crosstab and its definitions are left alone.
+  crossTab_->SetModified(false);
+  TppColumnDef* region = crossTab_->ColumnDefs(0);
+  TppValueDef* q = crossTab_->ValueDefs(0);
+  for (bool closeBox : {false, true})
+    Configure([&](TppCrossTabDesignerForm* form) {
+      EXPECT_EQ(Working()->ColumnDefs(0)->FieldAlias(), "REGION");
+      if (closeBox) form->Close();
+      else form->btnOK->Click();
+    });
+  EXPECT_FALSE(crossTab_->Modified());
+  EXPECT_EQ(crossTab_->ColumnDefs(0), region);
+  EXPECT_EQ(crossTab_->ValueDefs(0), q);
 }
 
 TEST_F(CrossTabDesignerTest, TheFormatBarAndTheMenuFollowTheSelection) {
