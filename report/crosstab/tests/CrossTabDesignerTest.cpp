@@ -184,8 +184,16 @@ TEST_F(CrossTabDesignerTest, TheDialogShowsItsPartsAndFieldsAndWritesBackOnlyWha
     EXPECT_EQ(form->btnCancel->Caption(), "Cancel");
     EXPECT_EQ(Panel()->FieldsLabel()->Caption(), "Fields");
     EXPECT_EQ(Panel()->LayoutLabel()->Caption(), "Layout");
-    EXPECT_EQ(Panel()->TipLabel(0)->Caption(),
-              "1. Construct your crosstab by dragging fields from the field list into the shaded cells.");
+    const char* tips[] = {
+        "1. Construct your crosstab by dragging fields from the field list into the shaded cells.",
+        "2. Remove columns, rows or values by dragging from the diagram back to the field list.",
+        "3. Reorder columns, rows or values by dragging within the diagram.",
+        "4. Format crosstab by selecting a row, column or value and then using the toolbar or popup menu."};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(Panel()->TipLabel(i)->Caption(), tips[i]);
+      EXPECT_EQ(Panel()->TipLabel(i)->Top(), 8 + 18 * i);
+      EXPECT_EQ(Panel()->TipLabel(i)->Left(), 209);
+    }
     EXPECT_EQ(Listed(), (std::vector<String>{"REGION", "CITY", "Q"}));
     EXPECT_EQ(Bar()->CalcTypeComboBox()->Items()->Count(), 5);
     EXPECT_EQ(Bar()->CalcTypeComboBox()->Items()->Strings(4), "Average");
