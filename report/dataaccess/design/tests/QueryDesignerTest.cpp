@@ -850,6 +850,15 @@ TEST_F(QueryDesigner, TheSearchTabInsertsConnectorsAndParenthesesAndEditsCriteri
     TdaField* company = d.WorkingSQL()->Criteria(0)->Field();
     TestKit::Click(search->MandatoryBox());
     EXPECT_TRUE(company->Mandatory());
+    // Blank takes a ticked Mandatory away; another operator offers it again.
+    ChooseOperator(*search, "Blank");
+    EXPECT_FALSE(search->MandatoryBox()->Checked());
+    EXPECT_FALSE(search->MandatoryBox()->Enabled());
+    EXPECT_FALSE(company->Mandatory());
+    ChooseOperator(*search, "=");
+    EXPECT_TRUE(search->MandatoryBox()->Enabled());
+    TestKit::Click(search->MandatoryBox());
+    EXPECT_TRUE(company->Mandatory());
     TestKit::Click(search->ShowAllBox());
     EXPECT_TRUE(company->ShowAllValues());
     EXPECT_FALSE(company->Mandatory());
