@@ -751,6 +751,10 @@ TEST_F(QueryDesigner, TheSortTabKeepsNaturalOrderInStepAndTheViewPrintsInTheOrde
     ShowTab<TdaFieldPage>(d);
     ShowTab<TdaSortPage>(d);
     EXPECT_EQ(Captions(chosen), all);
+    // And so does reading the query again.
+    sort->LoadValues();
+    EXPECT_EQ(Captions(chosen), all);
+    EXPECT_TRUE(Captions(sort->AvailableList()).empty());
     // Ticking Natural Order removes every sort item.
     TestKit::Click(natural);
     EXPECT_TRUE(Captions(chosen).empty());
