@@ -1,6 +1,7 @@
 #include "report/dataaccess/design/QueryWizardPages.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
@@ -188,6 +189,30 @@ void TdaWizardDualListPage::LoadValues() {
   picked_.clear();
   if (choice_ && syncChoice_) SetChoice(SelectedCount() > 0 ? 1 : 0);
   UpdateMoveButtons();
+}
+
+namespace {
+
+bool LinesShow(TListBox* aList, int aCount, const std::function<TObject*(int)>& aGet,
+               const std::function<String(TObject*)>& aText) {
+  if (aCount != aList->Items()->Count()) return false;
+  for (int i = 0; i < aCount; ++i) {
+    TObject* item = aGet(i);
+    if (aList->Items()->Objects(i) != item || aList->Items()->Strings(i) != aText(item)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TdaWizardDualListPage::ListsOutOfStep() {
+  if (!available_ || !chosen_ || !SQL()) return true;
+  return !LinesShow(
+             available_, AvailableCount(), [this](int i) { return GetAvailable(i); },
+             [this](TObject* item) { return AvailableText(item); }) ||
+         !LinesShow(
+             chosen_, SelectedCount(), [this](int i) { return GetSelected(i); },
+             [this](TObject* item) { return SelectedText(item); });
 }
 
 void TdaWizardDualListPage::SetChoice(Integer aIndex) {
@@ -543,22 +568,15 @@ void TdaWizardCalcPage::CreateControls() {
   function_->OnClick = TNotifyEvent(this, &TdaWizardCalcPage::FunctionClick);
 }
 
-void TdaWizardCalcPage::LoadValues() {
-  inherited::LoadValues();
-  loadedCount_ = SelectedCount();
-}
-
 String TdaWizardCalcPage::AvailableText(TObject* aItem) { return static_cast<TdaField*>(aItem)->GetDisplayText(); }
 String TdaWizardCalcPage::SelectedText(TObject* aItem) { return static_cast<TdaField*>(aItem)->Alias(); }
 TObject* TdaWizardCalcPage::GetAvailable(int aIndex) { return SQL()->AvailableFields(aIndex); }
 int TdaWizardCalcPage::AvailableCount() { return SQL() ? SQL()->AvailableFieldCount() : 0; }
 TObject* TdaWizardCalcPage::GetSelected(int aIndex) { return SQL()->Calculations(aIndex); }
 int TdaWizardCalcPage::SelectedCount() { return SQL() ? SQL()->CalculationCount() : 0; }
-bool TdaWizardCalcPage::NeedsReload() { return !SQL() || SQL()->CalculationCount() != loadedCount_; }
 
 TObject* TdaWizardCalcPage::RemoveSelected(int aIndex, bool&) {
   SQL()->RemoveCalculation(aIndex);
-  loadedCount_ = SQL()->CalculationCount();
   // The field never left the available list.
   return nullptr;
 }
@@ -583,7 +601,6 @@ TObject* TdaWizardCalcPage::AddSelected(int aIndex) {
   calculation->SetCalcType(static_cast<TdaCalcType>(dialog_->cbxFunctions->ItemIndex()));
   calculation->SetAlias(CalcDisplayText(calculation));
   SQL()->MakeUniqueFieldAlias(calculation, true);
-  loadedCount_ = SQL()->CalculationCount();
   return calculation;
 }
 

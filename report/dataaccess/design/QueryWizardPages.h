@@ -95,6 +95,9 @@ class TdaWizardDualListPage : public TdaWizardPage {
   void DeselectPicked();
   void MoveSelected(int aDelta);
   void UpdateMoveButtons();
+  // Whether either list shows other lines than the query would give now (another page changed
+  // what this one lists), compared by text and item; the items are never followed.
+  bool ListsOutOfStep();
   // Sets the choice as the user does, running ChoiceClick when the option changes.
   void SetChoice(Integer aIndex);
 
@@ -211,7 +214,6 @@ class TdaWizardCalcPage : public TdaWizardDualListPage {
   TClass PictureClass() const override;
   String Description() const override;
   void CreateControls() override;
-  void LoadValues() override;
   String AvailableText(TObject* aItem) override;
   String SelectedText(TObject* aItem) override;
   TObject* RemoveSelected(int aIndex, bool& aRemoved) override;
@@ -221,7 +223,7 @@ class TdaWizardCalcPage : public TdaWizardDualListPage {
   int SelectedCount() override;
   // Asks the calculation dialog; nil when it is cancelled or no numeric field exists.
   TObject* AddSelected(int aIndex) override;
-  bool NeedsReload() override;
+  bool NeedsReload() override { return ListsOutOfStep(); }
   bool IsValid() override { return true; }
   void FunctionClick(TObject* Sender);
 
@@ -231,7 +233,6 @@ class TdaWizardCalcPage : public TdaWizardDualListPage {
  private:
   TdaQueryWizardCalcDialog* dialog_ = nullptr;
   TButton* function_ = nullptr;
-  int loadedCount_ = -1;
 };
 
 class TdaWizardGroupPage : public TdaWizardDualListPage {

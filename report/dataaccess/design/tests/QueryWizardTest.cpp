@@ -657,4 +657,31 @@ TEST_F(QueryWizardTest, ACalculationOnATableWithoutNumbersIsRefusedWithTheMessag
                             "which to base calculations."});
 }
 
+// A page shown again reads the query again when what it lists changed meanwhile: a table added
+// on going back brings its fields to the calculations page, whose calculations are unchanged.
+TEST_F(QueryWizardTest, APageShownAgainListsWhatChangedMeanwhile) {
+  Run([&](TdaQueryWizardDialog& d) {
+    auto* tables = Current<TdaWizardTablePage>(d);
+    DblClickLine(tables->AvailableList(), "customer");
+    TestKit::Click(d.btnNext);
+    TestKit::Click(d.btnNext);
+    auto* calcs = Current<TdaWizardCalcPage>(d);
+    ASSERT_NE(calcs, nullptr);
+    EXPECT_EQ(Items(calcs->AvailableList()),
+              (Lines{"customer.CustNo ", "customer.Company ", "customer.Active ", "customer.Order Date "}));
+    TestKit::Click(d.btnPrevious);
+    TestKit::Click(d.btnPrevious);
+    DblClickLine(tables->AvailableList(), "orders");
+    TestKit::Click(d.btnNext);
+    TestKit::Click(d.btnNext);
+    ASSERT_EQ(d.CurrentPage(), calcs);
+    EXPECT_EQ(calcs->AvailableList()->Items()->Count(), 7);
+    TestKit::Click(calcs->Choice()->Buttons(1));
+    DblClickLine(calcs->AvailableList(), "orders.Amount ");
+    ASSERT_EQ(d.WorkingSQL()->CalculationCount(), 1);
+    EXPECT_EQ(d.WorkingSQL()->Calculations(0)->FieldName(), "Amount");
+    TestKit::Click(d.btnCancel);
+  });
+}
+
 }  // namespace query_wizard_test
