@@ -308,6 +308,12 @@ TEST_F(CrossTabDesignerTest, TheFormatBarAndTheMenuFollowTheSelection) {
     popup();
     EXPECT_TRUE(menu->ItemByTag(6)->Enabled());
     EXPECT_TRUE(menu->ItemByTag(6)->Checked());
+    // Hidden from the menu: the next popup shows it unchecked.
+    menu->ItemByTag(6)->Click();
+    EXPECT_FALSE(ct->ColumnGrandTotals(0)->GetVisible());
+    popup();
+    EXPECT_TRUE(menu->ItemByTag(6)->Enabled());
+    EXPECT_FALSE(menu->ItemByTag(6)->Checked());
     (void)subTotal;
     // Tips off from the menu.
     menu->ItemByTag(0)->Click();
