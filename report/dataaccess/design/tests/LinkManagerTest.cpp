@@ -28,6 +28,7 @@
 #include "report/dataaccess/design/LinkDataViewDialog.h"
 #include "report/dataaccess/design/VisualLink.h"
 #include "report/dataaccess/design/VisualLinkHint.h"
+#include "report/dataaccess/tests/JoinTable.h"
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/ReportListView.h"
@@ -321,4 +322,25 @@ TEST_F(LinkManagerPage, LinesKeepTheMasterFieldsColourFollowTheirWindowsAndRepai
   ASSERT_EQ(Links()->LinkCount(), 2);
   EXPECT_EQ(Links()->Links(1)->Color(), clNavy);
   EXPECT_EQ(third->GetFieldLinkColor("CustNo"), clNavy);
+}
+
+TEST_F(LinkManagerPage, ANewViewLeadsAnOpenViewByTheDictionarysJoinAndGetsTheLine) {
+  JoinTable joins;
+  joins.dictionary.SetAutoJoin(true);
+  TdaADSQueryDataView* orders = View("orders", {"OrderNo", "CustNo"});
+  Open();
+  TdaADSQueryDataView* customers = View("customer", {"CustNo", "Company"});
+  dataPage->CreateMissingWindows();
+  Links()->NewDataViewLinks(customers, &joins.dictionary);
+  EXPECT_EQ(customers->GetLinkColor(), clNavy);
+  // The dictionary joins customer to orders only: the open view follows the new one.
+  EXPECT_EQ(customers->MasterDataView(), nullptr);
+  EXPECT_EQ(orders->MasterDataView(), customers);
+  ASSERT_EQ(Links()->LinkCount(), 1);
+  const TdaVisualLink* link = Links()->Links(0);
+  EXPECT_EQ(link->MasterWindow(), Window(customers));
+  EXPECT_EQ(link->DetailWindow(), Window(orders));
+  EXPECT_EQ(link->MasterField, "CustNo");
+  EXPECT_EQ(link->DetailField, "CustNo");
+  EXPECT_EQ(link->Color(), clMaroon);
 }
