@@ -1,6 +1,8 @@
 #include "report/dataaccess/design/LinkManager.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "platform/gui/Keyboard.h"
@@ -150,8 +152,13 @@ void TdaLinkManager::SyncLinksOfView(TdaCustomDataView* aView) {
   TdaDataViewToolWin* window = WindowOf(aView);
   if (!window) return;
   std::vector<TdaVisualLink*> gathered;
+  std::map<std::pair<String, String>, std::vector<TdaVisualLink*>> byFields;
   for (const auto& link : links_)
-    if (link->DetailWindow() == window) gathered.push_back(link.get());
+    if (link->DetailWindow() == window) {
+      gathered.push_back(link.get());
+      byFields[{link->MasterField, link->DetailField}].push_back(link.get());
+    }
+  std::set<TdaVisualLink*> kept;
   if (TdaDataViewToolWin* masterWindow = WindowOf(aView->MasterDataView())) {
     TStringList masterNames, detailNames;
     aView->GetLinkFieldNames(masterNames, detailNames);
@@ -159,13 +166,13 @@ void TdaLinkManager::SyncLinksOfView(TdaCustomDataView* aView) {
     for (int i = 0; i < masterNames.Count() && i < detailNames.Count(); ++i) {
       const String& masterField = masterNames.Strings(i);
       const String& detailField = detailNames.Strings(i);
-      auto same = std::find_if(gathered.begin(), gathered.end(), [&](TdaVisualLink* link) {
-        return link->MasterField == masterField && link->DetailField == detailField;
-      });
-      if (same != gathered.end()) {
-        (*same)->Index = i;
-        if ((*same)->MasterWindow() == masterWindow) {
-          gathered.erase(same);
+      auto same = byFields.find({masterField, detailField});
+      if (same != byFields.end() && !same->second.empty()) {
+        TdaVisualLink* link = same->second.front();
+        link->Index = i;
+        if (link->MasterWindow() == masterWindow) {
+          kept.insert(link);
+          same->second.erase(same->second.begin());
           continue;
         }
       }
@@ -175,20 +182,23 @@ void TdaLinkManager::SyncLinksOfView(TdaCustomDataView* aView) {
     }
     if (created && paintBox_) paintBox_->Invalidate();
   }
+  gathered.erase(std::remove_if(gathered.begin(), gathered.end(), [&](TdaVisualLink* link) { return kept.count(link) > 0; }),
+                 gathered.end());
   RemoveLinks(gathered);
 }
 
 void TdaLinkManager::RemoveLinks(const std::vector<TdaVisualLink*>& aLinks) {
   if (aLinks.empty()) return;
-  for (TdaVisualLink* link : aLinks) {
-    auto owned = std::find_if(links_.begin(), links_.end(), [&](const auto& l) { return l.get() == link; });
-    if (owned == links_.end()) continue;
-    std::unique_ptr<TdaVisualLink> taken = std::move(*owned);
-    links_.erase(owned);
-    taken->SetVisible(false);
+  const std::set<TdaVisualLink*> doomed(aLinks.begin(), aLinks.end());
+  std::vector<std::unique_ptr<TdaVisualLink>> kept, taken;
+  for (auto& link : links_) (doomed.count(link.get()) ? taken : kept).push_back(std::move(link));
+  links_ = std::move(kept);
+  for (const auto& link : taken) {
+    link->SetVisible(false);
     // The selection goes before the link does.
-    if (taken.get() == selectedLink_) SelectLink(nullptr);
+    if (link.get() == selectedLink_) SelectLink(nullptr);
   }
+  taken.clear();
   if (paintBox_) paintBox_->Invalidate();
 }
 
