@@ -3,7 +3,8 @@
 // then prints the detail under its master), a click selects the line, a double click opens the
 // link dialog and Delete removes the pair; refused drops make nothing; a second link onto a
 // linked master field takes that field's colour; a moved window's line follows and a line it
-// crossed is painted again; a deleted view's colour goes to the next new view.
+// crossed is painted again; a deleted view's colour goes to the next new view; a new view is
+// linked by the dictionary's joins; a freed data module is forgotten.
 #include "report/dataaccess/design/LinkManager.h"
 
 #include <gtest/gtest.h>
@@ -324,7 +325,7 @@ TEST_F(LinkManagerPage, LinesKeepTheMasterFieldsColourFollowTheirWindowsAndRepai
   EXPECT_EQ(third->GetFieldLinkColor("CustNo"), clNavy);
 }
 
-TEST_F(LinkManagerPage, ANewViewLeadsAnOpenViewByTheDictionarysJoinAndGetsTheLine) {
+TEST_F(LinkManagerPage, ANewViewLeadsAnOpenViewByTheDictionarysJoinAndAFreedModuleIsForgotten) {
   JoinTable joins;
   joins.dictionary.SetAutoJoin(true);
   TdaADSQueryDataView* orders = View("orders", {"OrderNo", "CustNo"});
@@ -343,4 +344,10 @@ TEST_F(LinkManagerPage, ANewViewLeadsAnOpenViewByTheDictionarysJoinAndGetsTheLin
   EXPECT_EQ(link->MasterField, "CustNo");
   EXPECT_EQ(link->DetailField, "CustNo");
   EXPECT_EQ(link->Color(), clMaroon);
+
+  // A data module freed under the page is forgotten, with its lines.
+  delete module;
+  module = nullptr;
+  EXPECT_EQ(Links()->DataModule(), nullptr);
+  EXPECT_EQ(Links()->LinkCount(), 0);
 }
