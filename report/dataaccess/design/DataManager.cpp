@@ -17,6 +17,7 @@
 #include "report/dataaccess/design/DataViewGeometry.h"
 #include "report/dataaccess/design/DataViewToolWin.h"
 #include "report/dataaccess/design/DataWizardManager.h"
+#include "report/dataaccess/design/LinkManager.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/Report.h"
@@ -28,7 +29,8 @@
 TdaDataManager::TdaDataManager(TTabSheet* aTabSheet, TppComponentDesigner* aDesigner)
     : TppDesignModule(aTabSheet, aDesigner),
       moduleLink_(std::make_unique<TppCommunicator>(nullptr)),
-      wizardManager_(std::make_unique<TdaDataWizardManager>(nullptr)) {
+      wizardManager_(std::make_unique<TdaDataWizardManager>(nullptr)),
+      linkManager_(std::make_unique<TdaLinkManager>(this)) {
   SetCaption(ppLoadStr(742));
   SetPageOrder(1);
   moduleLink_->OnNotify = TppNotifyEvent(this, &TdaDataManager::DataModuleNotify);
@@ -37,6 +39,7 @@ TdaDataManager::TdaDataManager(TTabSheet* aTabSheet, TppComponentDesigner* aDesi
 
 TdaDataManager::~TdaDataManager() {
   UnhookDesignerSettings();
+  linkManager_.reset();
   // The windows go with the workspace; only the list forgets them here.
   windows_.Clear();
   SetDataModule(nullptr);
@@ -101,6 +104,7 @@ void TdaDataManager::LanguageChanged(Integer aLanguageIndex) {
       if (TMenuItem* item = FileCommand(tag)) item->SetCaption(daFileMenuCaption(tag));
   }
   for (int i = 0; i < windows_.Count(); ++i) windows_.GetWindow(i)->LanguageChanged();
+  if (linkManager_) linkManager_->LanguageChanged(aLanguageIndex);
 }
 
 void TdaDataManager::Activate(bool&) {
@@ -148,6 +152,7 @@ void TdaDataManager::CreateControls() {
   paintBox_->SetParent(scrollBox_);
   paintBox_->SetAlign(alClient);
   paintBox_->OnMouseDown = TMouseEvent(this, &TdaDataManager::WorkspaceMouseDownEvent);
+  linkManager_->SetWorkspace(scrollBox_, paintBox_);
 }
 
 void TdaDataManager::CreateMenu() {
@@ -272,6 +277,7 @@ void TdaDataManager::SetDataModule(TdaDataModule* aModule) {
   }
   dataModule_ = aModule;
   wizardManager_->SetDataModule(aModule);
+  if (linkManager_) linkManager_->SetDataModule(aModule);
   if (!dataModule_) return;
   InitializeDataViewWindows();
   dataModule_->OnChildRemoving = [this](TppRelative* aChild) { DataViewRemovingEvent(aChild); };
@@ -290,6 +296,7 @@ void TdaDataManager::DataModuleNotify(TObject*, TppCommunicator* aCommunicator, 
   FreeDataViewWindows();
   dataModule_ = nullptr;
   wizardManager_->SetDataModule(nullptr);
+  if (linkManager_) linkManager_->SetDataModule(nullptr);
 }
 
 void TdaDataManager::DataViewRemovingEvent(TppRelative* aChild) {
@@ -321,6 +328,7 @@ void TdaDataManager::InitializeDataViewWindows() {
         scrollBox_->ClientHeight());
     window->SetBounds(place.Left, place.Top, place.Width, place.Height);
   }
+  linkManager_->CreateVisualLinks();
   UpdateDataViewTools();
   if (paintBox_ && paintBox_->Visible()) paintBox_->Invalidate();
 }
@@ -364,6 +372,7 @@ void TdaDataManager::FreeDataViewWindow(TdaDataView* aView) {
   const int index = windows_.IndexOfDataView(aView);
   if (index < 0) return;
   TdaDataViewToolWin* window = windows_.GetWindow(index);
+  if (linkManager_) linkManager_->RemoveLinksOfView(aView);
   window->StoreGeometry();
   windows_.Delete(index);
   if (window == deletingWindow_) {
@@ -381,6 +390,7 @@ TdaDataViewToolWin* TdaDataManager::CreateDataViewWindow(TdaCustomDataView* aVie
   window->SetDataView(aView);
   window->OnDeleteDataView = TdaDataViewWindowEvent(this, &TdaDataManager::DeleteDataViewEvent);
   window->OnToolClick = TdaDataViewWindowEvent(this, &TdaDataManager::ToolClickEvent);
+  HookLinkEvents(window);
   PlaceDataViewWindow(window);
   window->Show();
   window->RefreshFieldList();
@@ -442,6 +452,7 @@ void TdaDataManager::NewDataView() {
   if (!view) return;
   view->SetReport(currentReport_ ? currentReport_ : Report());
   CreateDataViewWindow(view);
+  linkManager_->NewDataViewLinks(view, DataSettings()->UseDataDictionary() ? DataSettings()->DataDictionary() : nullptr);
   UpdateDataViewTools();
   MarkModuleModified();
 }
@@ -451,7 +462,7 @@ void TdaDataManager::ToolClickEvent(TdaDataViewToolWin* aWindow) {
   if (!view) return;
   switch (view->SelectedTool()) {
     case 1: view->Preview(); return;
-    case 8: view->EditLinks(); return;
+    case 8: linkManager_->EditLinks(view); return;
     default: break;
   }
   view->SetActive(false);
@@ -465,6 +476,7 @@ void TdaDataManager::DeleteDataViewEvent(TdaDataViewToolWin* aWindow) {
   TdaCustomDataView* view = aWindow->DataView();
   if (!view) return;
   deletingWindow_ = aWindow;
+  linkManager_->ReturnColor(view);
   // Freeing the view takes its window through the module's removing handler.
   delete view;
   if (deletingWindow_ == aWindow) {
@@ -503,4 +515,14 @@ String TdaDataManager::GetDefaultExportName() const {
   const std::size_t dot = name.find('.', folderEnd == String::npos ? 0 : folderEnd + 1);
   if (dot != String::npos) name.erase(dot);
   return name;
+}
+
+void TdaDataManager::HookLinkEvents(TdaDataViewToolWin* aWindow) {
+  TdaLinkManager* links = linkManager_.get();
+  aWindow->OnLinkChange = TdaDataViewWindowEvent(links, &TdaLinkManager::LinkChangeEvent);
+  aWindow->OnFieldMouseUp = TdaFieldMouseEvent(links, &TdaLinkManager::Drop);
+  aWindow->OnListKeyDown = TdaListKeyEvent(links, &TdaLinkManager::DeleteKeyDown);
+  aWindow->OnFieldMouseMove = TdaFieldMouseEvent(links, &TdaLinkManager::DragOver);
+  aWindow->OnFieldMouseDown = TdaDataViewWindowEvent(links, &TdaLinkManager::FieldMouseDownEvent);
+  aWindow->OnBeginLinkDrag = TdaFieldMouseEvent(links, &TdaLinkManager::BeginLinkDrag);
 }

@@ -24,6 +24,7 @@ class TppReportModule;
 class TdaCustomDataView;
 class TdaDataModule;
 class TdaDataWizardManager;
+class TdaLinkManager;
 class TdaScrollBox;
 
 class TdaDataManager : public TppDesignModule {
@@ -80,6 +81,7 @@ class TdaDataManager : public TppDesignModule {
   // The File menu's command of the tag (TdaFileCommand), null before the menu is built.
   TMenuItem* FileCommand(int aTag) const;
   TdaDataWizardManager* DataWizardManager() const { return wizardManager_.get(); }
+  TdaLinkManager* LinkManager() const { return linkManager_.get(); }
   // The working copy of the data settings.
   TppDataSettings* DataSettings() const;
 
@@ -100,6 +102,8 @@ class TdaDataManager : public TppDesignModule {
   void RefreshChangedDataViews();
   TdaDataViewToolWin* CreateDataViewWindow(TdaCustomDataView* aView);
   void PlaceDataViewWindow(TdaDataViewToolWin* aWindow);
+  // The six events of the window that the link manager answers.
+  void HookLinkEvents(TdaDataViewToolWin* aWindow);
   TppDatabaseType GetSessionDatabaseType() const;
   void MarkModuleModified();
 
@@ -123,6 +127,7 @@ class TdaDataManager : public TppDesignModule {
   TPaintBox* paintBox_ = nullptr;
   std::unique_ptr<TppCommunicator> moduleLink_;
   std::unique_ptr<TdaDataWizardManager> wizardManager_;
+  std::unique_ptr<TdaLinkManager> linkManager_;
   TdaScrollBox* scrollBox_ = nullptr;  // owned by the tab sheet
   // The designer's settings whose change event runs DataSettingsChangeEvent, and the component
   // that owns them, whose free notice drops the hook.

@@ -27,6 +27,7 @@
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/tests/AdsShop.h"
 #include "report/dataaccess/tests/AnotherReport.h"
+#include "report/dataaccess/tests/JoinTable.h"
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/engine/AutoSearchField.h"
 #include "report/engine/BandClasses.h"
@@ -649,29 +650,6 @@ TEST_F(QueryDataView, AnAutoSearchFieldMadeOnTheReportSearchesTheViewWithTheText
   EXPECT_EQ(Column("SELECT COUNT(*) FROM customer"), Lines{IntToStr(AdsShop::kCustomerCount)});
   view->RemoveEventNotify(&listener);
 }
-
-// The dictionary's join rows, as a site keeps them in a table.
-struct JoinTable {
-  JoinTable() {
-    for (const char* column : {"TableName1", "TableName2", "JoinType", "FieldNames1", "FieldNames2", "Operators"})
-      data.FieldDefs()->Add(column, ftString, 40);
-    data.Open();
-    const std::vector<std::vector<String>> rows = {{"customer", "orders", "dajtInner", "CustNo", "CustNo", "="},
-                                                   {"orders", "items", "dajtLeftOuter", "OrderNo", "OrderNo", "="}};
-    for (const auto& row : rows) {
-      data.Append();
-      for (int i = 0; i < data.FieldCount(); ++i) data.Fields()->Fields(i)->SetAsString(row[static_cast<std::size_t>(i)]);
-      data.Post();
-    }
-    source.SetDataSet(&data);
-    pipeline.SetDataSource(&source);
-    dictionary.SetJoinPipeline(&pipeline);
-  }
-  TMemDataSet data;
-  TDataSource source{nullptr};
-  TppDBPipeline pipeline{nullptr};
-  TppDataDictionary dictionary{nullptr};
-};
 
 TEST_F(QueryDataView, TheDictionarysJoinRowsLinkViewsOverOneTableEachWay) {
   JoinTable joins;
