@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "report/designer/NewDialog.h"
 #include "report/designer/Ruler.h"
 #include "report/designer/Wizard.h"
+#include "report/designer/tests/LayoutReader.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Report.h"
@@ -206,13 +208,18 @@ TEST_F(DesignerMenusTest, SaveToFileWritesTheTextFormAndLeavesTheTemplateAsItWas
   const String before = window_->Caption();
   TAnswers answers;
   answers.file = (Folder() / "text.rtm").string();
-  label_->SetCaption("Written");
+  label_->SetCaption("It's written");
+  label_->SetmmLeft(12700);
+  label_->SetmmTop(3175);
   Choose("mniFile", "mniFileSaveToFile");
   EXPECT_EQ(answers.seen, (std::vector<String>{"save"}));
   const std::string text = ReadFile(answers.file);
   EXPECT_EQ(text.rfind("object rptMain: TppReport", 0), 0u) << text;
   EXPECT_NE(text.find("object lblTitle: TppLabel"), std::string::npos);
-  EXPECT_NE(text.find("Caption = 'Written'"), std::string::npos);
+  // A reader of its own finds the label's block and its stored place and caption.
+  std::map<std::string, std::string> stored = layoutreader::ReadComponent(answers.file, "lblTitle");
+  EXPECT_EQ((std::vector<std::string>{stored["Class"], stored["Caption"], stored["mmLeft"], stored["mmTop"]}),
+            (std::vector<std::string>{"TppLabel", "It's written", "12700", "3175"}));
   EXPECT_EQ(report_->Template()->Format(), ftBinary);
   EXPECT_EQ(report_->Template()->SaveTo(), stDatabase);
   EXPECT_EQ(report_->Template()->FileName(), own.string());
