@@ -111,6 +111,32 @@ class TCountingWizard : public TppCustomReportWizard {
   static inline int runs = 0;
 };
 
+// A report wizard that notes whether the watched report is being updated and then raises, or
+// asks for its report (the window answers) and leaves it rebuilt or asks for the preview.
+class TRebuildWizard : public TppCustomReportWizard {
+  KOVAR_CLASS(TRebuildWizard, TppCustomReportWizard)
+  using OwnerType = TComponent;
+  using TppCustomReportWizard::TppCustomReportWizard;
+  enum TEnd { Rebuild, Raise, Preview };
+  bool Execute() override {
+    // Read before the window's answer: clearing the layout makes the default bands within an
+    // update of their own.
+    updating = watched && (watched->Flags() & ppcfUpdating) != 0;
+    if (end == Raise) throw Exception("wizard failed");
+    TppCustomReport* report = nullptr;
+    DoCreateReport("", report);
+    given = report;
+    if (end == Preview) SetResultKind(2);
+    return true;
+  }
+  TppCustomReport* GetReport() override { return given; }
+  String GetReportText() override { return ""; }
+  static inline TEnd end = Rebuild;
+  static inline TppCustomReport* watched = nullptr;
+  static inline TppCustomReport* given = nullptr;
+  static inline bool updating = false;
+};
+
 // Answers file dialogs with a file of the folder and records every request.
 struct TAnswers {
   std::vector<String> seen;  // "open", "save" or the message's text
@@ -429,6 +455,60 @@ TEST_F(DesignerMenusTest, FileNewRunsTheWizardChosenInTheNewDialog) {
     EXPECT_EQ(shown, 1) << "the New dialog appeared";
     EXPECT_EQ(TCountingWizard::runs, choose ? 1 : 0);
   }
+}
+
+// Without OnCreateReport the wizard gets the selected tab's report, cleared, and runs between
+// its BeginUpdate and EndUpdate, also when it raises; a result of kind 2 shows the preview.
+TEST_F(DesignerMenusTest, AWizardRebuildsTheTabsReportWithinAnUpdateAndMayAskForThePreview) {
+  struct Case {
+    TRebuildWizard::TEnd end;
+    bool raises;
+    bool preview;
+  };
+  const Case cases[] = {{TRebuildWizard::Raise, true, false},
+                        {TRebuildWizard::Rebuild, false, false},
+                        {TRebuildWizard::Preview, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.end));
+    window_->ActivatePage(window_->tshDesign);
+    TRebuildWizard::end = c.end;
+    TRebuildWizard::watched = report_;
+    TRebuildWizard::given = nullptr;
+    TRebuildWizard::updating = false;
+    if (c.raises)
+      EXPECT_THROW(window_->RunWizard(ppWizardClass<TRebuildWizard>()), Exception);
+    else
+      window_->RunWizard(ppWizardClass<TRebuildWizard>());
+    EXPECT_TRUE(TRebuildWizard::updating);
+    EXPECT_EQ(report_->Flags() & ppcfUpdating, 0) << "the update ended";
+    EXPECT_EQ(TRebuildWizard::given, c.raises ? nullptr : report_);
+    EXPECT_EQ(LabelNow() == nullptr, !c.raises) << "the template is cleared when the wizard asks";
+    EXPECT_EQ(window_->pgcDesigner->ActivePage() == window_->tshPreview, c.preview);
+  }
+  window_->ActivatePage(window_->tshDesign);
+}
+
+// On a subreport's tab the Report menu offers neither Cache Pages nor Pass Setting, which
+// belong to the main report; Units set the subreport's units and its rulers.
+TEST_F(DesignerMenusTest, ASubreportTabDisablesCachePagesAndPassSettingAndItsUnitsReachTheRulers) {
+  auto* sub = new TppSubReport(&owner_);
+  sub->SetUserName("Totals");
+  sub->SetBand(report_->FindBand(ppBandKindNo::Detail));
+  sub->InitNewComponent();
+  window_->SetReport(nullptr);
+  window_->SetReport(report_);
+  TestKit::ProcessMessages();
+  ASSERT_EQ(window_->tbsReport->Tabs()->Count(), 2);
+  window_->tbsReport->SetTabIndex(1);
+  TestKit::ProcessMessages();
+  ASSERT_EQ(window_->CurrentReport(), window_->TabReport(1));
+  Item("mniReport")->Click();
+  EXPECT_FALSE(Item("mniReportCachePages")->Enabled());
+  EXPECT_FALSE(Item("mniReportPassSetting")->Enabled());
+  Item("mniReportUnitsMillimeters")->Click();
+  EXPECT_EQ(window_->CurrentReport()->Units(), utMillimeters);
+  EXPECT_NE(report_->Units(), utMillimeters);
+  EXPECT_EQ(window_->HorizontalRuler()->Units(), utMillimeters);
 }
 
 }  // namespace
