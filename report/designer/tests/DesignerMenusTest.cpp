@@ -253,6 +253,35 @@ TEST_F(DesignerMenusTest, SaveToFileWritesTheTextFormAndLeavesTheTemplateAsItWas
   EXPECT_FALSE(std::filesystem::exists(own));
 }
 
+// Save SubReport To File keeps the subreport template's own binary form and its storage.
+TEST_F(DesignerMenusTest, SaveSubReportToFileKeepsTheBinaryFormAndTheTemplateAsItWas) {
+  auto* sub = new TppSubReport(&owner_);
+  sub->SetUserName("Totals");
+  sub->SetBand(report_->FindBand(ppBandKindNo::Detail));
+  sub->InitNewComponent();
+  window_->SetReport(nullptr);
+  window_->SetReport(report_);
+  TestKit::ProcessMessages();
+  window_->tbsReport->SetTabIndex(1);
+  TppCustomReport* child = window_->CurrentReport();
+  ASSERT_EQ(child, window_->TabReport(1));
+  const std::filesystem::path own = Folder() / "totals.rtm";
+  child->Template()->SetFileName(own.string());
+  child->Template()->SetSaveTo(stDatabase);
+  window_->UpdateCaption();
+  const String caption = window_->Caption();
+  TAnswers answers;
+  answers.file = (Folder() / "sub.rtm").string();
+  Choose("mniFile", "mniFileSaveSubReportToFile");
+  EXPECT_EQ(answers.seen, (std::vector<String>{"save"}));
+  EXPECT_EQ(ReadFile(answers.file).rfind("TPF0", 0), 0u) << "the binary form is written";
+  EXPECT_EQ(child->Template()->Format(), ftBinary);
+  EXPECT_EQ(child->Template()->SaveTo(), stDatabase);
+  EXPECT_EQ(child->Template()->FileName(), own.string());
+  EXPECT_EQ(window_->Caption(), caption);
+  EXPECT_FALSE(std::filesystem::exists(own));
+}
+
 TEST_F(DesignerMenusTest, ADamagedFileKeepsTheOldLayoutAndTheOldName) {
   const std::filesystem::path own = Folder() / "own.rtm";
   report_->Template()->SetFileName(own.string());
@@ -370,6 +399,9 @@ TEST_F(DesignerMenusTest, TheReportMenuTogglesBandsAndSetsUnitsAndPasses) {
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->ClassName(), "TppTitleBand");
   EXPECT_EQ(report_->GetBand(0), title);
+  TestKit::ProcessMessages();
+  ASSERT_NE(title->DesignPanel(), nullptr) << "the workspace lays the new band out";
+  EXPECT_TRUE(title->DesignPanel()->Visible());
   Choose("mniReport", "mniReportTitle");
   EXPECT_EQ(report_->FindBand(ppBandKindNo::Title), nullptr);
 
