@@ -117,6 +117,7 @@ class TRebuildWizard : public TppCustomReportWizard {
   KOVAR_CLASS(TRebuildWizard, TppCustomReportWizard)
   using OwnerType = TComponent;
   using TppCustomReportWizard::TppCustomReportWizard;
+  static String GetDescription(TClass) { return "Rebuild Wizard"; }
   enum TEnd { Rebuild, Raise, Preview };
   bool Execute() override {
     // Read before the window's answer: clearing the layout makes the default bands within an
@@ -458,8 +459,12 @@ TEST_F(DesignerMenusTest, GroupsAndPrintToFileSetupOpenTheirRegisteredDialogs) {
 // report wizard chosen there; Cancel runs none.
 TEST_F(DesignerMenusTest, FileNewRunsTheWizardChosenInTheNewDialog) {
   RegisterWizard(ppWizardClass<TCountingWizard>());
+  RegisterWizard(ppWizardClass<TRebuildWizard>());
   struct TUnregister {
-    ~TUnregister() { UnregisterWizard(ppWizardClass<TCountingWizard>()); }
+    ~TUnregister() {
+      UnregisterWizard(ppWizardClass<TRebuildWizard>());
+      UnregisterWizard(ppWizardClass<TCountingWizard>());
+    }
   } unregister;
   for (const bool choose : {true, false}) {
     SCOPED_TRACE(choose ? "chosen" : "cancelled");
@@ -473,9 +478,16 @@ TEST_F(DesignerMenusTest, FileNewRunsTheWizardChosenInTheNewDialog) {
       EXPECT_EQ(dialog->Report(), report_);
       TListView* list = dialog->lvwWizards;
       TListItem* counting = nullptr;
-      for (int i = 0; i < list->Items()->Count(); ++i)
-        if (list->Items()->Item(i)->Caption() == "Counting Wizard") counting = list->Items()->Item(i);
+      int countingAt = -1, rebuildAt = -1;
+      for (int i = 0; i < list->Items()->Count(); ++i) {
+        if (list->Items()->Item(i)->Caption() == "Counting Wizard") {
+          counting = list->Items()->Item(i);
+          countingAt = i;
+        }
+        if (list->Items()->Item(i)->Caption() == "Rebuild Wizard") rebuildAt = i;
+      }
       ASSERT_NE(counting, nullptr) << "the registered report wizard is listed";
+      EXPECT_LT(countingAt, rebuildAt) << "in the order of registration";
       if (!choose) {
         TestKit::Click(dialog->btnCancel);
         return;
