@@ -128,6 +128,19 @@ void SetScreenSizeForTest(Integer Width, Integer Height, const TRect& WorkArea) 
 }
 void ResetScreenSizeForTest() { ScreenSizeSetByTest() = {}; }
 
+namespace {
+constexpr Integer kScreenPixelsPerInch = 96;
+Integer& ScreenPixelsPerInchSetByTest() {
+  static Integer pixelsPerInch = kScreenPixelsPerInch;
+  return pixelsPerInch;
+}
+}  // namespace
+
+void SetScreenPixelsPerInchForTest(Integer PixelsPerInch) { ScreenPixelsPerInchSetByTest() = PixelsPerInch; }
+void ResetScreenPixelsPerInchForTest() { ScreenPixelsPerInchSetByTest() = kScreenPixelsPerInch; }
+
+Integer TScreen::PixelsPerInch() const { return ScreenPixelsPerInchSetByTest(); }
+
 Integer TScreen::Width() const {
   if (ScreenSizeSetByTest().set) return ScreenSizeSetByTest().width;
   return PrimaryScreen() ? PrimaryScreen()->geometry().width() : 800;

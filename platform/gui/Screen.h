@@ -40,7 +40,8 @@ class TScreen : public TComponent {
 
   Integer Width() const;
   Integer Height() const;
-  Integer PixelsPerInch() const { return 96; }
+  // 96 unless a test set another (SetScreenPixelsPerInchForTest).
+  Integer PixelsPerInch() const;
   // The desktop minus task bars.
   TRect WorkAreaRect() const;
   Integer WorkAreaWidth() const { return WorkAreaRect().Width(); }
@@ -102,6 +103,11 @@ void ResetSystemMetricsForTest();
 // placement near the screen's edges can be checked offscreen. The reset gives Qt's back.
 void SetScreenSizeForTest(Integer Width, Integer Height, const TRect& WorkArea);
 void ResetScreenSizeForTest();
+// Tests give the screen another resolution (144 pixels per inch, say), so the scaling of forms
+// laid out at 96 can be checked offscreen; only TScreen::PixelsPerInch answers it. The reset
+// gives 96 back.
+void SetScreenPixelsPerInchForTest(Integer PixelsPerInch);
+void ResetScreenPixelsPerInchForTest();
 
 // SystemParametersInfo for the work area.
 constexpr Cardinal SPI_GETWORKAREA = 0x0030;

@@ -2,6 +2,7 @@
 // the menus are built from it and the language reload walks it again for the captions.
 #include <vector>
 
+#include "platform/components/ClassRegistry.h"
 #include "platform/gui/Menus.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/ReportDialogOpeners.h"

@@ -10,7 +10,8 @@ TppReportOutlinePreviewSource::TppReportOutlinePreviewSource(TppReport* aReport,
       nodeSettings_(std::move(aNodeSettings)),
       enabledAtOpen_(aReport->OutlineSettings()->Enabled()),
       createPageNodesAtOpen_(aReport->OutlineSettings()->CreatePageNodes()),
-      passSettingAtOpen_(aReport->PassSetting()) {
+      passSettingAtOpen_(aReport->PassSetting()),
+      processMessagesAtOpen_(aReport->EnableProcessMessages()) {
   for (TppOutlineSettings* settings : nodeSettings_) createNodeAtOpen_.push_back(settings->CreateNode());
 }
 
@@ -22,6 +23,8 @@ void TppReportOutlinePreviewSource::Apply(const TppOutlinePreviewRequest& aReque
   outline->SetCreatePageNodes(aRequest.CreatePageNodes);
   for (const auto& [settings, checked] : aRequest.CreateNodes) settings->SetCreateNode(checked);
   report_->SetPassSetting(psOnePass);
+  // The generation runs on the worker, which must not pump the GUI thread's messages.
+  report_->SetEnableProcessMessages(false);
 }
 
 void TppReportOutlinePreviewSource::Generate(TppDevice* aDevice) {
@@ -31,6 +34,7 @@ void TppReportOutlinePreviewSource::Generate(TppDevice* aDevice) {
 }
 
 void TppReportOutlinePreviewSource::Restore() {
+  report_->SetEnableProcessMessages(processMessagesAtOpen_);
   report_->SetPassSetting(passSettingAtOpen_);
   TppOutlineReportSettings* outline = report_->OutlineSettings();
   outline->SetEnabled(enabledAtOpen_);

@@ -1,7 +1,7 @@
 // TppReportOutlinePreviewSource: what the outline preview worker generates for a real report.
-// It remembers the report's outline switches, every participant's CreateNode and the pass
-// setting when made, applies a captured request with a one-pass setting before a run and puts
-// all of them back after it.
+// It remembers the report's outline switches, every participant's CreateNode, the pass setting
+// and the message pumping when made, applies a captured request with a one-pass setting and no
+// message pumping (the run is off the GUI thread) before a run and puts all of them back after it.
 #pragma once
 
 #include <vector>
@@ -30,4 +30,5 @@ class TppReportOutlinePreviewSource : public IppOutlinePreviewSource {
   bool enabledAtOpen_;
   bool createPageNodesAtOpen_;
   TppPassSettingType passSettingAtOpen_;
+  bool processMessagesAtOpen_;
 };

@@ -210,10 +210,12 @@ TEST_F(DesignerMenuDialogsTest, ChangingTheReportsLanguageReloadsEveryTextOfTheW
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("kovar-designer-language-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  // Message n is string 43000 + n, in ascending order.
+  // Message n is string 43000 + n, so Outline Settings (1140) is 44140; 43140 is message 140,
+  // which the menus do not show. The lines need no order.
   std::ofstream(folder / "rwPrint.deu", std::ios::binary)
-      << "KOVAR LANGUAGE MODULE 1\r\n43131=&Datei\r\n43145=&Bericht\r\n"
-         "43180=Bereit.\r\n43181=Links\r\n43184=Hoehe\r\n43185=Entwurf\r\n43186=Vorschau\r\n";
+      << "KOVAR LANGUAGE MODULE 1\r\n43131=&Datei\r\n43145=&Bericht\r\n44140=Gliederung...\r\n"
+         "43140=Formular speichern\r\n43185=Entwurf\r\n43186=Vorschau\r\n43180=Bereit.\r\n43181=Links\r\n"
+         "43184=Hoehe\r\n";
   TppResourceManager& manager = ppGetResourceManager();
   const std::vector<String> folders = manager.ModuleFolders();
   manager.SetModuleFolders({folder.string()});
@@ -221,7 +223,8 @@ TEST_F(DesignerMenuDialogsTest, ChangingTheReportsLanguageReloadsEveryTextOfTheW
   gLanguageCalls.clear();
   report_->SetLanguage(lgGerman);
   const std::vector<String> texts = {Item("mniFile")->Caption(), Item("mniReport")->Caption(),
-                                     window_->tshDesign->Caption(), window_->tshPreview->Caption()};
+                                     Item("mniReportOutlineSettings")->Caption(), window_->tshDesign->Caption(),
+                                     window_->tshPreview->Caption()};
   std::vector<String> status;
   TCollection* panels = window_->stbStatusBar->Panels();
   for (int i = 0; i < panels->Count(); ++i) status.push_back(static_cast<TStatusPanel*>(panels->Items(i))->Text());
@@ -233,7 +236,7 @@ TEST_F(DesignerMenuDialogsTest, ChangingTheReportsLanguageReloadsEveryTextOfTheW
   std::filesystem::remove_all(folder);
   UnregisterDesignModule(ppDesignModuleClass<TLanguagePage2>(), "TppDesignerWindow");
   UnregisterDesignModule(ppDesignModuleClass<TLanguagePage1>(), "TppDesignerWindow");
-  EXPECT_EQ(texts, (std::vector<String>{"&Datei", "&Bericht", "Entwurf", "Vorschau"}));
+  EXPECT_EQ(texts, (std::vector<String>{"&Datei", "&Bericht", "Gliederung...", "Entwurf", "Vorschau"}));
   EXPECT_EQ(status, (std::vector<String>{"Bereit.", "Links: ", "Top: ", "Width: ", "Hoehe: "}));
   // Each reload tells the modules last to first.
   ASSERT_FALSE(calls.empty());

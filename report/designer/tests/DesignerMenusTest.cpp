@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "report/designer/NewDialog.h"
 #include "report/designer/Ruler.h"
 #include "report/designer/Wizard.h"
+#include "report/designer/tests/LayoutReader.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Report.h"
@@ -107,6 +109,33 @@ class TCountingWizard : public TppCustomReportWizard {
   TppCustomReport* GetReport() override { return nullptr; }
   String GetReportText() override { return ""; }
   static inline int runs = 0;
+};
+
+// A report wizard that notes whether the watched report is being updated and then raises, or
+// asks for its report (the window answers) and leaves it rebuilt or asks for the preview.
+class TRebuildWizard : public TppCustomReportWizard {
+  KOVAR_CLASS(TRebuildWizard, TppCustomReportWizard)
+  using OwnerType = TComponent;
+  using TppCustomReportWizard::TppCustomReportWizard;
+  static String GetDescription(TClass) { return "Rebuild Wizard"; }
+  enum TEnd { Rebuild, Raise, Preview };
+  bool Execute() override {
+    // Read before the window's answer: clearing the layout makes the default bands within an
+    // update of their own.
+    updating = watched && (watched->Flags() & ppcfUpdating) != 0;
+    if (end == Raise) throw Exception("wizard failed");
+    TppCustomReport* report = nullptr;
+    DoCreateReport("", report);
+    given = report;
+    if (end == Preview) SetResultKind(2);
+    return true;
+  }
+  TppCustomReport* GetReport() override { return given; }
+  String GetReportText() override { return ""; }
+  static inline TEnd end = Rebuild;
+  static inline TppCustomReport* watched = nullptr;
+  static inline TppCustomReport* given = nullptr;
+  static inline bool updating = false;
 };
 
 // Answers file dialogs with a file of the folder and records every request.
@@ -206,17 +235,51 @@ TEST_F(DesignerMenusTest, SaveToFileWritesTheTextFormAndLeavesTheTemplateAsItWas
   const String before = window_->Caption();
   TAnswers answers;
   answers.file = (Folder() / "text.rtm").string();
-  label_->SetCaption("Written");
+  label_->SetCaption("It's written");
+  label_->SetmmLeft(12700);
+  label_->SetmmTop(3175);
   Choose("mniFile", "mniFileSaveToFile");
   EXPECT_EQ(answers.seen, (std::vector<String>{"save"}));
   const std::string text = ReadFile(answers.file);
   EXPECT_EQ(text.rfind("object rptMain: TppReport", 0), 0u) << text;
   EXPECT_NE(text.find("object lblTitle: TppLabel"), std::string::npos);
-  EXPECT_NE(text.find("Caption = 'Written'"), std::string::npos);
+  // A reader of its own finds the label's block and its stored place and caption.
+  std::map<std::string, std::string> stored = layoutreader::ReadComponent(answers.file, "lblTitle");
+  EXPECT_EQ((std::vector<std::string>{stored["Class"], stored["Caption"], stored["mmLeft"], stored["mmTop"]}),
+            (std::vector<std::string>{"TppLabel", "It's written", "12700", "3175"}));
   EXPECT_EQ(report_->Template()->Format(), ftBinary);
   EXPECT_EQ(report_->Template()->SaveTo(), stDatabase);
   EXPECT_EQ(report_->Template()->FileName(), own.string());
   EXPECT_EQ(window_->Caption(), before);
+  EXPECT_FALSE(std::filesystem::exists(own));
+}
+
+// Save SubReport To File keeps the subreport template's own binary form and its storage.
+TEST_F(DesignerMenusTest, SaveSubReportToFileKeepsTheBinaryFormAndTheTemplateAsItWas) {
+  auto* sub = new TppSubReport(&owner_);
+  sub->SetUserName("Totals");
+  sub->SetBand(report_->FindBand(ppBandKindNo::Detail));
+  sub->InitNewComponent();
+  window_->SetReport(nullptr);
+  window_->SetReport(report_);
+  TestKit::ProcessMessages();
+  window_->tbsReport->SetTabIndex(1);
+  TppCustomReport* child = window_->CurrentReport();
+  ASSERT_EQ(child, window_->TabReport(1));
+  const std::filesystem::path own = Folder() / "totals.rtm";
+  child->Template()->SetFileName(own.string());
+  child->Template()->SetSaveTo(stDatabase);
+  window_->UpdateCaption();
+  const String caption = window_->Caption();
+  TAnswers answers;
+  answers.file = (Folder() / "sub.rtm").string();
+  Choose("mniFile", "mniFileSaveSubReportToFile");
+  EXPECT_EQ(answers.seen, (std::vector<String>{"save"}));
+  EXPECT_EQ(ReadFile(answers.file).rfind("TPF0", 0), 0u) << "the binary form is written";
+  EXPECT_EQ(child->Template()->Format(), ftBinary);
+  EXPECT_EQ(child->Template()->SaveTo(), stDatabase);
+  EXPECT_EQ(child->Template()->FileName(), own.string());
+  EXPECT_EQ(window_->Caption(), caption);
   EXPECT_FALSE(std::filesystem::exists(own));
 }
 
@@ -337,6 +400,9 @@ TEST_F(DesignerMenusTest, TheReportMenuTogglesBandsAndSetsUnitsAndPasses) {
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->ClassName(), "TppTitleBand");
   EXPECT_EQ(report_->GetBand(0), title);
+  TestKit::ProcessMessages();
+  ASSERT_NE(title->DesignPanel(), nullptr) << "the workspace lays the new band out";
+  EXPECT_TRUE(title->DesignPanel()->Visible());
   Choose("mniReport", "mniReportTitle");
   EXPECT_EQ(report_->FindBand(ppBandKindNo::Title), nullptr);
 
@@ -393,8 +459,12 @@ TEST_F(DesignerMenusTest, GroupsAndPrintToFileSetupOpenTheirRegisteredDialogs) {
 // report wizard chosen there; Cancel runs none.
 TEST_F(DesignerMenusTest, FileNewRunsTheWizardChosenInTheNewDialog) {
   RegisterWizard(ppWizardClass<TCountingWizard>());
+  RegisterWizard(ppWizardClass<TRebuildWizard>());
   struct TUnregister {
-    ~TUnregister() { UnregisterWizard(ppWizardClass<TCountingWizard>()); }
+    ~TUnregister() {
+      UnregisterWizard(ppWizardClass<TRebuildWizard>());
+      UnregisterWizard(ppWizardClass<TCountingWizard>());
+    }
   } unregister;
   for (const bool choose : {true, false}) {
     SCOPED_TRACE(choose ? "chosen" : "cancelled");
@@ -408,9 +478,16 @@ TEST_F(DesignerMenusTest, FileNewRunsTheWizardChosenInTheNewDialog) {
       EXPECT_EQ(dialog->Report(), report_);
       TListView* list = dialog->lvwWizards;
       TListItem* counting = nullptr;
-      for (int i = 0; i < list->Items()->Count(); ++i)
-        if (list->Items()->Item(i)->Caption() == "Counting Wizard") counting = list->Items()->Item(i);
+      int countingAt = -1, rebuildAt = -1;
+      for (int i = 0; i < list->Items()->Count(); ++i) {
+        if (list->Items()->Item(i)->Caption() == "Counting Wizard") {
+          counting = list->Items()->Item(i);
+          countingAt = i;
+        }
+        if (list->Items()->Item(i)->Caption() == "Rebuild Wizard") rebuildAt = i;
+      }
       ASSERT_NE(counting, nullptr) << "the registered report wizard is listed";
+      EXPECT_LT(countingAt, rebuildAt) << "in the order of registration";
       if (!choose) {
         TestKit::Click(dialog->btnCancel);
         return;
@@ -422,6 +499,60 @@ TEST_F(DesignerMenusTest, FileNewRunsTheWizardChosenInTheNewDialog) {
     EXPECT_EQ(shown, 1) << "the New dialog appeared";
     EXPECT_EQ(TCountingWizard::runs, choose ? 1 : 0);
   }
+}
+
+// Without OnCreateReport the wizard gets the selected tab's report, cleared, and runs between
+// its BeginUpdate and EndUpdate, also when it raises; a result of kind 2 shows the preview.
+TEST_F(DesignerMenusTest, AWizardRebuildsTheTabsReportWithinAnUpdateAndMayAskForThePreview) {
+  struct Case {
+    TRebuildWizard::TEnd end;
+    bool raises;
+    bool preview;
+  };
+  const Case cases[] = {{TRebuildWizard::Raise, true, false},
+                        {TRebuildWizard::Rebuild, false, false},
+                        {TRebuildWizard::Preview, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.end));
+    window_->ActivatePage(window_->tshDesign);
+    TRebuildWizard::end = c.end;
+    TRebuildWizard::watched = report_;
+    TRebuildWizard::given = nullptr;
+    TRebuildWizard::updating = false;
+    if (c.raises)
+      EXPECT_THROW(window_->RunWizard(ppWizardClass<TRebuildWizard>()), Exception);
+    else
+      window_->RunWizard(ppWizardClass<TRebuildWizard>());
+    EXPECT_TRUE(TRebuildWizard::updating);
+    EXPECT_EQ(report_->Flags() & ppcfUpdating, 0) << "the update ended";
+    EXPECT_EQ(TRebuildWizard::given, c.raises ? nullptr : report_);
+    EXPECT_EQ(LabelNow() == nullptr, !c.raises) << "the template is cleared when the wizard asks";
+    EXPECT_EQ(window_->pgcDesigner->ActivePage() == window_->tshPreview, c.preview);
+  }
+  window_->ActivatePage(window_->tshDesign);
+}
+
+// On a subreport's tab the Report menu offers neither Cache Pages nor Pass Setting, which
+// belong to the main report; Units set the subreport's units and its rulers.
+TEST_F(DesignerMenusTest, ASubreportTabDisablesCachePagesAndPassSettingAndItsUnitsReachTheRulers) {
+  auto* sub = new TppSubReport(&owner_);
+  sub->SetUserName("Totals");
+  sub->SetBand(report_->FindBand(ppBandKindNo::Detail));
+  sub->InitNewComponent();
+  window_->SetReport(nullptr);
+  window_->SetReport(report_);
+  TestKit::ProcessMessages();
+  ASSERT_EQ(window_->tbsReport->Tabs()->Count(), 2);
+  window_->tbsReport->SetTabIndex(1);
+  TestKit::ProcessMessages();
+  ASSERT_EQ(window_->CurrentReport(), window_->TabReport(1));
+  Item("mniReport")->Click();
+  EXPECT_FALSE(Item("mniReportCachePages")->Enabled());
+  EXPECT_FALSE(Item("mniReportPassSetting")->Enabled());
+  Item("mniReportUnitsMillimeters")->Click();
+  EXPECT_EQ(window_->CurrentReport()->Units(), utMillimeters);
+  EXPECT_NE(report_->Units(), utMillimeters);
+  EXPECT_EQ(window_->HorizontalRuler()->Units(), utMillimeters);
 }
 
 }  // namespace

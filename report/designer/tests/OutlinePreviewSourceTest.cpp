@@ -41,6 +41,8 @@ class OutlinePreviewSourceTest : public GroupPagesFixture {
       EXPECT_EQ(report->PassSetting(), psOnePass);
       EXPECT_EQ(group->OutlineSettings()->CreateNode(), aRequest.CreateNodes[0].second);
       EXPECT_EQ(report->OutlineSettings()->CreatePageNodes(), aRequest.CreatePageNodes);
+      // The worker's generation leaves the GUI thread's messages alone.
+      EXPECT_FALSE(report->EnableProcessMessages());
     };
     int failures = 0;
     thread.OnFailure = [&] { ++failures; };
@@ -83,6 +85,7 @@ TEST_F(OutlinePreviewSourceTest, TheRequestedPageArrivesAndTheSettingsAreRestore
     EXPECT_TRUE(report->OutlineSettings()->Enabled());
     EXPECT_TRUE(report->OutlineSettings()->CreatePageNodes());
     EXPECT_TRUE(group->OutlineSettings()->CreateNode());
+    EXPECT_TRUE(report->EnableProcessMessages());
   }
 }
 

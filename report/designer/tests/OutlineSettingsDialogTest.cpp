@@ -348,3 +348,36 @@ TEST_F(OutlineSettingsDialogTest, TheLayoutOpensCentredAndKeepsTheWidthWithThePr
 }
 
 }  // namespace
+
+// On a screen of 144 pixels per inch the form is half as large again as its 96-pixels-per-inch
+// design, and what it stores is two thirds of the screen pixels.
+TEST_F(OutlineSettingsDialogTest, OnAScreenOf144PixelsPerInchTheLayoutIsScaledAndStoredAt96) {
+  TPrivateSettingsStorage fresh("kovar-outline-layout-144");
+  SetScreenPixelsPerInchForTest(144);
+  struct TReset {
+    ~TReset() { ResetScreenPixelsPerInchForTest(); }
+  } reset;
+  Open([&](TppOutlineSettingsDialog& d) {
+    // 500 × 300 is 750 × 450; the hidden preview, 233 scaled to 350, and 2 are taken off.
+    EXPECT_EQ(d.pnlOutlinePreview->Width(), 350);
+    EXPECT_EQ(d.ClientWidth(), 750 - 352);
+    EXPECT_EQ(d.ClientHeight(), 450);
+    EXPECT_EQ(d.Left(), static_cast<Integer>(std::trunc(Screen->Width() / 2.0 - (d.Width() + 352) / 2.0)));
+    PressPreview(d);
+    EXPECT_EQ(d.ClientWidth(), 750);
+    // Within the 800 × 600 offscreen screen.
+    d.SetWidth(780);
+    d.SetHeight(570);
+    d.btnCancel->Click();
+  });
+  std::unique_ptr<TppIniStorage> stored = TppIniStoragePlugIn::CreateInstance();
+  EXPECT_EQ(stored->ReadInteger("OutlineSettingsDialog", "FormWidth", 0), 520);
+  EXPECT_EQ(stored->ReadInteger("OutlineSettingsDialog", "FormHeight", 0), 380);
+  EXPECT_EQ(stored->ReadInteger("OutlineSettingsDialog", "PreviewWidth", 0), 233);
+  Open([&](TppOutlineSettingsDialog& d) {
+    EXPECT_EQ(d.Height(), 570);
+    EXPECT_EQ(d.pnlOutlinePreview->Width(), 350);
+    EXPECT_EQ(d.Width(), 780 - 352);
+    d.btnCancel->Click();
+  });
+}

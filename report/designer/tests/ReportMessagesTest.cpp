@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/Button.h"
 #include "platform/gui/TreeView.h"
 #include "platform/runtime/Streams.h"
 #include "report/designer/DesignerInterfaces.h"
