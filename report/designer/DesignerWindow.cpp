@@ -123,6 +123,10 @@ TppDesignerWindow::TppDesignerWindow(TComponent* AOwner) : TppComponentDesigner(
     workspace_->OnMouseMove = TMouseMoveEvent(this, &TppDesignerWindow::WorkspaceMouseMove);
     workspace_->OnMouseUp = TMouseEvent(this, &TppDesignerWindow::WorkspaceMouseUp);
     workspace_->OnResize = TNotifyEvent(this, &TppDesignerWindow::WorkspaceResize);
+    workspace_->OnDragOver = TDragOverEvent(this, &TppDesignerWindow::WorkspaceDragOver);
+    workspace_->OnDragDrop = TDragDropEvent(this, &TppDesignerWindow::WorkspaceDragDrop);
+    workspace_->OnAfterPaint = TNotifyEvent(this, &TppDesignerWindow::WorkspaceScrolled);
+    pbxBackground->OnPaint = TNotifyEvent(this, &TppDesignerWindow::WorkspaceScrolled);
     // The selection's combined rectangle (never shown) and the one set of sizing handles.
     selectionRect_ = new TppBoundsRect(this);
     sizingHandles_ = new TppSizingHandles(this);
