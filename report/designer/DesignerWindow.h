@@ -466,6 +466,8 @@ class TppDesignerWindow : public TppComponentDesigner {
   void ReportTabChange(TObject* Sender);
   static String TabCaptionOf(TppCustomReport* aReport);
   void UpdateViewer();
+  // The report outline and the data tree show the current report.
+  void ShowReportInToolWindows();
 
   // Pages.
   void PageChanging(TObject* Sender, bool& AllowChange);

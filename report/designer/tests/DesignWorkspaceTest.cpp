@@ -422,7 +422,7 @@ TEST_F(DesignWorkspaceTest, FieldsDroppedFromTheDataTreeAreLaidOutWhereTheyFallA
   TppDesignerWindow* w = Open();
   auto* tree = dynamic_cast<TppDataTreeWindow*>(w->FindComponent("DataTree"));
   ASSERT_NE(tree, nullptr);
-  tree->SetReport(report_);
+  ASSERT_EQ(tree->Report(), report_);
   tree->Refresh();
   tree->LayoutType = 1;
   tree->CreateLabels = tree->CreateFields = true;
@@ -479,7 +479,8 @@ TEST_F(DesignWorkspaceTest, TheReportOutlineShowsTheFirstSelectedComponent) {
   TppDesignerWindow* w = Open();
   auto* outline = dynamic_cast<TppReportTreeWindow*>(w->FindComponent("ReportOutline"));
   ASSERT_NE(outline, nullptr);
-  outline->SetReport(report_);
+  // The window gave it the report.
+  ASSERT_EQ(outline->Report(), report_);
   Drag(b->DesignControl(), Point(5, 5), {});
   EXPECT_EQ(outline->GetSelectedObject(), b);
   Drag(a->DesignControl(), Point(5, 5), {}, {ssShift});
