@@ -11,11 +11,13 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Edit.h"
+#include "platform/gui/ListBox.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/DataTreeWindow.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/FormatDialog.h"
 #include "report/designer/LayoutFactory.h"
 #include "report/designer/ReportListView.h"
 #include "report/designer/ReportTreeWindow.h"
@@ -26,9 +28,11 @@
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ComponentRegistry.h"
+#include "report/engine/DBText.h"
 #include "report/engine/DesignControls.h"
 #include "report/engine/DesignHandles.h"
 #include "report/engine/Field.h"
+#include "report/engine/PopupMenu.h"
 #include "report/engine/Report.h"
 #include "report/engine/Text.h"
 #include "report/engine/tests/RowsPipeline.h"
@@ -54,6 +58,15 @@ struct TWindowListener : TObject {
 class TppDesignWindow : public TComponent {
   KOVAR_CLASS(TppDesignWindow, TComponent)
   explicit TppDesignWindow(TComponent* AOwner) : TComponent(AOwner) {}
+};
+
+// A host that offers a display format of its own and notes whom it was asked for.
+struct TFormatsHost : TObject {
+  TObject* AskedFor = nullptr;
+  void GetFormats(TObject* Sender, TStrings* aFormats) {
+    AskedFor = Sender;
+    aFormats->Add(String("Whole pounds") + '\x01' + "#,0");
+  }
 };
 
 // Runs a look from inside the window's tracking loop: a character posted behind the moves
@@ -593,6 +606,41 @@ TEST_F(DesignWorkspaceTest, TheRulersAndTheHiddenEditFollowTheScroll) {
   EXPECT_EQ(ruler->Top(), rulerTop);
   EXPECT_EQ(w->HorizontalRuler()->ScrollOffset(), 0);
   EXPECT_EQ(w->HiddenEdit()->Top(), 0);
+}
+
+TEST_F(DesignWorkspaceTest, TheHostsDisplayFormatsAreAskedForTheComponentWhoseMenuWasShown) {
+  auto* text = new TppDBText(&owner_);
+  text->SetName("DBText1");
+  text->SetUserName("DBText1");
+  text->SetBand(header_);
+  text->SetSpBounds(8, 8, 60, 16);
+  TppDesignerWindow* w = Open();
+  TFormatsHost host;
+  w->OnGetDisplayFormats = TppGetDisplayFormatsEvent(&host, &TFormatsHost::GetFormats);
+  auto* menu = dynamic_cast<TppPopupMenu*>(text->DesignControl()->PopupMenu());
+  ASSERT_NE(menu, nullptr);
+  TMenuItem* command = menu->ItemByName("DisplayFormat");
+  ASSERT_NE(command, nullptr);
+  // A right click on the text, its format command chosen, the format dialog cancelled.
+  std::vector<TModalKind> shown;
+  std::vector<String> listed;
+  {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      shown.push_back(r.Kind);
+      if (r.Kind == mkMenu) r.Result = command->Command();
+      if (auto* dialog = r.Kind == mkForm ? dynamic_cast<TppFormatDialog*>(r.Subject) : nullptr) {
+        for (int i = 0; i < dialog->lbxDisplayFormats->Items()->Count(); ++i)
+          listed.push_back(dialog->lbxDisplayFormats->Items()->Strings(i));
+        dialog->SetModalResult(mrCancel);
+      }
+    });
+    TestKit::Click(text->DesignControl(), 20, 8, mbRight);
+    TestKit::ProcessMessages();
+  }
+  EXPECT_EQ(shown, (std::vector<TModalKind>{mkMenu, mkForm}));
+  EXPECT_EQ(w->PopupComponent(), text);
+  EXPECT_EQ(host.AskedFor, text);
+  EXPECT_EQ(listed, (std::vector<String>{String("Whole pounds") + '\x01' + "#,0"}));
 }
 
 }  // namespace
