@@ -14,12 +14,14 @@
 #include "platform/gui/ListBox.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/TestKit.h"
+#include "platform/gui/TreeView.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/DataTreeWindow.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/FormatDialog.h"
 #include "report/designer/LayoutFactory.h"
 #include "report/designer/ReportListView.h"
+#include "report/designer/ReportTreeView.h"
 #include "report/designer/ReportTreeWindow.h"
 #include "report/designer/Ruler.h"
 #include "report/designer/Toolbar.h"
@@ -263,21 +265,43 @@ TEST_F(DesignWorkspaceTest, AClickWithTheLabelButtonDownMakesALabelInTheNearestB
   EXPECT_TRUE(report_->Modified());
   EXPECT_FALSE(labelButton->Down());
   EXPECT_TRUE(SelectButton()->Down());
+  auto* outline = dynamic_cast<TppReportTreeWindow*>(w->FindComponent("ReportOutline"));
+  ASSERT_NE(outline, nullptr);
+  EXPECT_EQ(outline->GetSelectedObject(), label) << "the outline lists and shows it";
+
+  // A data-aware component takes its band's pipeline.
+  auto* pipeline = new TppRowsPipeline(&owner_);
+  pipeline->SetName("plPay");
+  report_->SetDataPipeline(pipeline);
+  TppToolbarButton* textButton = PaletteButton("TppDBText");
+  ASSERT_NE(textButton, nullptr);
+  TestKit::Click(textButton);
+  TestKit::Click(w->Workspace(), 30, 80);
+  ASSERT_EQ(listener_.Created.size(), 2u);
+  auto* text = dynamic_cast<TppDBText*>(listener_.Created.back());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Band(), footer_);
+  EXPECT_EQ(text->DataPipeline(), footer_->GetDataPipeline());
+  EXPECT_EQ(text->DataPipeline(), pipeline);
 }
 
 TEST_F(DesignWorkspaceTest, ARefusedComponentIsFreedAndAFrameInstanceGetsNone) {
   TppDesignerWindow* w = Open();
   TppToolbarButton* labelButton = PaletteButton("TppLabel");
   ASSERT_NE(labelButton, nullptr);
+  auto* outline = dynamic_cast<TppReportTreeWindow*>(w->FindComponent("ReportOutline"));
+  ASSERT_NE(outline, nullptr);
   listener_.Refuse = true;
   TestKit::Click(labelButton);
   const int components = owner_.ComponentCount();
+  const int nodes = outline->ObjectTree()->Items()->Count();
   TestKit::Click(w->Workspace(), 30, 10);
   ASSERT_EQ(listener_.Created.size(), 1u);  // made, offered, refused
   EXPECT_EQ(owner_.ComponentCount(), components);
   EXPECT_EQ(header_->GetObjectCount(), 0);
   EXPECT_TRUE(Selected().empty());
   EXPECT_TRUE(SelectButton()->Down());
+  EXPECT_EQ(outline->ObjectTree()->Items()->Count(), nodes) << "the outline keeps no node of it";
 
   // The Report's owner an inline frame instance: the warning, and nothing made.
   listener_.Refuse = false;
