@@ -205,6 +205,8 @@ TppComponent* TppDesignerWindow::CreateComponentAt(Integer x, Integer y) {
       }
       if (component->IsDataAware()) component->SetDataPipeline(band->GetDataPipeline());
       if (TppCustomRegion* region = RegionAt(band, Point(x, y))) component->SetRegion(region);
+      // A subreport makes its child report here.
+      component->InitNewComponent();
       OnCreateComponent.CallIfAssigned(this, component);
       bool valid = true;
       OnValidateComponent.CallIfAssigned(this, component, valid);

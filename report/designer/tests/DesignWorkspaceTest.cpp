@@ -36,6 +36,7 @@
 #include "report/engine/Field.h"
 #include "report/engine/PopupMenu.h"
 #include "report/engine/Report.h"
+#include "report/engine/SubReport.h"
 #include "report/engine/Text.h"
 #include "report/engine/tests/RowsPipeline.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
@@ -283,6 +284,16 @@ TEST_F(DesignWorkspaceTest, AClickWithTheLabelButtonDownMakesALabelInTheNearestB
   EXPECT_EQ(text->Band(), footer_);
   EXPECT_EQ(text->DataPipeline(), footer_->GetDataPipeline());
   EXPECT_EQ(text->DataPipeline(), pipeline);
+
+  // A subreport made by a click comes with its child report.
+  TppToolbarButton* subReportButton = PaletteButton("TppSubReport");
+  ASSERT_NE(subReportButton, nullptr);
+  TestKit::Click(subReportButton);
+  TestKit::Click(w->Workspace(), 30, 90);
+  ASSERT_EQ(listener_.Created.size(), 3u);
+  auto* sub = dynamic_cast<TppSubReport*>(listener_.Created.back());
+  ASSERT_NE(sub, nullptr);
+  EXPECT_NE(sub->Report(), nullptr);
 }
 
 TEST_F(DesignWorkspaceTest, ARefusedComponentIsFreedAndAFrameInstanceGetsNone) {
