@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Screen.h"
-#include "platform/gui/Canvas.h"
 #include "report/designer/DataTreeWindow.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/Ruler.h"
@@ -109,7 +109,6 @@ class TWorkspaceOutline {
     Draw(rect_);
     shown_ = false;
   }
-  const TRect& Rect() const { return rect_; }
 
  private:
   void Draw(const TRect& aRect) {
