@@ -10,9 +10,11 @@
 #include "platform/gui/QtImageGraphic.h"
 #include "platform/gui/Shapes.h"
 #include "platform/runtime/Streams.h"
+#include "report/designer/DataTreeWindow.h"
 #include "report/designer/Dock97.h"
 #include "report/designer/DesignerToolbars.h"
 #include "report/designer/DocHistory.h"
+#include "report/designer/ReportTreeWindow.h"
 #include "report/designer/Ruler.h"
 #include "report/designer/ToolbarManager.h"
 #include "report/designer/Workspace.h"
@@ -123,6 +125,10 @@ TppDesignerWindow::TppDesignerWindow(TComponent* AOwner) : TppComponentDesigner(
     workspace_->OnMouseMove = TMouseMoveEvent(this, &TppDesignerWindow::WorkspaceMouseMove);
     workspace_->OnMouseUp = TMouseEvent(this, &TppDesignerWindow::WorkspaceMouseUp);
     workspace_->OnResize = TNotifyEvent(this, &TppDesignerWindow::WorkspaceResize);
+    workspace_->OnDragOver = TDragOverEvent(this, &TppDesignerWindow::WorkspaceDragOver);
+    workspace_->OnDragDrop = TDragDropEvent(this, &TppDesignerWindow::WorkspaceDragDrop);
+    workspace_->OnAfterPaint = TNotifyEvent(this, &TppDesignerWindow::WorkspaceScrolled);
+    pbxBackground->OnPaint = TNotifyEvent(this, &TppDesignerWindow::WorkspaceScrolled);
     // The selection's combined rectangle (never shown) and the one set of sizing handles.
     selectionRect_ = new TppBoundsRect(this);
     sizingHandles_ = new TppSizingHandles(this);
@@ -509,6 +515,7 @@ void TppDesignerWindow::SetCurrentReport(TppCustomReport* aReport) {
   FreeRulers();
   if (!aReport) {
     currentReport_ = nullptr;
+    ShowReportInToolWindows();
     return;
   }
   currentReport_ = aReport;
@@ -532,7 +539,14 @@ void TppDesignerWindow::SetCurrentReport(TppCustomReport* aReport) {
   aReport->SetModified(aReport->Modified());
   if (!destroying) workspace_->SetVisible(true);
   if (toolbars_) toolbars_->Refresh();
+  ShowReportInToolWindows();
   OnReportSelected.CallIfAssigned(this);
+}
+
+void TppDesignerWindow::ShowReportInToolWindows() {
+  if (auto* outline = dynamic_cast<TppReportTreeWindow*>(FindComponent("ReportOutline")))
+    outline->SetReport(currentReport_);
+  if (auto* dataTree = dynamic_cast<TppDataTreeWindow*>(FindComponent("DataTree"))) dataTree->SetReport(currentReport_);
 }
 
 void TppDesignerWindow::UpdateViewer() {

@@ -286,6 +286,13 @@ class TppDesignerWindow : public TppComponentDesigner {
   void BandPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void HandleMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  // Fields dragged from the data tree window: accepted over a band of the workspace or a
+  // control; dropped, laid out there and selected.
+  void WorkspaceDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  void WorkspaceDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
+  // After the workspace or the background paints: the rulers and the hidden edit follow the
+  // scroll box's scrolling.
+  void WorkspaceScrolled(TObject* Sender);
   // The rubber band's corners while one is drawn.
   TPoint RubberBandStart() const { return rubberStart_; }
   TPoint RubberBandEnd() const { return rubberEnd_; }
@@ -459,6 +466,8 @@ class TppDesignerWindow : public TppComponentDesigner {
   void ReportTabChange(TObject* Sender);
   static String TabCaptionOf(TppCustomReport* aReport);
   void UpdateViewer();
+  // The report outline and the data tree show the current report.
+  void ShowReportInToolWindows();
 
   // Pages.
   void PageChanging(TObject* Sender, bool& AllowChange);
@@ -549,6 +558,8 @@ class TppDesignerWindow : public TppComponentDesigner {
   TppSizingHandles* sizingHandles_ = nullptr;
   Integer bottomLimit_ = 0;
   Integer refreshCount_ = 0;
+  // Where the workspace was when the rulers last followed it.
+  TPoint scrolledTo_{0, 0};
   TPoint rubberStart_{-1, -1};
   TPoint rubberEnd_{-1, -1};
   TShape* columnIndicator_ = nullptr;

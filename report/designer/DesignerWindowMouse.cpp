@@ -4,12 +4,14 @@
 // moves and the ending release come in order.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Screen.h"
-#include "platform/gui/Shapes.h"
+#include "report/designer/DataTreeWindow.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/Ruler.h"
 #include "report/designer/Workspace.h"
@@ -74,15 +76,61 @@ class TCaptureScope {
   HWND wnd_;
 };
 
-TShape* NewOutline(TComponent* aOwner, TWinControl* aParent, TPenStyle aStyle) {
-  auto* shape = new TShape(aOwner);
-  shape->Pen()->SetStyle(aStyle);
-  shape->Pen()->SetMode(pmNotXor);
-  shape->Brush()->SetStyle(bsClear);
-  shape->SetEnabled(false);
-  shape->SetParent(aParent);
-  return shape;
-}
+// The screen's cursor for the length of a drag.
+class TScreenCursorScope {
+ public:
+  explicit TScreenCursorScope(TCursor aCursor) : previous_(Screen->Cursor()) { Screen->SetCursor(aCursor); }
+  ~TScreenCursorScope() { Screen->SetCursor(previous_); }
+  TScreenCursorScope(const TScreenCursorScope&) = delete;
+  TScreenCursorScope& operator=(const TScreenCursorScope&) = delete;
+
+ private:
+  TCursor previous_;
+};
+
+// An outline inverted on the workspace's own pixels, over its grid and components: drawing
+// it again where it is takes it away. What lies outside the workspace is cut off.
+class TWorkspaceOutline {
+ public:
+  TWorkspaceOutline(TWinControl* aWorkspace, TPenStyle aStyle) : workspace_(aWorkspace), style_(aStyle) {}
+  ~TWorkspaceOutline() { Hide(); }
+  TWorkspaceOutline(const TWorkspaceOutline&) = delete;
+  TWorkspaceOutline& operator=(const TWorkspaceOutline&) = delete;
+
+  void MoveTo(const TRect& aRect) {
+    if (shown_ && aRect == rect_) return;
+    Hide();
+    Draw(aRect);
+    rect_ = aRect;
+    shown_ = true;
+  }
+  void Hide() {
+    if (!shown_) return;
+    Draw(rect_);
+    shown_ = false;
+  }
+
+ private:
+  void Draw(const TRect& aRect) {
+    if (!workspace_->HandleAllocated()) return;
+    const HWND wnd = workspace_->Handle();
+    HDC dc = GetWindowDC(wnd);
+    if (!dc) return;
+    const TPoint offset = workspace_->ClientOffset();
+    dc->Pen()->SetStyle(style_);
+    dc->Pen()->SetWidth(1);
+    dc->Pen()->SetColor(clBlack);
+    dc->Pen()->SetMode(pmNotXor);
+    dc->Brush()->SetStyle(bsClear);
+    dc->Rectangle(aRect.Left + offset.X, aRect.Top + offset.Y, aRect.Right + offset.X, aRect.Bottom + offset.Y);
+    ReleaseDC(wnd, dc);
+  }
+
+  TWinControl* workspace_;
+  TPenStyle style_;
+  TRect rect_{};
+  bool shown_ = false;
+};
 
 }  // namespace
 
@@ -181,15 +229,14 @@ void TppDesignerWindow::StartRubberBand(TPoint aAt, bool aAdds) {
   AddState(TppDesignerState::RubberBand);
   if (aAdds) AddState(TppDesignerState::RubberBandAdds);
   rubberStart_ = rubberEnd_ = aAt;
-  TShape* outline = NewOutline(this, workspace_, psDot);
-  auto draw = [&] {
-    const Integer left = std::min(rubberStart_.X, rubberEnd_.X), top = std::min(rubberStart_.Y, rubberEnd_.Y);
-    outline->SetBounds(left, top, std::abs(rubberEnd_.X - rubberStart_.X) + 1, std::abs(rubberEnd_.Y - rubberStart_.Y) + 1);
-    outline->BringToFront();
-    outline->Show();
-  };
   bool released = false;
   try {
+    TWorkspaceOutline outline(workspace_, psDot);
+    auto draw = [&] {
+      const Integer left = std::min(rubberStart_.X, rubberEnd_.X), top = std::min(rubberStart_.Y, rubberEnd_.Y);
+      outline.MoveTo(Bounds(left, top, std::abs(rubberEnd_.X - rubberStart_.X) + 1,
+                            std::abs(rubberEnd_.Y - rubberStart_.Y) + 1));
+    };
     draw();
     TCaptureScope capture(workspace_->Handle());
     released = TrackDrag(workspace_->Handle(), [&](TPoint At, TShiftState) {
@@ -197,12 +244,10 @@ void TppDesignerWindow::StartRubberBand(TPoint aAt, bool aAdds) {
       draw();
     });
   } catch (...) {
-    delete outline;
     RemoveState(TppDesignerState::RubberBand);
     RemoveState(TppDesignerState::RubberBandAdds);
     throw;
   }
-  delete outline;
   if (released) FinishRubberBand();
   RemoveState(TppDesignerState::RubberBand);
   RemoveState(TppDesignerState::RubberBandAdds);
@@ -469,30 +514,26 @@ void TppDesignerWindow::TrackBandResize(TppBand* aBand, Integer aOffset) {
   const TppBandStack stack = BandStack();
   const int index = currentReport_->IndexOfBand(aBand);
   const Integer limit = ppBandResizeLimit(stack, index, aBand->GetLowestControlBottom());
-  TShape* outline = NewOutline(this, workspace_, psSolid);
-  outline->SetBounds(panel->Left(), panel->Top(), panel->Width(), panel->Height());
-  outline->SetCursor(panel->DragCursor());
-  outline->BringToFront();
-  outline->Show();
   for (TppSelectionObject* object : selectionObjects_) object->ShowHandles(false);
   AddState(TppDesignerState::BandResizing);
   bool released = false;
+  Integer top = panel->Top();
   try {
+    TWorkspaceOutline outline(workspace_, psSolid);
+    outline.MoveTo(panel->BoundsRect());
     TCaptureScope capture(workspace_->Handle());
+    TScreenCursorScope cursor(panel->DragCursor());
     released = TrackDrag(workspace_->Handle(), [&](TPoint At, TShiftState) {
-      const Integer top = std::max(At.Y - aOffset, limit);
-      outline->SetTop(top);
+      top = std::max(At.Y - aOffset, limit);
+      outline.MoveTo(Bounds(panel->Left(), top, panel->Width(), panel->Height()));
       horizontalRuler_->HideGuides();
       if (TppRuler* ruler = BandRuler(aBand)) ruler->MoveGuides(top - aBand->GetSpTop(), top - aBand->GetSpTop());
     });
   } catch (...) {
     RemoveState(TppDesignerState::BandResizing);
-    delete outline;
     throw;
   }
   RemoveState(TppDesignerState::BandResizing);
-  const Integer top = outline->Top();
-  delete outline;
   HideAllGuides();
   if (released && top - aBand->GetSpTop() != aBand->GetSpHeight()) {
     aBand->SetSpHeight(top - aBand->GetSpTop());
@@ -515,6 +556,16 @@ void TppDesignerWindow::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
   }
   if (Key == VK_F1) {
     ShowHelp(HelpKeyphrase());
+    return;
+  }
+  if (Key == VK_DELETE && Shift.Empty()) {
+    if (!selection_.empty()) DeleteSelection();
+    Key = 0;
+    return;
+  }
+  // A host's own window would take Alt and a key: here it opens this window's menu.
+  if (hosted_ && Shift.Contains(ssAlt) && Key != VK_MENU) {
+    if (Perform(WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(Key)) != 0) Key = 0;
     return;
   }
   if ((Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN) &&
@@ -552,4 +603,57 @@ void TppDesignerWindow::NudgeSelection(Word aKey, TShiftState aShift) {
     throw;
   }
   EndRefresh();
+}
+
+// ---- fields dropped from the data tree ----
+
+void TppDesignerWindow::WorkspaceDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState,
+                                          bool& Accept) {
+  const TPoint at = WorkspacePoint(dynamic_cast<TControl*>(Sender), X, Y);
+  Accept = dynamic_cast<TppDataTreeWindow*>(Source) && currentReport_ && BandAt(at.Y);
+}
+
+void TppDesignerWindow::WorkspaceDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y) {
+  auto* dataTree = dynamic_cast<TppDataTreeWindow*>(Source);
+  if (!dataTree || !currentReport_ || !AllowsAdding()) return;
+  const TPoint at = WorkspacePoint(dynamic_cast<TControl*>(Sender), X, Y);
+  TppBand* band = BandAt(at.Y);
+  if (!band) return;
+  std::vector<TppComponent*> created;
+  BeginRefresh();
+  try {
+    dataTree->CreateLayout(band, at.X, at.Y - band->GetSpTop(), created);
+    ClearSelection(false);
+    for (TppComponent* component : created) {
+      const TPoint topLeft = Point(component->spLeft(), band->GetSpTop() + component->spTop());
+      TppCustomRegion* region = RegionAt(band, topLeft);
+      if (region && static_cast<TppComponent*>(region) != component) component->SetRegion(region);
+      OnCreateComponent.CallIfAssigned(this, component);
+      AddToSelection(component);
+    }
+    // New components are a change of the layout, to be saved like any other.
+    if (!created.empty()) NotifyModified();
+  } catch (...) {
+    EndRefresh();
+    throw;
+  }
+  EndRefresh();
+}
+
+// ---- scrolling ----
+
+void TppDesignerWindow::WorkspaceScrolled(TObject*) {
+  if (!workspace_ || !horizontalRuler_) return;
+  const TPoint now = Point(workspace_->Left(), workspace_->Top());
+  if (now.X != scrolledTo_.X) {
+    if (now.X < 0)
+      horizontalRuler_->ScrollBy(-now.X - horizontalRuler_->ScrollOffset());
+    else
+      horizontalRuler_->ResetScroll();
+  }
+  if (now.Y != scrolledTo_.Y)
+    for (const auto& entry : bandRulers_) entry.second->SetTop(entry.second->Top() + now.Y - scrolledTo_.Y);
+  scrolledTo_ = now;
+  // Focusing the hidden edit never scrolls: it stays in the visible corner.
+  if (hiddenEdit_) hiddenEdit_->SetBounds(-now.X, -now.Y, 0, 0);
 }

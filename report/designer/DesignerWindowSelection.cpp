@@ -6,6 +6,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Edit.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/ReportTreeWindow.h"
 #include "report/designer/ToolbarManager.h"
 #include "report/designer/Workspace.h"
 #include "report/engine/Band.h"
@@ -114,7 +115,12 @@ void TppDesignerWindow::PublishSelection() {
   if (refreshCount_ > 0) return;
   if (toolbars_) toolbars_->Refresh();
   UpdateStatus();
-  if (HasState(TppDesignerState::Destroying) || HasState(TppDesignerState::SelectingFromOutside)) return;
+  if (HasState(TppDesignerState::Destroying)) return;
+  if (auto* outline = dynamic_cast<TppReportTreeWindow*>(FindComponent("ReportOutline"))) {
+    TObject* shown = !selection_.empty() ? static_cast<TObject*>(selection_.front()) : selectedBand_;
+    if (shown) outline->SelectObject(shown);
+  }
+  if (HasState(TppDesignerState::SelectingFromOutside)) return;
   TppDesignerSelectionList list;
   if (!selection_.empty())
     for (TppComponent* component : selection_) list.Add(component);
@@ -199,6 +205,8 @@ TppComponent* TppDesignerWindow::CreateComponentAt(Integer x, Integer y) {
       }
       if (component->IsDataAware()) component->SetDataPipeline(band->GetDataPipeline());
       if (TppCustomRegion* region = RegionAt(band, Point(x, y))) component->SetRegion(region);
+      // A subreport makes its child report here.
+      component->InitNewComponent();
       OnCreateComponent.CallIfAssigned(this, component);
       bool valid = true;
       OnValidateComponent.CallIfAssigned(this, component, valid);

@@ -35,6 +35,7 @@ void TppDesignerWindow::LayoutBands() {
     band->SetSpTop(stack.Top(i));
     if (TppRuler* ruler = BandRuler(band)) ruler->SetBounds(0, stack.Top(i) + workspace_->Top(), ruler->Width(), stack.Height(i));
   }
+  scrolledTo_.Y = workspace_->Top();
   bottomLimit_ = stack.BottomLimit();
   workspace_->SetHeight(stack.TotalHeight());
   WorkspaceResize(workspace_);
@@ -130,6 +131,8 @@ void TppDesignerWindow::CreateComponentControl(TppPrintable* aComponent) {
   control->OnMouseDown = TMouseEvent(this, &TppDesignerWindow::ControlMouseDown);
   control->OnMouseMove = TMouseMoveEvent(this, &TppDesignerWindow::WorkspaceMouseMove);
   control->OnMouseUp = TMouseEvent(this, &TppDesignerWindow::ControlMouseUp);
+  control->OnDragOver = TDragOverEvent(this, &TppDesignerWindow::WorkspaceDragOver);
+  control->OnDragDrop = TDragDropEvent(this, &TppDesignerWindow::WorkspaceDragDrop);
   control->SetParent(workspace_);
   aComponent->SetDesignControl(control);
 }

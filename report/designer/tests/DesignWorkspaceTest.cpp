@@ -4,14 +4,25 @@
 // divider, the rubber band) and the arrow keys, all through the window's own input.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/ListBox.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/TestKit.h"
+#include "platform/gui/TreeView.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/DataTreeWindow.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/FormatDialog.h"
+#include "report/designer/LayoutFactory.h"
+#include "report/designer/ReportListView.h"
+#include "report/designer/ReportTreeView.h"
+#include "report/designer/ReportTreeWindow.h"
 #include "report/designer/Ruler.h"
 #include "report/designer/Toolbar.h"
 #include "report/designer/ToolbarButton.h"
@@ -19,10 +30,15 @@
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ComponentRegistry.h"
+#include "report/engine/DBText.h"
 #include "report/engine/DesignControls.h"
 #include "report/engine/DesignHandles.h"
+#include "report/engine/Field.h"
+#include "report/engine/PopupMenu.h"
 #include "report/engine/Report.h"
+#include "report/engine/SubReport.h"
 #include "report/engine/Text.h"
+#include "report/engine/tests/RowsPipeline.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {
@@ -39,6 +55,30 @@ struct TWindowListener : TObject {
   }
   void CreateComponent(TObject*, TComponent* aComponent) { Created.push_back(aComponent); }
   void ValidateComponent(TObject*, TComponent*, bool& aValid) { aValid = !Refuse; }
+};
+
+// A class of the name a host's design window has: a designer window it owns is hosted.
+class TppDesignWindow : public TComponent {
+  KOVAR_CLASS(TppDesignWindow, TComponent)
+  explicit TppDesignWindow(TComponent* AOwner) : TComponent(AOwner) {}
+};
+
+// A host that offers a display format of its own and notes whom it was asked for.
+struct TFormatsHost : TObject {
+  TObject* AskedFor = nullptr;
+  void GetFormats(TObject* Sender, TStrings* aFormats) {
+    AskedFor = Sender;
+    aFormats->Add(String("Whole pounds") + '\x01' + "#,0");
+  }
+};
+
+// Runs a look from inside the window's tracking loop: a character posted behind the moves
+// reaches the probe's edit only when the loop hands it on.
+struct TLoopProbe : TObject {
+  std::function<void()> Look;
+  void KeyPress(TObject*, char&) {
+    if (Look) Look();
+  }
 };
 
 class DesignWorkspaceTest : public ::testing::Test {
@@ -226,21 +266,53 @@ TEST_F(DesignWorkspaceTest, AClickWithTheLabelButtonDownMakesALabelInTheNearestB
   EXPECT_TRUE(report_->Modified());
   EXPECT_FALSE(labelButton->Down());
   EXPECT_TRUE(SelectButton()->Down());
+  auto* outline = dynamic_cast<TppReportTreeWindow*>(w->FindComponent("ReportOutline"));
+  ASSERT_NE(outline, nullptr);
+  EXPECT_EQ(outline->GetSelectedObject(), label) << "the outline lists and shows it";
+
+  // A data-aware component takes its band's pipeline.
+  auto* pipeline = new TppRowsPipeline(&owner_);
+  pipeline->SetName("plPay");
+  report_->SetDataPipeline(pipeline);
+  TppToolbarButton* textButton = PaletteButton("TppDBText");
+  ASSERT_NE(textButton, nullptr);
+  TestKit::Click(textButton);
+  TestKit::Click(w->Workspace(), 30, 80);
+  ASSERT_EQ(listener_.Created.size(), 2u);
+  auto* text = dynamic_cast<TppDBText*>(listener_.Created.back());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Band(), footer_);
+  EXPECT_EQ(text->DataPipeline(), footer_->GetDataPipeline());
+  EXPECT_EQ(text->DataPipeline(), pipeline);
+
+  // A subreport made by a click comes with its child report.
+  TppToolbarButton* subReportButton = PaletteButton("TppSubReport");
+  ASSERT_NE(subReportButton, nullptr);
+  TestKit::Click(subReportButton);
+  TestKit::Click(w->Workspace(), 30, 90);
+  ASSERT_EQ(listener_.Created.size(), 3u);
+  auto* sub = dynamic_cast<TppSubReport*>(listener_.Created.back());
+  ASSERT_NE(sub, nullptr);
+  EXPECT_NE(sub->Report(), nullptr);
 }
 
 TEST_F(DesignWorkspaceTest, ARefusedComponentIsFreedAndAFrameInstanceGetsNone) {
   TppDesignerWindow* w = Open();
   TppToolbarButton* labelButton = PaletteButton("TppLabel");
   ASSERT_NE(labelButton, nullptr);
+  auto* outline = dynamic_cast<TppReportTreeWindow*>(w->FindComponent("ReportOutline"));
+  ASSERT_NE(outline, nullptr);
   listener_.Refuse = true;
   TestKit::Click(labelButton);
   const int components = owner_.ComponentCount();
+  const int nodes = outline->ObjectTree()->Items()->Count();
   TestKit::Click(w->Workspace(), 30, 10);
   ASSERT_EQ(listener_.Created.size(), 1u);  // made, offered, refused
   EXPECT_EQ(owner_.ComponentCount(), components);
   EXPECT_EQ(header_->GetObjectCount(), 0);
   EXPECT_TRUE(Selected().empty());
   EXPECT_TRUE(SelectButton()->Down());
+  EXPECT_EQ(outline->ObjectTree()->Items()->Count(), nodes) << "the outline keeps no node of it";
 
   // The Report's owner an inline frame instance: the warning, and nothing made.
   listener_.Refuse = false;
@@ -372,6 +444,238 @@ TEST_F(DesignWorkspaceTest, ArrowKeysWithCtrlMoveAndWithShiftSizeByOnePixel) {
     EXPECT_EQ(Bounds(label->spLeft(), label->spTop(), label->spWidth(), label->spHeight()), c.Expected);
   }
   EXPECT_EQ(label->DesignControl()->BoundsRect(), Bounds(11, 21, 41, 1));
+}
+
+TEST_F(DesignWorkspaceTest, FieldsDroppedFromTheDataTreeAreLaidOutWhereTheyFallAndSelected) {
+  // The plain layout, whatever another suite installed.
+  const TppLayoutFactory* installed = ppLayoutFactory();
+  TppLayoutFactory plain;
+  ppSetLayoutFactory(&plain);
+  auto* pipeline = new TppRowsPipeline(&owner_);
+  pipeline->SetName("plPay");
+  pipeline->SetUserName("plPay");
+  pipeline->SetAutoCreateFields(false);
+  std::vector<TppField*> fields;
+  for (const char* alias : {"A", "B"}) {
+    auto* field = new TppField(&owner_);
+    field->SetFieldName(alias);
+    field->SetFieldAlias(alias);
+    field->SetDataType(dtString);
+    field->SetDisplayWidth(4);
+    pipeline->AddField(field);
+    fields.push_back(field);
+  }
+  report_->SetDataPipeline(pipeline);
+  TppLabel* target = AddLabel(footer_, "Label1", 8, 4);
+  TppDesignerWindow* w = Open();
+  auto* tree = dynamic_cast<TppDataTreeWindow*>(w->FindComponent("DataTree"));
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->Report(), report_);
+  tree->Refresh();
+  tree->LayoutType = 1;
+  tree->CreateLabels = tree->CreateFields = true;
+  tree->ListView()->ClearSelection();
+  for (TppField* field : {fields[1], fields[0]}) tree->ListView()->FindItem(field)->SetSelected(true);
+
+  // Accepted over a band (the zero-high detail's span counts as the header's), not below the
+  // last divider and not from anything but the data tree.
+  bool accept = false;
+  w->WorkspaceDragOver(w->Workspace(), tree, 10, 48, dsDragMove, accept);
+  EXPECT_TRUE(accept);
+  w->WorkspaceDragOver(w->Workspace(), tree, 10, 140, dsDragMove, accept);
+  EXPECT_FALSE(accept);
+  w->WorkspaceDragOver(w->Workspace(), w, 10, 48, dsDragMove, accept);
+  EXPECT_FALSE(accept);
+
+  // Dropped on the footer's label 4 right and 6 down of its corner: footer point (12, 10).
+  listener_.Published.clear();
+  w->WorkspaceDragDrop(target->DesignControl(), tree, 4, 6);
+  const std::vector<TppComponent*> made = Selected();
+  ASSERT_EQ(made.size(), 4u);
+  EXPECT_EQ(listener_.Created, std::vector<TComponent*>(made.begin(), made.end()));
+  for (TppComponent* c : made) EXPECT_EQ(c->Band(), footer_);
+  EXPECT_EQ(made[0]->StoredCaption(), "B");
+  EXPECT_EQ(made[1]->DataField(), "B");
+  EXPECT_EQ(made[2]->StoredCaption(), "A");
+  EXPECT_EQ(made[0]->spLeft(), 12);
+  EXPECT_EQ(made[0]->spTop(), 10);
+  EXPECT_GT(made[1]->spTop(), 10);
+  // One publication, after the whole drop, with all four.
+  ASSERT_EQ(listener_.Published.size(), 1u);
+  EXPECT_EQ(listener_.Published.back().size(), 4u);
+  EXPECT_TRUE(report_->Modified());
+
+  // Into a frame instance's report: the warning, and nothing made.
+  const int before = footer_->GetObjectCount();
+  owner_.SetInline(true);
+  std::vector<String> messages;
+  {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) messages.push_back(r.Text);
+    });
+    w->WorkspaceDragDrop(w->Workspace(), tree, 10, 80);
+  }
+  owner_.SetInline(false);
+  EXPECT_EQ(messages, (std::vector<String>{"New components cannot be added to frame instances."}));
+  EXPECT_EQ(footer_->GetObjectCount(), before);
+  ppSetLayoutFactory(installed);
+}
+
+TEST_F(DesignWorkspaceTest, TheReportOutlineShowsTheFirstSelectedComponent) {
+  TppLabel* a = AddLabel(header_, "A", 8, 8, 20, 10);
+  TppLabel* b = AddLabel(header_, "B", 40, 8, 20, 10);
+  TppDesignerWindow* w = Open();
+  auto* outline = dynamic_cast<TppReportTreeWindow*>(w->FindComponent("ReportOutline"));
+  ASSERT_NE(outline, nullptr);
+  // The window gave it the report.
+  ASSERT_EQ(outline->Report(), report_);
+  Drag(b->DesignControl(), Point(5, 5), {});
+  EXPECT_EQ(outline->GetSelectedObject(), b);
+  Drag(a->DesignControl(), Point(5, 5), {}, {ssShift});
+  EXPECT_EQ(outline->GetSelectedObject(), b);
+  // A selection from outside shows there as well.
+  TppDesignerSelectionList list;
+  list.Add(a);
+  w->SelectComponents(&list);
+  EXPECT_EQ(outline->GetSelectedObject(), a);
+}
+
+TEST_F(DesignWorkspaceTest, DeleteTakesTheSelectionAwayForUndelete) {
+  AddLabel(header_, "Label1", 8, 8);
+  TppDesignerWindow* w = Open();
+  Drag(header_->GetObject(0)->DesignControl(), Point(5, 5), {});
+  ASSERT_EQ(Selected().size(), 1u);
+  TestKit::Focus(w->HiddenEdit());
+  TestKit::PressKey(VK_DELETE);
+  EXPECT_EQ(header_->GetObjectCount(), 0);
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_TRUE(w->HasState(TppDesignerState::UndeleteAvailable));
+  EXPECT_TRUE(report_->Modified());
+  w->Undelete();
+  ASSERT_EQ(header_->GetObjectCount(), 1);
+  EXPECT_EQ(header_->GetObject(0)->UserName(), "Label1");
+  EXPECT_EQ(header_->GetObject(0)->spLeft(), 8);
+}
+
+TEST_F(DesignWorkspaceTest, AltAndAKeyOpenTheMenuOfAHostedWindow) {
+  TppDesignWindow host(nullptr);
+  // The host owns and frees it.
+  auto* w = new TppDesignerWindow(&host);
+  w->AfterConstruction();
+  ASSERT_TRUE(w->Hosted());
+  w->SetReport(report_);
+  w->Show();
+  TestKit::ProcessMessages();
+  ASSERT_NE(w->MenuBar(), nullptr);
+  // Opening the File menu readies its items: Open is enabled for a layout kept in a file.
+  w->MenuItemNamed("mniFileOpen")->SetEnabled(false);
+  Word key = 'F';
+  w->FormKeyDown(w, key, {ssAlt});
+  EXPECT_EQ(key, 0);
+  TestKit::ProcessMessages();
+  EXPECT_TRUE(w->MenuItemNamed("mniFileOpen")->Enabled());
+  // A key no menu has stays for whoever comes next.
+  key = 'Q';
+  w->FormKeyDown(w, key, {ssAlt});
+  EXPECT_EQ(key, 'Q');
+}
+
+TEST_F(DesignWorkspaceTest, TheRubberBandIsInvertedOnTheWorkspaceAndLeavesNoTrace) {
+  TppDesignerWindow* w = Open();
+  w->Workspace()->SetDisplayGrid(false);
+  w->Workspace()->Repaint();
+  TestKit::ProcessMessages();
+  const QImage before = w->Workspace()->BackingImage()->copy();
+  TForm probeForm(nullptr);
+  probeForm.CreateNew();
+  auto* probeEdit = new TEdit(&probeForm);
+  probeEdit->SetParent(&probeForm);
+  TLoopProbe probe;
+  probeEdit->OnKeyPress = TKeyPressEvent(&probe, &TLoopProbe::KeyPress);
+  QImage during;
+  probe.Look = [&] { during = w->Workspace()->BackingImage()->copy(); };
+  const HWND wnd = w->Workspace()->Handle();
+  for (const TPoint& p : {Point(30, 20), Point(60, 30)}) PostMessage(wnd, WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(p.X, p.Y));
+  PostMessage(probeEdit->Handle(), WM_CHAR, 'x', 0);
+  PostMessage(wnd, WM_LBUTTONUP, 0, 0);
+  TestKit::MouseDown(w->Workspace(), 4, 4);
+  TestKit::ProcessMessages();
+  ASSERT_FALSE(during.isNull()) << "the probe ran inside the drag";
+  // From (4, 4) to (60, 30): only the border's pixels changed, at least half of them (dots).
+  int changed = 0, border = 0;
+  for (int y = 0; y < before.height(); ++y)
+    for (int x = 0; x < before.width(); ++x) {
+      const bool onBorder = ((x == 4 || x == 60) && y >= 4 && y <= 30) || ((y == 4 || y == 30) && x >= 4 && x <= 60);
+      const bool differs = during.pixel(x, y) != before.pixel(x, y);
+      border += onBorder;
+      if (differs) {
+        EXPECT_TRUE(onBorder) << x << ", " << y;
+        ++changed;
+      }
+    }
+  EXPECT_GE(changed * 2, border - 4);
+  EXPECT_NE(during.pixel(4, 4), before.pixel(4, 4));
+  EXPECT_EQ(w->Workspace()->BackingImage()->copy(), before) << "the release takes it away";
+}
+
+TEST_F(DesignWorkspaceTest, TheRulersAndTheHiddenEditFollowTheScroll) {
+  footer_->SetSpHeight(600);
+  TppDesignerWindow* w = Open();
+  w->SetBounds(0, 0, 420, 320);
+  TestKit::ProcessMessages();
+  TppRuler* ruler = w->BandRuler(footer_);
+  const Integer rulerTop = ruler->Top();
+  w->sbxWorkspace->VertScrollBar()->SetPosition(50);
+  w->sbxWorkspace->HorzScrollBar()->SetPosition(30);
+  TestKit::ProcessMessages();
+  ASSERT_EQ(w->Workspace()->Top(), -50);
+  ASSERT_EQ(w->Workspace()->Left(), -30);
+  EXPECT_EQ(ruler->Top(), rulerTop - 50);
+  EXPECT_EQ(w->BandRuler(header_)->Top(), -50);
+  EXPECT_EQ(w->HorizontalRuler()->ScrollOffset(), 30);
+  EXPECT_EQ(w->HiddenEdit()->Left(), 30);
+  EXPECT_EQ(w->HiddenEdit()->Top(), 50);
+  w->sbxWorkspace->VertScrollBar()->SetPosition(0);
+  w->sbxWorkspace->HorzScrollBar()->SetPosition(0);
+  TestKit::ProcessMessages();
+  EXPECT_EQ(ruler->Top(), rulerTop);
+  EXPECT_EQ(w->HorizontalRuler()->ScrollOffset(), 0);
+  EXPECT_EQ(w->HiddenEdit()->Top(), 0);
+}
+
+TEST_F(DesignWorkspaceTest, TheHostsDisplayFormatsAreAskedForTheComponentWhoseMenuWasShown) {
+  auto* text = new TppDBText(&owner_);
+  text->SetName("DBText1");
+  text->SetUserName("DBText1");
+  text->SetBand(header_);
+  text->SetSpBounds(8, 8, 60, 16);
+  TppDesignerWindow* w = Open();
+  TFormatsHost host;
+  w->OnGetDisplayFormats = TppGetDisplayFormatsEvent(&host, &TFormatsHost::GetFormats);
+  auto* menu = dynamic_cast<TppPopupMenu*>(text->DesignControl()->PopupMenu());
+  ASSERT_NE(menu, nullptr);
+  TMenuItem* command = menu->ItemByName("DisplayFormat");
+  ASSERT_NE(command, nullptr);
+  // A right click on the text, its format command chosen, the format dialog cancelled.
+  std::vector<TModalKind> shown;
+  std::vector<String> listed;
+  {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      shown.push_back(r.Kind);
+      if (r.Kind == mkMenu) r.Result = command->Command();
+      if (auto* dialog = r.Kind == mkForm ? dynamic_cast<TppFormatDialog*>(r.Subject) : nullptr) {
+        for (int i = 0; i < dialog->lbxDisplayFormats->Items()->Count(); ++i)
+          listed.push_back(dialog->lbxDisplayFormats->Items()->Strings(i));
+        dialog->SetModalResult(mrCancel);
+      }
+    });
+    TestKit::Click(text->DesignControl(), 20, 8, mbRight);
+    TestKit::ProcessMessages();
+  }
+  EXPECT_EQ(shown, (std::vector<TModalKind>{mkMenu, mkForm}));
+  EXPECT_EQ(w->PopupComponent(), text);
+  EXPECT_EQ(host.AskedFor, text);
+  EXPECT_EQ(listed, (std::vector<String>{String("Whole pounds") + '\x01' + "#,0"}));
 }
 
 }  // namespace
