@@ -1,6 +1,7 @@
 // The designer window's toolbars and tool windows offscreen: the View menu's "Toolbars"
 // submenu, the standard bar's file and clipboard buttons and the report outline's selection
-// reaching the window's commands, and the hosted window's button that selects the report.
+// reaching the window's commands, a floating tool window going and coming with the design page
+// and the window, and the hosted window's button that selects the report.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,6 +114,26 @@ TEST_F(DesignerDocksTest, AComponentChosenInTheReportOutlineIsSelectedOnTheWorks
   outline->ObjectTree()->SetSelected(node);
   TestKit::ProcessMessages();
   EXPECT_EQ(window_->Selection(), (std::vector<TppComponent*>{label_}));
+}
+
+TEST_F(DesignerDocksTest, AFloatingToolWindowGoesWithTheDesignPageAndTheWindowAndComesBack) {
+  auto* dataTree = Bar<TppCustomToolWindow97>("DataTree");
+  ASSERT_NE(dataTree, nullptr);
+  dataTree->SetVisible(true);
+  TestKit::ProcessMessages();
+  ASSERT_EQ(dataTree->DockedTo(), nullptr) << "the data tree floats at first";
+  window_->ActivatePage(window_->tshPreview);
+  TestKit::ProcessMessages();
+  EXPECT_FALSE(dataTree->Visible()) << "the preview page";
+  window_->ActivatePage(window_->tshDesign);
+  TestKit::ProcessMessages();
+  EXPECT_TRUE(dataTree->Visible()) << "the design page again";
+  window_->Hide();
+  TestKit::ProcessMessages();
+  EXPECT_FALSE(dataTree->Visible()) << "the window hidden";
+  window_->Show();
+  TestKit::ProcessMessages();
+  EXPECT_TRUE(dataTree->Visible()) << "the window shown again";
 }
 
 TEST_F(DesignerDocksTest, HostedTheRulersCornerButtonSelectsTheReportItself) {
