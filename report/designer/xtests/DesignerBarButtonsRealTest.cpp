@@ -1,6 +1,7 @@
 // Every button of the designer window's Align, Size, Nudge and Format bars clicked once with the
 // real pointer on a prepared selection of three labels, each click's effect on the labels worked
-// out by hand. The Format bar stands in the left dock, where its font name and size buttons show;
+// out by hand; then the Draw bar's colour buttons and the Standard bar's clipboard and preview
+// buttons. The Format bar stands in the left dock, where its font name and size buttons show;
 // a memo takes the Justify button, which labels leave disabled.
 #include <gtest/gtest.h>
 
@@ -9,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/GraphicsObjects.h"
+#include "platform/gui/PageControl.h"
 #include "platform/gui/PrintDialogs.h"
 #include "platform/gui/realinput/RealInput.h"
+#include "report/designer/DesignerClipboard.h"
 #include "report/designer/DesignerToolbars.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/Dock97.h"
@@ -24,6 +28,7 @@
 #include "report/engine/ComponentRegistry.h"
 #include "report/engine/Memo.h"
 #include "report/engine/Report.h"
+#include "report/engine/Shape.h"
 #include "report/engine/Text.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
@@ -70,7 +75,7 @@ class DesignerBarButtonsRealTest : public RealInputTest {
     window_->AfterConstruction();
     window_->SetReport(report_);
     window_->SetBounds(20, 20, 900, 700);
-    for (const char* bar : {"Align", "Size", "Nudge"}) Named<TppActionToolbar>(bar)->SetVisible(true);
+    for (const char* bar : {"Align", "Size", "Nudge", "Standard", "Draw"}) Named<TppToolbar>(bar)->SetVisible(true);
     Named<TppFormatToolbar>("Format")->SetDockedTo(Named<TppDock97>("dckDesignLeft"));
   }
   void TearDown() override {
@@ -232,6 +237,74 @@ TEST_F(DesignerBarButtonsRealTest, EachButtonOfTheAlignSizeNudgeAndFormatBarsAct
   ASSERT_TRUE(Click(ScreenPointOf(format->AlignLeftButton(), 7, 11)));
   EXPECT_TRUE(WaitUntil([&] { return a->TextAlignment() == taLeftJustified; }, 5000)) << "Align Left";
   SetPrintDialogResponder(previous);
+}
+
+// The Draw bar's colour buttons give the shown colour, that of the first selected shape, to the
+// other shapes; the Standard bar's clipboard buttons copy, paste and cut, and its preview button
+// turns to the preview page.
+TEST_F(DesignerBarButtonsRealTest, TheDrawBarsColourButtonsAndTheStandardBarsClipboardAndPreviewButtonsAct) {
+  const struct {
+    const char* Name;
+    TColor Fill, Line;
+  } shapes[] = {{"shpGreen", clGreen, clNavy}, {"shpPlain", clWhite, clBlack}};
+  std::vector<TppShape*> made;
+  for (const auto& s : shapes) {
+    auto* shape = new TppShape(&owner_);
+    shape->SetName(s.Name);
+    shape->SetUserName(s.Name);
+    shape->SetBand(detail_);
+    shape->SetSpBounds(560 + 60 * static_cast<Integer>(made.size()), 8, 40, 40);
+    shape->SetFillColor(s.Fill, false);
+    shape->SetForeColor(s.Line, false);
+    made.push_back(shape);
+  }
+  TppShape* const green = made[0];
+  TppShape* const plain = made[1];
+  ASSERT_TRUE(ShowActive(window_.get()));
+  auto* draw = Named<TppDrawToolbar>("Draw");
+  auto* standard = Named<TppStandardToolbar>("Standard");
+  ASSERT_TRUE(WaitUntil([&] { return OnScreen(draw) && OnScreen(standard); }));
+  const auto fillOf = [](TppShape* aShape) {
+    TColor color = clNone;
+    bool clear = true;
+    aShape->GetFillColor(color, clear);
+    return clear ? clNone : color;
+  };
+  const auto lineOf = [](TppShape* aShape) {
+    TColor color = clNone;
+    bool clear = true;
+    aShape->GetForeColor(color, clear);
+    return color;
+  };
+  const auto clickAndWait = [&](TControl* aButton, const std::function<bool()>& aDone, const char* aWhat) {
+    SCOPED_TRACE(aWhat);
+    ASSERT_TRUE(aButton->Enabled());
+    ASSERT_TRUE(Click(ScreenPointOf(aButton, 7, aButton->Height() / 2)));
+    EXPECT_TRUE(WaitUntil(aDone, 5000));
+  };
+  window_->ClearSelection(false);
+  window_->AddToSelection(green);
+  window_->AddToSelection(plain);
+  clickAndWait(draw->FillColorButton(), [&] { return fillOf(plain) == clGreen; }, "Fill Color");
+  clickAndWait(draw->LineColorButton(), [&] { return lineOf(plain) == clNavy; }, "Line Color");
+
+  TppLabel* const a = A();
+  Prepare({a});
+  Clipboard()->Clear();
+  clickAndWait(standard->CopyButton, [&] { return Clipboard()->HasFormat(ppPPDataClipboardFormat()); }, "Copy");
+  const int before = owner_.ComponentCount();
+  // The copy lands 8 pixels on from the label, as the new selection.
+  clickAndWait(standard->PasteButton, [&] { return owner_.ComponentCount() == before + 1; }, "Paste");
+  ASSERT_EQ(window_->Selection().size(), 1u);
+  TppComponent* pasted = window_->Selection().front();
+  EXPECT_NE(pasted, a);
+  EXPECT_EQ(pasted->spLeft(), 108);
+  EXPECT_EQ(pasted->spTop(), 16);
+  clickAndWait(standard->CutButton, [&] { return owner_.ComponentCount() == before; }, "Cut");
+  EXPECT_TRUE(window_->Selection().empty());
+  Clipboard()->Clear();
+  clickAndWait(standard->PrintPreviewButton, [&] { return window_->pgcDesigner->ActivePage() == window_->tshPreview; },
+               "Print Preview");
 }
 
 }  // namespace
