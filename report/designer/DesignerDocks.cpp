@@ -1,15 +1,21 @@
-// The designer window's toolbars and tool windows wired to its commands, and the View menu's
-// "Toolbars" submenu.
+// The designer window's toolbars and tool windows wired to its commands, the View menu's
+// "Toolbars" submenu and, hosted, the button that selects the report.
+#include <memory>
+
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Menus.h"
 #include "report/designer/DesignerToolbars.h"
 #include "report/designer/DesignerWindow.h"
-#include "report/designer/ReportTreeWindow.h"
 #include "report/designer/DataTreeWindow.h"
+#include "report/designer/ReportTreeWindow.h"
+#include "report/designer/Ruler.h"
 #include "report/designer/ToolbarButton.h"
+#include "report/designer/ToolbarButton97.h"
 #include "report/designer/ToolbarManager.h"
 #include "report/engine/Component.h"
 #include "report/engine/CustomReport.h"
 #include "report/foundation/ResourceManager.h"
+#include "report/foundation/WindowUtils.h"
 
 void TppDesignerWindow::WireToolbars(TppToolbarManager& aManager) {
   if (auto* outline = dynamic_cast<TppReportTreeWindow*>(aManager.FindBar("ReportOutline"))) {
@@ -44,6 +50,26 @@ void TppDesignerWindow::WireToolbars(TppToolbarManager& aManager) {
     toolbars->SetCaption(ppLoadStr(499));
     mniView->Insert(0, toolbars);
   }
+}
+
+void TppDesignerWindow::CreateSelectReportButton() {
+  if (!hosted_ || selectReportButton_) return;
+  selectReportButton_ = new TppToolbarButton97(this);
+  selectReportButton_->SetName("btnSelectReport");
+  if (std::unique_ptr<TBitmap> glyph = ppLoadBitmap("PPSELECTREPORT")) selectReportButton_->SetGlyph(glyph.get());
+  selectReportButton_->SetHint(ppLoadStr(392));
+  selectReportButton_->OnClick = TNotifyEvent(this, &TppDesignerWindow::SelectReportButtonClick);
+  selectReportButton_->SetParent(pnlHorizontalRuler);
+  selectReportButton_->SetBounds(0, 0, 23, 23);
+}
+
+// With no component and no band selected, the report itself is the selection.
+void TppDesignerWindow::SelectReportButtonClick(TObject*) {
+  if (selectedBand_) {
+    if (TppRuler* ruler = BandRuler(selectedBand_)) ruler->HideGuides();
+    selectedBand_ = nullptr;
+  }
+  ClearSelection(true);
 }
 
 void TppDesignerWindow::PreviewButtonClick(TObject*) {

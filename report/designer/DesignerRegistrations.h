@@ -48,6 +48,11 @@ void RegisterDesignerClipboardFormat();
 
 // Designer.cpp: TppDesigner (declared in Designer.h)
 
+// DesignerWindowStartup.cpp: the designer's messages ("rwIDE") added to the resource manager and
+// TppDesignerWindow to the class registry
+void RegisterDesignerWindow();
+void UnregisterDesignerWindow();
+
 // Dock97.cpp
 void RegisterDockClasses();
 void UnregisterDockClasses();

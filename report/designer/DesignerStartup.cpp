@@ -35,6 +35,7 @@ void InitializeDesignerLibrary() {
   RegisterDataDialogClasses();
   RegisterDesignerClipboardFormat();
   RegisterDesignerComponentClasses();
+  RegisterDesignerWindow();
   RegisterDockClasses();
   RegisterDrillDownDialogClasses();
   RegisterPageSettingDialogClasses();
@@ -89,6 +90,7 @@ void FinalizeDesignerLibrary() {
   UnregisterPageSettingDialogClasses();
   UnregisterDrillDownDialogClasses();
   UnregisterDockClasses();
+  UnregisterDesignerWindow();
   UnregisterDesignerComponentClasses();
   UnregisterDataDialogClasses();
   UnregisterCalcTimingDialogClasses();

@@ -151,6 +151,7 @@ TppDesignerWindow::TppDesignerWindow(TComponent* AOwner) : TppComponentDesigner(
     tshDesign->SetTabStop(false);
     tshPreview->SetTabStop(false);
     // 9. The four docks of the design page and the toolbars in them.
+    CreateSelectReportButton();
     {
       TppDock97* top = NewDock(this, tshDesign, "dckDesignTop", ppdpTop);
       TppDock97* bottom = NewDock(this, tshDesign, "dckDesignBottom", ppdpBottom);

@@ -41,6 +41,7 @@ class TppSizingHandles;
 class TppDocHistory;
 class TppReport;
 class TppRuler;
+class TppToolbarButton97;
 class TppToolbarManager;
 class TppViewer;
 class TppWorkspace;
@@ -325,6 +326,9 @@ class TppDesignerWindow : public TppComponentDesigner {
   void WireToolbars(TppToolbarManager& aManager);
   void PreviewButtonClick(TObject* Sender);
   void PageSetupButtonClick(TObject* Sender);
+  // Hosted only: the button in the rulers' corner that selects the report itself.
+  void CreateSelectReportButton();
+  void SelectReportButtonClick(TObject* Sender);
   void ReportOutlineObjectSelected(TObject* Sender);
   void ReportOutlineReportSelected(TObject* Sender);
   void ToolWindowContent(TObject* aView, String& aHelpFile, bool& aCallHelp, String& aKeyword);
@@ -408,6 +412,8 @@ class TppDesignerWindow : public TppComponentDesigner {
   TppWorkspace* Workspace() const { return workspace_; }
   TEdit* HiddenEdit() const { return hiddenEdit_; }
   TppRuler* HorizontalRuler() const { return horizontalRuler_; }
+  // Null unless hosted.
+  TppToolbarButton97* SelectReportButton() const { return selectReportButton_; }
   TppDocHistory* DocHistory() const { return docHistory_.get(); }
   TFont* DefaultFont() const { return defaultFont_.get(); }
 
@@ -544,6 +550,7 @@ class TppDesignerWindow : public TppComponentDesigner {
   TppCustomPreview* preview_ = nullptr;
   TppViewer* viewer_ = nullptr;
   TppRuler* horizontalRuler_ = nullptr;
+  TppToolbarButton97* selectReportButton_ = nullptr;
   TppWorkspace* workspace_ = nullptr;
   TEdit* hiddenEdit_ = nullptr;
 

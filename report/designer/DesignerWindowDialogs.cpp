@@ -8,6 +8,7 @@
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/ReportDialogOpeners.h"
 #include "report/designer/Ruler.h"
+#include "report/designer/ToolbarButton97.h"
 #include "report/designer/Workspace.h"
 #include "report/engine/Band.h"
 #include "report/engine/Component.h"
@@ -78,6 +79,7 @@ void TppDesignerWindow::LanguageChanged() {
   if (tbsReport->Tabs()->Count() > 0) tbsReport->Tabs()->SetStrings(0, TabCaptionOf(report_));
   if (pages_) pages_->LanguageChanged(report_->LanguageIndex());
   if (horizontalRuler_) horizontalRuler_->SetLanguage(report_->Language());
+  if (selectReportButton_) selectReportButton_->SetHint(ppLoadStr(392));
   for (const auto& [band, ruler] : bandRulers_)
     if (ruler && band && band->Report() == currentReport_) ruler->SetLanguage(report_->Language());
   if (preview_) preview_->LanguageChanged();

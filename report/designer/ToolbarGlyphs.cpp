@@ -257,6 +257,16 @@ TGlyph SelectObject() {
   return g;
 }
 
+// The whole report: a page with the selection pointer on it.
+TGlyph SelectReport() {
+  TGlyph g;
+  Page(g, 1, 1, 11, 15);
+  for (int y = 5; y < 13; y += 2) g.Shaft(3, y, 1, 0, 6, kGray);
+  g.Map(8, 6, {"X.....", "XX....", "XWX...", "XWWX..", "XWWWX.", "XWWWWX", "XWXXXX", "XX....", "X....."}, kBlack);
+  g.Map(8, 6, {"......", "......", ".W....", ".WW...", ".WWW..", ".WWWW.", ".W....", "......", "......"}, kWhite);
+  return g;
+}
+
 struct TNamedGlyph {
   const char* Name;
   std::function<TGlyph()> Draw;
@@ -307,6 +317,7 @@ const std::vector<TNamedGlyph>& AllGlyphs() {
       {"PPBRINGTOFRONT", [] { return Stack(true); }},
       {"PPSENDTOBACK", [] { return Stack(false); }},
       {"PPSELECTOBJECT", SelectObject},
+      {"PPSELECTREPORT", SelectReport},
   };
   return all;
 }

@@ -1,5 +1,5 @@
 // The 16 x 16 pictures of the designer's toolbars (align, size, nudge, standard, format and the
-// select button), drawn in code on olive (the lower-left pixel, so transparent on a button)
+// select buttons), drawn in code on olive (the lower-left pixel, so transparent on a button)
 // and registered by name.
 #pragma once
 

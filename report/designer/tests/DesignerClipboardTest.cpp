@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/Application.h"
@@ -21,6 +23,7 @@
 #include "report/designer/DesignerClipboard.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/Workspace.h"
+#include "report/designer/tests/DesignerWindowBench.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
@@ -32,63 +35,26 @@
 #include "report/engine/Text.h"
 #include "report/engine/tests/RowsPipeline.h"
 #include "report/foundation/ReportErrors.h"
-#include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {
 
-class DesignerClipboardTest : public ::testing::Test {
+class DesignerClipboardTest : public DesignerWindowBench {
  protected:
   void SetUp() override {
-    EnsureGuiApplication();
-    RegisterReportClasses();
-    standardRegistered_ = GetComponentRegList()->IndexOf("TppLabel") >= 0;
-    if (!standardRegistered_) RegisterStandardReportComponents();
-    storage_ = std::make_unique<TPrivateSettingsStorage>("kovar-designer-clipboard");
+    DesignerWindowBench::SetUp();
     Clipboard()->Clear();
-    owner_.CreateNew();
-    report_ = new TppReport(&owner_);
-    report_->SetName("rptMain");
-    report_->CreateDefaultBands();
-    header_ = report_->FindBand(ppBandKindNo::Header);
-    detail_ = report_->FindBand(ppBandKindNo::Detail);
     header_->SetSpHeight(120);
     detail_->SetSpHeight(60);
   }
   void TearDown() override {
-    window_.reset();
-    TestKit::ProcessMessages();
+    DesignerWindowBench::TearDown();
     Clipboard()->Clear();
-    storage_.reset();
-    if (!standardRegistered_) UnregisterStandardReportComponents();
-  }
-  TppDesignerWindow* Open() {
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->Show();
-    TestKit::ProcessMessages();
-    return window_.get();
-  }
-  template <class T = TppLabel>
-  T* Add(TppBand* aBand, const char* aName, Integer aLeft, Integer aTop, Integer aWidth = 40, Integer aHeight = 16) {
-    auto* c = new T(&owner_);
-    c->SetName(aName);
-    c->SetUserName(aName);
-    c->SetBand(aBand);
-    c->SetSpBounds(aLeft, aTop, aWidth, aHeight);
-    return c;
   }
   TppLabel* AddLabel(TppBand* aBand, const char* aName, const char* aCaption, Integer aLeft, Integer aTop) {
-    auto* label = Add(aBand, aName, aLeft, aTop);
-    label->SetAutoSize(false);
+    TppLabel* label = Add(aBand, aName, aLeft, aTop);
     label->SetCaption(aCaption);
     label->SetSpBounds(aLeft, aTop, 40, 16);
     return label;
-  }
-  void Select(std::vector<TppComponent*> aComponents) {
-    window_->ClearSelection(false);
-    for (TppComponent* c : aComponents) window_->AddToSelection(c);
-    ASSERT_EQ(window_->Selection().size(), aComponents.size());
   }
   TMenuItem* Item(const char* aName) { return window_->MenuItemNamed(aName); }
   void Choose(const char* aItem) {
@@ -109,14 +75,6 @@ class DesignerClipboardTest : public ::testing::Test {
     return names;
   }
   std::vector<TppComponent*> Selected() const { return window_->Selection(); }
-
-  bool standardRegistered_ = false;
-  std::unique_ptr<TPrivateSettingsStorage> storage_;
-  TForm owner_{nullptr};
-  TppReport* report_ = nullptr;
-  TppBand* header_ = nullptr;
-  TppBand* detail_ = nullptr;
-  std::unique_ptr<TppDesignerWindow> window_;
 };
 
 TEST_F(DesignerClipboardTest, PastesCascadeByEightWithNewNamesAndCaptionsThatFollowThem) {
@@ -322,6 +280,33 @@ TEST_F(DesignerClipboardTest, DeleteAndUndeleteBringBothBackAndACutIsTakenBackBy
   EXPECT_EQ(Selected()[1]->Band(), detail_);
   EXPECT_EQ(Selected()[1]->spLeft(), 28);
   EXPECT_EQ(Selected()[1]->spTop(), 18);
+}
+
+// What the deleted components came back into may have changed: a rename, a band's new height or
+// a band's removal ends the offer.
+TEST_F(DesignerClipboardTest, ARenameABandHeightOrABandRemovalEndsTheUndelete) {
+  TppLabel* kept = AddLabel(detail_, "Label1", "Kept", 10, 10);
+  TppDesignerWindow* w = Open();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"a label renamed", [&] { kept->SetUserName("Amount"); }},
+      {"a band's height changed", [&] { detail_->SetSpHeight(70); }},
+      {"a band removed", [&] { delete std::exchange(footer_, nullptr); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Select({AddLabel(header_, "Gone", "Gone", 20, 20)});
+    w->DeleteSelection();
+    Item("mniEdit")->Click();
+    ASSERT_TRUE(Item("mniEditUndo")->Enabled());
+    c.change();
+    EXPECT_FALSE(w->HasState(TppDesignerState::UndeleteAvailable));
+    Item("mniEdit")->Click();
+    EXPECT_EQ(Item("mniEditUndo")->Caption(), "&Undelete");
+    EXPECT_FALSE(Item("mniEditUndo")->Enabled());
+  }
 }
 
 TEST_F(DesignerClipboardTest, UndeleteGivesNewNamesWhenTheOldOnesWereTakenMeanwhile) {

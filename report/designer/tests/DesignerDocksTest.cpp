@@ -1,6 +1,7 @@
 // The designer window's toolbars and tool windows offscreen: the View menu's "Toolbars"
 // submenu, the standard bar's file and clipboard buttons and the report outline's selection
-// reaching the window's commands.
+// reaching the window's commands, a floating tool window going and coming with the design page
+// and the window, and the hosted window's button that selects the report.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,18 +9,22 @@
 #include <vector>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/Panel.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/TreeView.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/DesignerClipboard.h"
+#include "report/designer/DesignerInterfaces.h"
 #include "report/designer/DesignerToolbars.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/ReportTreeView.h"
 #include "report/designer/ReportTreeWindow.h"
 #include "report/designer/ToolWindow97.h"
 #include "report/designer/ToolbarButton.h"
+#include "report/designer/ToolbarButton97.h"
 #include "report/designer/tests/DesignerWindowBench.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
@@ -29,6 +34,21 @@
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {
+
+// The host program's design window: owning the designer window by this class makes it hosted.
+class TppDesignWindow : public TForm {
+  KOVAR_CLASS(TppDesignWindow, TForm)
+  using TForm::TForm;
+};
+
+// What the window publishes as selected, the last time.
+struct TPublishedSelection : TObject {
+  std::vector<TObject*> Objects;
+  void Changed(TppDesignerSelectionList* aList) {
+    Objects.clear();
+    for (int i = 0; i < aList->Count(); ++i) Objects.push_back(aList->Items(i));
+  }
+};
 
 class DesignerDocksTest : public DesignerWindowBench {
  protected:
@@ -94,6 +114,67 @@ TEST_F(DesignerDocksTest, AComponentChosenInTheReportOutlineIsSelectedOnTheWorks
   outline->ObjectTree()->SetSelected(node);
   TestKit::ProcessMessages();
   EXPECT_EQ(window_->Selection(), (std::vector<TppComponent*>{label_}));
+}
+
+TEST_F(DesignerDocksTest, AFloatingToolWindowGoesWithTheDesignPageAndTheWindowAndComesBack) {
+  auto* dataTree = Bar<TppCustomToolWindow97>("DataTree");
+  ASSERT_NE(dataTree, nullptr);
+  dataTree->SetVisible(true);
+  TestKit::ProcessMessages();
+  ASSERT_EQ(dataTree->DockedTo(), nullptr) << "the data tree floats at first";
+  window_->ActivatePage(window_->tshPreview);
+  TestKit::ProcessMessages();
+  EXPECT_FALSE(dataTree->Visible()) << "the preview page";
+  window_->ActivatePage(window_->tshDesign);
+  TestKit::ProcessMessages();
+  EXPECT_TRUE(dataTree->Visible()) << "the design page again";
+  window_->Hide();
+  TestKit::ProcessMessages();
+  EXPECT_FALSE(dataTree->Visible()) << "the window hidden";
+  window_->Show();
+  TestKit::ProcessMessages();
+  EXPECT_TRUE(dataTree->Visible()) << "the window shown again";
+}
+
+TEST_F(DesignerDocksTest, HostedTheRulersCornerButtonSelectsTheReportItself) {
+  EXPECT_EQ(window_->SelectReportButton(), nullptr) << "a window of its own has none";
+  window_.reset();
+  TppDesignWindow host(nullptr);
+  host.CreateNew();
+  struct TWindowFirst {
+    std::unique_ptr<TppDesignerWindow>& Window;
+    ~TWindowFirst() { Window.reset(); }
+  } windowFirst{window_};
+  window_ = std::make_unique<TppDesignerWindow>(&host);
+  window_->AfterConstruction();
+  ASSERT_TRUE(window_->Hosted());
+  window_->SetReport(report_);
+  window_->Show();
+  TestKit::ProcessMessages();
+  TppToolbarButton97* button = window_->SelectReportButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Parent(), window_->pnlHorizontalRuler);
+  EXPECT_EQ(button->BoundsRect(), Rect(0, 0, 23, 23));
+  EXPECT_EQ(button->Hint(), "Select Report");
+  ASSERT_NE(button->Glyph(), nullptr);
+  EXPECT_EQ(button->Glyph()->Width(), 16);
+
+  TPublishedSelection published;
+  window_->OnSelectionChanged = TppSetSelectionEvent(&published, &TPublishedSelection::Changed);
+  window_->AddToSelection(label_);
+  ASSERT_EQ(published.Objects, std::vector<TObject*>{label_});
+  TestKit::Click(window_->pnlHorizontalRuler, 11, 11);
+  EXPECT_TRUE(window_->Selection().empty());
+  EXPECT_EQ(window_->SelectedBand(), nullptr) << "the label's band is forgotten too";
+  EXPECT_EQ(published.Objects, std::vector<TObject*>{report_});
+
+  // A band picked in the report outline gives way to the report as well.
+  window_->ReportTreeObjectClick(header_);
+  ASSERT_EQ(published.Objects, std::vector<TObject*>{header_});
+  TestKit::Click(window_->pnlHorizontalRuler, 11, 11);
+  EXPECT_EQ(window_->SelectedBand(), nullptr);
+  EXPECT_EQ(published.Objects, std::vector<TObject*>{report_});
+  window_->OnSelectionChanged = TppSetSelectionEvent();
 }
 
 }  // namespace

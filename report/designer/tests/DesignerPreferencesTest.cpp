@@ -100,8 +100,8 @@ class DesignerPreferencesTest : public ::testing::TestWithParam<TStore> {
       for (int x = 0; x < 64; x += aStep) dots.emplace_back(x, y);
     return dots;
   }
-  // "section|key=value" for every entry of the store's file as Python's ini reader sees it,
-  // the section given by its last path element (registry integers in decimal).
+  // "section|key=value" for every entry of the store's file as Python's ini reader sees it
+  // (registry integers in decimal); the registry's sections are keys under the storage name.
   std::vector<std::string> IniEntries() const {
     const std::filesystem::path file = storage_->Root() / "kovar" /
                                        (GetParam() == TStore::IniFile ? "DIrazade.ini" : "registry.ini");
@@ -114,7 +114,7 @@ class DesignerPreferencesTest : public ::testing::TestWithParam<TStore> {
                              "    for k in c[s]:\n"
                              "        v = c[s][k].strip('\"')\n"
                              "        if v.startswith('dword:'): v = str(int(v[6:], 16))\n"
-                             "        print(s.split('\\\\')[-1] + '|' + k.strip('\"') + '=' + v)\n";
+                             "        print(s + '|' + k.strip('\"') + '=' + v)\n";
     std::vector<std::string> lines;
     const std::string command = "python3 '" + script.string() + "' '" + file.string() + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -127,6 +127,10 @@ class DesignerPreferencesTest : public ::testing::TestWithParam<TStore> {
     }
     EXPECT_EQ(::pclose(pipe), 0);
     return lines;
+  }
+  // The entry "key=value" of a section, as IniEntries lists it for the store in use.
+  std::string Entry(const std::string& aSection, const std::string& aKeyValue) const {
+    return (GetParam() == TStore::Registry ? "KovarPreferencesTest\\" : "") + aSection + "|" + aKeyValue;
   }
   static bool Has(const std::vector<std::string>& aLines, const std::string& aEntry) {
     return std::find(aLines.begin(), aLines.end(), aEntry) != aLines.end();
@@ -210,13 +214,13 @@ TEST_P(DesignerPreferencesTest, GridOptionsAreReadBackAndTheSectionIsWrittenAfre
   EXPECT_EQ(w->Workspace()->YGridSpace(), 12);
   Close();
   const std::vector<std::string> entries = IniEntries();
-  EXPECT_TRUE(Has(entries, "Grid Options|XGridSpace=8")) << ::testing::PrintToString(entries);
-  EXPECT_TRUE(Has(entries, "Grid Options|YGridSpace=12"));
-  EXPECT_TRUE(Has(entries, "Grid Options|SnapToGrid=1"));
-  EXPECT_TRUE(Has(entries, "Grid Options|DisplayGrid=0"));
-  EXPECT_FALSE(Has(entries, "Grid Options|Stale=1")) << "the section is erased before it is written";
-  EXPECT_TRUE(Has(entries, "Designer Position|Width=790"));
-  EXPECT_TRUE(Has(entries, "Designer Preferences|ShowData=1"));
+  EXPECT_TRUE(Has(entries, Entry("Grid Options", "XGridSpace=8"))) << ::testing::PrintToString(entries);
+  EXPECT_TRUE(Has(entries, Entry("Grid Options", "YGridSpace=12")));
+  EXPECT_TRUE(Has(entries, Entry("Grid Options", "SnapToGrid=1")));
+  EXPECT_TRUE(Has(entries, Entry("Grid Options", "DisplayGrid=0")));
+  EXPECT_FALSE(Has(entries, Entry("Grid Options", "Stale=1"))) << "the section is erased before it is written";
+  EXPECT_TRUE(Has(entries, Entry("Designer Position", "Width=790")));
+  EXPECT_TRUE(Has(entries, Entry("Designer Preferences", "ShowData=1")));
 }
 
 TEST_P(DesignerPreferencesTest, TheStoredGridIsDrawnOnTheWorkspace) {

@@ -216,7 +216,7 @@ TEST_F(DesignerToolbarsTest, EditBarShowsTheControlOfTheSelection) {
 TEST(ToolbarGlyphs, EveryPictureIsRegisteredAndDrawn) {
   EnsureGuiApplication();
   const std::vector<String>& names = ppToolbarGlyphNames();
-  ASSERT_EQ(names.size(), 36u);
+  ASSERT_EQ(names.size(), 37u);
   std::set<QByteArray> pictures;
   for (const String& name : names) {
     SCOPED_TRACE(name);

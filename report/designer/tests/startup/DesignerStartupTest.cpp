@@ -12,6 +12,7 @@
 #include "report/designer/DesignerStartup.h"
 #include "report/foundation/RegList.h"
 #include "report/foundation/Forms.h"
+#include "report/foundation/ResourceManager.h"
 #include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
 
@@ -73,6 +74,16 @@ bool IsDesignerPage(const char* name) {
   return false;
 }
 
+// A registered base name is not added again.
+bool IsLanguageModule(const char* name) {
+  TppResourceManager& manager = ppGetResourceManager();
+  const int before = manager.ModuleCount();
+  manager.AddModule(name);
+  const bool known = manager.ModuleCount() == before;
+  if (!known) manager.RemoveModule(name);
+  return known;
+}
+
 bool IsPicture(const char* name) {
   const Byte* data = nullptr;
   size_t size = 0;
@@ -115,6 +126,8 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {IsClass, "TppToolbarButton", true},
     {IsClass, "TppDropDownPanel", true},
     {IsClass, "TraCodeManager", true},
+    {IsClass, "TppDesignerWindow", true},
+    {IsLanguageModule, "rwIDE", true},
     {IsDesignerPage, "TraCodeManager", true},
     // The resource table has no removal: the class pictures stay.
     {IsPicture, "PPBAND", false},
@@ -127,6 +140,7 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {IsPicture, "PPTRUETYPEFONT", false},
     {IsPicture, "PPALIGNLEFTEDGES", false},
     {IsPicture, "PPSELECTOBJECT", false},
+    {IsPicture, "PPSELECTREPORT", false},
   };
   ExpectStartupRegistersOnce(InitializeDesignerLibrary, FinalizeDesignerLibrary, registrations);
 }
