@@ -1,6 +1,6 @@
 // A data view window standing on a workspace as the data page shows it, under the real pointer:
 // a press on a linkable field and a move of 3 pixels is still a press, one of 4 pixels in any
-// direction begins a link drag from that field.
+// direction begins a link drag from that field. CustNo is the master's end of the link to orders.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,8 +45,8 @@ class DataViewWindowRealTest : public RealInputTest, public ShopReport {
     window->Show();
   }
 
-  QPoint CompanyRow() const {
-    const TRect row = window->GetItemForFieldName("Company")->DisplayRect(drBounds);
+  QPoint RowOf(const String& aField) const {
+    const TRect row = window->GetItemForFieldName(aField)->DisplayRect(drBounds);
     return ScreenPointOf(window->FieldList(), row.Left + 20, (row.Top + row.Bottom) / 2);
   }
 
@@ -60,15 +60,16 @@ class DataViewWindowRealTest : public RealInputTest, public ShopReport {
 TEST_F(DataViewWindowRealTest, ALinkDragBeginsAfterFourPixelsInEachDirection) {
   ASSERT_TRUE(ShowActive(host.get()));
   ASSERT_TRUE(WaitUntil([&] { return OnScreen(window); }));
+  // The presses take turns on the two fields, so that none joins the last into a double click.
   struct Direction {
     const char* name;
     int dx, dy;
+    const char* field;
   };
-  for (const Direction& d : {Direction{"right", 1, 0}, Direction{"down", 0, 1}, Direction{"left", -1, 0},
-                             Direction{"up", 0, -1}}) {
+  for (const Direction& d : {Direction{"right", 1, 0, "Company"}, Direction{"down", 0, 1, "CustNo"},
+                             Direction{"left", -1, 0, "Company"}, Direction{"up", 0, -1, "CustNo"}}) {
     log.drags.clear();
-    WaitOutDoubleClickTime();
-    const QPoint at = CompanyRow();
+    const QPoint at = RowOf(d.field);
     ASSERT_TRUE(MoveTo(at));
     ASSERT_TRUE(Press());
     ASSERT_NE(window->PressedField(), nullptr) << d.name;
@@ -76,7 +77,7 @@ TEST_F(DataViewWindowRealTest, ALinkDragBeginsAfterFourPixelsInEachDirection) {
     EXPECT_TRUE(log.drags.empty()) << d.name;
     EXPECT_FALSE(window->Dragging()) << d.name;
     ASSERT_TRUE(MoveTo(at + QPoint(4 * d.dx, 4 * d.dy)));
-    EXPECT_EQ(log.drags, std::vector<String>{"Company"}) << d.name;
+    EXPECT_EQ(log.drags, std::vector<String>{d.field}) << d.name;
     EXPECT_TRUE(window->Dragging()) << d.name;
     ASSERT_TRUE(Release());
     EXPECT_FALSE(window->Dragging()) << d.name;
