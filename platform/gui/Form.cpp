@@ -227,7 +227,10 @@ bool TCustomForm::ShowsMenuBar() const { return menu_ && borderStyle_ != bsDialo
 
 QMenuBar* TCustomForm::MenuBar() const { return ShowsMenuBar() ? menuBar_ : nullptr; }
 
-TPoint TCustomForm::ClientOffset() const { return {0, ShowsMenuBar() ? MenuBarHeight() : 0}; }
+TPoint TCustomForm::ClientOffset() const {
+  const TRect frame = FrameInsets();
+  return {frame.Left, frame.Top + (ShowsMenuBar() ? MenuBarHeight() : 0)};
+}
 
 void TCustomForm::UpdateMenuBar() {
   QWidget* w = WidgetIfAllocated();
@@ -246,7 +249,8 @@ void TCustomForm::UpdateMenuBar() {
     menuBar_->setNativeMenuBar(false);
   }
   FillMenuBar(menu_, menuBar_);
-  menuBar_->setGeometry(0, 0, Width(), MenuBarHeight());
+  const TRect frame = FrameInsets();
+  menuBar_->setGeometry(frame.Left, frame.Top, ClientWidth(), MenuBarHeight());
   menuBar_->raise();
   menuBar_->show();
 }
@@ -319,7 +323,10 @@ void TCustomForm::DestroyWnd() {
 }
 
 void TCustomForm::BoundsChanged() {
-  if (menuBar_ && ShowsMenuBar()) menuBar_->setGeometry(0, 0, Width(), MenuBarHeight());
+  if (menuBar_ && ShowsMenuBar()) {
+    const TRect frame = FrameInsets();
+    menuBar_->setGeometry(frame.Left, frame.Top, ClientWidth(), MenuBarHeight());
+  }
   // A fixed frame is fixed against the user, not the program: loosened while the new size
   // is applied (loosening never resizes, so the window reports no size in between).
   QWidget* w = WidgetIfAllocated();
@@ -354,14 +361,19 @@ void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 }
 
 TRect TCustomForm::ClientRect() const {
-  return Rect(0, 0, width_, std::max<Integer>(height_ - ClientOffset().Y, 0));
+  const TRect frame = FrameInsets();
+  return Rect(0, 0, std::max<Integer>(width_ - frame.Left - frame.Right, 0),
+              std::max<Integer>(height_ - ClientOffset().Y - frame.Bottom, 0));
 }
 
-void TCustomForm::SetClientWidth(Integer v) { SetWidth(v); }
+void TCustomForm::SetClientWidth(Integer v) {
+  const TRect frame = FrameInsets();
+  SetWidth(v + frame.Left + frame.Right);
+}
 
 void TCustomForm::SetClientHeight(Integer v) {
   if (IsLoading()) clientHeight_ = v;
-  SetHeight(v + ClientOffset().Y);
+  SetHeight(v + ClientOffset().Y + FrameInsets().Bottom);
 }
 
 TPoint TCustomForm::ClientOrigin() const {
@@ -429,6 +441,7 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
   const bool wasShown = ShowsMenuBar();
   borderStyle_ = value;
   ApplyWindowFlags();
+  if (Parent() && HandleAllocated()) FrameChanged();
   if (wasShown != ShowsMenuBar()) MenuBarChanged(wasShown);
 }
 

@@ -133,7 +133,13 @@ class TCustomForm : public TWinControl {
   bool Showing() const override { return Visible(); }
   void Loaded() override;
 
+  // Placed inside another control, a form with a border style keeps its own frame: the border
+  // of the style and a caption bar showing Caption (active while the focus is inside the form).
+  // Dragging the caption bar moves the form in its parent; a sizeable frame's edges and corners
+  // size it. Height and Width take in the frame, ClientRect lies inside it.
   void SetParent(TWinControl* AParent) override;
+  // The caption bar, in window coordinates; empty when the form draws no frame.
+  TRect CaptionRect() const;
   TComponent* GetChildOwner() override { return this; }
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   bool HasParent() const override { return false; }
@@ -172,6 +178,7 @@ class TCustomForm : public TWinControl {
   virtual void Deactivate();
   virtual void Paint();
   void VisibleChanging() override;
+  void WndProc(TMessage& Message) override;
 
   KOVAR_BEGIN_MESSAGE_MAP
     KOVAR_MESSAGE(CM_DIALOGKEY, CMDialogKey)
@@ -184,6 +191,10 @@ class TCustomForm : public TWinControl {
     KOVAR_MESSAGE(WM_ACTIVATE, WMActivate)
     KOVAR_MESSAGE(CM_MENUCHANGED, CMMenuChanged)
     KOVAR_MESSAGE(WM_SYSCOMMAND, WMSysCommand)
+    KOVAR_MESSAGE(WM_NCCALCSIZE, WMNCCalcSize)
+    KOVAR_MESSAGE(WM_NCHITTEST, WMNCHitTest)
+    KOVAR_MESSAGE(WM_NCPAINT, WMNCPaint)
+    KOVAR_MESSAGE(WM_NCLBUTTONDOWN, WMNCLButtonDown)
   KOVAR_END_MESSAGE_MAP
 
   void CMDialogKey(TMessage& Message);
@@ -198,6 +209,11 @@ class TCustomForm : public TWinControl {
   void CMMenuChanged(TMessage& Message);
   // SC_KEYMENU opens the bar's item with the accelerator (a command runs); result 1 then.
   void WMSysCommand(TMessage& Message);
+  // The frame of a form inside another control (ChildFormFrame.cpp).
+  void WMNCCalcSize(TMessage& Message);
+  void WMNCHitTest(TMessage& Message);
+  void WMNCPaint(TMessage& Message);
+  void WMNCLButtonDown(TMessage& Message);
 
  private:
   friend class TWinControl;
@@ -221,6 +237,14 @@ class TCustomForm : public TWinControl {
   // After a change of Menu or BorderStyle: the bar, and the client area if the bar came
   // or went.
   void MenuBarChanged(bool WasShown);
+  // Whether the form draws a frame of its own, and the frame's border and caption bar sizes.
+  bool HasChildFrame() const;
+  Integer ChildBorderWidth() const;
+  Integer ChildCaptionHeight() const;
+  bool ChildFrameSizeable() const;
+  // A drag of the caption bar or a sizing edge: the pointer's screen point moved to At.
+  void TrackChildFrame(const TPoint& At);
+  void EndChildFrameTracking();
 
   TModalResult modalResult_ = mrNone;
   TWinControl* activeControl_ = nullptr;
@@ -245,6 +269,12 @@ class TCustomForm : public TWinControl {
   bool placed_ = false;
   Integer clientWidth_ = -1;
   Integer clientHeight_ = -1;
+  // While the caption bar or an edge is dragged: the hit-test code, where the press was on the
+  // screen and the bounds then.
+  LRESULT frameTracking_ = HTNOWHERE;
+  TPoint trackStart_;
+  TRect trackBounds_;
+  bool captionActive_ = false;  // the focus is inside the form
 };
 
 class TForm : public TCustomForm {

@@ -1,12 +1,16 @@
 // The designer window's Data page offscreen, on query views over the shop folder: entering and
 // leaving it (the module made and removed), windows at their stored geometry in workspace
 // coordinates, the File menu and what it hides, the meta data dialog on Ctrl + press, export,
-// import and merge through the file dialogs, deleting a view from its window, and the errors of
-// commands without a data module.
+// import and merge through the file dialogs, New through the designer's New dialog, the tools
+// that preview a view and open the query designer, the data settings, a window's caption bar,
+// deleting a view from its window, and the errors of commands without a data module.
 #include "report/dataaccess/design/DataManager.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QWidget>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,17 +19,28 @@
 #include <string>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/Label.h"
+#include "platform/gui/ListBox.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/PageControl.h"
 #include "platform/gui/Shapes.h"
 #include "platform/gui/TestKit.h"
+#include "report/dataaccess/DataDictionary.h"
 #include "report/dataaccess/DataSettings.h"
 #include "report/dataaccess/DataViewDialogs.h"
 #include "report/dataaccess/design/DataFileMenu.h"
 #include "report/dataaccess/design/DataViewToolWin.h"
+#include "report/dataaccess/design/DataSettingsDialog.h"
 #include "report/dataaccess/design/MetaDataDialog.h"
+#include "report/dataaccess/design/QueryDesignerForm.h"
+#include "report/dataaccess/design/QueryDesignerPages.h"
+#include "report/dataaccess/design/QueryFieldPage.h"
+#include "report/dataaccess/design/QueryWizardDialog.h"
+#include "report/dataaccess/design/QueryWizardPages.h"
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/NewDialog.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
@@ -78,6 +93,13 @@ class DataPage : public testing::Test, public ShopReport {
     aView->SetHeight(aHeight);
   }
   std::string File(const char* aName) const { return (folder / aName).string(); }
+  // The settings of a designer working on the shop folder.
+  void OnTheShop() {
+    designerSettings.SetSessionType("ADSSession");
+    designerSettings.SetDatabaseName("Shop");
+    designerSettings.SetDatabaseType(dtADS);
+    designerSettings.SetSQLType(sqSQL2);
+  }
 
   TPrivateSettingsStorage storage{"kovar-data-page"};
   fs::path folder = storage.Root() / "files";
@@ -98,6 +120,38 @@ struct TFileAnswers {
     }
   }};
 };
+
+// The preview of the tests' own: it shows modally and records the view it was shown for.
+class TPagePreview : public TdaCustomPreviewDataDialog {
+  KOVAR_CLASS(TPagePreview, TdaCustomPreviewDataDialog)
+  using OwnerType = TComponent;
+  using TdaCustomPreviewDataDialog::TdaCustomPreviewDataDialog;
+};
+
+// A form registered for a replaceable one while the scope lasts; the former class back after it.
+struct TReplacedForm {
+  TReplacedForm(TClass aBase, TClass aForm) : base(aBase), former(GetReplaceableFormClass(aBase)) {
+    RegisterReplaceableForm(aBase, aForm);
+  }
+  ~TReplacedForm() {
+    if (former && former != base) RegisterReplaceableForm(base, former);
+    else UnregisterReplaceableForm(base);
+  }
+  TClass base, former;
+};
+
+TListItem* GalleryItem(TListView* aList, const String& aCaption) {
+  for (int i = 0; i < aList->Items()->Count(); ++i)
+    if (aList->Items()->Item(i)->Caption() == aCaption) return aList->Items()->Item(i);
+  ADD_FAILURE() << aCaption;
+  return nullptr;
+}
+
+std::vector<String> GalleryCaptions(TListView* aList) {
+  std::vector<String> captions;
+  for (int i = 0; i < aList->Items()->Count(); ++i) captions.push_back(aList->Items()->Item(i)->Caption());
+  return captions;
+}
 
 }  // namespace
 
@@ -339,4 +393,155 @@ TEST_F(DataPage, CommandsWithoutADataModuleRaiseTheirErrors) {
       EXPECT_EQ(String(e.Message()), c.message);
     }
   }
+}
+
+TEST_F(DataPage, NewThroughTheNewDialogsQueryWizardAddsAWindow) {
+  TReplacedForm gallery(TppCustomNewDialog::StaticClass(), TppNewDialog::StaticClass());
+  OnTheShop();
+  Open();
+  Enter();
+  module->SetModified(false);
+  std::vector<String> dialogs;
+  TModalResponderScope user([&](TModalRequest& r) {
+    if (auto* d = dynamic_cast<TppNewDialog*>(r.Subject)) {
+      dialogs.push_back("New");
+      EXPECT_EQ(d->tshWizards->Caption(), "New");
+      EXPECT_EQ(d->tshTemplates->Caption(), "Templates");
+      EXPECT_EQ(GalleryCaptions(d->lvwTemplates), (std::vector<String>{"TdaADSQueryDataView", "TdaBDEQueryDataView"}));
+      d->pgcNew->SetActivePage(d->tshWizards);
+      d->lvwWizards->SetSelected(GalleryItem(d->lvwWizards, "Query Wizard"));
+      TestKit::Click(d->btnOK);
+      return;
+    }
+    if (auto* d = dynamic_cast<TdaQueryWizardDialog*>(r.Subject)) {
+      dialogs.push_back(d->Caption());
+      // The customer table chosen by a double click, and Finish.
+      auto* tables = dynamic_cast<TdaWizardTablePage*>(d->CurrentPage());
+      ASSERT_NE(tables, nullptr);
+      TListBox* available = tables->AvailableList();
+      available->SetItemIndex(available->Items()->IndexOf("customer"));
+      const TRect line = available->ItemRect(available->ItemIndex());
+      TestKit::DblClick(available, line.Left + 5, (line.Top + line.Bottom) / 2);
+      TestKit::Click(d->btnFinish);
+      return;
+    }
+    if (r.Kind == mkMessage) dialogs.push_back(r.Text);
+  });
+  Page()->FileCommand(daFileNew)->Click();
+  TestKit::ProcessMessages();
+  EXPECT_EQ(dialogs, (std::vector<String>{"New", "Query Wizard"}));
+  ASSERT_EQ(module->DataViewCount(), 1);
+  TdaCustomDataView* made = module->GetDataView(0);
+  TdaDataViewToolWin* shown = Page()->GetWindowForDataView(made);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(Page()->Windows().Count(), 1);
+  EXPECT_TRUE(shown->Visible());
+  EXPECT_EQ(shown->Parent(), Page()->Workspace());
+  EXPECT_EQ(shown->Left(), 10);
+  EXPECT_EQ(shown->Caption(), made->GetDescription());
+  EXPECT_TRUE(module->Modified());
+}
+
+TEST_F(DataPage, ToolOnePreviewsTheViewAndToolThreeOpensTheQueryDesignerOnItsFields) {
+  TReplacedForm preview(TdaCustomPreviewDataDialog::StaticClass(), TPagePreview::StaticClass());
+  TdaCustomDataView* view = NewView("customer", {"CustNo", "Company"});
+  OnTheShop();
+  Open();
+  Enter();
+  TdaDataViewToolWin* window = Page()->GetWindowForDataView(view);
+  ASSERT_NE(window, nullptr);
+  std::vector<String> shown;
+  TModalResponderScope user([&](TModalRequest& r) {
+    if (auto* p = dynamic_cast<TPagePreview*>(r.Subject)) {
+      shown.push_back("preview");
+      EXPECT_EQ(p->DataView(), view);
+      p->SetModalResult(mrOk);
+      return;
+    }
+    if (auto* q = dynamic_cast<TdaQueryDesignerForm*>(r.Subject)) {
+      shown.push_back(q->Caption());
+      EXPECT_EQ(q->CurrentPage(), q->FindPage<TdaFieldPage>()) << "tool 3 opens the Fields tab";
+      TestKit::Click(q->btnCancel);
+    }
+  });
+  const std::vector<TControl*>& tools = window->ToolbarControls();
+  TestKit::Click(tools[0]);  // Preview
+  TestKit::ProcessMessages();
+  EXPECT_EQ(shown, (std::vector<String>{"preview"}));
+  TestKit::Click(tools[3]);  // Fields
+  TestKit::ProcessMessages();
+  EXPECT_EQ(shown, (std::vector<String>{"preview", "Query Designer"}));
+  EXPECT_EQ(view->SelectedTool(), 3);
+}
+
+TEST_F(DataPage, ChangedDataSettingsPutTheViewsOutOfStepAndGoBackToTheDesigner) {
+  auto* dictionary = new TppDataDictionary(form.get());
+  dictionary->SetUserName("ShopDictionary");
+  auto* view = NewView("customer", {"CustNo"});
+  OnTheShop();
+  Open();
+  window->AllowDataSettingsChange = true;
+  Enter();
+  bool useDictionary = false;
+  int shown = 0;
+  TModalResponderScope user([&](TModalRequest& r) {
+    auto* d = dynamic_cast<TdaDataSettingsDialog*>(r.Subject);
+    if (!d) return;
+    ++shown;
+    if (useDictionary) TestKit::Click(d->lblUseDataDictionary);
+    TestKit::Click(d->btnOK);
+  });
+  TMenuItem* command = Page()->FileCommand(daFileDataSettings);
+  // Entering the page handed the designer's settings to the views; unchanged, they stay.
+  view->SetOutOfSync(false);
+  command->Click();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(view->OutOfSync());
+  useDictionary = true;
+  command->Click();
+  EXPECT_EQ(shown, 2);
+  EXPECT_TRUE(view->OutOfSync());
+  EXPECT_TRUE(Page()->DataSettings()->UseDataDictionary());
+  EXPECT_FALSE(designerSettings.UseDataDictionary());
+  Leave();
+  EXPECT_TRUE(designerSettings.UseDataDictionary());
+  EXPECT_EQ(designerSettings.DataDictionary(), dictionary);
+}
+
+// The data view windows stand on the workspace with a frame of their own: a caption bar showing
+// the view, by which the user moves them, and the links hear of the move.
+TEST_F(DataPage, AWindowShowsItsViewInItsCaptionBarAndMovesByIt) {
+  TdaCustomDataView* view = NewView("customer", {"CustNo", "Company"});
+  Place(view, 30, 40, 220, 150);
+  Open();
+  Enter();
+  TdaDataViewToolWin* shown = Page()->GetWindowForDataView(view);
+  ASSERT_NE(shown, nullptr);
+  const TRect bar = shown->CaptionRect();
+  EXPECT_EQ(bar, Rect(4, 4, 216, 18));
+  EXPECT_EQ(shown->Caption(), view->GetDescription());
+  EXPECT_EQ(shown->FrameInsets(), (TRect{4, 19, 4, 4}));
+
+  struct TMoves : TppCommunicator {
+    TMoves() : TppCommunicator(nullptr) { EventNotifies().Include(daEventWindowMoved); }
+    void EventNotify(TObject*, Integer aEventID, TraParamList*) override { moves += aEventID == daEventWindowMoved; }
+    int moves = 0;
+  } link;
+  shown->AddLinkNotify(&link);
+  // Pressed on the bar past the caption's text, dragged 60 right and 25 down.
+  QWidget* w = shown->Widget();
+  const QPointF at(bar.Right - 10, bar.Top + 5);
+  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &press);
+  TdaScrollBox* box = Page()->Workspace();
+  const TPoint start = Point(30 + bar.Right - 10, 40 + bar.Top + 5);
+  TestKit::MouseMove(box, start.X + 30, start.Y + 10);
+  TestKit::MouseMove(box, start.X + 60, start.Y + 25);
+  TestKit::MouseUp(box, start.X + 60, start.Y + 25);
+  EXPECT_EQ(shown->BoundsRect(), Rect(90, 65, 310, 215));
+  EXPECT_EQ(link.moves, 2);
+  shown->RemoveLinkNotify(&link);
+  Page()->BeforeTemplateSave();
+  EXPECT_EQ(view->Left(), 90);
+  EXPECT_EQ(view->Top(), 65);
 }
