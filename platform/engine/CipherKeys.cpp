@@ -36,10 +36,6 @@ const unsigned char* Bytes(const std::string& s) { return reinterpret_cast<const
 // copies of those two states, kept on the stack. The library's keyed-hash contexts allocate on
 // every copy, tens of thousands of times per key, which made one key cost seconds under a checked
 // allocator; its low-level digest calls, marked as old, are the ones that do not.
-//
-// From the second round on, each hash's message is a 32-byte digest after the 64-byte pad: one
-// block whose padding and length never change. That block is built once and each round runs the
-// compression alone on it, without the general update's buffering and the final's padding.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 std::string Pbkdf2Sha256(const std::string& password, const std::string& salt, int iterations, std::size_t length) {
@@ -74,44 +70,22 @@ std::string Pbkdf2Sha256(const std::string& password, const std::string& salt, i
     OPENSSL_cleanse(&context, sizeof context);
   };
 
-  // The one block of a round's hash: the digest, the end marker, zeros and the message's length
-  // in bits (pad and digest, 96 bytes), big-endian.
-  unsigned char round[SHA256_CBLOCK] = {};
-  round[SHA256_DIGEST_LENGTH] = 0x80;
-  constexpr unsigned bits = (SHA256_CBLOCK + SHA256_DIGEST_LENGTH) * 8;
-  round[SHA256_CBLOCK - 2] = static_cast<unsigned char>(bits >> 8);
-  round[SHA256_CBLOCK - 1] = static_cast<unsigned char>(bits & 0xff);
-  // One compression from a resumed state, its digest written big-endian over the block's start.
-  auto compress = [&round](const SHA256_CTX& from) {
-    SHA256_CTX context = from;
-    SHA256_Transform(&context, round);
-    for (int i = 0; i < 8; ++i) {
-      const auto word = static_cast<std::uint32_t>(context.h[i]);
-      round[4 * i] = static_cast<unsigned char>(word >> 24);
-      round[4 * i + 1] = static_cast<unsigned char>(word >> 16);
-      round[4 * i + 2] = static_cast<unsigned char>(word >> 8);
-      round[4 * i + 3] = static_cast<unsigned char>(word);
-    }
-    OPENSSL_cleanse(&context, sizeof context);
-  };
-
   std::string key;
   key.reserve(length);
   for (std::uint32_t index = 1; key.size() < length; ++index) {
     const unsigned char counter[4] = {static_cast<unsigned char>(index >> 24), static_cast<unsigned char>(index >> 16),
                                       static_cast<unsigned char>(index >> 8), static_cast<unsigned char>(index)};
-    unsigned char t[SHA256_DIGEST_LENGTH];
-    mac(Bytes(salt), salt.size(), counter, sizeof counter, round);
-    std::memcpy(t, round, sizeof t);
-    for (int r = 1; r < iterations; ++r) {
-      compress(inner);
-      compress(outer);
-      for (std::size_t i = 0; i < sizeof t; ++i) t[i] ^= round[i];
+    unsigned char u[SHA256_DIGEST_LENGTH], t[SHA256_DIGEST_LENGTH];
+    mac(Bytes(salt), salt.size(), counter, sizeof counter, u);
+    std::memcpy(t, u, sizeof t);
+    for (int round = 1; round < iterations; ++round) {
+      mac(u, sizeof u, nullptr, 0, u);
+      for (std::size_t i = 0; i < sizeof t; ++i) t[i] ^= u[i];
     }
     key.append(reinterpret_cast<const char*>(t), std::min(sizeof t, length - key.size()));
+    OPENSSL_cleanse(u, sizeof u);
     OPENSSL_cleanse(t, sizeof t);
   }
-  OPENSSL_cleanse(round, sizeof round);
   OPENSSL_cleanse(&inner, sizeof inner);
   OPENSSL_cleanse(&outer, sizeof outer);
   return key;
