@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -128,20 +129,30 @@ double PeakMegabytesSinceLastCall() {
   return peak;
 }
 
+// The process's page faults so far: memory touched for the first time, which a first run pays
+// and the runs after it mostly do not.
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 // A moment on the wall clock and on the calling thread's processor clock: the machine may be
 // shared, so ratios are taken on the thread's processor time, which waits for no one else.
 struct Moment {
   std::chrono::steady_clock::time_point wall;
   double cpu = 0;
-  static Moment Now() { return {std::chrono::steady_clock::now(), ThreadCpuSeconds()}; }
+  long faults = 0;
+  static Moment Now() { return {std::chrono::steady_clock::now(), ThreadCpuSeconds(), PageFaults()}; }
 };
 
 struct Span {
   double wall = 0, cpu = 0;
+  long faults = 0;
 };
 
 Span Between(const Moment& from, const Moment& to) {
-  return {std::chrono::duration<double>(to.wall - from.wall).count(), to.cpu - from.cpu};
+  return {std::chrono::duration<double>(to.wall - from.wall).count(), to.cpu - from.cpu, to.faults - from.faults};
 }
 
 struct Journal {
@@ -241,6 +252,8 @@ void PostingBy(benchmark::State& state, Rules rules) {
     state.counters["second_to_first"] = secondRun.cpu / firstRun.cpu;
     // The first run pays the process's one-off set-up: it is what a user's first Preview costs.
     state.counters["first_to_read"] = firstRun.cpu / readRun.cpu;
+    state.counters["first_page_faults"] = static_cast<double>(firstRun.faults);
+    state.counters["second_page_faults"] = static_cast<double>(secondRun.faults);
     state.counters["peak_MB"] = PeakMegabytesSinceLastCall();
   }
 }

@@ -3,6 +3,7 @@
 #include "platform/engine/CipherKeys.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/OneShotStatement.h"
+#include "platform/engine/SqlFunctions.h"
 #include "platform/runtime/Strings.h"
 
 #include <filesystem>
@@ -64,7 +65,7 @@ void Dictionary::Create(const std::string& path, const std::string& user, const 
   std::filesystem::remove(building, ec);
   std::unique_ptr<Dictionary> d(new Dictionary);
   d->path_ = building;
-  if (sqlite3_open_v2(building.c_str(), &d->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+  if (OpenEngineDatabase(building.c_str(), &d->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK)
     RaiseEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
   try {
     d->Exec("BEGIN");
@@ -91,7 +92,7 @@ std::unique_ptr<Dictionary> Dictionary::Connect(const std::string& path, const s
   std::unique_ptr<Dictionary> d(new Dictionary);
   d->path_ = path;
   d->folder_ = std::filesystem::path(path).parent_path().string();
-  if (sqlite3_open_v2(path.c_str(), &d->db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+  if (OpenEngineDatabase(path.c_str(), &d->db_, SQLITE_OPEN_READWRITE) != SQLITE_OK)
     RaiseEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
   sqlite3_busy_timeout(d->db_, 5000);
   OneShotStatement s(d->db_);

@@ -209,8 +209,7 @@ void Expression::CheckCompiles(const TableSchema& schema) const {
   };
   thread_local Handle handle;
   if (handle.db == nullptr) {
-    if (sqlite3_open_v2(":memory:", &handle.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (OpenEngineDatabase(":memory:", &handle.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK) {
       sqlite3_close(handle.db);
       handle.db = nullptr;
       RaiseEngineError(AE_STORAGE, "No memory for checking an expression.");

@@ -3,6 +3,7 @@
 
 #include "platform/engine/EngineError.h"
 #include "platform/engine/OneShotStatement.h"
+#include "platform/engine/SqlFunctions.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Strings.h"
@@ -44,7 +45,7 @@ void OpenChecked(Handle& h, const std::string& path, std::uint64_t tableId, bool
   if (!std::filesystem::is_regular_file(path, ec)) RaiseEngineError(AE_INDEX_FILE_NOT_FOUND, "\"" + path + "\".");
   // Checked before SQLite touches the file, so a foreign file is left as it was.
   if (!HasSqliteHeader(path)) NotIndexFile(path, "is not an index file");
-  if (sqlite3_open_v2(path.c_str(), &h.db, write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+  if (OpenEngineDatabase(path.c_str(), &h.db, write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) != SQLITE_OK)
     RaiseEngineError(AE_STORAGE, "\"" + path + "\": " + sqlite3_errmsg(h.db));
   sqlite3_busy_timeout(h.db, 5000);
   OneShotStatement s(h.db);
@@ -62,7 +63,7 @@ void Create(const std::string& path, std::uint64_t tableId) {
   std::filesystem::remove(building, ec);
   {
     Handle h;
-    if (sqlite3_open_v2(building.c_str(), &h.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (OpenEngineDatabase(building.c_str(), &h.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK)
       RaiseEngineError(AE_PATH_NOT_FOUND, "\"" + path + "\".");
     try {
       h.Exec("BEGIN");

@@ -159,9 +159,8 @@ void Statement::RaiseDamaged(const std::string& why) const {
 void Statement::Attach() {
   if (db_ == nullptr) {
     // URIs, so that files this process may not change attach read-only as they stand.
-    if (sqlite3_open_v2(":memory:", &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                        nullptr) != SQLITE_OK)
+    if (OpenEngineDatabase(":memory:", &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI) != SQLITE_OK)
       RaiseEngineError(AE_STORAGE, "No memory for a statement.");
     RegisterEngineFunctions(db_);
     sqlite3_busy_timeout(db_, 5000);

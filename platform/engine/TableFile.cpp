@@ -192,7 +192,7 @@ void TableFile::Create(const std::string& path, const TableSchema& schema, const
   const std::string building = path + ".building";
   std::filesystem::remove(building, ec);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = OpenEngineDatabase(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   struct Closer {
     sqlite3*& db;
     const std::string& file;
@@ -216,8 +216,7 @@ void TableFile::Create(const std::string& path, const TableSchema& schema, const
 std::shared_ptr<TableFile> TableFile::CreateInMemory(const TableSchema& schema) {
   std::shared_ptr<TableFile> file(new TableFile);
   file->path_ = ":memory:";
-  if (sqlite3_open_v2(":memory:", &file->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK)
+  if (OpenEngineDatabase(":memory:", &file->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
     RaiseEngineError(AE_STORAGE, "No memory for a result.");
   RegisterEngineFunctions(file->db_);
   WriteStructure(file->db_, schema, "");
@@ -291,9 +290,8 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
 void TableFile::OpenHandle(const Head* head) {
   // Every use of the handle runs under the engine's own mutex, so SQLite's per-call locking is
   // only overhead.
-  int rc = sqlite3_open_v2(SqliteFileName(path_, storageReadOnly_).c_str(), &db_,
-                           (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                           nullptr);
+  int rc = OpenEngineDatabase(SqliteFileName(path_, storageReadOnly_).c_str(), &db_,
+                              (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI);
   if (rc != SQLITE_OK) RaiseEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(path_) + ": " + sqlite3_errstr(rc));
   RegisterEngineFunctions(db_);
   sqlite3_busy_timeout(db_, 5000);
