@@ -16,6 +16,7 @@
 #include "platform/gui/TestKit.h"
 #include "platform/gui/TreeView.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/tests/HostDesignWindow.h"
 #include "report/designer/DataTreeWindow.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/FormatDialog.h"
@@ -55,12 +56,6 @@ struct TWindowListener : TObject {
   }
   void CreateComponent(TObject*, TComponent* aComponent) { Created.push_back(aComponent); }
   void ValidateComponent(TObject*, TComponent*, bool& aValid) { aValid = !Refuse; }
-};
-
-// A class of the name a host's design window has: a designer window it owns is hosted.
-class TppDesignWindow : public TComponent {
-  KOVAR_CLASS(TppDesignWindow, TComponent)
-  explicit TppDesignWindow(TComponent* AOwner) : TComponent(AOwner) {}
 };
 
 // A host that offers a display format of its own and notes whom it was asked for.

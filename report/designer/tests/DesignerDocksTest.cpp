@@ -16,6 +16,7 @@
 #include "platform/gui/TestKit.h"
 #include "platform/gui/TreeView.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/tests/HostDesignWindow.h"
 #include "report/designer/DesignerClipboard.h"
 #include "report/designer/DesignerInterfaces.h"
 #include "report/designer/DesignerToolbars.h"
@@ -34,12 +35,6 @@
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {
-
-// The host program's design window: owning the designer window by this class makes it hosted.
-class TppDesignWindow : public TForm {
-  KOVAR_CLASS(TppDesignWindow, TForm)
-  using TForm::TForm;
-};
 
 // What the window publishes as selected, the last time.
 struct TPublishedSelection : TObject {
