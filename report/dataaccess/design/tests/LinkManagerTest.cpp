@@ -97,7 +97,8 @@ class LinkManagerPage : public testing::Test, public ShopReport {
     TestKit::MouseMove(from, at.X + 6, at.Y);
     ASSERT_TRUE(Links()->Dragging());
     TppReportListView* onto = Window(aTarget)->FieldList();
-    const TPoint to = aTargetField.empty() ? Point(20, onto->ClientHeight() - 5) : RowPoint(Window(aTarget), aTargetField);
+    // No field: below the rows, clear of the horizontal scroll bar a framed window's list shows.
+    const TPoint to = aTargetField.empty() ? Point(20, onto->ClientHeight() - 30) : RowPoint(Window(aTarget), aTargetField);
     TestKit::MouseMove(onto, to.X, to.Y);
     if (aOver) aOver();
     TestKit::MouseUp(onto, to.X, to.Y);
