@@ -340,7 +340,7 @@ TEST_F(JournalPrinting, TheJournalPrintedFromItsPreviewReadsBackAsItsPage) {
     selected = dialog.cbxPrinters->Text();
   });
   EXPECT_EQ(printed.dialogs, 1);
-  EXPECT_EQ(listed, (std::vector<String>{"KovarPlain", "KovarTrays"}));
+  EXPECT_EQ(listed, (std::vector<String>{"KovarManual", "KovarPlain", "KovarTrays"}));
   EXPECT_EQ(selected, "KovarPlain");
   EXPECT_TRUE(printed.messages.empty());
   ASSERT_FALSE(printed.dump.empty());

@@ -33,7 +33,12 @@
 #include "platform/gui/Screen.h"
 #include "platform/gui/tests/RealDisplaySupport.h"
 #include "platform/richedit/RichEdit.h"
+#include "platform/gui/PageControl.h"
 #include "platform/runtime/FormatSettings.h"
+#include "report/designer/Designer.h"
+#include "report/designer/DesignerWindow.h"
+#include "report/engine/Report.h"
+#include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {
 
@@ -368,6 +373,60 @@ TEST_F(PayrollRealModalTest, EscapeClosesTheJournalPreviewRightAfterItOpens) {
   });
   ASSERT_TRUE(Click(CentreOf(start->Button4->Widget())));
   ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
+}
+
+// The journal's layout in the designer, as user MASTER meets it: the dialog's Designer button
+// opens the designer modally in the size an earlier run left it, on the journal report and its
+// Design tab, and the window's close box returns to the dialog, which is active again.
+TEST_F(PayrollRealModalTest, TheDesignerButtonOpensTheJournalLayoutAndItsCloseBoxReturns) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  FormatSettingsScope formats;
+  TPrivateSettingsStorage settings("kovar-real-journal-designer");
+  {
+    TppDesigner earlier(nullptr);
+    earlier.GetDesignerWindow()->SetBounds(130, 90, 640, 460);
+    earlier.GetDesignerWindow()->SavePreferences();
+  }
+  std::unique_ptr<TFormSH> start;
+  ASSERT_TRUE(ShowStartForm(start));
+
+  bool designerShown = false;
+  StepsWhen dialogSteps([] { return QRJNDia && Framed(QRJNDia->Widget()); }, [&] {
+    TQRJNDia* dialog = QRJNDia;
+    EndsModal ends(dialog);
+    EXPECT_EQ(dialog->Session.UserCode, "MASTER");
+    ASSERT_TRUE(dialog->Button1->Visible()) << "MASTER sees the Designer button";
+    TppDesignerWindow* designer = nullptr;
+    StepsWhen designerSteps(
+        [&] {
+          designer = dialog->ppDesigner1->DesignerWindow();
+          return designer && RunsModal(designer);
+        },
+        [&] {
+          EndsModal endsDesigner(designer);
+          designerShown = true;
+          EXPECT_EQ(designer->Caption(), "DozudoDeduzuv");
+          EXPECT_EQ(designer->Report(), dialog->ppReportJournal);
+          EXPECT_EQ(designer->CurrentReport(), dialog->ppReportJournal);
+          EXPECT_EQ(designer->pgcDesigner->ActivePage(), designer->tshDesign);
+          // The stored size; the journal's designer centres its window on the screen.
+          const QRect centred((ScreenGeometry().width() - 640) / 2, (ScreenGeometry().height() - 460) / 2, 640, 460);
+          EXPECT_EQ(designer->BoundsRect(), Rect(centred.left(), centred.top(), centred.right() + 1, centred.bottom() + 1));
+          EXPECT_TRUE(WaitUntil([&] { return ServerGeometryOf(designer->Widget()) == centred; }))
+              << "the window is at " << Describe(ServerGeometryOf(designer->Widget()));
+
+          ASSERT_TRUE(Click(CloseBoxOf(designer->Widget())));
+          EXPECT_TRUE(WaitUntil([&] { return designer->ModalResult() != mrNone; })) << "the close box closed it";
+        });
+    ASSERT_TRUE(Click(CentreOf(dialog->Button1->Widget())));
+    ASSERT_TRUE(WaitUntil([&] { return designerSteps.Ran() && !dialog->ppDesigner1->DesignerWindow(); }));
+    EXPECT_TRUE(WaitUntil([&] { return dialog->Widget()->isEnabled() && QApplication::activeWindow() == dialog->Widget(); }))
+        << "back in the journal dialog";
+    dialog->SetModalResult(mrCancel);
+  });
+  ASSERT_TRUE(Click(CentreOf(start->Button4->Widget())));
+  ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
+  EXPECT_TRUE(designerShown);
 }
 
 }  // namespace

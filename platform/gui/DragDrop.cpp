@@ -4,6 +4,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -75,23 +76,37 @@ TWinControl* ControlOfWidget(QWidget* w) {
 
 }  // namespace
 
+namespace {
+
+// The control of a top-level window under a screen point: its deepest window there, or a
+// graphic child of that window.
+TControl* DragTargetIn(QWidget* top, TPoint Pos, bool AllowDisabled) {
+  QWidget* child = top->childAt(top->mapFromGlobal(QPoint(Pos.X, Pos.Y)));
+  TWinControl* win = ControlOfWidget(child ? child : top);
+  if (!win) return nullptr;
+  const TPoint client = win->ScreenToClient(Pos);
+  TControl* found = win->ControlAtPos(client, AllowDisabled);
+  if (found && !dynamic_cast<TWinControl*>(found)) return found;
+  if (!AllowDisabled && !win->Enabled()) return nullptr;
+  return win;
+}
+
+}  // namespace
+
 TControl* FindDragTarget(TPoint Pos, bool AllowDisabled) {
   EnsureQtApplication();
-  // Top-level windows, the last shown first, as they stack.
-  const QWidgetList tops = QApplication::topLevelWidgets();
-  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-    QWidget* top = *it;
-    if (!top->isVisible()) continue;
-    const QPoint local = top->mapFromGlobal(QPoint(Pos.X, Pos.Y));
-    if (!top->rect().contains(local)) continue;
-    QWidget* child = top->childAt(local);
-    TWinControl* win = ControlOfWidget(child ? child : top);
-    if (!win) continue;
-    const TPoint client = win->ScreenToClient(Pos);
-    TControl* found = win->ControlAtPos(client, AllowDisabled);
-    if (found && !dynamic_cast<TWinControl*>(found)) return found;
-    if (!AllowDisabled && !win->Enabled()) return nullptr;
-    return win;
+  const QPoint global(Pos.X, Pos.Y);
+  // The window system knows which window lies on top there (a modal dialog over its owner);
+  // the toolkit's list of top-level windows is in no particular order.
+  if (QGuiApplication::screenAt(global)) {
+    QWidget* top = QApplication::topLevelAt(global);
+    return top ? DragTargetIn(top, Pos, AllowDisabled) : nullptr;
+  }
+  // Off every screen (a window placed beyond the virtual screen of the offscreen tests): the
+  // first window there that belongs to a control.
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible() || !top->geometry().contains(global)) continue;
+    if (ControlOfWidget(top)) return DragTargetIn(top, Pos, AllowDisabled);
   }
   return nullptr;
 }

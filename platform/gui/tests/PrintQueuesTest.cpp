@@ -18,11 +18,8 @@ struct PaperRow {
 
 }  // namespace
 
-TEST_F(CupsTest, ListsBothQueuesAndTheDefault) {
-  const auto names = EnumPrinterNames();
-  ASSERT_EQ(names.size(), 2u);
-  EXPECT_EQ(names[0], "KovarPlain");
-  EXPECT_EQ(names[1], "KovarTrays");
+TEST_F(CupsTest, ListsTheQueuesByNameAndTheDefault) {
+  EXPECT_EQ(EnumPrinterNames(), (std::vector<String>{"KovarManual", "KovarPlain", "KovarTrays"}));
   EXPECT_EQ(DefaultPrinterName(), "KovarPlain");
   const auto plain = GetPrinterQueueInfo("kovarplain");  // letter case does not matter
   ASSERT_TRUE(plain);
@@ -58,6 +55,13 @@ TEST_F(CupsTest, TraysQueueHasThreePapersTwoTraysAndCustomSizes) {
   EXPECT_EQ(plain->Papers.size(), 3u);  // A4, Letter, Custom
   EXPECT_TRUE(plain->Bins.empty());
   EXPECT_FALSE(plain->Duplex);
+
+  // The trays in the driver's order; the daemon gives no names of its own for them, so the
+  // two keywords outside the table of known trays are named from their words.
+  const auto manual = RequirePrinterQueueInfo("KovarManual");
+  std::vector<String> bins;
+  for (const TPrinterBin& bin : manual->Bins) bins.push_back(bin.Name);
+  EXPECT_EQ(bins, (std::vector<String>{"Tray 1", "Manual feed", "Manual envelope"}));
 }
 
 TEST_F(CupsTest, DeviceCapabilitiesFillsBuffersInTheDriverLayouts) {

@@ -7,9 +7,10 @@ using namespace printtest;
 
 TEST_F(CupsTest, PrinterSelectsPrintsAndAborts) {
   TPrinter printer;
-  ASSERT_EQ(printer.Printers()->Count(), 2);
-  EXPECT_EQ(printer.PrinterIndex(), 0);  // the default, KovarPlain
-  printer.SetPrinterIndex(1);
+  // KovarManual, KovarPlain, KovarTrays.
+  ASSERT_EQ(printer.Printers()->Count(), 3);
+  EXPECT_EQ(printer.PrinterIndex(), 1);  // the default, KovarPlain
+  printer.SetPrinterIndex(2);
   String device, driver, port;
   TDeviceMode mode;
   printer.GetPrinter(device, driver, port, mode);
@@ -20,7 +21,7 @@ TEST_F(CupsTest, PrinterSelectsPrintsAndAborts) {
   printer.SetOrientation(poLandscape);
   EXPECT_EQ(printer.Orientation(), poLandscape);
   EXPECT_EQ(printer.PageWidth(), 7016);
-  EXPECT_THROW(printer.SetPrinterIndex(2), EPrinter);
+  EXPECT_THROW(printer.SetPrinterIndex(3), EPrinter);
   EXPECT_THROW(printer.NewPage(), EPrinter);
   EXPECT_GT(printer.Fonts()->Count(), 0);
 

@@ -3,12 +3,16 @@
 // designer's report into a label layout (or changing nothing when the designer has none).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/components/Component.h"
+#include "platform/gui/tests/PrintTestSupport.h"
 #include "report/designer/LabelTemplateWizard.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Group.h"
 #include "report/engine/Report.h"
+#include "report/foundation/PrinterList.h"
 #include "report/foundation/PrinterSetup.h"
 
 namespace {
@@ -112,6 +116,54 @@ TEST(LabelTemplateWizardTest, DotMatrixStockAndRunsThatBuildNothing) {
   EXPECT_EQ(run.Shown, 1);
   EXPECT_FALSE(result);
   EXPECT_EQ(host.Asked, 1);
+}
+
+// The user's own default printer for the case only (libcups reads LPDEST before the server's
+// default); the printer list is read again on the way in and out.
+class TUserDefaultPrinterScope {
+ public:
+  explicit TUserDefaultPrinterScope(const char* aQueue) {
+    setenv("LPDEST", aQueue, 1);
+    ppGetPrinterList()->Refresh();
+  }
+  ~TUserDefaultPrinterScope() {
+    unsetenv("LPDEST");
+    ppGetPrinterList()->Refresh();
+  }
+};
+
+class LabelTemplateWizardTrays : public printtest::CupsTest {};
+
+// On a printer with manual feeds the last tray named "Manual" is chosen for labels, and OK
+// gives it to the report.
+TEST_F(LabelTemplateWizardTrays, TheLastManualTrayIsPreselectedAndBecomesTheReportsBin) {
+  TUserDefaultPrinterScope manualPrinter("KovarManual");
+  TComponent owner{nullptr};
+  auto* report = new TppReport(&owner);
+  report->AddFlags(ppcfDesigning);
+  report->CreateBand(ppBandKindNo::Detail);
+  TLabelHost host;
+  host.Report = report;
+  TppLabelTemplateWizard wizard(nullptr);
+  wizard.OnCreateReport = TppCreateReportEvent(&host, &TLabelHost::CreateReport);
+
+  TDialogRun run;
+  bool result = false;
+  std::vector<String> trays;
+  String chosen;
+  run.ShowFrom<TppLabelTemplateWizardDialog>([&] { result = wizard.Execute(); },
+                                             [&](TppLabelTemplateWizardDialog& d) {
+                                               TStrings* items = d.cbxPaperTrays->Items();
+                                               for (int i = 0; i < items->Count(); ++i) trays.push_back(items->Strings(i));
+                                               chosen = d.cbxPaperTrays->Text();
+                                               PickLabel(d, "5160 - Address");
+                                               TestKit::Click(d.btnOK);
+                                             });
+  EXPECT_EQ(run.Shown, 1);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(trays, (std::vector<String>{"Default", "Tray 1", "Manual feed", "Manual envelope"}));
+  EXPECT_EQ(chosen, "Manual envelope");
+  EXPECT_EQ(report->PrinterSetup()->BinName(), "Manual envelope");
 }
 
 }  // namespace

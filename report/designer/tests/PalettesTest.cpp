@@ -4,9 +4,7 @@
 // its tick) and the colour button's two colour pairs and colour bar.
 #include <gtest/gtest.h>
 
-#include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -347,10 +345,9 @@ TEST_F(PaletteButtonsTest, TheColourButtonsFaceAppliesTheShownColourAndItsArrowO
   EXPECT_FALSE(palette->IsClear());
 }
 
-// Two toolbars with the colour, line and font controls, the fill colour and thickness palettes
-// open under them, saved beside the test program as palettes.png (the panels are windows of their
-// own, so the picture puts their images over the form's at their places).
-TEST_F(PaletteButtonsTest, APictureOfTheControlsWithTwoPalettesOpen) {
+// Two toolbars with the colour, line and font controls: a palette of each toolbar stays open
+// while the other's opens (the picture of them is the real display's, xtests/).
+TEST_F(PaletteButtonsTest, PalettesOfTwoToolbarsStayOpenTogether) {
   form_->SetBounds(100, 100, 460, 330);
   TppDock* dock = dock_;
   auto* colours = toolbar_;
@@ -389,18 +386,6 @@ TEST_F(PaletteButtonsTest, APictureOfTheControlsWithTwoPalettesOpen) {
   TestKit::ProcessMessages();
   ASSERT_TRUE(fill->Palette() && fill->Palette()->Visible());
   ASSERT_TRUE(thickness->Palette() && thickness->Palette()->Visible());
-  QImage picture = form_->WidgetIfAllocated()->grab().toImage();
-  {
-    QPainter painter(&picture);
-    const TPoint origin = form_->ClientToScreen({0, 0});
-    for (TppCustomPalette* palette : {fill->Palette(), thickness->Palette()}) {
-      const TPoint at = palette->ClientToScreen({0, 0});
-      painter.drawImage(at.X - origin.X, at.Y - origin.Y, palette->WidgetIfAllocated()->grab().toImage());
-    }
-  }
-  const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "palettes.png";
-  ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
-  EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 }  // namespace

@@ -115,9 +115,7 @@ class CalcDialogRealTest : public RealInputTest {
   std::unique_ptr<TppDesignerWindow> window_;
 };
 
-// Off for now: in the whole x11 program about one run in two never sees the drag reach the
-// editor (the step "the drag over the editor" times out); run alone it passes.
-TEST_F(CalcDialogRealTest, DISABLED_AFieldDraggedIntoTheCalculationIsDoubledInThePreview) {
+TEST_F(CalcDialogRealTest, AFieldDraggedIntoTheCalculationIsDoubledInThePreview) {
   ASSERT_TRUE(ShowActive(window_.get()));
   TControl* control = variable_->DesignControl();
   ASSERT_NE(control, nullptr);

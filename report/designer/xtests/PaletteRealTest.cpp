@@ -1,9 +1,12 @@
 // Palettes under the real pointer on a virtual X display: a colour button's arrow drops its
 // palette without taking the form's activation, moving to the neighbouring button switches
 // panels, a real click picks a colour, and leaving the panel closes it after the toolbar's real
-// second.
+// second. A picture of the controls with two palettes open (palettes.png) goes to the folder
+// KOVAR_DESIGNER_PICTURES names, else to the temporary folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "platform/gui/realinput/RealInput.h"
 #include "report/designer/Dock.h"
 #include "report/designer/DropDownPanel.h"
+#include "report/designer/FontButton.h"
+#include "report/designer/FontComboBox.h"
 #include "report/designer/PaletteButtons.h"
 #include "report/designer/Toolbar.h"
 #include "report/designer/ToolWindow97.h"
@@ -169,6 +174,52 @@ TEST_F(PaletteRealTest, TheStripsHintShowsWhileThePointerRestsOnItAndGoesWhenItL
   EXPECT_EQ(ppTearOffHintWindow()->Text(), palette->TearOffHint);
   ASSERT_TRUE(MoveTo(CentreOf(edit_)));
   ASSERT_TRUE(WaitUntil([] { return !HintShown(); })) << "the hint stays after the pointer left";
+}
+
+// The four colour buttons on one toolbar and the line and font controls on another, docked
+// side by side; the fill colour palette and the thickness palette open together, as the screen
+// shows them, saved as palettes.png.
+TEST_F(PaletteRealTest, APictureOfTheControlsWithTwoPalettesOpen) {
+  form_->SetBounds(40, 40, 560, 340);
+  Button(0);
+  Button(3);
+  auto* lines = new TppToolbar(form_.get());
+  auto* style = new TppLineStyleButton(form_.get());
+  style->SetParent(lines);
+  style->SetBounds(0, 0, 23, 22);
+  auto* thickness = new TppLineThicknessButton(form_.get());
+  thickness->SetParent(lines);
+  thickness->SetBounds(0, 0, 23, 22);
+  auto* combo = new TppFontComboBox(form_.get());
+  combo->SetParent(lines);
+  combo->SetBounds(0, 0, 120, 22);
+  for (Integer kind : {0, 1}) {
+    auto* b = new TppFontButton(form_.get());
+    b->SetParent(lines);
+    b->SetBounds(0, 0, 23, 22);
+    b->SetKind(kind);
+  }
+  toolbar_->Relayout();
+  lines->Relayout();
+  lines->SetDockPos(280);
+  lines->SetDockedTo(toolbar_->DockedTo());
+  combo->SetFontName("Arial");
+
+  TppColorPalette* fill = OpenFillPalette();
+  ASSERT_NE(fill, nullptr) << "the fill colour palette did not drop down";
+  ASSERT_TRUE(WaitUntil([&] { return OnScreen(lines); }));
+  ASSERT_TRUE(Click(CentreOf(thickness)));
+  ASSERT_TRUE(WaitUntil([&] { return thickness->Palette() && OnScreen(thickness->Palette()); }))
+      << "the thickness palette did not drop down";
+  // The pointer left the fill palette for the other toolbar: held open for the picture.
+  toolbar_->CloseTimer()->SetEnabled(false);
+  ASSERT_TRUE(OnScreen(fill)) << "both palettes show";
+  const char* folder = std::getenv("KOVAR_DESIGNER_PICTURES");
+  const std::filesystem::path pictures = folder && *folder ? std::filesystem::path(folder)
+                                                           : std::filesystem::temp_directory_path();
+  const std::filesystem::path file = pictures / "palettes.png";
+  SaveScreenPicture(file.string());
+  EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ class PrinterCatalogue : public printtest::CupsTest {
 
 TEST_F(PrinterCatalogue, ListsDefaultScreenAndTheQueuesWithTheirPapersAndBins) {
   TppPrinterList* list = ppGetPrinterList();
-  EXPECT_EQ(Entries(list->Printers()), (std::vector<String>{"Default", "Screen", "KovarPlain", "KovarTrays"}));
+  EXPECT_EQ(Entries(list->Printers()), (std::vector<String>{"Default", "Screen", "KovarManual", "KovarPlain", "KovarTrays"}));
   EXPECT_EQ(list->DefaultPrinterName(), "KovarPlain");
   EXPECT_EQ(list->GetPrinterInfo("Default")->Name(), "KovarPlain");
   EXPECT_EQ(list->GetPrinterInfo("kovartrays")->Name(), "KovarTrays");
