@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Notes the mouse messages a control hears.
-struct MouseLog : TObject {
+struct PressReleaseLog : TObject {
   std::vector<std::string> Lines;
   void Down(TObject*, TMouseButton, TShiftState, Integer X, Integer Y) { Note("down", X, Y); }
   void Up(TObject*, TMouseButton, TShiftState, Integer X, Integer Y) { Note("up", X, Y); }
@@ -137,11 +137,11 @@ TEST_F(RealCaptureTest, TheReleaseGoesToTheControlThatWasPressed) {
   form->SetCaption("Capture");
   auto* pressed = Place<TPanel>(form.get(), Rect(20, 20, 140, 120));
   auto* sibling = Place<TPanel>(form.get(), Rect(180, 20, 300, 120));
-  MouseLog pressedLog, siblingLog;
-  pressed->OnMouseDown = TMouseEvent(&pressedLog, &MouseLog::Down);
-  pressed->OnMouseUp = TMouseEvent(&pressedLog, &MouseLog::Up);
-  sibling->OnMouseDown = TMouseEvent(&siblingLog, &MouseLog::Down);
-  sibling->OnMouseUp = TMouseEvent(&siblingLog, &MouseLog::Up);
+  PressReleaseLog pressedLog, siblingLog;
+  pressed->OnMouseDown = TMouseEvent(&pressedLog, &PressReleaseLog::Down);
+  pressed->OnMouseUp = TMouseEvent(&pressedLog, &PressReleaseLog::Up);
+  sibling->OnMouseDown = TMouseEvent(&siblingLog, &PressReleaseLog::Down);
+  sibling->OnMouseUp = TMouseEvent(&siblingLog, &PressReleaseLog::Up);
   ASSERT_TRUE(ShowActive(form.get()));
 
   struct Drop {
