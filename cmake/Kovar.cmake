@@ -71,6 +71,14 @@ set(KOVAR_TEST_COMPILE_OPTIONS $<IF:$<CXX_COMPILER_ID:Clang>,-O0,-Og>)
 if(KOVAR_SANITIZE)
   list(APPEND KOVAR_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
 endif()
+# Libraries of windows and forms (kovar_library(... GUI_HEAVY)) compile unoptimised in the sanitizer
+# build, both sanitizers kept: their tests spend their time in Qt and the display, so optimising
+# them bought little test time for much compile time (figures in DEVELOPING.md). Other builds
+# keep the build type's optimisation.
+set(KOVAR_GUI_HEAVY_COMPILE_OPTIONS)
+if(KOVAR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(KOVAR_GUI_HEAVY_COMPILE_OPTIONS -O0)
+endif()
 
 # kovar_pch_holder(<name> LIBS <libs>... HEADERS <headers>... [OPTIONS <compile options>...])
 function(kovar_pch_holder name)
@@ -140,8 +148,16 @@ function(kovar_speed_up target kind)
     list(APPEND libs GTest::gtest)
     list(APPEND headers ${KOVAR_PCH_TEST_HEADERS})
     string(APPEND holder _tests)
-    # The precompiled header is built with the same options as the programs that reuse it.
+    # The precompiled header is built with the same options as the programs that reuse it
+    # (clang refuses one built at another optimisation level).
     set(options ${KOVAR_TEST_COMPILE_OPTIONS})
+    target_compile_options(${target} PRIVATE ${options})
+  elseif(kind STREQUAL "gui_heavy" AND KOVAR_GUI_HEAVY_COMPILE_OPTIONS)
+    # Qt's imported targets exist only below the folder that found them, and the window layer
+    # is the first library on Qt: the plain holder of its kind is made here too, as it would be.
+    kovar_pch_holder(${holder} LIBS ${libs} HEADERS ${headers})
+    string(APPEND holder _gui_heavy)
+    set(options ${KOVAR_GUI_HEAVY_COMPILE_OPTIONS})
     target_compile_options(${target} PRIVATE ${options})
   endif()
   kovar_pch_holder(${holder} LIBS ${libs} HEADERS ${headers} OPTIONS ${options})
@@ -192,7 +208,7 @@ macro(kovar_shared_tested_libraries sources folder)
   endif()
 endmacro()
 
-# kovar_library(<name> [DEPS <libs>...] [PRIVATE_DEPS <libs>...] [SHARDS <n>] [COST <seconds>])
+# kovar_library(<name> [GUI_HEAVY] [DEPS <libs>...] [PRIVATE_DEPS <libs>...] [SHARDS <n>] [COST <seconds>])
 # One library per folder: every .cpp of the folder (not its tests/, xtests/, benchmarks/ or fuzz/).
 # tests/ builds the offscreen test program; xtests/ a second one, run on a virtual X display.
 # SHARDS splits a long offscreen test program into n CTest entries, each running a share of its
@@ -200,9 +216,10 @@ endmacro()
 # one), so that CTest spreads it over the cores. COST is the program's usual
 # run time under the sanitizers: CTest starts the costliest entries first when it has no timings
 # of its own yet (a fresh clone), so a long one does not start last and run alone.
+# GUI_HEAVY: a library of windows and forms, compiled unoptimised in the sanitizer build.
 # Includes are written from the repository root: #include "platform/runtime/SysUtils.h".
 function(kovar_library name)
-  cmake_parse_arguments(ARG "" "SHARDS;COST" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI_HEAVY" "SHARDS;COST" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     message(STATUS "${name}: no sources yet, skipped")
@@ -211,7 +228,11 @@ function(kovar_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  kovar_speed_up(${name} library)
+  if(ARG_GUI_HEAVY)
+    kovar_speed_up(${name} gui_heavy)
+  else()
+    kovar_speed_up(${name} library)
+  endif()
   if(KOVAR_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(test_sources)

@@ -206,12 +206,18 @@ TEST_F(ExportEndToEndTest, TheJournalInPDFReadsBackAsItPrinted) {
   EXPECT_EQ(status, 0) << check;
 
   const auto points = [](double microns) { return microns * 0.0393701 * 72 / 1000; };
+  // One reader run per kind of output for the whole file: pdftotext ends every page's layout
+  // with a form feed, and its word boxes come page by page.
   std::vector<std::string> layouts;
+  const std::string allLayouts = printtest::Run("pdftotext -layout " + pdftest::Quoted(file) + " -");
+  for (std::size_t at = 0, end; (end = allLayouts.find('\f', at)) != std::string::npos; at = end + 1)
+    layouts.push_back(allLayouts.substr(at, end - at));
+  ASSERT_EQ(layouts.size(), dumped.size());
+  const std::vector<std::vector<pdftest::BoxWord>> pageWords = pdftest::PageBoxWords(file);
+  ASSERT_EQ(pageWords.size(), dumped.size());
   for (std::size_t page = 0; page < dumped.size(); ++page) {
     SCOPED_TRACE("page " + std::to_string(page + 1));
-    const std::string pageArgs = " -f " + std::to_string(page + 1) + " -l " + std::to_string(page + 1) + " ";
-    const std::string layout = printtest::Run("pdftotext -layout" + pageArgs + pdftest::Quoted(file) + " -");
-    layouts.push_back(layout);
+    const std::string& layout = layouts[page];
     std::size_t at = 0;
     for (const std::string& text : DumpedTexts(dumped[page])) {
       if (text.empty()) continue;
@@ -221,8 +227,7 @@ TEST_F(ExportEndToEndTest, TheJournalInPDFReadsBackAsItPrinted) {
     }
     // Word positions: the first word of a left-aligned text starts at its box's left, the
     // last of a right-aligned one ends at its right, a centred one's middle is the box's.
-    const std::vector<pdftest::BoxWord> words =
-        pdftest::BoxWords(printtest::Run("pdftotext -bbox" + pageArgs + pdftest::Quoted(file) + " -"));
+    const std::vector<pdftest::BoxWord>& words = pageWords[page];
     std::istringstream lines(dumped[page]);
     int checked = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -280,14 +285,15 @@ TEST_F(ExportEndToEndTest, TheJournalInPDFReadsBackAsItPrinted) {
     std::string name, size, framed;
   };
   std::vector<Picture> pictures;
+  // All pages' pictures in one run, named "img-<page>-<number>.png" with the numbers counted
+  // through the file.
+  const std::string images = folder_.File("img");
+  printtest::Run("pdfimages -png -p " + pdftest::Quoted(file) + " " + pdftest::Quoted(images));
+  int number = 0;
   for (std::size_t page = 0; page < dumped.size(); ++page) {
-    const std::string images = folder_.File("img" + std::to_string(page + 1));
-    const std::string no = std::to_string(page + 1);
-    printtest::Run("pdfimages -png -f " + no + " -l " + no + " " + pdftest::Quoted(file) + " " +
-                   pdftest::Quoted(images));
-    for (int n = 0;; ++n) {
+    for (;; ++number) {
       char name[32];
-      std::snprintf(name, sizeof name, "-%03d.png", n);
+      std::snprintf(name, sizeof name, "-%03zu-%03d.png", page + 1, number);
       QImage image(QString::fromStdString(images + name));
       if (image.isNull()) break;
       if (image.width() == 60 && image.height() == 30) continue;  // the logo
