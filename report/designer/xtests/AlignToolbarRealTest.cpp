@@ -11,6 +11,7 @@
 #include "platform/runtime/Streams.h"
 #include "report/designer/DesignerToolbars.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/xtests/DesignerRealBench.h"
 #include "report/designer/FormatToolbar.h"
 #include "report/designer/ToolbarButton.h"
 #include "report/designer/Workspace.h"
@@ -25,53 +26,22 @@ namespace {
 
 using namespace RealInput;
 
-class AlignToolbarRealTest : public RealInputTest {
+class AlignToolbarRealTest : public DesignerRealBench {
  protected:
-  AlignToolbarRealTest() : settings_("kovar-aligntoolbarreal") {}
+  AlignToolbarRealTest() : DesignerRealBench("kovar-aligntoolbarreal") {}
 
   void SetUp() override {
-    RealInputTest::SetUp();
+    DesignerRealBench::SetUp();
     if (IsSkipped()) return;
-    RegisterReportClasses();
-    owner_.CreateNew();
-    report_ = new TppReport(&owner_);
-    report_->SetName("rptMain");
-    report_->CreateDefaultBands();
-    report_->FindBand(ppBandKindNo::Header)->SetSpHeight(60);
-    detail_ = report_->FindBand(ppBandKindNo::Detail);
-    detail_->SetSpHeight(80);
-    // The detail band starts at 60 + 16 = 76.
-    const struct {
-      const char* Name;
-      Integer Left, Top;
-    } labels[] = {{"lblFirst", 16, 8}, {"lblSecond", 120, 30}, {"lblThird", 240, 56}};
-    for (const auto& l : labels) {
-      auto* label = new TppLabel(&owner_);
-      label->SetName(l.Name);
-      label->SetUserName(l.Name);
-      label->SetAutoSize(false);
-      label->SetCaption(l.Name);
-      label->SetBand(detail_);
-      label->SetSpBounds(l.Left, l.Top, 60, 16);
-    }
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->SetBounds(20, 20, 760, 560);
+    AddLabel("lblFirst", 16, 8);
+    AddLabel("lblSecond", 120, 30);
+    AddLabel("lblThird", 240, 56);
+    MakeWindow();
     if (auto* align = dynamic_cast<TppActionToolbar*>(window_->FindComponent("Align"))) align->SetVisible(true);
-  }
-  void TearDown() override {
-    window_.reset();
-    RealInputTest::TearDown();
   }
   TppLabel* Label(const char* aName) { return dynamic_cast<TppLabel*>(owner_.FindComponent(aName)); }
   QPoint On(const char* aName) { return ScreenPointOf(Label(aName)->DesignControl()); }
 
-  TPrivateSettingsStorage settings_;
-  TForm owner_{nullptr};
-  TppReport* report_ = nullptr;
-  TppBand* detail_ = nullptr;
-  std::unique_ptr<TppDesignerWindow> window_;
 };
 
 TEST_F(AlignToolbarRealTest, ShiftClickedLabelsAlignedSpacedAndMadeBoldKeepItInTheSavedLayout) {

@@ -19,6 +19,7 @@
 #include "report/designer/DesignerClipboard.h"
 #include "report/designer/DesignerToolbars.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/xtests/DesignerRealBench.h"
 #include "report/designer/Dock97.h"
 #include "report/designer/FontButton.h"
 #include "report/designer/FormatToolbar.h"
@@ -43,48 +44,25 @@ struct TPlace {
 };
 constexpr TPlace kPlaces[] = {{"lblA", 100, 8, 60, 16}, {"lblB", 20, 30, 40, 20}, {"lblC", 240, 50, 80, 12}};
 
-class DesignerBarButtonsRealTest : public RealInputTest {
+class DesignerBarButtonsRealTest : public DesignerWindowRealBench {
  protected:
-  DesignerBarButtonsRealTest() : settings_("kovar-designerbarbuttonsreal") {}
+  DesignerBarButtonsRealTest() : DesignerWindowRealBench("kovar-designerbarbuttonsreal") {}
 
   void SetUp() override {
-    RealInputTest::SetUp();
+    DesignerWindowRealBench::SetUp();
     if (IsSkipped()) return;
-    RegisterReportClasses();
-    owner_.CreateNew();
-    report_ = new TppReport(&owner_);
-    report_->SetName("rptMain");
-    report_->CreateDefaultBands();
     report_->FindBand(ppBandKindNo::Header)->SetSpHeight(40);
     detail_ = report_->FindBand(ppBandKindNo::Detail);
     detail_->SetSpHeight(100);
-    for (const TPlace& p : kPlaces) {
-      auto* label = new TppLabel(&owner_);
-      label->SetName(p.Name);
-      label->SetUserName(p.Name);
-      label->SetAutoSize(false);
-      label->SetCaption(p.Name);
-      label->SetBand(detail_);
-    }
+    for (const TPlace& p : kPlaces) AddLabelTo(detail_, p.Name, p.Left, p.Top, p.Width, p.Height);
     memo_ = new TppMemo(&owner_);
     memo_->SetName("mmoNotes");
     memo_->SetUserName("mmoNotes");
     memo_->SetBand(detail_);
     memo_->SetSpBounds(400, 8, 120, 40);
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->SetBounds(20, 20, 900, 700);
+    MakeWindow(900, 700);
     for (const char* bar : {"Align", "Size", "Nudge", "Standard", "Draw"}) Named<TppToolbar>(bar)->SetVisible(true);
     Named<TppFormatToolbar>("Format")->SetDockedTo(Named<TppDock97>("dckDesignLeft"));
-  }
-  void TearDown() override {
-    window_.reset();
-    RealInputTest::TearDown();
-  }
-  template <class T>
-  T* Named(const char* aName) {
-    return dynamic_cast<T*>(window_->FindComponent(aName));
   }
   TppLabel* A() const { return Label("lblA"); }
   TppLabel* B() const { return Label("lblB"); }
@@ -132,12 +110,8 @@ class DesignerBarButtonsRealTest : public RealInputTest {
   }
   bool All(const std::function<bool(TppLabel*)>& aTest) const { return aTest(A()) && aTest(B()) && aTest(C()); }
 
-  TPrivateSettingsStorage settings_;
-  TForm owner_{nullptr};
-  TppReport* report_ = nullptr;
   TppBand* detail_ = nullptr;
   TppMemo* memo_ = nullptr;
-  std::unique_ptr<TppDesignerWindow> window_;
 };
 
 TEST_F(DesignerBarButtonsRealTest, EachButtonOfTheAlignSizeNudgeAndFormatBarsActsOnTheSelection) {

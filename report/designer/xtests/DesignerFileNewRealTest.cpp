@@ -13,6 +13,7 @@
 #include "platform/gui/realinput/RealInput.h"
 #include "platform/runtime/Streams.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/xtests/DesignerRealBench.h"
 #include "report/designer/Workspace.h"
 #include "report/designer/LabelTemplateWizard.h"
 #include "report/designer/NewDialog.h"
@@ -46,32 +47,15 @@ QPoint GalleryRow(TListView* aList, const String& aCaption) {
   return QPoint(-1, -1);
 }
 
-class DesignerFileNewRealTest : public RealInputTest {
+class DesignerFileNewRealTest : public DesignerWindowRealBench {
  protected:
-  DesignerFileNewRealTest() : settings_("kovar-designerfilenewreal") {}
+  DesignerFileNewRealTest() : DesignerWindowRealBench("kovar-designerfilenewreal") {}
 
   void SetUp() override {
-    RealInputTest::SetUp();
+    DesignerWindowRealBench::SetUp();
     if (IsSkipped()) return;
-    RegisterReportClasses();
-    owner_.CreateNew();
-    report_ = new TppReport(&owner_);
-    report_->SetName("rptMain");
-    report_->CreateDefaultBands();
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->SetBounds(20, 20, 760, 560);
+    MakeWindow();
   }
-  void TearDown() override {
-    window_.reset();
-    RealInputTest::TearDown();
-  }
-
-  TPrivateSettingsStorage settings_;
-  TForm owner_{nullptr};
-  TppReport* report_ = nullptr;
-  std::unique_ptr<TppDesignerWindow> window_;
 };
 
 TEST_F(DesignerFileNewRealTest, LabelTemplatesFromFileNewMakeThreeColumnsOfOneInchLabels) {

@@ -15,6 +15,7 @@
 #include "platform/gui/ListBox.h"
 #include "platform/gui/realinput/RealInput.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/xtests/DesignerRealBench.h"
 #include "report/designer/Workspace.h"
 #include "report/designer/GroupDialog.h"
 #include "report/designer/xtests/MenuClicks.h"
@@ -44,15 +45,13 @@ QPoint TabPoint(TPageControl* aControl, TTabSheet* aSheet) {
 }
 
 // Rows "AX", "AY", "BX": field F0 runs A, A, B, so a group on it with a new page gives two pages.
-class DesignerGroupsRealTest : public RealInputTest {
+class DesignerGroupsRealTest : public DesignerWindowRealBench {
  protected:
-  DesignerGroupsRealTest() : settings_("kovar-designergroupsreal") {}
+  DesignerGroupsRealTest() : DesignerWindowRealBench("kovar-designergroupsreal") {}
 
   void SetUp() override {
-    RealInputTest::SetUp();
+    DesignerWindowRealBench::SetUp();
     if (IsSkipped()) return;
-    RegisterReportClasses();
-    owner_.CreateNew();
     rows_ = new TppRowsPipeline(&owner_);
     rows_->SetName("plRows");
     rows_->SetUserName("Rows");
@@ -63,29 +62,15 @@ class DesignerGroupsRealTest : public RealInputTest {
     rows_->Open();
     ASSERT_EQ(rows_->GetFieldCount(), 2);
     rows_->Close();
-    report_ = new TppReport(&owner_);
-    report_->SetName("rptMain");
     report_->SetDataPipeline(rows_);
-    report_->CreateDefaultBands();
     auto* label = new TppLabel(&owner_);
     label->SetName("lblRow");
     label->SetCaption("Row");
     label->SetBand(report_->FindBand(ppBandKindNo::Detail));
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->SetBounds(20, 20, 760, 560);
-  }
-  void TearDown() override {
-    window_.reset();
-    RealInputTest::TearDown();
+    MakeWindow();
   }
 
-  TPrivateSettingsStorage settings_;
-  TForm owner_{nullptr};
   TppRowsPipeline* rows_ = nullptr;
-  TppReport* report_ = nullptr;
-  std::unique_ptr<TppDesignerWindow> window_;
 };
 
 TEST_F(DesignerGroupsRealTest, AGroupAddedThroughReportGroupsShowsItsBandsAndBreaksThePreview) {

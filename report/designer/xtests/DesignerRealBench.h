@@ -1,7 +1,4 @@
-// A designer window on the real display for the stories of its design page: a report of the
-// story's own with a 60-pixel header and an 80-pixel detail band (so the detail starts at
-// 60 + 16 = 76), labels of the story's choosing in the detail band, and the window shown
-// active at (20, 20), 760 x 560.
+// Designer windows on the real display over reports of the stories' own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,9 +14,12 @@
 #include "report/engine/Text.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
-class DesignerRealBench : public RealInput::RealInputTest {
+// The owner form, a report with its default bands, and the designer window made on it at (20, 20)
+// and freed before the display goes; settings kept in a private store of the story's name.
+class DesignerWindowRealBench : public RealInput::RealInputTest {
  protected:
-  explicit DesignerRealBench(const char* aSettingsName) : settings_(aSettingsName) {}
+  explicit DesignerWindowRealBench(const char* aSettingsName, const char* aReportName = "rptMain")
+      : settings_(aSettingsName), reportName_(aReportName) {}
 
   void SetUp() override {
     RealInputTest::SetUp();
@@ -27,35 +27,67 @@ class DesignerRealBench : public RealInput::RealInputTest {
     RegisterReportClasses();
     owner_.CreateNew();
     report_ = new TppReport(&owner_);
-    report_->SetName("rptMain");
+    report_->SetName(reportName_);
     report_->CreateDefaultBands();
-    header_ = report_->FindBand(ppBandKindNo::Header);
-    detail_ = report_->FindBand(ppBandKindNo::Detail);
-    header_->SetSpHeight(60);
-    detail_->SetSpHeight(80);
   }
   void TearDown() override {
     window_.reset();
     RealInputTest::TearDown();
   }
 
-  // A label of the detail band, captioned with its name.
-  TppLabel* AddLabel(const char* aName, Integer aLeft, Integer aTop, Integer aWidth = 60, Integer aHeight = 16) {
+  TppDesignerWindow* MakeWindow(Integer aWidth = 760, Integer aHeight = 560) {
+    window_ = std::make_unique<TppDesignerWindow>(nullptr);
+    window_->AfterConstruction();
+    window_->SetReport(report_);
+    window_->SetBounds(20, 20, aWidth, aHeight);
+    return window_.get();
+  }
+  template <class T>
+  T* Named(const char* aName) const {
+    return dynamic_cast<T*>(window_->FindComponent(aName));
+  }
+  // A label captioned with its name.
+  TppLabel* AddLabelTo(TppBand* aBand, const char* aName, Integer aLeft, Integer aTop, Integer aWidth = 60,
+                       Integer aHeight = 16) {
     auto* label = new TppLabel(&owner_);
     label->SetName(aName);
     label->SetUserName(aName);
     label->SetAutoSize(false);
     label->SetCaption(aName);
-    label->SetBand(detail_);
+    label->SetBand(aBand);
     label->SetSpBounds(aLeft, aTop, aWidth, aHeight);
     return label;
   }
+
+  TPrivateSettingsStorage settings_;
+  String reportName_;
+  TForm owner_{nullptr};
+  TppReport* report_ = nullptr;
+  std::unique_ptr<TppDesignerWindow> window_;
+};
+
+// The stories of the design page: a 60-pixel header and an 80-pixel detail band (so the detail
+// starts at 60 + 16 = 76), labels of the story's choosing in the detail band, and the window shown
+// active, 760 x 560.
+class DesignerRealBench : public DesignerWindowRealBench {
+ protected:
+  using DesignerWindowRealBench::DesignerWindowRealBench;
+
+  void SetUp() override {
+    DesignerWindowRealBench::SetUp();
+    if (IsSkipped()) return;
+    header_ = report_->FindBand(ppBandKindNo::Header);
+    detail_ = report_->FindBand(ppBandKindNo::Detail);
+    header_->SetSpHeight(60);
+    detail_->SetSpHeight(80);
+  }
+
+  TppLabel* AddLabel(const char* aName, Integer aLeft, Integer aTop, Integer aWidth = 60, Integer aHeight = 16) {
+    return AddLabelTo(detail_, aName, aLeft, aTop, aWidth, aHeight);
+  }
   // The window on the report, active, its workspace on the screen.
   bool Open() {
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->SetBounds(20, 20, 760, 560);
+    MakeWindow();
     return RealInput::ShowActive(window_.get()) &&
            RealInput::WaitUntil([&] { return RealInput::OnScreen(window_->Workspace()); });
   }
@@ -67,10 +99,6 @@ class DesignerRealBench : public RealInput::RealInputTest {
     return At((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
   }
 
-  TPrivateSettingsStorage settings_;
-  TForm owner_{nullptr};
-  TppReport* report_ = nullptr;
   TppBand* header_ = nullptr;
   TppBand* detail_ = nullptr;
-  std::unique_ptr<TppDesignerWindow> window_;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/gui/realinput/RealInput.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/xtests/DesignerRealBench.h"
 #include "report/designer/Dock97.h"
 #include "report/designer/Toolbar.h"
 #include "report/designer/ToolWindow97.h"
@@ -19,34 +20,11 @@ namespace {
 
 using namespace RealInput;
 
-class DesignerToolbarsRealTest : public RealInputTest {
+class DesignerToolbarsRealTest : public DesignerWindowRealBench {
  protected:
-  DesignerToolbarsRealTest() : settings_("kovar-designertoolbarsreal") {}
+  DesignerToolbarsRealTest() : DesignerWindowRealBench("kovar-designertoolbarsreal") {}
 
-  void SetUp() override {
-    RealInputTest::SetUp();
-    if (IsSkipped()) return;
-    RegisterReportClasses();
-    owner_.CreateNew();
-    report_ = new TppReport(&owner_);
-    report_->SetName("rptMain");
-    report_->CreateDefaultBands();
-  }
-  void TearDown() override {
-    window_.reset();
-    RealInputTest::TearDown();
-  }
-  TppDesignerWindow* Open() {
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->SetBounds(20, 20, 760, 560);
-    return window_.get();
-  }
-  template <class T>
-  T* Named(const char* aName) {
-    return dynamic_cast<T*>(window_->FindComponent(aName));
-  }
+  TppDesignerWindow* Open() { return MakeWindow(); }
 
   // Drags a docked bar by its grip, left of its client area, into another dock.
   bool DragByGrip(TppCustomToolWindow97* aBar, TppDock97* aDock) {
@@ -78,10 +56,6 @@ class DesignerToolbarsRealTest : public RealInputTest {
         .Run();
   }
 
-  TPrivateSettingsStorage settings_;
-  TForm owner_{nullptr};
-  TppReport* report_ = nullptr;
-  std::unique_ptr<TppDesignerWindow> window_;
 };
 
 TEST_F(DesignerToolbarsRealTest, ABarDraggedToTheLeftDockIsThereInTheNextWindow) {

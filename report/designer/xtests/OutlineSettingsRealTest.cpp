@@ -15,6 +15,7 @@
 #include "platform/gui/realinput/RealInput.h"
 #include "report/designer/CheckTreeView.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/xtests/DesignerRealBench.h"
 #include "report/designer/OutlineSettingsDialog.h"
 #include "report/designer/Workspace.h"
 #include "report/designer/xtests/MenuClicks.h"
@@ -32,18 +33,13 @@ namespace outlinesettingsreal {
 using namespace RealInput;
 using namespace menuclicks;
 
-class OutlineSettingsRealTest : public RealInputTest {
+class OutlineSettingsRealTest : public DesignerWindowRealBench {
  protected:
-  OutlineSettingsRealTest() : settings_("kovar-outlinesettingsreal") {}
+  OutlineSettingsRealTest() : DesignerWindowRealBench("kovar-outlinesettingsreal", "rptJournal") {}
 
   void SetUp() override {
-    RealInputTest::SetUp();
+    DesignerWindowRealBench::SetUp();
     if (IsSkipped()) return;
-    RegisterReportClasses();
-    owner_.CreateNew();
-    report_ = new TppReport(&owner_);
-    report_->SetName("rptJournal");
-    report_->CreateDefaultBands();
     report_->SetPassSetting(psTwoPass);
     // Twelve rows keyed A, B and C, grouped on the key.
     rows_ = new TppRowsPipeline(&owner_);
@@ -60,22 +56,11 @@ class OutlineSettingsRealTest : public RealInputTest {
     group_->SetBreakName("F0");
     (new TppGroupHeaderBand(&owner_))->SetGroup(group_);
     (new TppGroupFooterBand(&owner_))->SetGroup(group_);
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->SetBounds(20, 20, 760, 560);
-  }
-  void TearDown() override {
-    window_.reset();
-    RealInputTest::TearDown();
+    MakeWindow();
   }
 
-  TPrivateSettingsStorage settings_;
-  TForm owner_{nullptr};
-  TppReport* report_ = nullptr;
   TppRowsPipeline* rows_ = nullptr;
   TppGroup* group_ = nullptr;
-  std::unique_ptr<TppDesignerWindow> window_;
 };
 
 // The texts of the viewer's nodes.
