@@ -88,6 +88,18 @@ class DesignerMenusTest : public ::testing::Test {
     Item(aItem)->Click();
   }
   TppLabel* LabelNow() { return dynamic_cast<TppLabel*>(owner_.FindComponent("lblTitle")); }
+  // A subreport "Totals" in the detail band, listed as the window's second tab: the window lists
+  // a report's subreports when it is given the report.
+  TppSubReport* AddTotalsSubreport() {
+    auto* sub = new TppSubReport(&owner_);
+    sub->SetUserName("Totals");
+    sub->SetBand(report_->FindBand(ppBandKindNo::Detail));
+    sub->InitNewComponent();
+    window_->SetReport(nullptr);
+    window_->SetReport(report_);
+    TestKit::ProcessMessages();
+    return sub;
+  }
 
   std::unique_ptr<TPrivateSettingsStorage> storage_;
   TForm owner_{nullptr};
@@ -256,13 +268,7 @@ TEST_F(DesignerMenusTest, SaveToFileWritesTheTextFormAndLeavesTheTemplateAsItWas
 
 // Save SubReport To File keeps the subreport template's own binary form and its storage.
 TEST_F(DesignerMenusTest, SaveSubReportToFileKeepsTheBinaryFormAndTheTemplateAsItWas) {
-  auto* sub = new TppSubReport(&owner_);
-  sub->SetUserName("Totals");
-  sub->SetBand(report_->FindBand(ppBandKindNo::Detail));
-  sub->InitNewComponent();
-  window_->SetReport(nullptr);
-  window_->SetReport(report_);
-  TestKit::ProcessMessages();
+  AddTotalsSubreport();
   window_->tbsReport->SetTabIndex(1);
   TppCustomReport* child = window_->CurrentReport();
   ASSERT_EQ(child, window_->TabReport(1));
@@ -362,14 +368,7 @@ TEST_F(DesignerMenusTest, AModifiedTemplateReportAsksBeforeItsLayoutIsReplaced) 
 }
 
 TEST_F(DesignerMenusTest, ClosingAsksForAModifiedSubreportByItsTabAndCancelKeepsTheWindow) {
-  auto* sub = new TppSubReport(&owner_);
-  sub->SetUserName("Totals");
-  sub->SetBand(report_->FindBand(ppBandKindNo::Detail));
-  sub->InitNewComponent();
-  // The window lists the subreports of a report it is given.
-  window_->SetReport(nullptr);
-  window_->SetReport(report_);
-  TestKit::ProcessMessages();
+  AddTotalsSubreport();
   ASSERT_EQ(window_->tbsReport->Tabs()->Count(), 2);
   report_->SetModified(false);
   TppCustomReport* child = window_->TabReport(1);
@@ -535,13 +534,7 @@ TEST_F(DesignerMenusTest, AWizardRebuildsTheTabsReportWithinAnUpdateAndMayAskFor
 // On a subreport's tab the Report menu offers neither Cache Pages nor Pass Setting, which
 // belong to the main report; Units set the subreport's units and its rulers.
 TEST_F(DesignerMenusTest, ASubreportTabDisablesCachePagesAndPassSettingAndItsUnitsReachTheRulers) {
-  auto* sub = new TppSubReport(&owner_);
-  sub->SetUserName("Totals");
-  sub->SetBand(report_->FindBand(ppBandKindNo::Detail));
-  sub->InitNewComponent();
-  window_->SetReport(nullptr);
-  window_->SetReport(report_);
-  TestKit::ProcessMessages();
+  AddTotalsSubreport();
   ASSERT_EQ(window_->tbsReport->Tabs()->Count(), 2);
   window_->tbsReport->SetTabIndex(1);
   TestKit::ProcessMessages();
