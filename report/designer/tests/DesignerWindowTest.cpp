@@ -62,6 +62,20 @@ class TPageTen : public TOrderPage {
   KOVAR_CLASS(TPageTen, TOrderPage)
   TPageTen(TTabSheet* s, TppComponentDesigner* d) : TOrderPage(s, d, 10, "Ten") {}
 };
+// A label that notes whether the designer's workspace showed while it was read.
+class TLoadWatchLabel : public TppLabel {
+  KOVAR_CLASS(TLoadWatchLabel, TppLabel)
+  using TppLabel::TppLabel;
+  void Loaded() override {
+    TppLabel::Loaded();
+    if (Window && Window->Workspace()->Visible()) ++ReadWhileShown;
+    ++Read;
+  }
+  static inline TppDesignerWindow* Window = nullptr;
+  static inline int Read = 0;
+  static inline int ReadWhileShown = 0;
+};
+
 // Notes, when asked whether the window may close, the caption the layout's title label has then.
 class TCaptionWatchPage : public TppDesignModule {
   KOVAR_CLASS(TCaptionWatchPage, TppDesignModule)
@@ -299,12 +313,22 @@ TEST_F(DesignerWindowTest, ClosingFromThePreviewRestoresTheLayoutBeforeThePagesA
   TLayoutChangingScript script(&owner_);
   report_->AddEventNotify(&script);
   Register(ppDesignModuleClass<TCaptionWatchPage>());
+  RegisterClass(TLoadWatchLabel::StaticClass());
+  auto* watch = new TLoadWatchLabel(&owner_);
+  watch->SetName("lblWatch");
+  watch->SetBand(report_->FindBand(ppBandKindNo::Detail));
   TCaptionWatchPage::Form = &owner_;
   TppDesignerWindow* w = Open(report_);
   w->ActivatePage(w->tshPreview);
   ASSERT_EQ(LabelNow()->Caption(), "Changed by the script");
+  TLoadWatchLabel::Window = w;
+  TLoadWatchLabel::Read = TLoadWatchLabel::ReadWhileShown = 0;
   EXPECT_TRUE(w->CanClose());
+  TLoadWatchLabel::Window = nullptr;
   TCaptionWatchPage::Form = nullptr;
+  EXPECT_EQ(TLoadWatchLabel::Read, 1);
+  EXPECT_EQ(TLoadWatchLabel::ReadWhileShown, 0) << "nothing is drawn from a half-read layout";
+  EXPECT_TRUE(w->Workspace()->Visible());
   EXPECT_EQ(gAsked, (std::vector<std::string>{"Before"}));
   EXPECT_FALSE(w->HasSnapshot());
   EXPECT_EQ(report_->Template()->SaveTo(), stFile);
