@@ -202,7 +202,7 @@ void TQRJNDia::SayWhenUnbalanced() {
               " !");
 }
 
-void TQRJNDia::PrintTemplateJournal() {
+void TQRJNDia::SetTemplateJournalStatement() {
   const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
   wwQueryGL->SetIndexFieldNames("");
   switch (layout.TemplateJournal) {
@@ -222,6 +222,11 @@ void TQRJNDia::PrintTemplateJournal() {
       wwQueryGL->SetIndexFieldNames("line");
       break;
   }
+}
+
+void TQRJNDia::PrintTemplateJournal() {
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+  SetTemplateJournalStatement();
   wwQueryGL->Open();
   ppReportJournal->Print();
   wwQueryGL->Close();

@@ -509,7 +509,12 @@ void TQRJNDia::BitBtn4Click(TObject*) {
 }
 
 void TQRJNDia::Button1Click(TObject*) {
-  ShowingClickErrors([this] { ppDesigner1->ShowModal(); });
+  ShowingClickErrors([this] {
+    // The designer's preview reads the journal's pipeline: give its query the rows a print of the
+    // template journal would, or it has no statement before the first run of this dialog.
+    SetTemplateJournalStatement();
+    ppDesigner1->ShowModal();
+  });
 }
 
 bool TQRJNDia::FindParameter(const String& key) {

@@ -208,6 +208,8 @@ class TQRJNDia : public TForm {
   // Says once, before the journal is shown or written, when its debits and credits differ.
   void SayWhenUnbalanced();
   void PrintTemplateJournal();
+  // The template journal's rows and order for this layout code, as wwQueryGL's statement.
+  void SetTemplateJournalStatement();
   void ExportJournal();
   void PreviewJournal();
   void SetBothButtonsEnabled();

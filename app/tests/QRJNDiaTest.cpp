@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QWidget>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -36,12 +37,16 @@
 #include "platform/components/ClassRegistry.h"
 #include "report/dataaccess/DataSettings.h"
 #include "report/designer/Designer.h"
+#include "report/designer/DesignerWindow.h"
 #include "report/engine/Report.h"
+#include "report/foundation/DrawCommands.h"
+#include "report/foundation/Page.h"
 #include "report/foundation/Forms.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 #include "report/export/DeviceOptions.h"
 #include "report/export/ExportDevices.h"
 #include "report/preview/PrintPreview.h"
+#include "report/preview/Viewer.h"
 
 using journaltest::FieldValues;
 using journaltest::ShowDialog;
@@ -405,6 +410,37 @@ TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndTheDesignerOpensTheJournalLayout) 
   }
   EXPECT_TRUE(usableAgain);
   EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The Preview tab of the journal's designer, before any print of the dialog: the journal's first
+// page from the rows of GLCOST, with no error box, and back on Design the layout is as it was.
+TEST_F(QRJNDiaTest, TheDesignersPreviewShowsTheJournalBeforeAnyPrint) {
+  TPrivateSettingsStorage settings("kovar-qrjndia-designer-preview");
+  std::vector<String> messages;
+  Integer pageNo = 0;
+  std::vector<String> texts;
+  bool backOnDesign = false;
+  ShowDialog(journal, "GEP", nullptr, [&](TQRJNDia& d) {
+    TModalResponderScope inner([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) messages.push_back(r.Text);
+      auto* designer = dynamic_cast<TppDesignerWindow*>(r.Subject);
+      if (r.Kind != mkForm || !designer) return;
+      designer->ActivatePage(designer->tshPreview);
+      TppViewer* viewer = designer->Viewer();
+      pageNo = viewer->GetAbsolutePageNo();
+      TppPage* page = viewer->GetCurrentPage();
+      for (int i = 0; page && i < page->DrawCommandCount(); ++i)
+        if (auto* text = dynamic_cast<TppDrawText*>(page->GetDrawCommand(i))) texts.push_back(text->Text());
+      designer->ActivatePage(designer->tshDesign);
+      backOnDesign = designer->pgcDesigner->ActivePage() == designer->tshDesign && d.FindComponent("ppJournalCode1");
+      designer->Perform(WM_CLOSE);
+    });
+    TestKit::Click(d.Button1);
+  });
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_EQ(pageNo, 1);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "BLDAT"), texts.end()) << texts.size() << " texts on the page";
+  EXPECT_TRUE(backOnDesign);
 }
 
 // After start-up every designer dialog the libraries register answers its concrete class,

@@ -6,11 +6,15 @@
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QScreen>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtGui/QFontInfo>
 #include <QtGui/QTextDocument>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,8 +41,12 @@
 #include "platform/runtime/FormatSettings.h"
 #include "report/designer/Designer.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/engine/Text.h"
 #include "report/engine/Report.h"
+#include "report/foundation/DrawCommands.h"
+#include "report/foundation/Page.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
+#include "report/preview/Viewer.h"
 
 namespace {
 
@@ -259,10 +267,10 @@ std::optional<QPoint> UncoveredPointOf(const QRect& Frame, const QRect& Above) {
 class PayrollRealModalTest : public SampleFoldersSuite {
  protected:
   // The start form on the sample folder, shown; false when the window manager never framed it.
-  bool ShowStartForm(std::unique_ptr<TFormSH>& start) {
+  bool ShowStartForm(std::unique_ptr<TFormSH>& start, const std::string& folder = {}) {
     RegisterFormSH();
     start.reset(NewForm<TFormSH>(nullptr));
-    start->Edit1->SetText(folders->Sample());
+    start->Edit1->SetText(folder.empty() ? folders->Sample() : folder);
     start->Show();
     return WaitUntil([&] { return Framed(start->Widget()); });
   }
@@ -375,20 +383,62 @@ TEST_F(PayrollRealModalTest, EscapeClosesTheJournalPreviewRightAfterItOpens) {
   ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
 }
 
+// Fails the test for every modal box that shows while it lives, with the box's texts, and
+// closes the box so that the loop under it goes on.
+class UnexpectedBoxes {
+ public:
+  UnexpectedBoxes() {
+    timer_.callOnTimeout([] {
+      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!box) return;
+      std::string texts;
+      for (QLabel* label : box->findChildren<QLabel*>()) texts += " \"" + label->text().toStdString() + "\"";
+      ADD_FAILURE() << "a box \"" << box->windowTitle().toStdString() << "\" showed:" << texts;
+      box->reject();
+    });
+    timer_.start(50);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+// Whether the page draws this text.
+bool PageShows(TppPage* aPage, const std::string& aText) {
+  for (int i = 0; aPage && i < aPage->DrawCommandCount(); ++i)
+    if (auto* text = dynamic_cast<TppDrawText*>(aPage->GetDrawCommand(i)); text && text->Text() == aText) return true;
+  return false;
+}
+
+QPoint TabCentreOf(TPageControl* aPages, TTabSheet* aSheet) {
+  const TRect tab = aPages->TabRect(aSheet->PageIndex());
+  return aPages->Widget()->mapToGlobal(QPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+}
+
 // The journal's layout in the designer, as user MASTER meets it: the dialog's Designer button
-// opens the designer modally in the size an earlier run left it, on the journal report and its
-// Design tab, and the window's close box returns to the dialog, which is active again.
+// opens the designer modally where and in the size an earlier run left it, on the journal report
+// and its Design tab (designer-window.png). A click on the Preview tab shows the journal's first
+// page, and one on the Design tab returns. After another window had the focus and the designer
+// has it again, a typed Delete deletes the selected label. The window's close box returns to the
+// dialog, which is active again.
 TEST_F(PayrollRealModalTest, TheDesignerButtonOpensTheJournalLayoutAndItsCloseBoxReturns) {
   KOVAR_NEEDS_WINDOW_MANAGER();
   FormatSettingsScope formats;
   TPrivateSettingsStorage settings("kovar-real-journal-designer");
+  const QRect stored(130, 90, 640, 460);
   {
     TppDesigner earlier(nullptr);
-    earlier.GetDesignerWindow()->SetBounds(130, 90, 640, 460);
+    earlier.GetDesignerWindow()->SetBounds(stored.x(), stored.y(), stored.width(), stored.height());
     earlier.GetDesignerWindow()->SavePreferences();
   }
+  // The rows a posting run left, which the journal lists.
+  const std::string folder = folders->WithTables(
+      "real-journal-designer", {{"GLCOST", "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,USERID\n"
+                                           "D,CC100,6000,SGPS001,10.00,MASTER\n"
+                                           "C,CC100,2000,SGPS001,10.00,MASTER\n"}});
   std::unique_ptr<TFormSH> start;
-  ASSERT_TRUE(ShowStartForm(start));
+  ASSERT_TRUE(ShowStartForm(start, folder));
+  UnexpectedBoxes boxes;
 
   bool designerShown = false;
   StepsWhen dialogSteps([] { return QRJNDia && Framed(QRJNDia->Widget()); }, [&] {
@@ -405,17 +455,55 @@ TEST_F(PayrollRealModalTest, TheDesignerButtonOpensTheJournalLayoutAndItsCloseBo
         [&] {
           EndsModal endsDesigner(designer);
           designerShown = true;
+          QWidget* window = designer->Widget();
           EXPECT_EQ(designer->Caption(), "DozudoDeduzuv");
           EXPECT_EQ(designer->Report(), dialog->ppReportJournal);
           EXPECT_EQ(designer->CurrentReport(), dialog->ppReportJournal);
-          EXPECT_EQ(designer->pgcDesigner->ActivePage(), designer->tshDesign);
-          // The stored size; the journal's designer centres its window on the screen.
-          const QRect centred((ScreenGeometry().width() - 640) / 2, (ScreenGeometry().height() - 460) / 2, 640, 460);
-          EXPECT_EQ(designer->BoundsRect(), Rect(centred.left(), centred.top(), centred.right() + 1, centred.bottom() + 1));
-          EXPECT_TRUE(WaitUntil([&] { return ServerGeometryOf(designer->Widget()) == centred; }))
-              << "the window is at " << Describe(ServerGeometryOf(designer->Widget()));
+          TPageControl* pages = designer->pgcDesigner;
+          EXPECT_EQ(pages->ActivePage(), designer->tshDesign);
+          // The place and size of the earlier run, the window's own area inside the frame.
+          EXPECT_EQ(designer->BoundsRect(), Rect(stored.left(), stored.top(), stored.right() + 1, stored.bottom() + 1));
+          EXPECT_TRUE(WaitUntil([&] { return ServerGeometryOf(window) == stored; }))
+              << "the window is at " << Describe(ServerGeometryOf(window));
+          TestKit::ProcessMessages();
+          const QRect frame = FrameOf(window);
+          const char* folder = std::getenv("KOVAR_DESIGNER_PICTURES");
+          const std::filesystem::path pictures =
+              folder && *folder ? std::filesystem::path(folder) : std::filesystem::temp_directory_path();
+          EXPECT_TRUE(QGuiApplication::primaryScreen()
+                          ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                          .save(QString::fromStdString((pictures / "designer-window.png").string())));
 
-          ASSERT_TRUE(Click(CloseBoxOf(designer->Widget())));
+          // The journal's first page, generated from the dialog's query.
+          TppViewer* viewer = designer->Viewer();
+          ASSERT_TRUE(Click(TabCentreOf(pages, designer->tshPreview)));
+          EXPECT_TRUE(WaitUntil([&] { return pages->ActivePage() == designer->tshPreview; })) << "the preview page";
+          EXPECT_TRUE(WaitUntil([&] { return viewer->GetAbsolutePageNo() == 1 && !viewer->IsBusy(); }))
+              << "the first page generated; the viewer is on page " << viewer->GetAbsolutePageNo();
+          EXPECT_TRUE(PageShows(viewer->GetCurrentPage(), "BLDAT")) << "the journal's first heading";
+          EXPECT_TRUE(PageShows(viewer->GetCurrentPage(), "CC100")) << "a cost centre of the rows";
+          ASSERT_TRUE(Click(TabCentreOf(pages, designer->tshDesign)));
+          EXPECT_TRUE(WaitUntil([&] { return pages->ActivePage() == designer->tshDesign; })) << "back on Design";
+
+          // Another window takes the focus; a click on the title bar brings the designer back.
+          QWidget other;
+          other.setWindowTitle("Another window");
+          other.setGeometry(850, 620, 120, 60);
+          other.show();
+          ASSERT_TRUE(WaitUntil([&] { return Framed(&other); }));
+          ASSERT_TRUE(Click(CentreOf(&other)));
+          EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &other; })) << "the other window is active";
+          ASSERT_TRUE(Click(TitleBarOf(window)));
+          EXPECT_TRUE(WaitUntil([&] {
+            return QApplication::activeWindow() == window && QApplication::focusWidget() == designer->HiddenEdit()->Widget();
+          })) << "the designer is active with its hidden edit focused";
+          auto* heading = dynamic_cast<TppLabel*>(dialog->FindComponent("ppJournalTitle15"));
+          ASSERT_NE(heading, nullptr);
+          designer->AddToSelection(heading);
+          ASSERT_TRUE(SendKeys("Delete"));
+          EXPECT_TRUE(WaitUntil([&] { return !dialog->FindComponent("ppJournalTitle15"); })) << "Delete deleted the label";
+
+          ASSERT_TRUE(Click(CloseBoxOf(window)));
           EXPECT_TRUE(WaitUntil([&] { return designer->ModalResult() != mrNone; })) << "the close box closed it";
         });
     ASSERT_TRUE(Click(CentreOf(dialog->Button1->Widget())));

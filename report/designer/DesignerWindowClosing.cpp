@@ -64,6 +64,8 @@ void TppDesignerWindow::LoadPreferences() {
     width = storage->ReadInteger(kPosition, "Width", width);
     height = storage->ReadInteger(kPosition, "Height", height);
   }
+  // Placed here: a centring rule set before would move the window on showing.
+  SetPosition(poDesigned);
   SetLeft(left);
   SetTop(top);
   SetWidth(width);

@@ -72,11 +72,13 @@ void TppSubReport::BeforeDestruction() {
 void TppSubReport::CreateReport(TppCustomReport* aMasterReport) {
   if (!aMasterReport || report_) return;
   auto* child = new TppChildReport(Owner());
+  // The child is this subreport's before a designer hears of it, so that the designer finds it
+  // among the report's subreports and gives it a tab.
+  child->SetParent(this);
   child->PrinterSetup()->Assign(aMasterReport->PrinterSetup());
   child->SetReportDesigner(aMasterReport->ReportDesigner());
   child->SetUnits(Units());
   child->SetDataPipeline(GetDataPipeline());
-  child->SetParent(this);
   UpdateChildBandKinds();
 }
 

@@ -30,6 +30,7 @@
 #include "report/designer/Workspace.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
+#include "report/engine/ChildReport.h"
 #include "report/engine/ComponentRegistry.h"
 #include "report/engine/DBText.h"
 #include "report/engine/DesignControls.h"
@@ -289,6 +290,44 @@ TEST_F(DesignWorkspaceTest, AClickWithTheLabelButtonDownMakesALabelInTheNearestB
   auto* sub = dynamic_cast<TppSubReport*>(listener_.Created.back());
   ASSERT_NE(sub, nullptr);
   EXPECT_NE(sub->Report(), nullptr);
+}
+
+// Subreports made with the palette and a click get their report tabs at once, in the order of
+// the report's subreports, depth first; the tab set shows from the second tab on.
+TEST_F(DesignWorkspaceTest, SubreportsMadeInTheWorkspaceGetTheirTabsDepthFirst) {
+  TppDesignerWindow* w = Open();
+  ASSERT_FALSE(w->tbsReport->Visible());
+  auto makeSubReport = [&](Integer y) -> TppCustomReport* {
+    TestKit::Click(PaletteButton("TppSubReport"));
+    TestKit::Click(w->Workspace(), 30, y);
+    TestKit::ProcessMessages();
+    auto* sub = listener_.Created.empty() ? nullptr : dynamic_cast<TppSubReport*>(listener_.Created.back());
+    listener_.Created.clear();
+    return sub ? sub->Report() : nullptr;
+  };
+  auto tabs = [&] {
+    std::vector<TppCustomReport*> reports;
+    for (Integer i = 0; i < w->tbsReport->Tabs()->Count(); ++i) reports.push_back(w->TabReport(i));
+    return reports;
+  };
+  TppCustomReport* inFooter = makeSubReport(90);
+  ASSERT_NE(inFooter, nullptr);
+  EXPECT_EQ(tabs(), (std::vector<TppCustomReport*>{report_, inFooter}));
+  EXPECT_TRUE(w->tbsReport->Visible());
+  EXPECT_EQ(w->CurrentReport(), report_) << "the workspace stays on the report it was made in";
+
+  // One inside the footer's subreport, then one in the main report's header above it.
+  w->UpdateReport(inFooter);
+  ASSERT_EQ(w->CurrentReport(), inFooter);
+  TppCustomReport* nested = makeSubReport(60);
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(tabs(), (std::vector<TppCustomReport*>{report_, inFooter, nested}));
+  EXPECT_EQ(w->tbsReport->TabIndex(), 1);
+  w->UpdateReport(report_);
+  TppCustomReport* inHeader = makeSubReport(10);
+  ASSERT_NE(inHeader, nullptr);
+  EXPECT_EQ(tabs(), (std::vector<TppCustomReport*>{report_, inHeader, inFooter, nested}));
+  EXPECT_EQ(w->tbsReport->TabIndex(), 0);
 }
 
 TEST_F(DesignWorkspaceTest, ARefusedComponentIsFreedAndAFrameInstanceGetsNone) {

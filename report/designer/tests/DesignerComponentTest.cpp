@@ -272,6 +272,12 @@ TEST_F(DesignerComponentTest, ThePositionStoredByAnEarlierRunWinsOverTheComponen
   EXPECT_EQ(window->Width(), 520);
   EXPECT_EQ(window->Height(), 380);
   EXPECT_EQ(d.WindowWidth(), 520);
+  // Showing keeps the stored place although the component asks for a centred window.
+  EXPECT_EQ(d.Position(), poScreenCenter);
+  window->Show();
+  TestKit::ProcessMessages();
+  EXPECT_EQ(window->BoundsRect(), Rect(31, 42, 31 + 520, 42 + 380));
+  window->Hide();
 }
 
 TEST_F(DesignerComponentTest, HelpRequestsPassThroughTheComponent) {

@@ -62,6 +62,30 @@ class TPageTen : public TOrderPage {
   KOVAR_CLASS(TPageTen, TOrderPage)
   TPageTen(TTabSheet* s, TppComponentDesigner* d) : TOrderPage(s, d, 10, "Ten") {}
 };
+// A label that notes whether the designer's workspace showed while it was read.
+class TLoadWatchLabel : public TppLabel {
+  KOVAR_CLASS(TLoadWatchLabel, TppLabel)
+  using TppLabel::TppLabel;
+  void Loaded() override {
+    TppLabel::Loaded();
+    if (Window && Window->Workspace()->Visible()) ++ReadWhileShown;
+    ++Read;
+  }
+  static inline TppDesignerWindow* Window = nullptr;
+  static inline int Read = 0;
+  static inline int ReadWhileShown = 0;
+};
+
+// Notes, when asked whether the window may close, the caption the layout's title label has then.
+class TCaptionWatchPage : public TppDesignModule {
+  KOVAR_CLASS(TCaptionWatchPage, TppDesignModule)
+  TCaptionWatchPage(TTabSheet* s, TppComponentDesigner* d) : TppDesignModule(s, d) { SetCaption("Watch"); }
+  void CloseQuery(bool&) override {
+    auto* label = Form ? dynamic_cast<TppLabel*>(Form->FindComponent("lblTitle")) : nullptr;
+    gAsked.push_back(label ? label->Caption() : "(no label)");
+  }
+  static inline TComponent* Form = nullptr;
+};
 // A page that cannot be made: the window's construction fails after its hook is installed.
 class TBrokenPage : public TppDesignModule {
   KOVAR_CLASS(TBrokenPage, TppDesignModule)
@@ -191,13 +215,14 @@ TEST_F(DesignerWindowTest, ModulePagesStandFirstInTheTextOrderOfTheirPageOrder) 
   // Registered while the window is open: the pages are made again, "10" before "2".
   Register(ppDesignModuleClass<TPageTen>());
   EXPECT_EQ(PageCaptions(), (std::vector<String>{"One", "Ten", "Calc", "Two", "Design", "Preview"}));
-  // Closing asks the pages in list order and stops at the first refusal.
-  TOrderPage::Refuser = "Ten";
+  // Closing asks the pages in list order and stops at the first refusal: "Ten", registered
+  // last, is not asked.
+  TOrderPage::Refuser = "One";
   EXPECT_FALSE(window_->NotifyModules(TppDesignPageMoment::CloseQuery));
-  EXPECT_EQ(gAsked, (std::vector<std::string>{"Two", "One", "Ten"}));
+  EXPECT_EQ(gAsked, (std::vector<std::string>{"Two", "One"}));
   gAsked.clear();
   EXPECT_FALSE(window_->CanClose());
-  EXPECT_EQ(gAsked, (std::vector<std::string>{"Two", "One", "Ten"}));
+  EXPECT_EQ(gAsked, (std::vector<std::string>{"Two", "One"}));
   gAsked.clear();
   TOrderPage::Refuser.clear();
   EXPECT_TRUE(window_->CanClose());
@@ -278,6 +303,34 @@ TEST_F(DesignerWindowTest, ThePreviewRunsOnASnapshotOfTheLayoutWhenTheReportHasC
   EXPECT_EQ(LabelNow()->Caption(), "Before");
   EXPECT_TRUE(report_->Modified());
   EXPECT_TRUE(PreviewMenusEnabled());
+  EXPECT_EQ(report_->Template()->SaveTo(), stFile);
+}
+
+// Closed from the preview page, the window first puts back the layout the script changed, and
+// only then asks its pages.
+TEST_F(DesignerWindowTest, ClosingFromThePreviewRestoresTheLayoutBeforeThePagesAreAsked) {
+  TppReportModule::CreateForReport(GetClass("TraCodeModule"), report_);
+  TLayoutChangingScript script(&owner_);
+  report_->AddEventNotify(&script);
+  Register(ppDesignModuleClass<TCaptionWatchPage>());
+  RegisterClass(TLoadWatchLabel::StaticClass());
+  auto* watch = new TLoadWatchLabel(&owner_);
+  watch->SetName("lblWatch");
+  watch->SetBand(report_->FindBand(ppBandKindNo::Detail));
+  TCaptionWatchPage::Form = &owner_;
+  TppDesignerWindow* w = Open(report_);
+  w->ActivatePage(w->tshPreview);
+  ASSERT_EQ(LabelNow()->Caption(), "Changed by the script");
+  TLoadWatchLabel::Window = w;
+  TLoadWatchLabel::Read = TLoadWatchLabel::ReadWhileShown = 0;
+  EXPECT_TRUE(w->CanClose());
+  TLoadWatchLabel::Window = nullptr;
+  TCaptionWatchPage::Form = nullptr;
+  EXPECT_EQ(TLoadWatchLabel::Read, 1);
+  EXPECT_EQ(TLoadWatchLabel::ReadWhileShown, 0) << "nothing is drawn from a half-read layout";
+  EXPECT_TRUE(w->Workspace()->Visible());
+  EXPECT_EQ(gAsked, (std::vector<std::string>{"Before"}));
+  EXPECT_FALSE(w->HasSnapshot());
   EXPECT_EQ(report_->Template()->SaveTo(), stFile);
 }
 

@@ -1,6 +1,6 @@
 // Report > Groups in the designer window under the real pointer: a group added on a data field
 // with Start new page gets its header and footer bands in the workspace, and the preview
-// breaks the pages on it. A picture of the window with the group's bands (designer-window.png)
+// breaks the pages on it. A picture of the window with the group's bands (designer-groups.png)
 // goes to $KOVAR_DESIGNER_PICTURES, else to the temporary folder.
 #include <gtest/gtest.h>
 
@@ -117,7 +117,7 @@ TEST_F(DesignerGroupsRealTest, AGroupAddedThroughReportGroupsShowsItsBandsAndBre
   const char* folder = std::getenv("KOVAR_DESIGNER_PICTURES");
   const std::filesystem::path pictures = folder && *folder ? std::filesystem::path(folder)
                                                            : std::filesystem::temp_directory_path();
-  SaveScreenPicture((pictures / "designer-window.png").string());
+  SaveScreenPicture((pictures / "designer-groups.png").string());
 
   // The preview: rows A, A on the first page and B on the second.
   TppViewer* viewer = window_->Viewer();
