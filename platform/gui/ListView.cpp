@@ -575,7 +575,10 @@ void TListView::ClearSelection() {
 
 TListItem* TListView::GetItemAt(Integer X, Integer Y) {
   if (!tree_) return nullptr;
-  QTreeWidgetItem* hit = tree_->itemAt(tree_->viewport()->mapFrom(tree_, QPoint(X, Y)));
+  // Over the header or a scroll bar no row is hit, though a row may run on beneath it.
+  const QPoint at = tree_->viewport()->mapFrom(tree_, QPoint(X, Y));
+  if (!tree_->viewport()->rect().contains(at)) return nullptr;
+  QTreeWidgetItem* hit = tree_->itemAt(at);
   for (auto& item : items_->items_)
     if (item->widgetItem_ && item->widgetItem_ == hit) return item.get();
   return nullptr;
