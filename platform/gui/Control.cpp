@@ -1,5 +1,7 @@
 #include "platform/gui/Control.h"
 
+#include <QtWidgets/QWidget>
+
 #include "platform/gui/ActnList.h"
 #include "platform/gui/AlignRequest.h"
 #include "platform/gui/Application.h"
@@ -265,11 +267,26 @@ void TControl::Repaint() {
   Update();
 }
 
+namespace {
+
+// A windowed child is shown above or below its siblings by its widget's stacking, which the
+// list's order does not move.
+void Restack(TControl* control, bool toFront) {
+  auto* win = dynamic_cast<TWinControl*>(control);
+  QWidget* w = win ? win->WidgetIfAllocated() : nullptr;
+  if (!w || w->isWindow()) return;
+  if (toFront) w->raise();
+  else w->lower();
+}
+
+}  // namespace
+
 void TControl::BringToFront() {
   if (!parent_) return;
   TWinControl* p = parent_;
   std::erase(p->controls_, this);
   p->controls_.push_back(this);
+  Restack(this, true);
   p->Invalidate();
 }
 
@@ -278,6 +295,7 @@ void TControl::SendToBack() {
   TWinControl* p = parent_;
   std::erase(p->controls_, this);
   p->controls_.insert(p->controls_.begin(), this);
+  Restack(this, false);
   p->Invalidate();
 }
 

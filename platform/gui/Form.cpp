@@ -604,10 +604,25 @@ TModalResult TCustomForm::ShowModal() {
     TCustomForm* previous;
     ~Done() {
       form->formState_.Exclude(fsModal);
-      if (previous) {
-        for (int i = 0; i < Screen->FormCount(); ++i)
-          if (Screen->Forms(i) == previous) Screen->SetActiveForm(previous);
-      }
+      if (!previous) return;
+      for (int i = 0; i < Screen->FormCount(); ++i)
+        if (Screen->Forms(i) == previous) {
+          Screen->SetActiveForm(previous);
+          TakeBackTheKeys(previous);
+          return;
+        }
+    }
+    // Disabled under the modal form, the form lost its window's focus: its window is made
+    // active again with the focus in its active control, as the system does when a modal
+    // dialog ends. A dialog the responder answers was never active, so no activation of the
+    // window manager's would do it.
+    static void TakeBackTheKeys(TCustomForm* previous) {
+      QWidget* w = previous->WidgetIfAllocated();
+      if (!w || !w->isVisible() || !w->isEnabled()) return;
+      w->activateWindow();
+      TWinControl* control = previous->ActiveControl();
+      QWidget* focus = control && control->CanFocus() ? control->WidgetIfAllocated() : nullptr;
+      if (focus && focus->window() == w->window()) focus->setFocus();
     }
   } done{this, previous};
   ModalState state(this, previous);

@@ -575,6 +575,10 @@ void TListView::ClearSelection() {
 
 TListItem* TListView::GetItemAt(Integer X, Integer Y) {
   if (!tree_) return nullptr;
+  // Over the header or a scroll bar no row is hit, though a row may run on beneath it.
+  for (QWidget* part : {static_cast<QWidget*>(tree_->header()), static_cast<QWidget*>(tree_->verticalScrollBar()),
+                        static_cast<QWidget*>(tree_->horizontalScrollBar())})
+    if (part->isVisible() && part->rect().contains(part->mapFrom(tree_, QPoint(X, Y)))) return nullptr;
   QTreeWidgetItem* hit = tree_->itemAt(tree_->viewport()->mapFrom(tree_, QPoint(X, Y)));
   for (auto& item : items_->items_)
     if (item->widgetItem_ && item->widgetItem_ == hit) return item.get();

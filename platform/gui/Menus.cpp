@@ -370,29 +370,53 @@ std::vector<TMenuItem*> TMenu::ShownItems() const { return items_->items_; }
 
 void TMenu::GetChildren(const TGetChildProc& Proc, TComponent* Root) { items_->GetChildren(Proc, Root); }
 
-TMenuItem* TMenu::FindItemByShortCut(TShortCut ShortCut) const {
-  if (ShortCut == 0) return nullptr;
-  // Each level's items before their sub-items, as the menu shows them.
+template <typename Match>
+TMenuItem* TMenu::FindShown(Match&& match, bool Enabled) const {
   std::vector<std::vector<TMenuItem*>> pending{ShownItems()};
   while (!pending.empty()) {
     const std::vector<TMenuItem*> level = std::move(pending.back());
     pending.pop_back();
     for (TMenuItem* child : level) {
-      if (!child->visible_) continue;
-      if (child->shortCut_ == ShortCut && child->enabled_) return child;
-      if (child->enabled_ && !child->items_.empty()) pending.push_back(child->items_);
+      if (!child->visible_ || (Enabled && !child->enabled_)) continue;
+      if (match(child)) return child;
+      if (!child->items_.empty()) pending.push_back(child->items_);
     }
   }
   return nullptr;
 }
 
+TMenuItem* TMenu::FindItemByShortCut(TShortCut ShortCut) const {
+  if (ShortCut == 0) return nullptr;
+  return FindShown([ShortCut](const TMenuItem* item) { return item->shortCut_ == ShortCut; }, true);
+}
+
 bool TMenu::IsShortCut(TMessage& Message) {
   TShiftState shift = KeyDataToShiftState(Message.KeyData());
   const TShortCut sc = ::ShortCut(static_cast<Word>(Message.WParam), shift);
-  TMenuItem* item = FindItemByShortCut(sc);
-  if (!item) return false;
-  item->Click();
-  return true;
+  if (sc == 0) return false;
+  // A disabled item too: opening its menus may enable it.
+  TMenuItem* item = FindShown([sc](const TMenuItem* shown) { return shown->shortCut_ == sc; }, false);
+  // The opening handlers may change, move or free items: an item is used only while it can
+  // still be found from the menu, and each menu above is opened once.
+  std::unordered_set<const TMenuItem*> opened;
+  while (item) {
+    std::vector<TMenuItem*> above;
+    for (TMenuItem* up = item->parent_; up && up->parent_; up = up->parent_) above.push_back(up);
+    for (auto up = above.rbegin(); up != above.rend(); ++up) {
+      TMenuItem* menu = *up;
+      if (opened.count(menu)) continue;
+      if (FindShown([menu](const TMenuItem* shown) { return shown == menu; }, true) != menu) break;
+      opened.insert(menu);
+      menu->Click();
+    }
+    TMenuItem* now = FindItemByShortCut(sc);
+    if (now == item) {
+      item->Click();
+      return true;
+    }
+    item = now;
+  }
+  return false;
 }
 
 TMenuItem* TMenu::FindItem(std::intptr_t Value, TFindItemKind Kind) const {

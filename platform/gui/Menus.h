@@ -178,7 +178,10 @@ class TMenu : public TComponent {
   bool DispatchCommand(Word ACommand);
   // Clicks the item whose sub-items the handle names (it is about to open): false when none.
   bool DispatchPopup(HMENU AMenuHandle);
-  // A key message (WM_KEYDOWN, CN_KEYDOWN …) that is an item's shortcut clicks the item.
+  // A key message (WM_KEYDOWN, CN_KEYDOWN …) that is an item's shortcut clicks the item, as
+  // opening its menus and choosing it would: the items above it are clicked first, outermost
+  // first, and the item only when it is then still visible and enabled. False when no item
+  // takes the key.
   bool IsShortCut(TMessage& Message);
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -199,6 +202,11 @@ class TMenu : public TComponent {
   std::unique_ptr<TMenuItem> items_;
   TCustomImageList* images_ = nullptr;
   bool ownerDraw_ = false;
+
+  // The first visible item that Match accepts, each level before its sub-items as the menu
+  // shows them, passing hidden items by; with Enabled, disabled items too.
+  template <typename Match>
+  TMenuItem* FindShown(Match&& match, bool Enabled) const;
 };
 
 // A form's menu bar. Another main menu can be merged into it by the group index of the top

@@ -1,12 +1,45 @@
 // Aligned controls of one kind stack in the order they stand on the form, whatever the order
-// they were added in: a side dock and its splitter keep their places through resizes.
+// they were added in: a side dock and its splitter keep their places through resizes. Brought
+// to the front or sent to the back, a windowed control is shown as its new place says.
 #include <gtest/gtest.h>
+
+#include <QtWidgets/QWidget>
 
 #include "platform/gui/Panel.h"
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/tests/ControlsTestSupport.h"
 
 namespace {
+
+TEST_F(ControlsTest, BringToFrontAndSendToBackRestackOverlappingWindowedControls) {
+  auto* red = Add<TPanel>(10, 10, 100, 100);
+  auto* blue = Add<TPanel>(60, 60, 100, 100);
+  for (auto [panel, color] : {std::pair{red, clRed}, std::pair{blue, clBlue}}) {
+    panel->SetBevelOuter(bvNone);
+    panel->SetColor(color);
+  }
+  ShowForm();
+  QWidget* surface = red->Widget()->parentWidget();
+  const QPoint overlap = red->Widget()->mapTo(surface, QPoint(75, 75));
+  auto shownOnTop = [&] {
+    TestKit::ProcessMessages();
+    return PixelToColor(surface->grab().toImage().pixel(overlap));
+  };
+  EXPECT_EQ(shownOnTop(), clBlue);
+  struct Step {
+    TPanel* panel;
+    bool toFront;
+    TColor onTop;
+  };
+  for (const Step& step : {Step{red, true, clRed}, Step{red, false, clBlue}, Step{blue, false, clRed},
+                           Step{blue, true, clBlue}}) {
+    SCOPED_TRACE(String(step.panel == red ? "red" : "blue") + (step.toFront ? " to the front" : " to the back"));
+    if (step.toFront) step.panel->BringToFront();
+    else step.panel->SendToBack();
+    EXPECT_EQ(shownOnTop(), step.onTop);
+    EXPECT_EQ(form_->Controls(form_->ControlCount() - 1), step.onTop == clRed ? red : blue);
+  }
+}
 
 TEST_F(ControlsTest, ADockAddedAfterItsSplitterStaysLeftOfItThroughResizes) {
   // The splitter first, right of where the dock will stand, as a dock brought back later is.

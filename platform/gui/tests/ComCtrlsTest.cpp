@@ -4,6 +4,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
 
 #include "platform/gui/ImgList.h"
@@ -224,6 +226,35 @@ TEST_F(ControlsTest, ListViewItemsSubItemsSelectionAndSorting) {
   EXPECT_EQ(view->Items()->Count(), 2);
   EXPECT_THROW(view->Items()->Item(2), EListError);
   EXPECT_THROW(view->Column(2), EListError);
+}
+
+// Rows run on beneath the scroll bars when the columns are wider than the list: a point on a
+// scroll bar or the column headers hits no item, as they are not the rows' area.
+TEST_F(ControlsTest, ListViewFindsNoItemUnderItsHeadersOrScrollBars) {
+  auto* view = Add<TListView>(8, 8, 120, 90);
+  view->SetViewStyle(vsReport);
+  for (int i = 0; i < 2; ++i) static_cast<TListColumn*>(view->Columns()->Add())->SetWidth(150);
+  for (int i = 0; i < 12; ++i) view->Items()->Add()->SetCaption("Item " + IntToStr(i));
+  ShowForm();
+  auto* tree = static_cast<QTreeWidget*>(view->WidgetIfAllocated());
+  ASSERT_TRUE(tree->verticalScrollBar()->isVisible() && tree->horizontalScrollBar()->isVisible());
+  auto centreOf = [tree](QWidget* part) { return part->mapTo(tree, part->rect().center()); };
+  const TRect first = view->Items()->Item(0)->DisplayRect(drBounds);
+  struct Case {
+    const char* name;
+    QPoint at;
+    TListItem* expected;
+  };
+  const Case cases[] = {
+      {"the first row", QPoint(20, (first.Top + first.Bottom) / 2), view->Items()->Item(0)},
+      {"the vertical scroll bar", centreOf(tree->verticalScrollBar()), nullptr},
+      {"the horizontal scroll bar", centreOf(tree->horizontalScrollBar()), nullptr},
+      {"the column header", centreOf(tree->header()), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(view->GetItemAt(c.at.x(), c.at.y()), c.expected);
+  }
 }
 
 // OnChanging comes before the change, while the item still reads its old state, for the

@@ -1,6 +1,7 @@
 // Menu and action shortcuts typed into a form, and popup menus shown by a right-click.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/gui/ActnList.h"
@@ -15,6 +16,7 @@ struct EventSpy : TObject {
   void SaveClick(TObject*) { LogLine("Save Click"); }
   void ExitClick(TObject*) { LogLine("Exit Click"); }
   void KeepClick(TObject*) { LogLine("Keep Click"); }
+  void PdfClick(TObject*) { LogLine("Pdf Click"); }
   void RefreshExecute(TObject*) { LogLine("Refresh Execute"); }
   void Popup(TObject* Sender) { LogLine(static_cast<TComponent*>(Sender)->Name() + " OnPopup"); }
   void FormShortCut(TMessage& Msg, bool& Handled) {
@@ -41,10 +43,10 @@ class ShortCutTest : public ::testing::Test {
     RegisterTestForms();
     form_.reset(NewForm<TKeyForm>(nullptr));
     auto* menu = new TMainMenu(form_.get());
-    TMenuItem* file = AddItem(menu->Items(), "&File", 0);
-    save_ = AddItem(file, "&Save", ShortCut('S', {ssCtrl}));
+    file_ = AddItem(menu->Items(), "&File", 0);
+    save_ = AddItem(file_, "&Save", ShortCut('S', {ssCtrl}));
     save_->OnClick = TNotifyEvent(&spy_, &EventSpy::SaveClick);
-    AddItem(file, "E&xit", ShortCut('X', {ssAlt}))->OnClick = TNotifyEvent(&spy_, &EventSpy::ExitClick);
+    AddItem(file_, "E&xit", ShortCut('X', {ssAlt}))->OnClick = TNotifyEvent(&spy_, &EventSpy::ExitClick);
     form_->SetMenu(menu);
     auto* list = new TActionList(form_.get());
     refresh_ = new TAction(form_.get());
@@ -67,6 +69,7 @@ class ShortCutTest : public ::testing::Test {
   }
   EventSpy spy_;
   std::unique_ptr<TKeyForm> form_;
+  TMenuItem* file_ = nullptr;
   TMenuItem* save_ = nullptr;
   TAction* refresh_ = nullptr;
   TPopupMenu* editMenu_ = nullptr;
@@ -158,6 +161,71 @@ TEST_F(ShortCutTest, ARightClickShowsTheControlsPopupMenuElseItsParents) {
   TestKit::Click(form_->Edit(1), -1, -1, mbRight);
   EXPECT_TRUE(MessageLog().empty());
   EXPECT_EQ(shown, 2);
+}
+
+// A menu's opening handler: logs the click, then changes the items as the case asks.
+struct Opening : TObject {
+  explicit Opening(const String& name) : Name(name) {}
+  String Name;
+  std::function<void()> Then;
+  void Click(TObject*) {
+    LogLine(Name + " Click");
+    if (Then) Then();
+  }
+};
+
+// File > Export > Pdf (Ctrl+E): the key opens File and Export as the pointer would, whose
+// handlers decide what Pdf is by the time it is chosen.
+TEST_F(ShortCutTest, AShortCutOpensTheMenusAboveItsItemFirst) {
+  TMenuItem* exportMenu = AddItem(file_, "&Export", 0);
+  TMenuItem* pdf = nullptr;
+  auto addPdf = [&] {
+    pdf = AddItem(exportMenu, "&Pdf", ShortCut('E', {ssCtrl}));
+    pdf->OnClick = TNotifyEvent(&spy_, &EventSpy::PdfClick);
+  };
+  Opening fileOpens("File"), exportOpens("Export");
+  file_->OnClick = TNotifyEvent(&fileOpens, &Opening::Click);
+  exportMenu->OnClick = TNotifyEvent(&exportOpens, &Opening::Click);
+  const std::vector<String> ordinaryKey{"Edit1 WM_KEYDOWN 69", "Edit1 KeyDown 69 Ctrl", "Edit1 CN_CHAR 5",
+                                        "Edit1 WM_CHAR 5", "Edit1 KeyPress \x05"};
+  struct Case {
+    const char* name;
+    bool pdfEnabled;
+    std::function<void()> fileThen, exportThen;
+    std::vector<String> expected;  // between the key's CN_KEYDOWN and its release
+  };
+  const Case cases[] = {
+      {"both open, outermost first", true, {}, {}, {"File Click", "Export Click", "Pdf Click"}},
+      {"File disables Export, which does not open", true, [&] { exportMenu->SetEnabled(false); }, {},
+       {"File Click"}},
+      {"Export disables Pdf", true, {}, [&] { pdf->SetEnabled(false); }, {"File Click", "Export Click"}},
+      {"Export hides Pdf", true, {}, [&] { pdf->SetVisible(false); }, {"File Click", "Export Click"}},
+      {"a disabled Pdf that Export enables", false, {}, [&] { pdf->SetEnabled(true); },
+       {"File Click", "Export Click", "Pdf Click"}},
+      {"Export frees Pdf and makes it anew", true, {},
+       [&] {
+         delete pdf;
+         addPdf();
+       },
+       {"File Click", "Export Click", "Pdf Click"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exportMenu->SetEnabled(true);
+    exportMenu->Clear();
+    addPdf();
+    pdf->SetEnabled(c.pdfEnabled);
+    fileOpens.Then = c.fileThen;
+    exportOpens.Then = c.exportThen;
+    MessageLog().clear();
+    TestKit::PressKey('E', {ssCtrl});
+    std::vector<String> expected{"Edit1 CN_KEYDOWN 69"};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    // Not clicked, the shortcut is an ordinary key for the focused control.
+    if (c.expected.back() != "Pdf Click") expected.insert(expected.end(), ordinaryKey.begin(), ordinaryKey.end());
+    for (const char* line : {"Edit1 CN_KEYUP 69", "Edit1 WM_KEYUP 69", "Edit1 KeyUp 69 Ctrl"}) expected.push_back(line);
+    EXPECT_EQ(MessageLog(), expected);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// With real keys and clicks: an edit that refuses to be left keeps the focus, and the control a
-// press started on hears the release wherever the pointer went. The data-aware edits and the
-// grid build on both.
+// With real keys and clicks: an edit that refuses to be left keeps the focus, the control a
+// press started on hears the release wherever the pointer went, and keys reach the focused edit
+// again once a modal form is over. The data-aware edits and the grid build on these.
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QApplication>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/MaskEdit.h"
@@ -165,6 +166,39 @@ TEST_F(RealCaptureTest, TheReleaseGoesToTheControlThatWasPressed) {
   // Without a press, the sibling hears its own click.
   ASSERT_TRUE(Click(ScreenPointOf(sibling, 10, 10)));
   EXPECT_EQ(siblingLog.Lines, (std::vector<std::string>{"down 10,10", "up 10,10"}));
+}
+
+// A modal form or message box that the program's responder answers comes and goes: the form it
+// was opened from is the active window again, and real keys reach its focused edit.
+class RealModalFocusTest : public RealInputTest {};
+
+TEST_F(RealModalFocusTest, AfterAnAnsweredModalTheKeysGoBackToTheFormItWasOpenedFrom) {
+  std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+  form->SetBounds(60, 60, 360, 220);
+  form->SetCaption("Typing");
+  auto* edit = Place<TEdit>(form.get(), Rect(20, 20, 180, 41));
+  ASSERT_TRUE(ShowActive(form.get()));
+  ASSERT_TRUE(Click(ScreenPointOf(edit)));
+  ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }));
+  std::unique_ptr<TForm> dialog(NewForm<TForm>(nullptr));
+  dialog->SetBounds(120, 120, 200, 100);
+  dialog->SetCaption("Asking");
+  int asked = 0;
+  TModalResponderScope answer([&](TModalRequest& r) {
+    ++asked;
+    if (r.Subject == dialog.get()) dialog->SetModalResult(mrOk);
+    else r.Result = mrOk;
+  });
+  for (const char* modal : {"form", "message box"}) {
+    SCOPED_TRACE(modal);
+    if (modal[0] == 'f') EXPECT_EQ(dialog->ShowModal(), mrOk);
+    else EXPECT_EQ(MessageDlg("Go on?", mtConfirmation, {mbOK}, 0), mrOk);
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == form->Widget(); }));
+    edit->SetText("");
+    ASSERT_TRUE(TypeText("ab"));
+    EXPECT_TRUE(WaitUntil([&] { return edit->Text() == "ab"; }, 3000)) << edit->Text();
+  }
+  EXPECT_EQ(asked, 2);
 }
 
 }  // namespace

@@ -189,7 +189,10 @@ void TdaDataManager::EnterPage() {
   if (TppDesignerWindow* window = DesignerWindow()) window->SetMenu(mainMenu_);
   if (Report() && !Report()->IsDesigning()) {
     if (TppDataSettings* settings = DesignerDataSettings()) {
-      if (settings->DatabaseType() == dtOther) settings->SetDatabaseType(GetSessionDatabaseType());
+      // Setting the type tells every view that the settings changed: only a type the session
+      // tells is set.
+      if (settings->DatabaseType() == dtOther)
+        if (const TppDatabaseType told = GetSessionDatabaseType(); told != dtOther) settings->SetDatabaseType(told);
       wizardManager_->SetDataSettings(settings);
     }
     TppDesignerWindow* window = DesignerWindow();

@@ -239,6 +239,31 @@ TEST_F(DesignerMenusTest, SaveUnderTheDefaultNameOrOnAReadOnlyFileAsksForAName) 
   EXPECT_NE(ReadFile(report_->Template()->FileName()).find("Stored"), std::string::npos);
 }
 
+// Ctrl+S acts as opening the File menu and choosing Save: the opening decides whether Save
+// can store, from the template as it is when the key is pressed.
+TEST_F(DesignerMenusTest, CtrlSSavesOnlyWhenTheFileMenuWouldEnableSave) {
+  const std::filesystem::path own = Folder() / "own.rtm";
+  TppTemplate* tpl = report_->Template();
+  tpl->SetFileName(own.string());
+  std::vector<TModalKind> asked;
+  TModalResponderScope answer([&](TModalRequest& r) {
+    asked.push_back(r.Kind);
+    r.Result = mrCancel;
+  });
+  Item("mniFile")->Click();
+  ASSERT_TRUE(Item("mniFileSave")->Enabled());
+  // Stored to a database without its settings, Save is disabled: nothing is asked or stored.
+  tpl->SetSaveTo(stDatabase);
+  TestKit::PressKey('S', {ssCtrl});
+  EXPECT_FALSE(Item("mniFileSave")->Enabled());
+  EXPECT_TRUE(asked.empty());
+  // Back on its named file, the key stores at once though the menu was last left disabled.
+  tpl->SetSaveTo(stFile);
+  TestKit::PressKey('S', {ssCtrl});
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(ReadFile(own).rfind("TPF0", 0), 0u) << "the binary form is written";
+}
+
 TEST_F(DesignerMenusTest, SaveToFileWritesTheTextFormAndLeavesTheTemplateAsItWas) {
   const std::filesystem::path own = Folder() / "own.rtm";
   report_->Template()->SetFileName(own.string());

@@ -1,6 +1,6 @@
 // The File menu's file commands under the real pointer and keys, for a journal layout kept in a
-// table the designer has not been given: Ctrl+S asks for the table row and, cancelled, writes
-// nothing; a label moved with the pointer goes to a file through File > Save To File, and a
+// table the designer has not been given: Ctrl+S, like File > Save, is disabled and asks nothing;
+// a label moved with the pointer goes to a file through File > Save To File, and a
 // designer opened again on the untouched layout takes it back through File > Load From File.
 #include <gtest/gtest.h>
 
@@ -114,16 +114,16 @@ TEST_F(DesignerFileMenuRealTest, AMovedLabelGoesToAFileAndComesBackThroughTheFil
   TJournal journal;
   OpenDesigner(journal.report);
 
-  // Ctrl+S on the unmodified journal asks for its table row; Cancel writes nothing.
-  TppTemplateDialog* rowDialog = nullptr;
+  // Ctrl+S opens the File menu's handler first, which disables Save while the table's settings
+  // are not given: no dialog asks for the table row and nothing is written.
+  bool asked = false;
   ASSERT_TRUE(TSequence()
                   .Click([&] { return ScreenPointOf(window_->Workspace(), 400, 40); })
                   .PressKey('S', {ssCtrl})
-                  .WaitFor([&] { return (rowDialog = ShownModal<TppTemplateDialog>()) != nullptr; },
-                           "the save dialog of the table up")
-                  .Click([&] { return ScreenPointOf(rowDialog->btnCancel); })
-                  .WaitFor([&] { return ShownModal<TppTemplateDialog>() == nullptr; }, "the dialog closed")
+                  .Do([&] { asked = ShownModal<TppTemplateDialog>() != nullptr; })
                   .Run());
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(window_->MenuItemNamed("mniFileSave")->Enabled());
   EXPECT_TRUE(Written().empty());
   EXPECT_FALSE(journal.report->Modified());
 

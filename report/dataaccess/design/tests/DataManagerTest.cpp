@@ -508,6 +508,35 @@ TEST_F(DataPage, ChangedDataSettingsPutTheViewsOutOfStepAndGoBackToTheDesigner) 
   EXPECT_EQ(designerSettings.DataDictionary(), dictionary);
 }
 
+// Entering hands the designer's data settings to the page; the views go out of step only when
+// that changes them, as when the session tells the type of a database kept as dtOther.
+TEST_F(DataPage, EnteringPutsTheViewsOutOfStepOnlyWhenTheSettingsChange) {
+  auto* view = NewView("customer", {"CustNo"});
+  Open();
+  struct Case {
+    const char* name;
+    const char* session;
+    TppDatabaseType type;
+    bool outOfStep;
+  };
+  const Case cases[] = {
+      {"a known type", "ADSSession", dtADS, false},
+      {"dtOther that the session cannot tell", "NoSuchSession", dtOther, false},
+      {"dtOther that the session tells", "ADSSession", dtOther, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    designerSettings.SetSessionType(c.session);
+    designerSettings.SetDatabaseName("Shop");
+    designerSettings.SetDatabaseType(c.type);
+    view->SyncWithSQL();
+    ASSERT_FALSE(view->OutOfSync());
+    Enter();
+    EXPECT_EQ(view->OutOfSync(), c.outOfStep);
+    Leave();
+  }
+}
+
 // The data view windows stand on the workspace with a frame of their own: a caption bar showing
 // the view, by which the user moves them, and the links hear of the move.
 TEST_F(DataPage, AWindowShowsItsViewInItsCaptionBarAndMovesByIt) {

@@ -3,11 +3,13 @@
 // (bold in its colour, the module modified, the orders printed under each customer); a click
 // selects the line, a double click opens the link dialog, Delete takes the pair out. Dragged
 // onto a view that follows the source, cancelled by Esc or by the right button, or released over
-// the empty workspace, a drag makes nothing. After every drag the program's own message handler
-// is back.
+// the empty workspace or a field list's scroll bar, a drag makes nothing. After every drag the
+// program's own message handler is back.
 #include <gtest/gtest.h>
 
 #include <QtCore/QPoint>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <initializer_list>
 #include <memory>
 
@@ -15,6 +17,7 @@
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/PageControl.h"
 #include "platform/gui/Shapes.h"
+#include "platform/gui/TestKit.h"
 #include "platform/gui/realinput/RealInput.h"
 #include "platform/gui/tests/WidgetPictures.h"
 #include "report/dataaccess/DataSettings.h"
@@ -238,4 +241,36 @@ TEST_F(LinkDragRealTest, RefusedCancelledAndEmptyDropsMakeNothing) {
   ExpectDragOver();
   EXPECT_EQ(more->MasterDataView(), nullptr);
   EXPECT_EQ(Links()->LinkCount(), 1);
+}
+
+// The scroll bar is part of its field list: released there, the drag ends as on the list away
+// from its rows, and is not left armed for the next release.
+TEST_F(LinkDragRealTest, ADropOnAFieldListsScrollBarEndsTheDrag) {
+  TdaADSQueryDataView* customers = View("customer", {"CustNo", "Company", "Active", "Order Date"}, 20);
+  TdaADSQueryDataView* orders = View("orders", {"OrderNo", "CustNo"}, 420);
+  customers->SetHeight(150);
+  ASSERT_TRUE(Open());
+  auto* list = qobject_cast<QAbstractScrollArea*>(Window(customers)->FieldList()->Widget());
+  ASSERT_NE(list, nullptr);
+  QScrollBar* bar = list->verticalScrollBar();
+  ASSERT_TRUE(WaitUntil([&] { return bar->isVisible(); })) << "the list is short enough to scroll";
+  const QPoint onBar = bar->mapToGlobal(bar->rect().center());
+
+  BeginDrag(orders, "CustNo");
+  Over(customers, "CustNo");
+  ASSERT_TRUE(Hint()->lblMasterField->Visible());
+  ASSERT_TRUE(MoveTo(onBar));
+  ASSERT_TRUE(MoveTo(onBar + QPoint(0, 2)));
+  EXPECT_FALSE(Hint()->lblMasterField->Visible()) << "no field is under the pointer";
+  ASSERT_TRUE(Release());
+  ExpectDragOver();
+  EXPECT_EQ(orders->MasterDataView(), nullptr);
+
+  // A later press and release on the customer's field is a click, not a drop.
+  WaitOutDoubleClickTime();
+  ASSERT_TRUE(Click(RowPoint(customers, "CustNo")));
+  TestKit::ProcessMessages();
+  EXPECT_EQ(orders->MasterDataView(), nullptr);
+  EXPECT_EQ(Links()->LinkCount(), 0);
+  EXPECT_EQ(Application->OnMessage, OwnHandler());
 }
