@@ -22,6 +22,7 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/DocHistory.h"
+#include "report/designer/LabelTemplateWizard.h"
 #include "report/designer/NewDialog.h"
 #include "report/designer/Ruler.h"
 #include "report/designer/Wizard.h"
@@ -554,6 +555,43 @@ TEST_F(DesignerMenusTest, AWizardRebuildsTheTabsReportWithinAnUpdateAndMayAskFor
     EXPECT_EQ(window_->pgcDesigner->ActivePage() == window_->tshPreview, c.preview);
   }
   window_->ActivatePage(window_->tshDesign);
+}
+
+// The label wizard strips the window's report to its detail band; the window, seeing several
+// columns, adds the column header and footer bands the columns print with, both empty and of no
+// height, so that the labels keep their places on the stock.
+TEST_F(DesignerMenusTest, TheLabelWizardLeavesTheDetailBandBetweenEmptyColumnBands) {
+  ASSERT_GT(report_->BandCount(), 1);
+  int shown = 0;
+  TModalResponderScope scope([&](TModalRequest& r) {
+    auto* dialog = dynamic_cast<TppLabelTemplateWizardDialog*>(r.Subject);
+    if (r.Kind != mkForm || !dialog) return;
+    ++shown;
+    const Integer at = dialog->lbxLabels->Items()->IndexOf("5160 - Address");
+    ASSERT_GE(at, 0);
+    dialog->lbxLabels->SetItemIndex(at);
+    dialog->lbxLabels->OnChange.CallIfAssigned(dialog->lbxLabels);
+    TestKit::Click(dialog->btnOK);
+  });
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    window_->RunWizard(ppWizardClass<TppLabelTemplateWizard>());
+    TestKit::ProcessMessages();
+    EXPECT_EQ(shown, run) << "the label wizard appeared";
+    EXPECT_EQ(report_->Columns(), 3);
+    ASSERT_EQ(report_->BandCount(), 3);
+    const char* classes[] = {"TppColumnHeaderBand", "TppDetailBand", "TppColumnFooterBand"};
+    for (int i = 0; i < 3; ++i) {
+      TppBand* band = report_->GetBand(i);
+      EXPECT_EQ(band->ClassName(), classes[i]);
+      EXPECT_EQ(band->GetObjectCount(), 0);
+      EXPECT_EQ(band->mmHeight(), i == 1 ? 25400 : 0) << "one inch label, column bands of no height";
+      ASSERT_NE(band->DesignPanel(), nullptr);
+      EXPECT_TRUE(band->DesignPanel()->Visible());
+    }
+    EXPECT_NE(report_->GetBand(0)->Name(), report_->GetBand(2)->Name());
+  }
+  EXPECT_EQ(window_->CurrentReport(), report_);
 }
 
 // On a subreport's tab the Report menu offers neither Cache Pages nor Pass Setting, which
