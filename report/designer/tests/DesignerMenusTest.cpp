@@ -445,6 +445,46 @@ TEST_F(DesignerMenusTest, TheReportMenuTogglesBandsAndSetsUnitsAndPasses) {
   EXPECT_EQ(report_->CachePages(), !cache);
 }
 
+// A title band toggled on is attached to the current report once, under a name no other
+// component of the form has (another report on the form has a title band of its own), and
+// marks the report modified; toggled off, it goes with everything in it.
+TEST_F(DesignerMenusTest, ATitleBandToggledOnIsNamedUniquelyAndToggledOffTakesItsComponents) {
+  auto* other = new TppReport(&owner_);
+  other->CreateBand(ppBandKindNo::Title);
+  const String otherTitle = other->FindBand(ppBandKindNo::Title)->Name();
+  ASSERT_FALSE(otherTitle.empty());
+  const int before = report_->BandCount();
+  report_->SetModified(false);
+  Choose("mniReport", "mniReportTitle");
+  TppBand* title = report_->FindBand(ppBandKindNo::Title);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(report_->BandCount(), before + 1);
+  EXPECT_EQ(report_->IndexOfBand(title), 0);
+  EXPECT_EQ(title->Report(), report_);
+  EXPECT_EQ(title->Owner(), &owner_);
+  EXPECT_NE(title->Name(), otherTitle);
+  EXPECT_EQ(owner_.FindComponent(title->Name()), title);
+  EXPECT_EQ(title->UserName(), "Title");
+  EXPECT_TRUE(report_->Modified());
+  Item("mniReport")->Click();
+  EXPECT_TRUE(Item("mniReportTitle")->Checked());
+
+  auto* caption = new TppLabel(&owner_);
+  caption->SetName("lblCaption");
+  caption->SetBand(title);
+  TestKit::ProcessMessages();
+  report_->SetModified(false);
+  Item("mniReportTitle")->Click();
+  TestKit::ProcessMessages();
+  EXPECT_EQ(report_->FindBand(ppBandKindNo::Title), nullptr);
+  EXPECT_EQ(report_->BandCount(), before);
+  EXPECT_EQ(owner_.FindComponent("lblCaption"), nullptr) << "the band's components go with it";
+  EXPECT_TRUE(report_->Modified());
+  EXPECT_NE(other->FindBand(ppBandKindNo::Title), nullptr) << "the other report keeps its title";
+  Item("mniReport")->Click();
+  EXPECT_FALSE(Item("mniReportTitle")->Checked());
+}
+
 TEST_F(DesignerMenusTest, RulersHideAndHelpTopicsAsksForTheDesignerHelpFile) {
   Choose("mniView", "mniViewRulers");
   EXPECT_FALSE(window_->pnlHorizontalRuler->Visible());
