@@ -22,6 +22,7 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/DocHistory.h"
+#include "report/designer/LabelTemplateWizard.h"
 #include "report/designer/NewDialog.h"
 #include "report/designer/Ruler.h"
 #include "report/designer/Wizard.h"
@@ -444,6 +445,46 @@ TEST_F(DesignerMenusTest, TheReportMenuTogglesBandsAndSetsUnitsAndPasses) {
   EXPECT_EQ(report_->CachePages(), !cache);
 }
 
+// A title band toggled on is attached to the current report once, under a name no other
+// component of the form has (another report on the form has a title band of its own), and
+// marks the report modified; toggled off, it goes with everything in it.
+TEST_F(DesignerMenusTest, ATitleBandToggledOnIsNamedUniquelyAndToggledOffTakesItsComponents) {
+  auto* other = new TppReport(&owner_);
+  other->CreateBand(ppBandKindNo::Title);
+  const String otherTitle = other->FindBand(ppBandKindNo::Title)->Name();
+  ASSERT_FALSE(otherTitle.empty());
+  const int before = report_->BandCount();
+  report_->SetModified(false);
+  Choose("mniReport", "mniReportTitle");
+  TppBand* title = report_->FindBand(ppBandKindNo::Title);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(report_->BandCount(), before + 1);
+  EXPECT_EQ(report_->IndexOfBand(title), 0);
+  EXPECT_EQ(title->Report(), report_);
+  EXPECT_EQ(title->Owner(), &owner_);
+  EXPECT_NE(title->Name(), otherTitle);
+  EXPECT_EQ(owner_.FindComponent(title->Name()), title);
+  EXPECT_EQ(title->UserName(), "Title");
+  EXPECT_TRUE(report_->Modified());
+  Item("mniReport")->Click();
+  EXPECT_TRUE(Item("mniReportTitle")->Checked());
+
+  auto* caption = new TppLabel(&owner_);
+  caption->SetName("lblCaption");
+  caption->SetBand(title);
+  TestKit::ProcessMessages();
+  report_->SetModified(false);
+  Item("mniReportTitle")->Click();
+  TestKit::ProcessMessages();
+  EXPECT_EQ(report_->FindBand(ppBandKindNo::Title), nullptr);
+  EXPECT_EQ(report_->BandCount(), before);
+  EXPECT_EQ(owner_.FindComponent("lblCaption"), nullptr) << "the band's components go with it";
+  EXPECT_TRUE(report_->Modified());
+  EXPECT_NE(other->FindBand(ppBandKindNo::Title), nullptr) << "the other report keeps its title";
+  Item("mniReport")->Click();
+  EXPECT_FALSE(Item("mniReportTitle")->Checked());
+}
+
 TEST_F(DesignerMenusTest, RulersHideAndHelpTopicsAsksForTheDesignerHelpFile) {
   Choose("mniView", "mniViewRulers");
   EXPECT_FALSE(window_->pnlHorizontalRuler->Visible());
@@ -554,6 +595,43 @@ TEST_F(DesignerMenusTest, AWizardRebuildsTheTabsReportWithinAnUpdateAndMayAskFor
     EXPECT_EQ(window_->pgcDesigner->ActivePage() == window_->tshPreview, c.preview);
   }
   window_->ActivatePage(window_->tshDesign);
+}
+
+// The label wizard strips the window's report to its detail band; the window, seeing several
+// columns, adds the column header and footer bands the columns print with, both empty and of no
+// height, so that the labels keep their places on the stock.
+TEST_F(DesignerMenusTest, TheLabelWizardLeavesTheDetailBandBetweenEmptyColumnBands) {
+  ASSERT_GT(report_->BandCount(), 1);
+  int shown = 0;
+  TModalResponderScope scope([&](TModalRequest& r) {
+    auto* dialog = dynamic_cast<TppLabelTemplateWizardDialog*>(r.Subject);
+    if (r.Kind != mkForm || !dialog) return;
+    ++shown;
+    const Integer at = dialog->lbxLabels->Items()->IndexOf("5160 - Address");
+    ASSERT_GE(at, 0);
+    dialog->lbxLabels->SetItemIndex(at);
+    dialog->lbxLabels->OnChange.CallIfAssigned(dialog->lbxLabels);
+    TestKit::Click(dialog->btnOK);
+  });
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    window_->RunWizard(ppWizardClass<TppLabelTemplateWizard>());
+    TestKit::ProcessMessages();
+    EXPECT_EQ(shown, run) << "the label wizard appeared";
+    EXPECT_EQ(report_->Columns(), 3);
+    ASSERT_EQ(report_->BandCount(), 3);
+    const char* classes[] = {"TppColumnHeaderBand", "TppDetailBand", "TppColumnFooterBand"};
+    for (int i = 0; i < 3; ++i) {
+      TppBand* band = report_->GetBand(i);
+      EXPECT_EQ(band->ClassName(), classes[i]);
+      EXPECT_EQ(band->GetObjectCount(), 0);
+      EXPECT_EQ(band->mmHeight(), i == 1 ? 25400 : 0) << "one inch label, column bands of no height";
+      ASSERT_NE(band->DesignPanel(), nullptr);
+      EXPECT_TRUE(band->DesignPanel()->Visible());
+    }
+    EXPECT_NE(report_->GetBand(0)->Name(), report_->GetBand(2)->Name());
+  }
+  EXPECT_EQ(window_->CurrentReport(), report_);
 }
 
 // On a subreport's tab the Report menu offers neither Cache Pages nor Pass Setting, which

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/automation/tests/FileCheck.h"
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/export/ExportDevices.h"
 #include "report/export/ExportFormats.h"
@@ -68,8 +69,8 @@ class LotusJournalExportTest : public JournalShapedFixture {
   }
 
   // The suite's worksheets, the journal's and a short one of labels in each format, written
-  // once into a folder the suite's tests share and converted to CSV by one start of the office
-  // suite (each start costs seconds). Answers what went wrong, or an empty text.
+  // once into a folder the suite's tests share and converted to CSV by one call to the office
+  // suite. Answers what went wrong, or an empty text.
   std::string Converted() {
     if (suiteFolder_) return problem_;
     suiteFolder_ = std::make_unique<TFixtureFolder>("export-lotus-suite");

@@ -30,9 +30,8 @@ class RTFReadBackTest : public IoTestFolder {
     converted_ = false;
   }
 
-  // The suite's four documents, written and converted to PDF by one start of the office suite
-  // (each start costs seconds) in a folder the suite's tests share. Answers what went wrong, or
-  // an empty text.
+  // The suite's four documents, written and converted to PDF by one call to the office suite in
+  // a folder the suite's tests share. Answers what went wrong, or an empty text.
   static std::string Converted() {
     if (!converted_) {
       converted_ = true;
