@@ -698,6 +698,10 @@ std::unique_ptr<CursorObject> Statement::StaticCursor(bool withRows) {
       });
   }
   result.Commit();
+  // The rows are in the result now: the pages this statement's handle read stay cached only for
+  // a run again. Freed, they serve the next statement's reads instead of fresh memory.
+  s.Finish();
+  if (!written) sqlite3_db_release_memory(db_);
   return ResultCursor(std::move(file));
 }
 
