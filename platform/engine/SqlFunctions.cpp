@@ -252,7 +252,10 @@ int OpenEngineDatabase(const char* name, sqlite3** db, int flags) {
   // rather than a block of twenty pages at its first read. A process holds dozens of handles (each
   // table, each statement and what it attaches, each result), most of which read a few pages, and
   // every page of memory first touched costs the process a page fault.
-  static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+  // Nor does it count its memory: the count takes a process-wide lock at every allocation and
+  // release, and nothing here reads it.
+  static const int configured =
+      sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) | sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   static_cast<void>(configured);
   return sqlite3_open_v2(name, db, flags, nullptr);
 }

@@ -552,6 +552,27 @@ TableDefinition ResultDefinition(const std::vector<FieldDefinition>& fields, con
   return definition;
 }
 
+// Binds a column of the row `from` stands on. Text and bytes are bound in place, not copied: the
+// row is written before `from` steps again.
+void BindColumn(sqlite3_stmt* to, int parameter, sqlite3_stmt* from, int column) {
+  switch (sqlite3_column_type(from, column)) {
+    case SQLITE_INTEGER: sqlite3_bind_int64(to, parameter, sqlite3_column_int64(from, column)); break;
+    case SQLITE_FLOAT: sqlite3_bind_double(to, parameter, sqlite3_column_double(from, column)); break;
+    case SQLITE_TEXT:
+      sqlite3_bind_text(to, parameter, reinterpret_cast<const char*>(sqlite3_column_text(from, column)),
+                        sqlite3_column_bytes(from, column), SQLITE_STATIC);
+      break;
+    case SQLITE_BLOB:
+      // An empty value has no bytes to point at, and a null pointer would bind a null.
+      if (const int size = sqlite3_column_bytes(from, column); size > 0)
+        sqlite3_bind_blob(to, parameter, sqlite3_column_blob(from, column), size, SQLITE_STATIC);
+      else
+        sqlite3_bind_zeroblob(to, parameter, 0);
+      break;
+    default: sqlite3_bind_null(to, parameter);
+  }
+}
+
 // Inserts rows into an in-memory result file inside one transaction, numbering them from 1.
 class ResultWriter {
  public:
@@ -578,10 +599,12 @@ class ResultWriter {
   }
   void Abandon() {
     sqlite3_reset(add_);
+    sqlite3_clear_bindings(add_);
     file_.Exec("ROLLBACK");
   }
   void Commit() {
     sqlite3_reset(add_);
+    sqlite3_clear_bindings(add_);
     file_.Exec("COMMIT");
   }
 
@@ -683,8 +706,7 @@ std::unique_ptr<CursorObject> Statement::StaticCursor(bool withRows) {
     while (withRows && (rc = s.StepResult()) == SQLITE_ROW) {
       NoteRowsFetched(1);
       result.Add([&](sqlite3_stmt* add, int first) {
-        for (std::size_t c = 0; c < fields.size(); ++c)
-          sqlite3_bind_value(add, first + static_cast<int>(c), sqlite3_column_value(s, static_cast<int>(c)));
+        for (std::size_t c = 0; c < fields.size(); ++c) BindColumn(add, first + static_cast<int>(c), s, static_cast<int>(c));
       });
     }
     if (rc != SQLITE_DONE) {
@@ -698,6 +720,10 @@ std::unique_ptr<CursorObject> Statement::StaticCursor(bool withRows) {
       });
   }
   result.Commit();
+  // The rows are in the result now: the pages this statement's handle read stay cached only for
+  // a run again. Freed, they serve the next statement's reads instead of fresh memory.
+  s.Finish();
+  if (!written) sqlite3_db_release_memory(db_);
   return ResultCursor(std::move(file));
 }
 

@@ -219,13 +219,14 @@ std::shared_ptr<TableFile> TableFile::CreateInMemory(const TableSchema& schema) 
   if (OpenEngineDatabase(":memory:", &file->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
     RaiseEngineError(AE_STORAGE, "No memory for a result.");
   RegisterEngineFunctions(file->db_);
-  WriteStructure(file->db_, schema, "");
+  WriteStructure(file->db_, schema, "", false);
   file->ReadMetadata();
   file->share_ = std::make_shared<TableShare>();
   return file;
 }
 
-void TableFile::WriteStructure(sqlite3* db, const TableSchema& schema, const std::string& defaultIndex) {
+void TableFile::WriteStructure(sqlite3* db, const TableSchema& schema, const std::string& defaultIndex,
+                               bool numberSequence) {
   ExecOn(db, "BEGIN");
   ExecOn(db,
          "CREATE TABLE ads_table(format INTEGER NOT NULL, table_id INTEGER NOT NULL, flags INTEGER NOT NULL,"
@@ -234,7 +235,7 @@ void TableFile::WriteStructure(sqlite3* db, const TableSchema& schema, const std
          " length INTEGER NOT NULL, decimals INTEGER NOT NULL);"
          "CREATE TABLE ads_index(number INTEGER PRIMARY KEY, name TEXT NOT NULL, is_unique INTEGER NOT NULL,"
          " descending INTEGER NOT NULL, segments TEXT NOT NULL, sql_name TEXT NOT NULL, key_expr TEXT NOT NULL);");
-  ExecOn(db, schema.DataTableSql());
+  ExecOn(db, schema.DataTableSql(numberSequence));
   std::random_device random;
   std::uint64_t id = ((std::uint64_t{random()} << 32) | random()) & 0x7FFFFFFFFFFFFFFFULL;
   {

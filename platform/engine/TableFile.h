@@ -37,7 +37,8 @@ class TableFile {
   static std::shared_ptr<TableFile> Open(const std::string& path, bool readOnly);
   // Writes a new table file at path (which must not exist).
   static void Create(const std::string& path, const TableSchema& schema, const std::string& defaultIndex);
-  // A table that lives in memory only (static SQL results): structure written, no rows.
+  // A table that lives in memory only (static SQL results): structure written, no rows. Its rows
+  // are numbered as they are written and never appended to, so it keeps no number sequence.
   static std::shared_ptr<TableFile> CreateInMemory(const TableSchema& schema);
 
   const std::string& Path() const { return path_; }
@@ -148,7 +149,8 @@ class TableFile {
   sqlite3_int64 SequenceValue();
   void WriteSequence(sqlite3_int64 current, sqlite3_int64 value);
 
-  static void WriteStructure(sqlite3* db, const TableSchema& schema, const std::string& defaultIndex);
+  static void WriteStructure(sqlite3* db, const TableSchema& schema, const std::string& defaultIndex,
+                             bool numberSequence = true);
 
   std::string path_;
   sqlite3* db_ = nullptr;

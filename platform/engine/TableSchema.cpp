@@ -230,8 +230,9 @@ int TableSchema::FindIndex(const std::string& name) const {
   return -1;
 }
 
-std::string TableSchema::DataTableSql() const {
-  std::string sql = "CREATE TABLE data(recno INTEGER PRIMARY KEY AUTOINCREMENT";
+std::string TableSchema::DataTableSql(bool numberSequence) const {
+  std::string sql = numberSequence ? "CREATE TABLE data(recno INTEGER PRIMARY KEY AUTOINCREMENT"
+                                   : "CREATE TABLE data(recno INTEGER PRIMARY KEY";
   for (const FieldDef& f : fields_) {
     sql += ", " + f.column + " " + DeclaredType(f);
     std::string check = CheckOf(f);

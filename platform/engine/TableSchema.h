@@ -52,7 +52,9 @@ class TableSchema {
   // Builds the SQL key expression and key length of an index over these fields.
   IndexDef MakeIndex(const IndexDefinition& definition, int number) const;
 
-  std::string DataTableSql() const;
+  // The rows' table. `numberSequence`: record numbers never come back after a delete, at the
+  // cost of a sequence written with every insert; a result numbered once, as it is filled, has none.
+  std::string DataTableSql(bool numberSequence = true) const;
 
  private:
   std::vector<FieldDef> fields_;

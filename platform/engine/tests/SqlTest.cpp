@@ -248,6 +248,25 @@ TEST_F(SqlTest, OtherSelectListsStayStaticResults) {
   }
 }
 
+TEST_F(SqlTest, AStaticQueryRunAgainReadsItsTablesAfresh) {
+  // The pages a filled result no longer needs are let go; the next run reads them back.
+  ADSHANDLE s = 0, cursor = 0;
+  ASSERT_EQ(AdsCreateSQLStatement(connection, &s), AE_SUCCESS);
+  ASSERT_EQ(AdsPrepareSQL(s, "SELECT Employee.EMP_NO, P_HTRX.BASIC FROM Employee, P_HTRX"
+                             " WHERE P_HTRX.EMPCODE = Employee.EMP_NO AND P_HTRX.PERIOD = :P ORDER BY BASIC"),
+            AE_SUCCESS)
+      << LastErrorText();
+  AdsSetString(s, "P", "200301", 6);
+  ASSERT_EQ(AdsExecuteSQL(s, &cursor), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Rows(cursor), (std::vector<std::string>{"E1|200.00", "E2|500.00", "E1|1000.00"}));
+  AdsCloseTable(cursor);
+  Exec("INSERT INTO P_HTRX VALUES('E2','200301','M',7,7)");
+  ASSERT_EQ(AdsExecuteSQL(s, &cursor), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Rows(cursor), (std::vector<std::string>{"E2|7.00", "E1|200.00", "E2|500.00", "E1|1000.00"}));
+  AdsCloseTable(cursor);
+  AdsCloseSQLStatement(s);
+}
+
 TEST_F(SqlTest, DataChangesCountRowsAndBindParameters) {
   ADSHANDLE s = Statement();
   UNSIGNED32 count = 0;
