@@ -407,6 +407,17 @@ std::vector<SqlToken> TokenizeSql(const std::string& sql) {
       if (end == std::string::npos) SqlError(sql, i, "Unterminated comment");
       i = end + 2;
       t.kind = K::Space;
+    } else if ((c == 'x' || c == 'X') && i + 1 < n && sql[i + 1] == '\'') {
+      // A byte literal is one token: spaced out, SQLite would read a name and a text.
+      std::size_t j = i + 2;
+      while (j < n && std::isxdigit(static_cast<unsigned char>(sql[j]))) ++j;
+      if (j >= n || sql[j] != '\'' || (j - i) % 2 != 0)
+        SqlError(sql, i, "A byte literal needs an even number of hexadecimal digits between quotes");
+      t.kind = K::String;
+      t.text = sql.substr(i, j + 1 - i);
+      i = j + 1;
+      tokens.push_back(t);
+      continue;
     } else if (c == '\'' || c == '"' || c == '[') {
       char close = c == '[' ? ']' : static_cast<char>(c);
       std::size_t j = i + 1;

@@ -17,7 +17,7 @@ struct SqlToken {
   std::size_t position = 0;  // in the statement text, 0-based
 };
 
-// Throws 7200 for an unterminated literal or identifier.
+// Throws 7200 for an unterminated literal or identifier, or a malformed byte literal.
 std::vector<SqlToken> TokenizeSql(const std::string& sql);
 
 struct SqlTableRef {
