@@ -131,6 +131,30 @@ TEST_F(RawBytesSql, EveryWayInReadsBackTheSameBytesEveryWayOut) {
   AdsCloseTable(table);
 }
 
+// Text is the caller's code page: a byte above 0x7F stays that byte, however the text was stored.
+TEST_F(RawBytesSql, TextGivenForARawFieldIsItsOwnBytes) {
+  ADSHANDLE insert = 0;
+  ASSERT_EQ(AdsCreateSQLStatement(connection, &insert), AE_SUCCESS);
+  ASSERT_EQ(AdsPrepareSQL(insert, "INSERT INTO T (ID, B) VALUES(1, :B)"), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsSetString(insert, "B", "\xFF\x01\xE9", 3), AE_SUCCESS);
+  ADSHANDLE none = 0;
+  ASSERT_EQ(AdsExecuteSQL(insert, &none), AE_SUCCESS) << LastErrorText();
+  AdsCloseSQLStatement(insert);
+  ASSERT_EQ(Exec("INSERT INTO T (ID, B) VALUES(2, 'AB')"), AE_SUCCESS) << LastErrorText();
+  ADSHANDLE table = Open("T");
+  ASSERT_EQ(AdsAppendRecord(table), AE_SUCCESS);
+  SetText(table, "ID", "3");
+  SetText(table, "B", "\xFF\x01\xE9");
+  ASSERT_EQ(AdsWriteRecord(table), AE_SUCCESS) << LastErrorText();
+  const std::vector<std::tuple<int, std::string, std::string>> expected = {
+      {1, "\xFF\x01\xE9\0"s, ""}, {2, "AB\0\0"s, ""}, {3, "\xFF\x01\xE9\0"s, ""}};
+  EXPECT_EQ(Read(table), expected);
+  ADSHANDLE result = Query("SELECT * FROM T ORDER BY ID", 1);
+  EXPECT_EQ(Read(result), expected);
+  AdsCloseTable(result);
+  AdsCloseTable(table);
+}
+
 TEST_F(RawBytesSql, ValuesTheFieldCannotHoldAreRefused) {
   struct Case {
     const char* sql;
