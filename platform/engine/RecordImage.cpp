@@ -202,7 +202,7 @@ void FromSql(const FieldDef& f, const SqlCell& cell, unsigned char* at, std::opt
     WriteInt32(at, 0);
     if (blob == nullptr) return;
     if (cell.type == SQLITE_NULL) blob->reset();
-    else if (f.type == ADS_BINARY || f.type == ADS_IMAGE || cell.type == SQLITE_BLOB)
+    else if (cell.type == SQLITE_BLOB)
       *blob = std::string(reinterpret_cast<const char*>(cell.bytes), static_cast<std::size_t>(cell.size));
     else if (cell.type == SQLITE_TEXT) *blob = Utf8ToAnsi(std::string(CellText(cell)));
     else {

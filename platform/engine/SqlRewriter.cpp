@@ -2,6 +2,7 @@
 #include "platform/engine/SqlRewriter.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/runtime/CodePages.h"
 #include "platform/runtime/Strings.h"
 
 #include <cctype>
@@ -196,7 +197,9 @@ struct Rewriter {
     for (std::size_t i = 0; i < all.size(); ++i)
       if (all[i].kind != K::Space) sig.push_back(i);
     text.resize(N());
-    for (std::size_t i = 0; i < N(); ++i) text[i] = T(i).text;
+    // Text literals come in the caller's code page; the tables hold text as UTF-8.
+    for (std::size_t i = 0; i < N(); ++i)
+      text[i] = T(i).kind == K::String && T(i).text[0] == '\'' ? AnsiToUtf8(T(i).text) : T(i).text;
     if (N() == 0) SqlError(sql, 0, "The statement is empty");
     const SqlToken& first = T(0);
     if (Is(first, "CREATE") || Is(first, "DROP")) {

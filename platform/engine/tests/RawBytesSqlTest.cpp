@@ -1,6 +1,7 @@
 // Byte values of a raw and a binary field written by a hex literal, a bound parameter and the table
 // calls, read back through a static query, a live query and the table: the raw field holds the
-// value padded with zero bytes to its length, the binary field the value itself.
+// value padded with zero bytes to its length, the binary field the value itself. Text given for
+// them is taken in the caller's code page.
 #include "platform/engine/tests/EngineFixture.h"
 
 #include <string>
@@ -35,7 +36,7 @@ class RawBytesSql : public EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     TableDefinition d;
-    d.AddField("ID", ADS_INTEGER).AddField("B", ADS_RAW, 4).AddField("BIN", ADS_BINARY);
+    d.AddField("ID", ADS_INTEGER).AddField("B", ADS_RAW, 4).AddField("BIN", ADS_BINARY).AddField("S", ADS_STRING, 4);
     ASSERT_EQ(EngineCreateTable(connection, "T", d), AE_SUCCESS) << LastErrorText();
     ASSERT_EQ(AdsCreateSQLStatement(connection, &statement), AE_SUCCESS);
   }
@@ -82,13 +83,13 @@ class RawBytesSql : public EngineFixture {
 TEST_F(RawBytesSql, EveryWayInReadsBackTheSameBytesEveryWayOut) {
   const auto& cases = Cases();
   for (std::size_t c = 0; c < cases.size(); ++c)
-    ASSERT_EQ(Exec("INSERT INTO T VALUES(" + std::to_string(100 + c) + ", X'" + cases[c].hex + "', X'" + cases[c].hex + "')"),
+    ASSERT_EQ(Exec("INSERT INTO T (ID, B, BIN) VALUES(" + std::to_string(100 + c) + ", X'" + cases[c].hex + "', X'" + cases[c].hex + "')"),
               AE_SUCCESS)
         << cases[c].hex << " " << LastErrorText();
   ADSHANDLE insert = 0;
   ASSERT_EQ(AdsCreateSQLStatement(connection, &insert), AE_SUCCESS);
   for (std::size_t c = 0; c < cases.size(); ++c) {
-    const std::string sql = "INSERT INTO T VALUES(" + std::to_string(200 + c) + ", :B, :B)";
+    const std::string sql = "INSERT INTO T (ID, B, BIN) VALUES(" + std::to_string(200 + c) + ", :B, :B)";
     const std::string& b = cases[c].bytes;
     ASSERT_EQ(AdsPrepareSQL(insert, sql.c_str()), AE_SUCCESS) << LastErrorText();
     ASSERT_EQ(AdsSetBinary(insert, "B", ADS_BINARY, static_cast<UNSIGNED32>(b.size()), 0,
@@ -131,27 +132,43 @@ TEST_F(RawBytesSql, EveryWayInReadsBackTheSameBytesEveryWayOut) {
   AdsCloseTable(table);
 }
 
-// Text is the caller's code page: a byte above 0x7F stays that byte, however the text was stored.
-TEST_F(RawBytesSql, TextGivenForARawFieldIsItsOwnBytes) {
+// Text comes in the caller's code page: a byte above 0x7F stays that byte, in a raw, a binary and a
+// character field alike, whichever way the text came in.
+TEST_F(RawBytesSql, TextGivenForByteFieldsIsItsOwnBytes) {
+  const std::string text = "\xFFt\xE9";  // three characters of code page 1252
+  ASSERT_EQ(Exec("INSERT INTO T (ID, B, BIN, S) VALUES(1, '" + text + "', '" + text + "', '" + text + "')"), AE_SUCCESS)
+      << LastErrorText();
   ADSHANDLE insert = 0;
   ASSERT_EQ(AdsCreateSQLStatement(connection, &insert), AE_SUCCESS);
-  ASSERT_EQ(AdsPrepareSQL(insert, "INSERT INTO T (ID, B) VALUES(1, :B)"), AE_SUCCESS) << LastErrorText();
-  ASSERT_EQ(AdsSetString(insert, "B", "\xFF\x01\xE9", 3), AE_SUCCESS);
+  ASSERT_EQ(AdsPrepareSQL(insert, "INSERT INTO T (ID, B, BIN, S) VALUES(2, :T, :T, :T)"), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsSetString(insert, "T", text.c_str(), static_cast<UNSIGNED32>(text.size())), AE_SUCCESS);
   ADSHANDLE none = 0;
   ASSERT_EQ(AdsExecuteSQL(insert, &none), AE_SUCCESS) << LastErrorText();
   AdsCloseSQLStatement(insert);
-  ASSERT_EQ(Exec("INSERT INTO T (ID, B) VALUES(2, 'AB')"), AE_SUCCESS) << LastErrorText();
   ADSHANDLE table = Open("T");
   ASSERT_EQ(AdsAppendRecord(table), AE_SUCCESS);
-  SetText(table, "ID", "3");
-  SetText(table, "B", "\xFF\x01\xE9");
+  for (const char* field : {"ID", "B", "BIN", "S"}) SetText(table, field, field[0] == 'I' ? "3" : text);
   ASSERT_EQ(AdsWriteRecord(table), AE_SUCCESS) << LastErrorText();
-  const std::vector<std::tuple<int, std::string, std::string>> expected = {
-      {1, "\xFF\x01\xE9\0"s, ""}, {2, "AB\0\0"s, ""}, {3, "\xFF\x01\xE9\0"s, ""}};
-  EXPECT_EQ(Read(table), expected);
-  ADSHANDLE result = Query("SELECT * FROM T ORDER BY ID", 1);
-  EXPECT_EQ(Read(result), expected);
-  AdsCloseTable(result);
+
+  auto read = [](ADSHANDLE cursor) {
+    std::vector<std::string> rows;
+    EXPECT_EQ(AdsGotoTop(cursor), AE_SUCCESS);
+    while (!Eof(cursor)) {
+      rows.push_back(GetText(cursor, "ID") + "|" + Bytes(cursor, "B") + "|" + Bytes(cursor, "BIN") + "|" + GetText(cursor, "S"));
+      AdsSkip(cursor, 1);
+    }
+    return rows;
+  };
+  const std::string row = "|\xFFt\xE9\0"s + "|\xFFt\xE9|\xFFt\xE9 ";
+  const std::vector<std::string> expected = {"1" + row, "2" + row, "3" + row};
+  EXPECT_EQ(read(table), expected);
+  // A literal in a condition finds the stored text, in a static result and a live cursor.
+  const std::string where = "SELECT * FROM T WHERE S = '" + text + "' ORDER BY ID";
+  for (UNSIGNED16 readOnly : {1, 2}) {
+    ADSHANDLE result = Query(where.c_str(), readOnly);
+    EXPECT_EQ(read(result), expected) << readOnly;
+    AdsCloseTable(result);
+  }
   AdsCloseTable(table);
 }
 
