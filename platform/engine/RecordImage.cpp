@@ -7,6 +7,7 @@
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <climits>
@@ -201,7 +202,7 @@ void FromSql(const FieldDef& f, const SqlCell& cell, unsigned char* at, std::opt
     WriteInt32(at, 0);
     if (blob == nullptr) return;
     if (cell.type == SQLITE_NULL) blob->reset();
-    else if (f.type == ADS_BINARY || f.type == ADS_IMAGE || cell.type == SQLITE_BLOB)
+    else if (cell.type == SQLITE_BLOB)
       *blob = std::string(reinterpret_cast<const char*>(cell.bytes), static_cast<std::size_t>(cell.size));
     else if (cell.type == SQLITE_TEXT) *blob = Utf8ToAnsi(std::string(CellText(cell)));
     else {
@@ -271,9 +272,19 @@ void FromSql(const FieldDef& f, const SqlCell& cell, unsigned char* at, std::opt
       return;
     }
     case ADS_RAW: {
-      std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(cell.size), f.length);
+      // Text is stored as UTF-8 of the text given, as for character fields: its bytes are the
+      // text's own.
+      std::string ansi;
+      const unsigned char* bytes = cell.bytes;
+      std::size_t n = static_cast<std::size_t>(cell.size);
+      if (cell.type == SQLITE_TEXT && std::any_of(bytes, bytes + n, [](unsigned char b) { return b >= 0x80; })) {
+        ansi = Utf8ToAnsi(std::string(CellText(cell)));
+        bytes = reinterpret_cast<const unsigned char*>(ansi.data());
+        n = ansi.size();
+      }
+      n = std::min<std::size_t>(n, f.length);
       // An empty blob comes without bytes at all.
-      if ((cell.type == SQLITE_BLOB || cell.type == SQLITE_TEXT) && cell.bytes != nullptr) std::memcpy(at, cell.bytes, n);
+      if ((cell.type == SQLITE_BLOB || cell.type == SQLITE_TEXT) && bytes != nullptr) std::memcpy(at, bytes, n);
       else n = 0;
       std::memset(at + n, 0, f.length - n);
       return;

@@ -2,6 +2,7 @@
 #include "platform/engine/SqlRewriter.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/runtime/CodePages.h"
 #include "platform/runtime/Strings.h"
 
 #include <cctype>
@@ -196,7 +197,9 @@ struct Rewriter {
     for (std::size_t i = 0; i < all.size(); ++i)
       if (all[i].kind != K::Space) sig.push_back(i);
     text.resize(N());
-    for (std::size_t i = 0; i < N(); ++i) text[i] = T(i).text;
+    // Text literals come in the caller's code page; the tables hold text as UTF-8.
+    for (std::size_t i = 0; i < N(); ++i)
+      text[i] = T(i).kind == K::String && T(i).text[0] == '\'' ? AnsiToUtf8(T(i).text) : T(i).text;
     if (N() == 0) SqlError(sql, 0, "The statement is empty");
     const SqlToken& first = T(0);
     if (Is(first, "CREATE") || Is(first, "DROP")) {
@@ -407,6 +410,17 @@ std::vector<SqlToken> TokenizeSql(const std::string& sql) {
       if (end == std::string::npos) SqlError(sql, i, "Unterminated comment");
       i = end + 2;
       t.kind = K::Space;
+    } else if ((c == 'x' || c == 'X') && i + 1 < n && sql[i + 1] == '\'') {
+      // A byte literal is one token: spaced out, SQLite would read a name and a text.
+      std::size_t j = i + 2;
+      while (j < n && std::isxdigit(static_cast<unsigned char>(sql[j]))) ++j;
+      if (j >= n || sql[j] != '\'' || (j - i) % 2 != 0)
+        SqlError(sql, i, "A byte literal needs an even number of hexadecimal digits between quotes");
+      t.kind = K::String;
+      t.text = sql.substr(i, j + 1 - i);
+      i = j + 1;
+      tokens.push_back(t);
+      continue;
     } else if (c == '\'' || c == '"' || c == '[') {
       char close = c == '[' ? ']' : static_cast<char>(c);
       std::size_t j = i + 1;

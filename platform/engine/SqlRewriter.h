@@ -1,7 +1,7 @@
 // The engine's SQL dialect rewritten into SQLite's, token by token: table names (plain, quoted
 // "NAME.ADT", any case) become the attached table files, ":name" parameters become positional,
-// TRUE and FALSE become 1 and 0, and "*" becomes the tables' field lists. Also recognises the
-// statements that give dynamic cursors and the DDL forms.
+// TRUE and FALSE become 1 and 0, text literals become UTF-8, and "*" becomes the tables' field
+// lists. Also recognises the statements that give dynamic cursors and the DDL forms.
 #pragma once
 
 #include "platform/engine/TableSchema.h"
@@ -17,7 +17,7 @@ struct SqlToken {
   std::size_t position = 0;  // in the statement text, 0-based
 };
 
-// Throws 7200 for an unterminated literal or identifier.
+// Throws 7200 for an unterminated literal or identifier, or a malformed byte literal.
 std::vector<SqlToken> TokenizeSql(const std::string& sql);
 
 struct SqlTableRef {
