@@ -155,7 +155,7 @@ void TdaSQL::BuildSQL92JoinExpression() {
   AppendToSQLText(SelectedTables(0)->FromReference());
   for (int t = 1; t < SelectedTableCount(); ++t) {
     TdaTable* table = SelectedTables(t);
-    AppendToSQLText(" " + daJoinKeyword(table->JoinType()) + " " + table->FromReference() + " ON ");
+    AppendToSQLText(String(" ") + daJoinKeyword(table->JoinType()) + " " + table->FromReference() + " ON ");
     for (int j = 0; j < table->JoinCount(); ++j) {
       TdaTableJoin* join = table->Joins(j);
       if (!join->OwnField() || !join->OtherField())

@@ -344,8 +344,12 @@ void TppDesignerWindow::UpdateCaption() {
   if (report_) {
     if (report_->IsDesigning()) caption += " - " + report_->Name();
     if (report_->SaveAsTemplate()) {
-      caption += ": " + report_->Template()->GetDescription();
-      if (report_->Template()->IsReadOnly()) caption += " " + ppLoadStr(685);
+      caption += ": ";
+      caption += report_->Template()->GetDescription();
+      if (report_->Template()->IsReadOnly()) {
+        caption += " ";
+        caption += ppLoadStr(685);
+      }
     }
   }
   if (Caption() != caption) TForm::SetCaption(caption);

@@ -246,7 +246,7 @@ void TppLabelTemplateWizardDialog::SelectStock() {
   lblWidthValue->SetCaption(General(definition_.LabelWidth) + suffix);
   TppPrinterSetup* setup = previewReport_->PrinterSetup();
   const String paper = setup->GetPaperName();
-  lblPaperSizeValue->SetCaption(SameText(paper, "Custom") ? "(" + General(definition_.PaperWidth) + " x " +
+  lblPaperSizeValue->SetCaption(SameText(paper, "Custom") ? String("(") + General(definition_.PaperWidth) + " x " +
                                                                 General(definition_.PaperHeight) + ")"
                                                           : paper);
   Viewer->Reset();

@@ -55,8 +55,8 @@ void TppPageSettingDialog::LanguageChanged() {
   SetCaption(ppLoadStr(1117));
   lblPageRange->SetCaption(ppLoadStr(19));
   rdbAll->SetCaption(ppLoadStr(3));
-  rdbFirstPage->SetCaption("&" + ppLoadStr(13));
-  rdbLastPage->SetCaption("&" + ppLoadStr(14));
+  rdbFirstPage->SetCaption(String("&") + ppLoadStr(13));
+  rdbLastPage->SetCaption(String("&") + ppLoadStr(14));
   rdbPages->SetCaption(ppLoadStr(20));
   lblDescription->SetCaption(ppLoadStr(11));
   btnOK->SetCaption(ppLoadStr(17));
