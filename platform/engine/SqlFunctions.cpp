@@ -174,6 +174,44 @@ void AdsFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   }
 }
 
+// The value SQL assigns to a field, converted as the field's column would store it: text that is a
+// number becomes that number for the numeric kinds ('i' whole, 'n' numeric, 'r' real), as the
+// column's checks run before the column's own conversion and would see the text. What is no number
+// stays as it is, for the checks to refuse. A raw field ('b') holds bytes only: a number for it is
+// refused here, as its check would let it pass and it would read back as nothing.
+void AdsStored(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_value* v = argv[0];
+  const std::string_view kind = ValueText(argv[1]);
+  const int type = sqlite3_value_type(v);
+  if (kind == "b") {
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+      sqlite3_result_error(ctx, ("ads column value " + std::string(ValueText(argv[2]))).c_str(), -1);
+      return;
+    }
+    sqlite3_result_value(ctx, v);
+    return;
+  }
+  if (type != SQLITE_TEXT) {
+    sqlite3_result_value(ctx, v);
+    return;
+  }
+  const int numeric = sqlite3_value_numeric_type(v);
+  if (numeric == SQLITE_FLOAT) {
+    const double d = sqlite3_value_double(v);
+    // A whole number written with a fraction or exponent is stored whole, as the column would.
+    if (kind != "r" && d >= -9.2e18 && d <= 9.2e18 && d == std::floor(d)) {
+      sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+      return;
+    }
+    sqlite3_result_double(ctx, d);
+  } else if (numeric == SQLITE_INTEGER) {
+    if (kind == "r") sqlite3_result_double(ctx, sqlite3_value_double(v));
+    else sqlite3_result_int64(ctx, sqlite3_value_int64(v));
+  } else {
+    sqlite3_result_value(ctx, v);
+  }
+}
+
 void AdsCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
   std::string op(ValueText(argv[0]));
   ExprValue a = ValueOf(argv[1], ExprType::Text), b = ValueOf(argv[2], ExprType::Text);
@@ -208,6 +246,7 @@ int RegisterEngineFunctions(sqlite3* db) {
       {"ads_key", -1, AdsKey},       {"ads_text", 2, AdsText},  {"ads_jdn", 1, AdsJulian},
       {"ads_ms", 1, AdsMilliseconds}, {"ads_ts", 1, AdsTimestamp}, {"ads_fn", -1, AdsFunction},
       {"ads_cmp", 4, AdsCompare},    {"UPPER", 1, UpperFold},   {"UCASE", 1, UpperFold},
+      {"ads_stored", 3, AdsStored},
   };
   for (const Entry& e : entries) {
     int rc = sqlite3_create_function_v2(db, e.name, e.args, flags, nullptr, e.fn, nullptr, nullptr, nullptr);
@@ -227,6 +266,8 @@ int RefuseEngineFunctions(void* data, int action, const char*, const char* funct
                           const char* inside) {
   if (action != SQLITE_FUNCTION || function == nullptr || inside != nullptr) return SQLITE_OK;
   if (sqlite3_strnicmp(function, "ads_", 4) != 0) return SQLITE_OK;
+  // The rewriter's own wrapper of assigned values; a user's call of it is refused by the rewriter.
+  if (sqlite3_stricmp(function, kStoredValueFunction) == 0) return SQLITE_OK;
   auto* refusal = static_cast<Refusal*>(data);
   if (refusal->function.empty()) refusal->function = function;
   return SQLITE_DENY;
