@@ -195,31 +195,31 @@ struct Rewriter {
 
   // The conversion a field's column makes of an assigned value, as ads_stored names it; none
   // for fields whose checks see the value as stored.
-  static const char* StoredKind(UNSIGNED16 type) {
-    switch (type) {
+  static std::string StoredKind(const FieldDef& f) {
+    switch (f.type) {
       case ADS_INTEGER:
       case ADS_SHORTINT:
       case ADS_AUTOINC: return "i";
-      case ADS_NUMERIC:
+      case ADS_NUMERIC: return "n" + std::to_string(f.length) + "," + std::to_string(f.decimals);
       case ADS_LOGICAL: return "n";
       case ADS_DOUBLE:
       case ADS_CURDOUBLE: return "r";
       case ADS_RAW: return "b";
     }
-    return nullptr;
+    return {};
   }
 
   // Wraps the value [from, to) assigned to field f, so its checks see it as the column stores it.
   void WrapAssigned(std::size_t from, std::size_t to, const FieldDef* f) {
-    const char* kind = f ? StoredKind(f->type) : nullptr;
-    if (kind == nullptr) return;
+    const std::string kind = f ? StoredKind(*f) : std::string();
+    if (kind.empty()) return;
     while (from < to && text[from] == "\x01") ++from;
     while (to > from && text[to - 1] == "\x01") --to;
     if (from >= to) return;
     std::string name;
     for (char c : f->name) name += c == '\'' ? std::string("''") : std::string(1, c);
     text[from] = std::string(kStoredValueFunction) + "(" + text[from];
-    text[to - 1] += ", '" + std::string(kind) + "', '" + name + "')";
+    text[to - 1] += ", '" + kind + "', '" + name + "')";
   }
 
   const FieldDef* FieldNamed(const SqlToken& t) const {
@@ -249,8 +249,11 @@ struct Rewriter {
     if (insert) {
       std::vector<const FieldDef*> columns;
       if (k < N() && IsSym(T(k), "(")) {
-        for (++k; k < N() && !IsSym(T(k), ")"); ++k)
-          if (!IsSym(T(k), ",")) columns.push_back(FieldNamed(T(k)));
+        for (++k; k < N() && !IsSym(T(k), ")"); ++k) {
+          if (IsSym(T(k), ",")) continue;
+          if (k + 2 < N() && IsSym(T(k + 1), ".")) k += 2;
+          columns.push_back(FieldNamed(T(k)));
+        }
         ++k;
       } else {
         for (const FieldDef& f : out.tables.front().schema->Fields()) columns.push_back(&f);

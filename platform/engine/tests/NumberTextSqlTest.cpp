@@ -103,7 +103,8 @@ TEST_F(NumberTextSql, TextThatIsNoNumberOfTheFieldIsRefused) {
     const char* text;
   };
   for (const Case& c : {Case{"I", "abc"}, Case{"I", "2.5"}, Case{"I", "2147483648"}, Case{"I", ""}, Case{"S", "32768"},
-                        Case{"S", "1x"}, Case{"N", "1000000"}, Case{"N", "ten"}, Case{"D", "1,5"}}) {
+                        Case{"S", "1x"}, Case{"N", "1000000"}, Case{"N", "-99999"},
+                        Case{"N", "99999.999"}, Case{"N", "ten"}, Case{"D", "1,5"}}) {
     const std::string field = c.field, text = c.text;
     EXPECT_EQ(Exec("INSERT INTO T (ID, " + field + ") VALUES(2, '" + text + "')"), AE_COLUMN_VALUE) << field << " " << text;
     EXPECT_NE(LastErrorText().find("does not fit"), std::string::npos) << LastErrorText();
@@ -111,6 +112,8 @@ TEST_F(NumberTextSql, TextThatIsNoNumberOfTheFieldIsRefused) {
         << field << " " << text;
     EXPECT_EQ(ExecWith("UPDATE T SET " + field + " = :V", {{"V", text}}), AE_COLUMN_VALUE) << field << " " << text;
   }
+  // A number, not only a text, must fit the numeric field's width with its sign and decimals.
+  EXPECT_EQ(Exec("UPDATE T SET N = -99999"), AE_COLUMN_VALUE);
   // The conversion is the engine's own, not the user's.
   EXPECT_EQ(Exec("UPDATE T SET I = ads_stored('1', 'i', 'I')"), AE_SQL_ERROR);
   EXPECT_EQ(Rows(), std::vector<std::string>{"1|1|1|    1.00|1.000000"});
@@ -121,10 +124,13 @@ TEST_F(NumberTextSql, InsideATransactionToo) {
   ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS) << LastErrorText();
   EXPECT_EQ(Exec("INSERT INTO T VALUES(1, '5', '6', '7.5', '8', NULL), (2, '9', 1, 1, 1, NULL)"), AE_SUCCESS)
       << LastErrorText();
+  EXPECT_EQ(Exec("INSERT INTO T (T.ID, T.N, T.I) VALUES(3, '-1.5', '4')"), AE_SUCCESS)
+      << LastErrorText();
   EXPECT_EQ(Exec("UPDATE T SET T.S = 'x' WHERE ID = 2"), AE_COLUMN_VALUE);
   EXPECT_EQ(Exec("UPDATE T SET B = 1 WHERE ID = 2"), AE_COLUMN_VALUE);
   ASSERT_EQ(AdsCommitTransaction(connection), AE_SUCCESS) << LastErrorText();
-  const std::vector<std::string> expected = {"1|5|6|    7.50|8.000000", "2|9|1|    1.00|1.000000"};
+  const std::vector<std::string> expected = {"1|5|6|    7.50|8.000000", "2|9|1|    1.00|1.000000",
+                                             "3|4||   -1.50|"};
   EXPECT_EQ(Rows(), expected);
 }
 
