@@ -216,10 +216,36 @@ struct Rewriter {
     while (from < to && text[from] == "\x01") ++from;
     while (to > from && text[to - 1] == "\x01") --to;
     if (from >= to) return;
-    std::string name;
-    for (char c : f->name) name += c == '\'' ? std::string("''") : std::string(1, c);
     text[from] = std::string(kStoredValueFunction) + "(" + text[from];
-    text[to - 1] += ", '" + kind + "', '" + name + "')";
+    text[to - 1] += StoredCallTail(*f, kind);
+  }
+
+  static std::string StoredCallTail(const FieldDef& f, const std::string& kind) {
+    std::string name;
+    for (char c : f.name) name += c == '\'' ? std::string("''") : std::string(1, c);
+    return ", '" + kind + "', '" + name + "')";
+  }
+
+  // "INSERT ... SELECT ...": the query becomes a common table expression whose columns are
+  // wrapped one by one, whatever the query's own shape ("*", unions, ordering).
+  void WrapInsertedQuery(std::size_t k, const std::vector<const FieldDef*>& columns) {
+    bool wrapped = false;
+    for (const FieldDef* f : columns) wrapped = wrapped || (f && !StoredKind(*f).empty());
+    if (!wrapped) return;
+    std::string query, names, items;
+    for (std::size_t j = k; j < N() && !IsSym(T(j), ";"); ++j) {
+      if (text[j] == "\x01") continue;
+      query += (query.empty() ? "" : " ") + text[j];
+      text[j] = "\x01";
+    }
+    for (std::size_t n = 0; n < columns.size(); ++n) {
+      const std::string column = "v" + std::to_string(n + 1);
+      const std::string kind = columns[n] ? StoredKind(*columns[n]) : std::string();
+      names += (n ? ", " : "") + column;
+      items += (n ? ", " : "") + (kind.empty() ? column : kStoredValueFunction + ("(" + column) + StoredCallTail(*columns[n], kind));
+    }
+    text[0] = "WITH ads_inserted(" + names + ") AS (" + query + ") " + text[0];
+    text[k] = "SELECT " + items + " FROM ads_inserted";
   }
 
   const FieldDef* FieldNamed(const SqlToken& t) const {
@@ -258,6 +284,7 @@ struct Rewriter {
       } else {
         for (const FieldDef& f : out.tables.front().schema->Fields()) columns.push_back(&f);
       }
+      if (k < N() && Is(T(k), "SELECT")) return WrapInsertedQuery(k, columns);
       if (k >= N() || !Is(T(k), "VALUES")) return;
       for (++k; k < N() && IsSym(T(k), "(");) {
         for (std::size_t n = 0; k < N() && !IsSym(T(k), ")"); ++n) {

@@ -87,8 +87,19 @@ TEST_F(NumberTextSql, TextThatIsANumberIsStoredAsThatNumber) {
                      {{"ID", "1"}, {"I", "-2147483647"}, {"S", "-32767"}, {"N", "7"}, {"D", "12"}}),
             AE_SUCCESS)
       << LastErrorText();
-  const std::vector<std::string> expected = {"1|-2147483647|-32767|    7.00|12.000000", "2|300|7|  -41.25|1000.000000",
-                                             "3|400|32767|12345.67|-0.500000"};
+  // Rows a query gives, in the order of the table's fields or of a column list.
+  ASSERT_EQ(Exec("INSERT INTO T SELECT ID + 10, '11', '12', '1.25', '-2', NULL FROM T WHERE ID = 1"), AE_SUCCESS)
+      << LastErrorText();
+  ASSERT_EQ(Exec("INSERT INTO T (D, ID, S) SELECT '4.5', '12', S FROM T WHERE ID = 2 UNION ALL SELECT 0, 13, '-5'"),
+            AE_SUCCESS)
+      << LastErrorText();
+  EXPECT_EQ(Exec("INSERT INTO T (ID, S) SELECT 14, 'x'"), AE_COLUMN_VALUE);
+  const std::vector<std::string> expected = {"1|-2147483647|-32767|    7.00|12.000000",
+                                             "2|300|7|  -41.25|1000.000000",
+                                             "3|400|32767|12345.67|-0.500000",
+                                             "11|11|12|    1.25|-2.000000",
+                                             "12||7||4.500000",
+                                             "13||-5||0.000000"};
   EXPECT_EQ(Rows(), expected);
   // A whole number for a numeric field is stored whole, as the column itself would store it.
   EXPECT_EQ(StoredTypes(1), "integerintegerintegerreal");
