@@ -145,6 +145,19 @@ TEST_F(NumberTextSql, InsideATransactionToo) {
   EXPECT_EQ(Rows(), expected);
 }
 
+TEST_F(NumberTextSql, ALogicalFieldTakesItsNumbersAsText) {
+  TableDefinition d;
+  d.AddField("ID", ADS_INTEGER).AddField("L", ADS_LOGICAL);
+  ASSERT_EQ(EngineCreateTable(connection, "FLAGS", d), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(Exec("INSERT INTO FLAGS VALUES('1', '1'), (2, '0')"), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(ExecWith("INSERT INTO FLAGS VALUES(3, :L)", {{"L", "2"}}), AE_COLUMN_VALUE);
+  ADSHANDLE table = Open("FLAGS");
+  std::string flags;
+  for (AdsGotoTop(table); !Eof(table); AdsSkip(table, 1)) flags += GetText(table, "L");
+  AdsCloseTable(table);
+  EXPECT_EQ(flags, "TF");
+}
+
 TEST_F(NumberTextSql, NumbersForARawFieldAreRefused) {
   EXPECT_EQ(Exec("INSERT INTO T (ID, B) VALUES(1, 5)"), AE_COLUMN_VALUE);
   EXPECT_EQ(Exec("INSERT INTO T (ID, B) VALUES(1, 2.5)"), AE_COLUMN_VALUE);
