@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -174,6 +175,47 @@ void AdsFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   }
 }
 
+// The value SQL assigns to a field, converted as the field's column would store it: text that is a
+// number becomes that number for the numeric kinds ('i' whole, 'n' numeric, 'r' real), as the
+// column's checks run before the column's own conversion and would see the text. What is no number
+// stays as it is, for the checks to refuse. Two checks the stored checks lack are made here: a
+// numeric field's number must fit its width once written out ("n<length>,<decimals>", as the
+// record writer demands), and a raw field ('b') holds bytes only, never a number; either would
+// pass the stored check and then read back as nothing.
+void AdsStored(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_value* v = argv[0];
+  const std::string_view kind = ValueText(argv[1]);
+  auto refuse = [&] {
+    sqlite3_result_error(ctx, ("ads column value " + std::string(ValueText(argv[2]))).c_str(), -1);
+  };
+  int type = sqlite3_value_type(v);
+  if (kind == "b") {
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return refuse();
+    return sqlite3_result_value(ctx, v);
+  }
+  if (type == SQLITE_TEXT) type = sqlite3_value_numeric_type(v);
+  if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return sqlite3_result_value(ctx, v);
+  if (kind.size() > 1 && kind[0] == 'n') {
+    const std::string width(kind.substr(1));
+    const std::size_t comma = width.find(',');
+    const auto length = static_cast<UNSIGNED32>(std::strtoul(width.c_str(), nullptr, 10));
+    const auto decimals =
+        static_cast<UNSIGNED16>(comma == std::string::npos ? 0 : std::strtoul(width.c_str() + comma + 1, nullptr, 10));
+    std::string out(length + 1, ' ');
+    if (length == 0 || !RecordImage::FormatNumeric(sqlite3_value_double(v), length, decimals, out.data()))
+      return refuse();
+  }
+  if (type == SQLITE_FLOAT) {
+    const double d = sqlite3_value_double(v);
+    // A whole number written with a fraction or exponent is stored whole, as the column would.
+    if (kind != "r" && d >= -9.2e18 && d <= 9.2e18 && d == std::floor(d))
+      return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+    return sqlite3_result_double(ctx, d);
+  }
+  if (kind == "r") return sqlite3_result_double(ctx, sqlite3_value_double(v));
+  sqlite3_result_int64(ctx, sqlite3_value_int64(v));
+}
+
 void AdsCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
   std::string op(ValueText(argv[0]));
   ExprValue a = ValueOf(argv[1], ExprType::Text), b = ValueOf(argv[2], ExprType::Text);
@@ -208,6 +250,7 @@ int RegisterEngineFunctions(sqlite3* db) {
       {"ads_key", -1, AdsKey},       {"ads_text", 2, AdsText},  {"ads_jdn", 1, AdsJulian},
       {"ads_ms", 1, AdsMilliseconds}, {"ads_ts", 1, AdsTimestamp}, {"ads_fn", -1, AdsFunction},
       {"ads_cmp", 4, AdsCompare},    {"UPPER", 1, UpperFold},   {"UCASE", 1, UpperFold},
+      {"ads_stored", 3, AdsStored},
   };
   for (const Entry& e : entries) {
     int rc = sqlite3_create_function_v2(db, e.name, e.args, flags, nullptr, e.fn, nullptr, nullptr, nullptr);
@@ -227,6 +270,8 @@ int RefuseEngineFunctions(void* data, int action, const char*, const char* funct
                           const char* inside) {
   if (action != SQLITE_FUNCTION || function == nullptr || inside != nullptr) return SQLITE_OK;
   if (sqlite3_strnicmp(function, "ads_", 4) != 0) return SQLITE_OK;
+  // The rewriter's own wrapper of assigned values; a user's call of it is refused by the rewriter.
+  if (sqlite3_stricmp(function, kStoredValueFunction) == 0) return SQLITE_OK;
   auto* refusal = static_cast<Refusal*>(data);
   if (refusal->function.empty()) refusal->function = function;
   return SQLITE_DENY;

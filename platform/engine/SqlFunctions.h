@@ -6,6 +6,10 @@
 
 #include <string>
 
+// The function the SQL rewriter wraps around values assigned to numeric and raw fields:
+// ads_stored(value, kind, column).
+inline constexpr const char* kStoredValueFunction = "ads_stored";
+
 // Answers an SQLite result code.
 int RegisterEngineFunctions(sqlite3* db);
 

@@ -2,6 +2,7 @@
 #include "platform/engine/SqlRewriter.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/engine/SqlFunctions.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Strings.h"
 
@@ -192,6 +193,122 @@ struct Rewriter {
     return true;
   }
 
+  // The conversion a field's column makes of an assigned value, as ads_stored names it; none
+  // for fields whose checks see the value as stored.
+  static std::string StoredKind(const FieldDef& f) {
+    switch (f.type) {
+      case ADS_INTEGER:
+      case ADS_SHORTINT:
+      case ADS_AUTOINC: return "i";
+      case ADS_NUMERIC: return "n" + std::to_string(f.length) + "," + std::to_string(f.decimals);
+      case ADS_LOGICAL: return "n";
+      case ADS_DOUBLE:
+      case ADS_CURDOUBLE: return "r";
+      case ADS_RAW: return "b";
+    }
+    return {};
+  }
+
+  // Wraps the value [from, to) assigned to field f, so its checks see it as the column stores it.
+  void WrapAssigned(std::size_t from, std::size_t to, const FieldDef* f) {
+    const std::string kind = f ? StoredKind(*f) : std::string();
+    if (kind.empty()) return;
+    while (from < to && text[from] == "\x01") ++from;
+    while (to > from && text[to - 1] == "\x01") --to;
+    if (from >= to) return;
+    text[from] = std::string(kStoredValueFunction) + "(" + text[from];
+    text[to - 1] += StoredCallTail(*f, kind);
+  }
+
+  static std::string StoredCallTail(const FieldDef& f, const std::string& kind) {
+    std::string name;
+    for (char c : f.name) name += c == '\'' ? std::string("''") : std::string(1, c);
+    return ", '" + kind + "', '" + name + "')";
+  }
+
+  // "INSERT ... SELECT ...": the query becomes a common table expression whose columns are
+  // wrapped one by one, whatever the query's own shape ("*", unions, ordering).
+  void WrapInsertedQuery(std::size_t k, const std::vector<const FieldDef*>& columns) {
+    bool wrapped = false;
+    for (const FieldDef* f : columns) wrapped = wrapped || (f && !StoredKind(*f).empty());
+    if (!wrapped) return;
+    std::string query, names, items;
+    for (std::size_t j = k; j < N() && !IsSym(T(j), ";"); ++j) {
+      if (text[j] == "\x01") continue;
+      query += (query.empty() ? "" : " ") + text[j];
+      text[j] = "\x01";
+    }
+    for (std::size_t n = 0; n < columns.size(); ++n) {
+      const std::string column = "v" + std::to_string(n + 1);
+      const std::string kind = columns[n] ? StoredKind(*columns[n]) : std::string();
+      names += (n ? ", " : "") + column;
+      items += (n ? ", " : "") + (kind.empty() ? column : kStoredValueFunction + ("(" + column) + StoredCallTail(*columns[n], kind));
+    }
+    text[0] = "WITH ads_inserted(" + names + ") AS (" + query + ") " + text[0];
+    text[k] = "SELECT " + items + " FROM ads_inserted";
+  }
+
+  const FieldDef* FieldNamed(const SqlToken& t) const {
+    const TableSchema& schema = *out.tables.front().schema;
+    int i = schema.FindField(Unquote(t));
+    return i < 0 ? nullptr : &schema.Fields()[static_cast<std::size_t>(i)];
+  }
+
+  // The end of the expression starting at i: a comma or closing parenthesis of its own level, or
+  // a clause that ends an UPDATE's assignments.
+  std::size_t ExpressionEnd(std::size_t i) const {
+    int depth = 0;
+    for (; i < N(); ++i) {
+      const SqlToken& t = T(i);
+      if (IsSym(t, "(")) ++depth;
+      if (IsSym(t, ")") && --depth < 0) break;
+      if (depth > 0) continue;
+      if (IsSym(t, ",") || IsSym(t, ";") || Is(t, "WHERE") || Is(t, "ORDER") || Is(t, "LIMIT")) break;
+    }
+    return i;
+  }
+
+  // Values of "INSERT ... [(columns)] VALUES (...), ..." and "UPDATE ... SET c = v, ...", from the
+  // token after the table.
+  void WrapAssignments(std::size_t k, bool insert) {
+    if (out.tables.empty() || !out.tables.front().schema) return;
+    if (insert) {
+      std::vector<const FieldDef*> columns;
+      if (k < N() && IsSym(T(k), "(")) {
+        for (++k; k < N() && !IsSym(T(k), ")"); ++k) {
+          if (IsSym(T(k), ",")) continue;
+          if (k + 2 < N() && IsSym(T(k + 1), ".")) k += 2;
+          columns.push_back(FieldNamed(T(k)));
+        }
+        ++k;
+      } else {
+        for (const FieldDef& f : out.tables.front().schema->Fields()) columns.push_back(&f);
+      }
+      if (k < N() && Is(T(k), "SELECT")) return WrapInsertedQuery(k, columns);
+      if (k >= N() || !Is(T(k), "VALUES")) return;
+      for (++k; k < N() && IsSym(T(k), "(");) {
+        for (std::size_t n = 0; k < N() && !IsSym(T(k), ")"); ++n) {
+          std::size_t end = ExpressionEnd(k + 1);
+          WrapAssigned(k + 1, end, n < columns.size() ? columns[n] : nullptr);
+          k = end;
+        }
+        if (k + 1 < N() && IsSym(T(k + 1), ",")) k += 2;
+        else break;
+      }
+      return;
+    }
+    if (k >= N() || !Is(T(k), "SET")) return;
+    while (++k < N()) {
+      if (k + 2 < N() && IsSym(T(k + 1), ".")) k += 2;
+      const FieldDef* f = FieldNamed(T(k));
+      if (k + 1 >= N() || !IsSym(T(k + 1), "=")) return;
+      std::size_t end = ExpressionEnd(k + 2);
+      WrapAssigned(k + 2, end, f);
+      k = end;
+      if (k >= N() || !IsSym(T(k), ",")) return;
+    }
+  }
+
   void Run() {
     all = TokenizeSql(sql);
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -218,9 +335,12 @@ struct Rewriter {
     if (!select && !Is(first, "DELETE") && !Is(first, "INSERT") && !Is(first, "UPDATE"))
       SqlError(sql, first.position, "Unknown statement \"" + first.text + "\"");
     out.kind = select ? RewrittenSql::Kind::Select : RewrittenSql::Kind::Modify;
+    for (std::size_t i = 0; i + 1 < N(); ++i)
+      if (T(i).kind == K::Word && SameText(T(i).text, kStoredValueFunction) && IsSym(T(i + 1), "("))
+        RaiseEngineError(AE_SQL_ERROR, "no such function: " + T(i).text + ".");
     // Tables first, so "*" and qualifiers can be expanded.
     int depth = 0;
-    std::size_t fromAt = 0, selectEnd = 0;
+    std::size_t fromAt = 0, selectEnd = 0, assignmentsAt = 0;
     bool subquery = false, grouped = false, distinct = false, joined = false;
     for (std::size_t i = 0; i < N(); ++i) {
       const SqlToken& t = T(i);
@@ -238,6 +358,7 @@ struct Rewriter {
         bool into = Is(t, "INTO");
         std::size_t at = i + (into ? 1 : 0);
         i = TableList(at, false) - 1;
+        assignmentsAt = i + 1;
         // INSERT without a column list means the table's fields, not its record number.
         if (into && i + 1 < N() && (Is(T(i + 1), "VALUES") || Is(T(i + 1), "SELECT"))) {
           std::string columns;
@@ -323,6 +444,7 @@ struct Rewriter {
       }
       inner = expanded;
     }
+    if (!select && assignmentsAt > 0) WrapAssignments(assignmentsAt, Is(first, "INSERT"));
     std::string rewritten;
     for (std::size_t i = 0; i < N(); ++i) {
       if (text[i] == "\x01") continue;

@@ -244,6 +244,20 @@ void RecordFree(sqlite3_context* context, int, sqlite3_value** values) {
     sqlite3_result_error(context, ("ads record locked " + std::to_string(recno)).c_str(), -1);
 }
 
+// A value a column's check or the conversion of assigned values refused, named by its column.
+void RefuseColumnValue(int extended, const std::string& message) {
+  std::string column;
+  if (extended == SQLITE_CONSTRAINT_CHECK) {
+    std::size_t colon = message.rfind(": ");
+    column = colon == std::string::npos ? message : message.substr(colon + 2);
+  } else if (message.rfind("ads column value ", 0) == 0) {
+    column = message.substr(17);
+  } else {
+    return;
+  }
+  RaiseEngineError(AE_COLUMN_VALUE, "The value does not fit column \"" + column + "\".");
+}
+
 }  // namespace
 
 bool Statement::RecordLockedByOthers(std::size_t table, UNSIGNED32 recno) const {
@@ -303,12 +317,7 @@ void Statement::Modify() {
     if (message.rfind("ads record locked ", 0) == 0)
       RaiseEngineError(AE_RECORD_LOCKED, "Record " + message.substr(18) + " is locked by another user.");
     if (extended == SQLITE_CONSTRAINT_UNIQUE) RaiseEngineError(AE_DUPLICATE_KEY, sqlite3_errmsg(db_));
-    if (extended == SQLITE_CONSTRAINT_CHECK) {
-      std::string message = sqlite3_errmsg(db_);
-      std::size_t colon = message.rfind(": ");
-      RaiseEngineError(AE_COLUMN_VALUE, "The value does not fit column \"" +
-                                            (colon == std::string::npos ? message : message.substr(colon + 2)) + "\".");
-    }
+    RefuseColumnValue(extended, message);
     SqlFailure();
   }
   rowsAffected_ = static_cast<UNSIGNED32>(sqlite3_changes(db_));
@@ -375,6 +384,7 @@ void Statement::ModifyInTransaction(bool changesRows) {
     if (message.rfind("ads record locked ", 0) == 0)
       RaiseEngineError(AE_RECORD_LOCKED, "Record " + message.substr(18) + " is locked by another user.");
     if (extended == SQLITE_CONSTRAINT_UNIQUE) RaiseEngineError(AE_DUPLICATE_KEY, message);
+    RefuseColumnValue(extended, message);
     RaiseEngineError(AE_SQL_ERROR, message + ".");
   }
   file->NoteWrite();
