@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "platform/engine/Ace.h"
 #include "platform/engine/TableDefinition.h"
 #include "platform/engine/TestHook.h"
 #include "platform/engine/tests/RecordImages.h"
+#include "platform/runtime/StringList.h"
 
 class AdsFixture : public ::testing::Test {
  protected:
@@ -58,6 +60,14 @@ class AdsFixture : public ::testing::Test {
     table->SetDatabaseName(folder);
     table->SetTableName(name);
     return table;
+  }
+
+  std::unique_ptr<TAdsQuery> MakeQuery(const String& sql) {
+    auto query = std::make_unique<TAdsQuery>();
+    query->SetName("AdsQuery1");
+    query->SetDatabaseName(folder);
+    query->SQL()->SetText(sql);
+    return query;
   }
 
   static std::string Le32(std::int32_t v) { return detail::Le32(v); }

@@ -22,13 +22,6 @@ class NumberParams : public AdsFixture {
     Create("T", d);
   }
 
-  std::unique_ptr<TAdsQuery> Query(const String& sql) {
-    auto query = std::make_unique<TAdsQuery>();
-    query->SetName("AdsQuery1");
-    query->SetDatabaseName(folder);
-    query->SQL()->SetText(sql);
-    return query;
-  }
 
   // Sets a parameter by type, then its value as that type would hold it.
   static void Set(TAdsQuery& query, const char* name, TFieldType type, double value) {
@@ -59,7 +52,7 @@ class NumberParams : public AdsFixture {
 };
 
 TEST_F(NumberParams, WholeNumberAndBcdParametersInsertAndUpdate) {
-  auto insert = Query("INSERT INTO T (ID, I, S, N, D) VALUES(:ID, :I, :S, :N, :D)");
+  auto insert = MakeQuery("INSERT INTO T (ID, I, S, N, D) VALUES(:ID, :I, :S, :N, :D)");
   Set(*insert, "ID", ftInteger, 1);
   Set(*insert, "I", ftInteger, 200);
   Set(*insert, "S", ftSmallint, -12);
@@ -72,9 +65,9 @@ TEST_F(NumberParams, WholeNumberAndBcdParametersInsertAndUpdate) {
   Set(*insert, "N", ftInteger, -9999);
   Set(*insert, "D", ftBCD, 0.5);
   insert->ExecSQL();
-  Query("INSERT INTO T VALUES(3, '300', '-3', '12.5', '1e2')")->ExecSQL();
+  MakeQuery("INSERT INTO T VALUES(3, '300', '-3', '12.5', '1e2')")->ExecSQL();
 
-  auto update = Query("UPDATE T SET I = :I, S = :S, N = :N, D = :D WHERE ID = :ID");
+  auto update = MakeQuery("UPDATE T SET I = :I, S = :S, N = :N, D = :D WHERE ID = :ID");
   Set(*update, "I", ftInteger, -2147483647);
   Set(*update, "S", ftSmallint, 1);
   Set(*update, "N", ftBCD, 12345.67);
@@ -89,7 +82,7 @@ TEST_F(NumberParams, WholeNumberAndBcdParametersInsertAndUpdate) {
 }
 
 TEST_F(NumberParams, ANumberTheFieldCannotHoldIsRefusedAndWritesNothing) {
-  Query("INSERT INTO T VALUES(1, 1, 1, 1, 1)")->ExecSQL();
+  MakeQuery("INSERT INTO T VALUES(1, 1, 1, 1, 1)")->ExecSQL();
   struct Case {
     const char* sql;
     TFieldType type;
@@ -99,7 +92,7 @@ TEST_F(NumberParams, ANumberTheFieldCannotHoldIsRefusedAndWritesNothing) {
                         Case{"UPDATE T SET I = :V", ftLargeint, 3000000000.0},
                         Case{"UPDATE T SET N = :V", ftBCD, 1000000},
                         Case{"UPDATE T SET N = :V", ftInteger, -99999}, Case{"UPDATE T SET I = :V", ftBCD, 2.5}}) {
-    auto query = Query(c.sql);
+    auto query = MakeQuery(c.sql);
     Set(*query, "V", c.type, c.value);
     try {
       query->ExecSQL();
@@ -108,7 +101,7 @@ TEST_F(NumberParams, ANumberTheFieldCannotHoldIsRefusedAndWritesNothing) {
       EXPECT_EQ(e.ACEErrorCode(), static_cast<Integer>(AE_COLUMN_VALUE)) << c.sql << " " << e.Message();
     }
   }
-  auto text = Query("UPDATE T SET I = :V");
+  auto text = MakeQuery("UPDATE T SET I = :V");
   text->ParamByName("V")->SetAsString("200 apples");
   EXPECT_THROW(text->ExecSQL(), EADSDatabaseError);
   EXPECT_EQ(Rows(), std::vector<std::string>{"1|1|1|1|1"});

@@ -12,13 +12,6 @@ namespace {
 
 class Provider : public EmployeeFixture {
  protected:
-  std::unique_ptr<TAdsQuery> Query(const String& sql) {
-    auto query = std::make_unique<TAdsQuery>();
-    query->SetName("AdsQuery1");
-    query->SetDatabaseName(folder);
-    query->SQL()->SetText(sql);
-    return query;
-  }
   static std::vector<String> Names(const std::vector<TField*>& fields) {
     std::vector<String> names;
     for (TField* f : fields) names.push_back(f->DataSet()->Name() + "." + f->FieldName());
@@ -163,7 +156,7 @@ TEST_F(Provider, StatementsAndTransactionsGoThroughTheConnection) {
 }
 
 TEST_F(Provider, AQueryAnswersFromItsSqlText) {
-  auto query = Query("SELECT * FROM EMP e WHERE e.DEPT = :DEPT ORDER BY NAME DESC, 1");
+  auto query = MakeQuery("SELECT * FROM EMP e WHERE e.DEPT = :DEPT ORDER BY NAME DESC, 1");
   EXPECT_EQ(query->PSGetTableName(), "EMP");
   EXPECT_EQ(query->PSGetParams(), query->Params());
   query->ParamByName("DEPT")->SetAsString("D1");
@@ -212,7 +205,7 @@ TEST_F(Provider, LinkFieldsOfDetailTablesAndQueries) {
   EXPECT_EQ(Names(detailFields), (std::vector<String>{"Detail.DEPT", "Detail.EMPCODE"}));
 
   // DEPT is the master's but not a column of the query: it links nothing.
-  auto query = Query("SELECT EMPCODE, NAME FROM EMP WHERE DEPT = :DEPT AND EMPCODE <> :EMPCODE");
+  auto query = MakeQuery("SELECT EMPCODE, NAME FROM EMP WHERE DEPT = :DEPT AND EMPCODE <> :EMPCODE");
   query->SetDataSource(&source);
   query->Open();
   query->GetProviderAttributes(masterFields, detailFields);
@@ -236,7 +229,7 @@ TEST_F(Provider, LastAutoIncrementOfATableAndOfAStatement) {
     table->Post();
   }
   EXPECT_EQ(table->GetLastAutoInc(), 2);
-  auto query = Query("INSERT INTO AUTO (NAME) VALUES ('CARL')");
+  auto query = MakeQuery("INSERT INTO AUTO (NAME) VALUES ('CARL')");
   query->ExecSQL();
   // Numbers are never reused, though the statement's may skip ones the table's cursor holds.
   table->Close();

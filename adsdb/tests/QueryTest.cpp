@@ -11,13 +11,6 @@ namespace {
 
 class Query : public EmployeeFixture {
  protected:
-  std::unique_ptr<TAdsQuery> MakeQuery(const String& sql) {
-    auto query = std::make_unique<TAdsQuery>();
-    query->SetName("AdsQuery1");
-    query->SetDatabaseName(folder);
-    query->SQL()->SetText(sql);
-    return query;
-  }
 };
 
 TEST_F(Query, ParametersFollowTheTextAndKeepTheirValues) {

@@ -143,16 +143,23 @@ struct Rewriter {
   // The end of a join condition starting at i: the next join operator, table comma or clause at
   // the condition's own level, so a chain of joins goes on to its next table.
   std::size_t JoinConditionEnd(std::size_t i) const {
+    return OwnLevelEnd(i, [&](const SqlToken& t, std::size_t at) {
+      return IsSym(t, ",") || IsSym(t, ";") || JoinOperatorEnd(at) || Is(t, "WHERE") || Is(t, "GROUP") ||
+             Is(t, "ORDER") || Is(t, "HAVING") || Is(t, "UNION") || Is(t, "EXCEPT") || Is(t, "INTERSECT") ||
+             Is(t, "LIMIT");
+    });
+  }
+
+  // The first token from i, at i's own parenthesis level, that ends what starts at i: a closing
+  // parenthesis of an outer level, or a token for which endsHere answers true.
+  template <typename EndsHere>
+  std::size_t OwnLevelEnd(std::size_t i, EndsHere endsHere) const {
     int depth = 0;
     for (; i < N(); ++i) {
       const SqlToken& t = T(i);
       if (IsSym(t, "(")) ++depth;
       if (IsSym(t, ")") && --depth < 0) break;
-      if (depth > 0) continue;
-      if (IsSym(t, ",") || IsSym(t, ";") || JoinOperatorEnd(i)) break;
-      if (Is(t, "WHERE") || Is(t, "GROUP") || Is(t, "ORDER") || Is(t, "HAVING") || Is(t, "UNION") ||
-          Is(t, "EXCEPT") || Is(t, "INTERSECT") || Is(t, "LIMIT"))
-        break;
+      if (depth == 0 && endsHere(t, i)) break;
     }
     return i;
   }
@@ -257,15 +264,9 @@ struct Rewriter {
   // The end of the expression starting at i: a comma or closing parenthesis of its own level, or
   // a clause that ends an UPDATE's assignments.
   std::size_t ExpressionEnd(std::size_t i) const {
-    int depth = 0;
-    for (; i < N(); ++i) {
-      const SqlToken& t = T(i);
-      if (IsSym(t, "(")) ++depth;
-      if (IsSym(t, ")") && --depth < 0) break;
-      if (depth > 0) continue;
-      if (IsSym(t, ",") || IsSym(t, ";") || Is(t, "WHERE") || Is(t, "ORDER") || Is(t, "LIMIT")) break;
-    }
-    return i;
+    return OwnLevelEnd(i, [&](const SqlToken& t, std::size_t) {
+      return IsSym(t, ",") || IsSym(t, ";") || Is(t, "WHERE") || Is(t, "ORDER") || Is(t, "LIMIT");
+    });
   }
 
   // Values of "INSERT ... [(columns)] VALUES (...), ..." and "UPDATE ... SET c = v, ...", from the

@@ -1,16 +1,15 @@
 // Numbers given to numeric fields by SQL as text (a quoted literal or a parameter set by text) are
 // stored as numbers of the field's kind; text that is no such number is refused and writes nothing.
-#include "platform/engine/tests/EngineFixture.h"
+#include "platform/engine/tests/SqlTableFixture.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-class NumberTextSql : public EngineFixture {
+class NumberTextSql : public SqlTableFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
+  TableDefinition Fields() const override {
     TableDefinition d;
     d.AddField("ID", ADS_INTEGER)
         .AddField("I", ADS_INTEGER)
@@ -18,19 +17,7 @@ class NumberTextSql : public EngineFixture {
         .AddField("N", ADS_NUMERIC, 8, 2)
         .AddField("D", ADS_DOUBLE)
         .AddField("B", ADS_RAW, 4);
-    ASSERT_EQ(EngineCreateTable(connection, "T", d), AE_SUCCESS) << LastErrorText();
-    ASSERT_EQ(AdsCreateSQLStatement(connection, &statement), AE_SUCCESS);
-  }
-  void TearDown() override {
-    AdsCloseSQLStatement(statement);
-    EngineFixture::TearDown();
-  }
-
-  UNSIGNED32 Exec(const std::string& sql) {
-    ADSHANDLE cursor = 0;
-    UNSIGNED32 rc = AdsExecuteSQLDirect(statement, sql.c_str(), &cursor);
-    if (cursor) AdsCloseTable(cursor);
-    return rc;
+    return d;
   }
 
   // Runs the statement with every parameter set by text.
@@ -70,8 +57,6 @@ class NumberTextSql : public EngineFixture {
     AdsCloseSQLStatement(s);
     return kinds;
   }
-
-  ADSHANDLE statement = 0;
 };
 
 TEST_F(NumberTextSql, TextThatIsANumberIsStoredAsThatNumber) {

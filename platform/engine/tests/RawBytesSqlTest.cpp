@@ -2,7 +2,7 @@
 // calls, read back through a static query, a live query and the table: the raw field holds the
 // value padded with zero bytes to its length, the binary field the value itself. Text given for
 // them is taken in the caller's code page.
-#include "platform/engine/tests/EngineFixture.h"
+#include "platform/engine/tests/SqlTableFixture.h"
 
 #include <string>
 #include <tuple>
@@ -31,23 +31,12 @@ const std::vector<ByteCase>& Cases() {
 }
 
 // Row ids: 100 + case for literals, 200 + case for parameters, 300 + case for the table calls.
-class RawBytesSql : public EngineFixture {
+class RawBytesSql : public SqlTableFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
+  TableDefinition Fields() const override {
     TableDefinition d;
     d.AddField("ID", ADS_INTEGER).AddField("B", ADS_RAW, 4).AddField("BIN", ADS_BINARY).AddField("S", ADS_STRING, 4);
-    ASSERT_EQ(EngineCreateTable(connection, "T", d), AE_SUCCESS) << LastErrorText();
-    ASSERT_EQ(AdsCreateSQLStatement(connection, &statement), AE_SUCCESS);
-  }
-  void TearDown() override {
-    AdsCloseSQLStatement(statement);
-    EngineFixture::TearDown();
-  }
-
-  UNSIGNED32 Exec(const std::string& sql) {
-    ADSHANDLE cursor = 0;
-    return AdsExecuteSQLDirect(statement, sql.c_str(), &cursor);
+    return d;
   }
 
   ADSHANDLE Query(const char* sql, UNSIGNED16 readOnly) {
@@ -76,8 +65,6 @@ class RawBytesSql : public EngineFixture {
     }
     return rows;
   }
-
-  ADSHANDLE statement = 0;
 };
 
 TEST_F(RawBytesSql, EveryWayInReadsBackTheSameBytesEveryWayOut) {
