@@ -38,6 +38,7 @@
 #include "report/dataaccess/design/QueryFieldPage.h"
 #include "report/dataaccess/design/QueryWizardDialog.h"
 #include "report/dataaccess/design/QueryWizardPages.h"
+#include "report/dataaccess/design/tests/DesignerWindowOnReport.h"
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/NewDialog.h"
@@ -59,20 +60,12 @@ class DataPage : public testing::Test, public ShopReport {
   }
 
   TppDesignerWindow* Open() {
-    window = std::make_unique<TppDesignerWindow>(nullptr);
-    window->AfterConstruction();
-    window->SetBounds(0, 0, 1200, 900);
-    window->DataSettings = &designerSettings;
-    window->SetReport(report);
+    window = MakeDesignerWindow(report, &designerSettings, 1200, 900);
     window->Show();
     TestKit::ProcessMessages();
     return window.get();
   }
-  TdaDataManager* Page() const {
-    for (int i = 0; i < window->Pages().Count(); ++i)
-      if (auto* page = dynamic_cast<TdaDataManager*>(window->Pages().Pages(i))) return page;
-    return nullptr;
-  }
+  TdaDataManager* Page() const { return DataPageOf(*window); }
   void Enter() {
     window->ActivatePage(Page()->TabSheet());
     TestKit::ProcessMessages();

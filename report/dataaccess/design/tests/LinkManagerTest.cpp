@@ -29,6 +29,7 @@
 #include "report/dataaccess/design/LinkDataViewDialog.h"
 #include "report/dataaccess/design/VisualLink.h"
 #include "report/dataaccess/design/VisualLinkHint.h"
+#include "report/dataaccess/design/tests/DesignerWindowOnReport.h"
 #include "report/dataaccess/tests/JoinTable.h"
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/designer/DesignerWindow.h"
@@ -51,15 +52,10 @@ class LinkManagerPage : public testing::Test, public ShopReport {
   }
 
   void Open() {
-    window = std::make_unique<TppDesignerWindow>(nullptr);
-    window->AfterConstruction();
-    window->SetBounds(0, 0, 1200, 900);
-    window->DataSettings = &designerSettings;
-    window->SetReport(report);
+    window = MakeDesignerWindow(report, &designerSettings, 1200, 900);
     window->Show();
     TestKit::ProcessMessages();
-    for (int i = 0; i < window->Pages().Count(); ++i)
-      if (auto* page = dynamic_cast<TdaDataManager*>(window->Pages().Pages(i))) dataPage = page;
+    dataPage = DataPageOf(*window);
     window->ActivatePage(dataPage->TabSheet());
     TestKit::ProcessMessages();
     // Colours as new views get them.

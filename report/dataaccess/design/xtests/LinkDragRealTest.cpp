@@ -28,6 +28,7 @@
 #include "report/dataaccess/design/LinkManager.h"
 #include "report/dataaccess/design/VisualLink.h"
 #include "report/dataaccess/design/VisualLinkHint.h"
+#include "report/dataaccess/design/tests/DesignerWindowOnReport.h"
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/ReportListView.h"
@@ -59,14 +60,9 @@ class LinkDragRealTest : public RealInputTest, public ShopReport {
     return view;
   }
   bool Open() {
-    window = std::make_unique<TppDesignerWindow>(nullptr);
-    window->AfterConstruction();
-    window->SetBounds(0, 0, 1000, 700);
-    window->DataSettings = &designerSettings;
-    window->SetReport(report);
+    window = MakeDesignerWindow(report, &designerSettings, 1000, 700);
     if (!ShowActive(window.get())) return false;
-    for (int i = 0; i < window->Pages().Count(); ++i)
-      if (auto* page = dynamic_cast<TdaDataManager*>(window->Pages().Pages(i))) dataPage = page;
+    dataPage = DataPageOf(*window);
     window->ActivatePage(dataPage->TabSheet());
     for (int i = 0; i < module->DataViewCount(); ++i) Links()->NewDataViewLinks(module->GetDataView(i), nullptr);
     Application->OnMessage = OwnHandler();
