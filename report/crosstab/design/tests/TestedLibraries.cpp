@@ -1,4 +1,6 @@
-// The libraries this test program links that register something, started around its run.
+// The libraries this test program links that register something, started around its run. The
+// tests start and finish the crosstab's design library themselves; the designer stays started
+// between them, as a program keeps it.
 #include "tools/testmain/TestedLibraries.h"
 
 #include "report/designer/DesignerStartup.h"
@@ -6,7 +8,6 @@
 
 void InitializeTestedLibraries() {
   InitializeReportEngineLibrary();
-  // The configure dialog's format bar opens the format dialog the designer registers.
   InitializeDesignerLibrary();
 }
 
