@@ -3,6 +3,13 @@
 // one label per detail band, label columns). A set is used only as a class: each concrete
 // set has one shared instance, and the registry and the wizard pass that instance around as
 // the set's class reference.
+//
+// `LabelSets.h` holds the label stock sets: `TppLabelSet` and its two printer kinds
+// (`TppLaserJetLabels`, `TppDotMatrixLabels`), the five shipped sets, the registry
+// (`ppRegisterLabelSet`, `ppGetLabelProducts`, `ppGetLabels`), the parse of a row into a
+// `TppLabelDefinition` and `ApplyToReport`. A set is used only as a class: each has one shared
+// instance (`ppLabelSetClass`), which lists carry as an entry's object. `RegisterLabelSets` runs in
+// the library's start-up, in the order A4/A5, UK, France, Standard dot matrix, Standard laser.
 #pragma once
 
 #include <array>
