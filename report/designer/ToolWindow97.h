@@ -13,6 +13,15 @@
 // `Resizable` changes. Descendants call `Relayout` at the end of their constructor: the base's
 // constructor cannot reach their `PlaceControls`. A dock going away clears `DockedTo` of all its
 // child windows, hidden ones too, before the controls are taken apart.
+//
+// A tool window's move (`TrackMove`) works out once, when the press comes, the window's outer size
+// floating and in every dock of its form; each move then tries the docks by position (top, bottom,
+// left, right; a later position's hit wins, so a right dock beats a left one) and in component
+// order, places the outline so the grab point keeps its fraction of the window, and without a dock
+// keeps the cursor in the work area and the window's frame and 4 pixels more inside it. Nothing
+// moves until the left button comes up; Ctrl switches docking off and on at once. A separator hands
+// its presses straight to its toolbar's `ClientMouseDown`: a message to the toolbar at that point
+// would be routed back to the separator under it.
 #pragma once
 
 #include <functional>
