@@ -4,6 +4,10 @@
 // (TwwComboButtonEffects). The owners differ in how they drop down, so the family reaches its owner
 // through TComboButtonHost, and the sizing, placing and background rules all owners share are
 // written here once.
+//
+// the drop-down button every combo-like control shows: the panel at the owner's right edge, its
+// sizes from the scroll-bar width, its layout, the flat and transparent look and the shared
+// "WWDROPDOWN" glyph. Owners implement `TComboButtonHost`.
 #pragma once
 
 #include <functional>

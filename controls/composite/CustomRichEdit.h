@@ -4,6 +4,59 @@
 // the printed page width, inches or centimetres for what the user sees and types, character
 // and paragraph helpers, highlighting, links with an open event, and the grid hand-over of
 // Tab and Enter. The data-aware rich edit fills the field hooks.
+//
+// The composite library's rich edit (`controls/composite/CustomRichEdit.h`) descends from the
+// platform rich edit and talks to it through the rich-edit requests. Its `Lines` are the document's
+// paragraphs (hard breaks), read whole however long and however the view wraps them. The content
+// lives in the platform control's document, not in its window, so re-creating the window (a change
+// of `OleOptions` or of the stored version) keeps it without saving and reloading it; only the form
+// stream ("Data": a 32-bit count, the RTF and its closing zero byte, written while no field is
+// bound) and the field hooks move content in and out. Removing a highlight clears the background
+// colour of the selection in the document, never by editing RTF text. Measures use 2.54 cm to the
+// inch throughout (stored RTF keeps twips). The object callback (`RichEditOleCallback.h`) is
+// complete as an object, but no object can exist here: the window never calls it and answers the
+// two hand-over requests with success and no interface, so the control's context menu comes from
+// its own popup path once per right click (the platform rich edit's text view hands the right
+// button's press and release to the control as its messages and never shows the editor's own menu),
+// and inserting an object answers false without showing anything. The ruler's track icon
+// (`TrackIcon.h`) drags with the parent form's window holding the capture, reading the pointer when
+// each move is taken. The rich edit's own commands (`RichEditCommands.cpp`) keep their state (the
+// find, replace and font dialogs, the own context menu and its twenty items, the last find text and
+// the wrap state) in one object the control owns; the dialogs and the menu are components owned by
+// the control. The menu is rebuilt for each opening from `PopupOptions` without changing them. Find
+// and replace search from the caret when nothing is selected and one past the selection's start
+// otherwise, so a match right after a replacement (or under the caret) is not skipped; a search
+// that has wrapped once stops at the position where it began. The paragraph and tab dialogs
+// (`RichEditDialogs.h`) are compiled-in text forms made per call; their OK buttons check the boxes
+// and leave the dialog open on the first refused one. An empty indentation or spacing box counts as
+// 0, and a first line may hang back as far as the left indent (down to −Left), so a bulleted
+// paragraph's own indents are accepted unchanged. The alignment and line-spacing lists are the
+// library's combo box. The document keeps a multiple of 1, 1.5 or 2 as its single, 1.5-lines or
+// double rule. The editor's ruler (`RichEditRuler.h`) refers to the edit it measures (cleared on
+// the edit's removal notice) and owns its three markers as children. Its scale is the screen
+// resolution per inch or that ÷ 2.54 per centimetre; a dropped marker snaps down to the 1/8-inch or
+// 1/4-centimetre grid line left of its centre, with no extra pixel, so indents written from the
+// ruler are whole grid steps in twips.
+//
+// `TwwCustomRichEdit`, the base of every rich-text edit: content in the form stream
+// ("RichEditVersion", "Data"), `Lines` as paragraphs, inches or centimetres (2.54 cm to the inch),
+// the formatting rectangle by window or printed width, character, paragraph and highlight helpers,
+// links through `OnURLOpen` then `ShellOpen`, Tab and Enter handed to a parent grid.
+// `RichEditOleCallback.h`: the object callback, answered as a container without objects.
+// `TrackIcon.h`: `TwwTrackIcon`, the ruler's draggable marker. `RichEditCommands.cpp`: the rich
+// edit's own context menu as `PopupOptions` and the read-only state shape it, find and replace
+// through the system's modeless dialogs, the font dialog. `RichEditDialogs.h`: the paragraph dialog
+// (indents, alignment, spacing) and the tab-stop dialog, registered with the rich edit's classes.
+// `RichEditRuler.h`: `TwwRulerPanel`, the editor's ruler: scale, indent markers, the paragraph
+// indents a dropped marker writes. `RichEditForm.h`: `TwwRichEditForm`, the full-window editor
+// `ExecuteEditor` opens (F2, the Edit item): commands offered by `EditorOptions` and read-only, the
+// format bar's state and combos, hints in the status bar, Escape, New, Save As, Save and Exit,
+// Print, Page Setup, the exit warning, the stored or centred position; OK copies back or writes the
+// bound field. Also the colour button's owner-drawn colour menu, Caps and Num Lock in the status
+// bar, Ctrl+Z undone on its release, the control's user speed buttons borrowed onto the tool bar,
+// the tool bar closed up over hidden buttons, non-flat buttons, scaling by the form's pixels per
+// inch, main-menu pictures with `reoShowMainMenuIcons` and the resize that stacks bars, ruler and
+// edit ("Error in resize" on a failure).
 #pragma once
 
 #include <memory>

@@ -2,6 +2,13 @@
 // of Items reads "display TAB stored"; with MapList on the stored part goes into the field and a
 // field value shows as the display part of the line that stores it. The drop-down is a
 // borderless top-level list box (TwwPopupListbox) placed under or above the edit.
+//
+// the data-aware combo box `TwwDBComboBox`: lines "display TAB stored" with `MapList`, the value it
+// shows and stores, `ItemIndex` before and after the list exists, the styles, completion
+// (`ShowMatchText`), key cycling of a list-only combo, and its drop-down list `TwwPopupListbox` (a
+// top-level tool window that never takes the focus; placed under the combo, above it near the
+// screen's bottom, right-aligned near its right edge: `ComboListPosition`). Keys are in
+// `DBComboBoxKeys.cpp`.
 #pragma once
 
 #include <memory>

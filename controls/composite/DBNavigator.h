@@ -2,6 +2,16 @@
 // source, keep a bookmark, and open the library's dialogs. Every button is a real child control
 // (TwwNavButton), so buttons can be added, hidden, reordered, given their own glyphs, hints and
 // events, and wrapped onto several rows or columns. TwwNavButtons arranges and sizes them.
+//
+// the record navigator `TwwDBNavigator`, its buttons `TwwNavButton` (styles, state per style,
+// clicks, dialogs found by class name, glyphs, hints, the repeat while held in `DBNavButton.cpp`)
+// and the manager `TwwNavButtons` (adding, showing and hiding by style, arranging in lines with
+// line breaks, sizing the navigator or the buttons: `DBNavButtons.cpp`). The glyph pictures
+// "WW_DBN_<STYLE>_ENABLED"/"_DISABLED" are drawn in `DBNavigatorGlyphs.cpp`. A button's accelerator
+// answers Alt and its letter from any control of the form. Being designed, the navigator takes the
+// clicks on its buttons, names unnamed buttons when its window is made and puts a dragged button
+// where it is dropped. With the library started, the locate, search, filter and record view buttons
+// open this library's own dialogs.
 #pragma once
 
 #include <memory>

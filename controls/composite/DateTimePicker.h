@@ -6,6 +6,67 @@
 // picker's. This file holds the class, its value model (kinds, formats, sections, limits, the
 // two-digit-year epoch, committing typed digits), the data link, focus and clipboard; the keys,
 // the painting and the drop-down calendar build on the hooks marked below.
+//
+// The composite library's date-time picker (`controls/composite/DateTimePicker.h`) is the platform
+// edit plus the button family's owner interface, not the foundation's data-aware edit: its text is
+// never typed into (the edit window inserts and deletes nothing by itself; every text is one the
+// picker sets from its value), so it keeps its own field data link and value (a date-time number, 0
+// for none, and a blank mark for an unbound picker's empty text). What a display pattern means to
+// it lives apart (`DateTimePickerFormats.h`): the pattern's whole-format letters spelled out from
+// the format settings, its tokens, which tokens are sections for the picker's kind, and where each
+// section lies, found by rendering token by token with the runtime's FormatDateTime (quoted text
+// stays literal), so a section's place always agrees with the shown text. A value outside
+// `MinDate`/`MaxDate` is refused before anything changes (value, text and selection stay), so no
+// later write of the record can store it. The drop-down calendar (`DateTimePickerCalendar.h`,
+// `TwwPopupCalendar`) is the month calendar made a top-level tool window that never takes the
+// focus, like the combo box's drop-down list: instead of a thread mouse hook, a press outside it
+// arrives as CM_CANCELMODE from the window layer and closes it accepting unless one of its title
+// menus is showing. It is an owned component made on the first drop-down and freed through a
+// registered message the picker posts to itself on leaving. Where it opens is a plain function
+// (`PickerCalendarPosition`) of the picker's corner and size, the screen width and the work area's
+// bottom; tests set the last two through the screen's test setting. The picker paints its own look
+// (`DateTimePickerPainting.cpp`) on the foundation's look layer whenever it is not being edited
+// outside a focused grid; a grid's paint copy arrives as WM_PAINT with the canvas to draw on. Its
+// window stays single-line even without a border: this platform's single-line window honours the
+// formatting rectangle, which is all a multi-line one was for, and a multi-line one would take
+// Enter as a line break. A press selects the section under the pointer by measuring the text's
+// prefixes in the picker's font (`DateTimePickerMouse.cpp`) without the edit window's own click
+// handling. The keyboard (`DateTimePickerKeyboard.h`) is a class of its own, a friend of the picker
+// made for the handling of one key: it keeps a working copy of the value's parts and the effective
+// limits while the key acts on the current section (digits, letters for names and the AM/PM half,
+// steps, jumps, moves, clearing), and the picker composes the parts afterwards through the
+// limit-tested `SetValueFromParts`. A partial entry stays in the text with the caret after it
+// (digits pending, with the candidate value it would give); `CommitTypedDigits`, which every read
+// of `Date` or `Time`, a move and the focus exit run first, turns it into the value and drops the
+// candidate. While the calendar is open, the picker's window procedure sends the keys on to it.
+// Inside a grid the keys that belong to the grid (Esc unmodified, PgUp/PgDn, Up/Down with all text
+// selected, Home/End/Left/Right at the text's ends when the grid keeps its editor shown, which the
+// keyboard reads from the grid's published `Options` by name) give the grid the focus and are sent
+// to it. The library's start-up puts the picker's class in the grid's date-time picker slot.
+//
+// `TwwDBDateTimePicker`, the date and time entry: unbound or bound to a date, time or date-time
+// field; its value with `Date`, `Time`, `DateTime`, `MinDate`/`MaxDate` (a value outside them is
+// refused and nothing changes), two-digit years through `Epoch`, the display format and its "c"
+// form that hides midnight, sections, digits pending in a section, focus, cut and paste (also
+// through the standard edit actions; other actions reach its data source).
+// `DateTimePickerFormats.h`: patterns, tokens and where each section lies in a value's text.
+// `DateTimePickerCalendar.h`: its drop-down calendar (`TwwPopupCalendar`, placed under or above the
+// picker, Esc restoring the value, Enter, Alt+Up/Down, a day click or a click elsewhere accepting)
+// and its `CalendarAttributes`. `DateTimePickerPainting.cpp`: its window (styles, the formatting
+// rectangle left of the button, a time picker without a button, the see-through frame) and its own
+// look while not being edited (the value aligned like its field, grey when disabled, the selection
+// colours and a focus frame inside a focused grid, a grid's paint copy). `DateTimePickerMouse.cpp`:
+// a click selects the section under the pointer, a double click the whole text.
+// `DateTimePickerKeyboard.h`: its keyboard: digits typed per section (a partial entry pending,
+// auto-advance, 29 February moving to a leap year, two- and four-digit years through `Epoch`,
+// "0000" for the year at focus entry, first year digits whose decade ends before `MinDate`
+// refused), month and weekday names and the AM/PM half by letter, Up/Down (and + / -) stepping with
+// wrap and the minute interval, Home/End to a section's limits (weekdays within the week by
+// `FirstDayOfWeek`), Left/Right/Space and the separators between sections, Delete and Backspace
+// clearing, Esc restoring the value at focus entry, the "c" format's time filled in when Right
+// leaves the date, keys sent on to the open calendar, and the keys a grid takes back. Refused keys
+// beep and change nothing. The start-up puts the picker in the grid's date-time picker slot, so a
+// data grid's date-time cells are edited with it.
 #pragma once
 
 #include <memory>

@@ -4,6 +4,39 @@
 // WHERE clause written into the query's SQL, or a local filter. The search form is reached
 // through TwwFilterFormSession, which the form's own file fills; the local filter through the
 // virtual ApplyLocalFilter.
+//
+// The composite library's multi-field search (`controls/composite/FilterDialog.h`) keeps its
+// criteria and the descriptions of the fields it offers as plain value lists in the component. It
+// reaches its form through `TwwFilterFormSession`, made by the one maker the form's own file sets
+// (`SetFilterFormFactory`), so the component, its rewrite and its tests need no window (the form,
+// `controls/composite/FilterSearchForm.h`, is built in code rather than from a stored layout, and
+// `InitializeCompositeLibrary` installs its maker unless one is set already); the local filter
+// (Filter text, table ranges, record filter) is the virtual `ApplyLocalFilter`
+// (`controls/composite/FilterLocalApply.cpp`). The record filter belongs to `TwwDummyForm`
+// (`controls/composite/FilterRecordHost.h`), a hidden form the dialog owns; it is installed as the
+// dataset's published OnFilter in the form that event's type takes (the library's datasets type it
+// by their own class), else as OnFilterRecord, and the dialog takes it off the dataset when it goes
+// or changes its data source. It reads each value as the dataset's own filter run does
+// (`GetFilterFieldValue` of the library's datasets, else the field in the filter state), so no
+// record is moved. A Filter text states only what it can: a criterion it cannot say (anywhere
+// without LIKE, memos, lookup and calculated fields) writes no line and no connector, and the
+// record filter (with `fdUseBothFilterTypes`) still tests it. Values that do not convert to the
+// field's type match nothing instead of raising for every record. An index range narrows a library
+// table only through an index that ignores case when the criterion does, so the range never drops
+// rows the record filter would accept. Fields offered for a query's SQL are read from each table
+// its FROM clause names through a temporary dataset (a read-only table, or a new instance of the
+// query's own class given "Select * from" the table) by field definitions only, so no rows are
+// fetched. The rewrite (`FilterSqlWhere.cpp`) restores the SQL saved before its first run, writes
+// every value as a literal (texts in single quotes with apostrophes doubled; numbers, dates and
+// times only once they convert, else a warning, the saved SQL put back and the query reopened), and
+// puts an existing WHERE condition in parentheses before ANDing its own, so an OR in it keeps its
+// meaning. A field's `Origin` (`platform/data/Fields.h`) is only told; the search reads it to name
+// a column by its table.
+//
+// the multi-field search component `TwwFilterDialog`: settings, criteria and the fields it offers
+// (`FilterFieldDescriptions.cpp`), value alternatives and SQL date texts (`FilterValueItems.cpp`),
+// and its WHERE rewrite of a query (`FilterSqlWhere.cpp`). Its form registers itself with
+// `SetFilterFormFactory`.
 #pragma once
 
 #include <functional>

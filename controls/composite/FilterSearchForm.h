@@ -2,6 +2,13 @@
 // the field shown its criterion by value (match type, case, non-matching) or by range. Moving
 // to another field stores the shown criterion in the form's own list; OK hands the list back
 // to the component, which applies it.
+//
+// `TwwFilterDlg`, the search form the component shows ("Super Search"): the field list (all or
+// searched, alphabetic or logical; a query's parameter names when it searches by parameters), the
+// value page (match type, case, non-matching, a value list from OnSelectField) and the range page
+// (edits, or date pickers for date and date-time fields), value checks by field type that keep the
+// form open with the text selected. `InitializeCompositeLibrary` installs it as the component's
+// form. `FilterSummaryView.h`: `TwwFilterDialogView`, the read-only summary of the form's criteria.
 #pragma once
 
 #include <vector>

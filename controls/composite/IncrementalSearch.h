@@ -1,6 +1,19 @@
 // An edit that positions a dataset while the user types: after a pause in typing the dataset
 // moves to the first record whose search field starts with the text, and, when asked, the rest
 // of the found value stands selected behind the caret. Bound to a data source, not a field.
+//
+// The typing search (`controls/composite/IncrementalSearch.h`) waits on a real window timer it
+// owns; its interval is the pause, so tests read the chosen delay there. The text a search ran for
+// is kept after the search (completion included), so an unchanged text never searches again. Its
+// enabled frame is drawn on the edit's paint layer: over the window's own text while focused, the
+// whole look (text at the frame's offsets, nothing erased when see-through) while not.
+//
+// `TwwIncrementalSearch`, the edit that positions a dataset while the user types: one search after
+// a pause (`SearchDelay`, else 100 ms on a local table, else 200 ms), never twice for one text, by
+// key on a table's index, by value or `Locate` on other datasets (a text the field cannot take
+// answers false without moving), the found value's rest shown selected (`ShowMatchText`), picture
+// masks of its own or of the search field; an enabled frame paints the text itself while unfocused
+// (see-through, in `NonFocusTransparentFontColor`).
 #pragma once
 
 #include <memory>

@@ -2,6 +2,18 @@
 // index's first field, or by index name), or, for datasets that sort in memory, its fields.
 // Choosing an entry switches the dataset to that order. The combo is bound to a data source of
 // its own, not to a field.
+//
+// The sort-order combo (`controls/composite/KeyCombo.h`) is bound through a link of its own, not
+// the edit's field link. Its list follows the dataset: filled when the link becomes active (once:
+// linking a source does not also refill on the activation notice), and after a dataset change only
+// re-selected unless an entry went stale. Moving the selection from the list's own refresh is not
+// taken as a choice, so a refresh never switches the index it reports.
+//
+// `TwwKeyCombo`, the list of a dataset's sort orders over the combo box: its indexes by their first
+// field's label (one entry per leading field, " - Desc" for a descending index, a case-insensitive
+// index chosen first) or by name (`ShowAllIndexes`, "PrimaryKey" for the unnamed one), or its
+// fields for datasets that sort in memory; a grid's Selected lines limit the fields offered.
+// Refusals are warnings that change nothing.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,15 @@
 // The locate dialog: a form to find a record by one field's value, exactly, at the value's
 // beginning or anywhere in it, first or next from the current record. The search itself is the
 // foundation's LocateFieldValue.
+//
+// The locate dialog (`controls/composite/LocateDialog.h`) reads its form from a text form
+// registered with the class (`RegisterLocateDialog`) and only puts a face on the foundation's
+// locate routine; the form lives during Execute only, and the component keeps the field, value,
+// match type and case between runs.
+//
+// `TwwLocateDialog` and its form `TwwLocateDlg` (a compiled-in text form): the field to search by
+// its label, the value, the match type and case, First and Next over the foundation's
+// `LocateFieldValue`; the settings come back from the form whatever its outcome.
 #pragma once
 
 #include <memory>

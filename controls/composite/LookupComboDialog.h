@@ -1,5 +1,11 @@
 // The lookup combo whose button opens the lookup dialog's form instead of a drop-down list: the
 // row the user picks there becomes the combo's value and is written into the record.
+//
+// `TwwDBLookupComboDlg`, the lookup combo whose button opens that form over its lookup table
+// (searched for the typed text with `AutoDropDown`) and writes the chosen row into the record. A
+// search dialog's shadow on an SQL database with `SyncSQLByRange` starts at the search record by a
+// range; a shadow with `NarrowSearch` shows all its records again. Windows are never re-created
+// when first shown: that platform-specific step has no counterpart here.
 #pragma once
 
 #include "controls/composite/LookupCombo.h"

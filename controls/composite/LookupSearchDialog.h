@@ -3,6 +3,45 @@
 // the choice; TwwSearchDialog can run the form over a second dataset on the same table (the
 // shadow) and moves its SearchTable to the chosen record afterwards. Cancelled, the SearchTable
 // stays on (or, without a shadow, goes back to) the record it was on.
+//
+// The lookup and search dialogs (`controls/composite/LookupSearchDialog.h`) share one form,
+// `TwwLookupDlg`, read from a text form registered with it and freed after each showing; its data
+// source lets go of the dataset before it goes, whatever the outcome. The components keep only
+// settings and two dataset references (cleared on their removal notice). Moving one dataset to the
+// other's record is the owner's `OnSyncDataSets` handler in every case, tables included; a failure
+// while moving the shadow before the form shows is ignored. A search dialog without a shadow runs
+// the form over its search table itself, so a cancelled showing puts that table back on the record
+// it was on (by bookmark, in browse state; a record gone meanwhile leaves it where the form left
+// it), as a shadow leaves it untouched. A showing takes its settings as one value
+// (`TwwLookupDlgSettings`), which both components and the lookup combo dialog
+// (`controls/composite/LookupComboDialog.h`) fill; the settings and events they share live in one
+// plain base (`TwwLookupDlgCommonSettings`) beside each one's class-library parent, which also
+// publishes them. The combo dialog keeps the dialog's options and caption apart from its list's
+// options and its text, and streams them under the dialog's names. The form's sort combo
+// (`TwwTempKeyCombo`, `controls/composite/LookupDialogSortCombo.h`) is made in code and told of a
+// choice only when the user made it, not when its list re-selects after a dataset change; the form
+// then reorders the grid's columns (the fields' order, or the grid's own lines followed by its
+// `ApplySelected`) and lays out again for the width alone. The layout is one routine
+// (`LayoutControls`) over the grid's column widths, the buttons' sizes and the screen's metrics, so
+// tests set the screen through the metric test setting. The status header is the two-section header
+// control. The class list for the library's start-up comes through `LookupSearchDialogClasses.h`,
+// which keeps the grid types out of the start-up source.
+//
+// `TwwLookupDialog` and `TwwSearchDialog` over their form `TwwLookupDlg` (a compiled-in text form,
+// made for each showing): a grid of the dataset under an incremental search edit, its columns from
+// the `Selected` lines or every visible field; OK, Enter or a double click on a grid that cannot
+// edit confirms. With `opShowSearchBy` and a dataset that has sort orders (a table, a dataset
+// publishing IndexDefs, or one the combo lists by fields) a sort combo (`LookupDialogSortCombo.h`)
+// shows below the grid or, with `opGroupControls`, beside the search edit; choosing an order moves
+// its fields to the leftmost columns (not with `opDisableReorderColumns`), searches by the first of
+// them and clears the search text. The layout fits the grid to its columns within
+// `MaxWidth`/`MaxHeight` (0 for the screen less 40 and 200), never narrower than the buttons (the
+// last column is widened), to whole rows; the user buttons sit in a panel left of OK and Cancel;
+// `opShowStatusBar` shows the table name and "Rec # n of count" for a sequenced table. Closing
+// waits while the sort list is open and first runs a search still waiting. The search dialog runs
+// the form over a second dataset on the same table (`ShadowSearchTable`) and moves its
+// `SearchTable` to the chosen record through `OnSyncDataSets`; wrong settings are warnings that
+// show no form and move nothing.
 #pragma once
 
 #include <memory>

@@ -3,6 +3,15 @@
 // at the form's width (labels above), with a navigator above and OK and Cancel below. Execute
 // builds a fresh form each time, modal or modeless. The layout builders are in
 // RecordViewLayout.cpp, the small controls of the form in RecordViewControls.cpp.
+//
+// `TwwRecordViewDialog`, the current record as a form (`TwwRecordViewForm`): navigator panel (its
+// own navigator or a borrowed one), the record panel's scroll box, OK and Cancel; modal or modeless
+// (a second Execute shows the open form again), keys (Escape undoes an edit before it cancels, Tab
+// and Enter-to-tab, Ctrl+Enter), the cancel question, posting or cancelling the record on close.
+// `RecordViewLayout.cpp`: the one-column and the row layouts, the control per field (check box from
+// `ControlType`, borrowed control, picker, rich edit, memo, image, edit) and the form's size within
+// the work area. `RecordViewControls.cpp`: `TwwLabel`, `TwwDBCheckBox`, `TwwDBMemo`,
+// `TwwDBEditMemo` and the memo dialog they open on F2.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,18 @@
 // The rich edit's full-window editor: a modal text form with a main menu, a tool bar, a
 // format bar, the ruler, a status bar and an edit of the calling control's own class. The
 // control's ExecuteEditor copies its content in and, on OK, back (or into its field).
+//
+// The editor form (`controls/composite/RichEditForm.h`) is a compiled-in text form made per
+// `ExecuteEditor` call and freed when it returns; it owns its ruler (with the markers) and its
+// edit, which is made through the control's own class so a descendant's behaviour comes along. The
+// form copies the control's content in when it shows; on OK, a changed content goes back into the
+// control, or into its bound field after begin field edit: a blob gets the RTF, any other field the
+// plain text (so the change is never only marked, never written). Closing asks before dropping
+// changes; Escape closes a read-only editor (or one with `reoCloseOnEscape`) and otherwise undoes.
+// The control's user speed buttons are borrowed onto the tool bar while the form shows and go back
+// to their parent and bounds, hidden, when it is freed (the form hears of a borrowed button or its
+// parent being freed first). The colour menu's commands come to the form as `WM_COMMAND`, which it
+// hands to the menu.
 #pragma once
 
 #include "platform/gui/Form.h"

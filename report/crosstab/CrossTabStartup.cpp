@@ -3,32 +3,15 @@
 #include <mutex>
 
 #include "platform/components/ClassRegistry.h"
-#include "platform/gui/Bitmap.h"
 #include "report/crosstab/CrossTab.h"
-#include "report/crosstab/CrossTabDesignerForm.h"
-#include "report/crosstab/CrossTabGlyphs.h"
 #include "report/crosstab/CrossTabRtti.h"
-#include "report/crosstab/CrossTabWizard.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/StandardRenderer.h"
 #include "report/crosstab/Total.h"
-#include "report/engine/ComponentRegistry.h"
 #include "report/foundation/EnumRegistry.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
-
-// "TPPCROSSTAB": a PNG file, 16 x 16 pixels, 8-bit RGB: dark grey (#404040) lines on the
-// edges and at 5 and 10 pixels each way, light blue (#C0D8F0) heading cells along the top and
-// the left, white cells elsewhere.
-const Byte kCrossTabGlyph[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
-    0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x10, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x91, 0x68,
-    0x36, 0x00, 0x00, 0x00, 0x26, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x70, 0x20, 0x11, 0x30,
-    0x00, 0xf1, 0x81, 0x1b, 0x1f, 0xe0, 0x88, 0x20, 0x77, 0x90, 0x6a, 0xa0, 0xd4, 0xd3, 0xff, 0x91,
-    0x00, 0x26, 0x77, 0x90, 0x6a, 0x18, 0xf5, 0x34, 0x21, 0x00, 0x00, 0xd1, 0x84, 0xdd, 0xd0, 0xf4,
-    0xc0, 0xc6, 0x79, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82,
-};
 
 std::mutex& StartupMutex() {
   static std::mutex mutex;
@@ -64,7 +47,8 @@ const EnumType kEnumTypes[] = {
 
 void RegisterCrossTab() {
   for (TClass const* cls = StreamedClasses(); *cls; ++cls) RegisterClass(*cls);
-  RegisterReportComponent(TppCrossTab::StaticClass(), "Advanced Components", 2, nullptr, String(), 695);
+  // For layouts only: the designer's palette entry is the design library's.
+  RegisterClass(TppCrossTab::StaticClass());
   for (const EnumType& type : kEnumTypes) ppRegisterEnumType(type.name, type.info());
   TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppCrossTabRTTI>());
   TraRTTI::RegisterRTTI(raRTTIClassOf<TraTppElementRTTI>());
@@ -75,19 +59,12 @@ void RegisterCrossTab() {
       {TppCrossTabRenderer::StaticClass(), ppDefaultCrossTabStyle, ppLoadStr(490), &TppCrossTabRenderer::Make});
   ppRegisterCrossTabRenderer({TppCTRendererRepeatCaptions::StaticClass(), "RepeatedCaptions", ppLoadStr(1139),
                               &TppCTRendererRepeatCaptions::Make});
-  // The picture stays registered for good: it is read-only data of the program.
-  RegisterGraphicResource("TPPCROSSTAB", kCrossTabGlyph, sizeof kCrossTabGlyph);
-  RegisterCrossTabDesignGlyphs();
-  RegisterCrossTabDesignerForm();
-  RegisterWizard(ppWizardClass<TppCrossTabWizard>());
 }
 
 void UnRegisterCrossTab() {
-  UnregisterWizard(ppWizardClass<TppCrossTabWizard>());
-  UnregisterCrossTabDesignerForm();
   ppUnRegisterCrossTabRenderer(TppCTRendererRepeatCaptions::StaticClass());
   ppUnRegisterCrossTabRenderer(TppCrossTabRenderer::StaticClass());
-  UnRegisterReportComponent(TppCrossTab::StaticClass());
+  UnRegisterClass(TppCrossTab::StaticClass());
   for (TClass const* cls = StreamedClasses(); *cls; ++cls) UnRegisterClass(*cls);
   for (const EnumType& type : kEnumTypes) ppUnregisterEnumType(type.name);
   TraRTTI::UnRegisterRTTI(raRTTIClassOf<TraTppCrossTabRTTI>());

@@ -2,6 +2,8 @@
 // five images (the disabled look made when the strip has none), built once per glyph and kept
 // in image lists shared by every button with glyphs of that size; and where glyph, caption and
 // drop-down arrow go on the button's face.
+//
+// `ButtonGlyph.h`, `Wizard.h`, `ReportWizard.h` and the dialogs (`*Dialog.h`): see ARCHITECTURE.md.
 #pragma once
 
 #include <array>

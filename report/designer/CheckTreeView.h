@@ -1,6 +1,10 @@
 // TppCheckTreeView: a tree whose nodes carry a check box as their picture. A node's image (and
 // selected image) is its check state: 0 unchecked, 1 checked, 2 and 3 the same disabled. A press
 // on a node's picture toggles it; node texts cannot be edited.
+//
+// The check tree (`TppCheckTreeView`) keeps a node's check state as its picture index (0, 1; 2, 3
+// the same greyed), so disabling the tree moves every node by 2 and enabling brings the checks back
+// as they were; its four pictures are drawn in code and registered by name.
 #pragma once
 
 #include "platform/gui/TreeView.h"

@@ -2,6 +2,19 @@
 // (0 Variables: bands and their variables; 1 Events: objects and their events; 2 Module: the
 // code module's structure and its programs) that show where the report has code and whether
 // it compiles, and let the user pick the program to edit.
+//
+// `TraCodeExplorer` (`CodeExplorer.h`) is a report explorer whose views remember, per item, the
+// kind of program it stands for (kept by item, so sorting and deleting keep them together) and show
+// each program's state (none, not compiled, compiled). The states of the tree's nodes are worked
+// out on every rebuild by a states object of the view (`CodeExplorerViews.h`): children first, a
+// node red when any program under it does not compile. Both the states and the lists' handler
+// attachment index their input once per rebuild (handlers by component; item captions to their
+// first item), so a report's size costs linear time; `benchmarks/CodeExplorerBench.cpp` holds the
+// states' pass against a plain map walk. The Module view's node kinds are kept by the tree, not in
+// the nodes' data, which the explorer reads as the object a node lists. Node texts take their
+// state's colour in the tree's custom drawing; the triangles lie in the indentation left of a
+// node's cell, which that drawing cannot reach, so they are painted after the viewport's own paint,
+// as the code editor paints its tint.
 #pragma once
 
 #include <memory>

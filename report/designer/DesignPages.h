@@ -1,6 +1,13 @@
 // The extra pages of a designer window: one tab per page class registered under the window's
 // class name, placed in front of the window's own tabs, and the moments the window passes on
 // to them. The designer window keeps one of these and calls it; it holds no page logic itself.
+//
+// `DesignPages.h`: `TppDesignPages`, what a designer window does with the pages, written once: a
+// tab per registered class, ordered by the decimal text of `PageOrder` in front of the window's own
+// tabs ("10" before "2"); rebuilt on every registry change; the page control's
+// `OnChanging`/`OnChange` ask the page left and the page entered (`Activate`) before telling them
+// (`SetActive`); language changes copy each page's caption to its tab; the broadcasts 0-8, where
+// only CloseQuery can stop the round.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,16 @@
 // TppDesigner: the non-visual component an application puts on a form to give its users the
 // report designer. It keeps the designer's settings and events, makes the designer window on
 // first need, hands every setting and handler to it and keeps both in step while it lives.
+//
+// `Designer.h`: `TppDesigner`, the component an application owns (the payroll's journal dialog has
+// `ppDesigner1`). It keeps every setting and event while there is no window; `ShowModal` makes the
+// window (`CreateDesignerWindow`), runs it modally and frees it after, so the next run makes a
+// fresh window that reads the preferences the last one saved. The modal flag is cleared by a scope
+// guard on every path. Once a window exists every setter reaches it and the window getters
+// (ShowData, Visible, WindowLeft …) read the live form. IniStorageType selects the process-wide
+// settings-storage class by name (ignoring case); an unknown name is ignored. The class name stays
+// "TppDesigner": the data-access model finds the data dictionary through a component of that name
+// and its published DataSettings.
 #pragma once
 
 #include <memory>

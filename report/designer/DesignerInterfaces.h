@@ -1,6 +1,17 @@
 // What a component designer window shares with the rest of the system: the list that carries a
 // selection, the base form of every component designer, the base of the extra pages other
 // libraries put into the designer window, and the process-wide registry of those pages.
+//
+// `DesignerInterfaces.h`: `TppDesignerSelectionList`; `TppComponentDesigner`, the base form of
+// every component designer (its window has a task-bar button of its own: WS_EX_APPWINDOW), with the
+// help event `TppHelpEvent` (Sender, help file, keyword, call-help flag, in that order for every
+// caller) and the host's form-designer hook, which it owns; `TppDesignModule`, the base of the
+// extra pages other libraries put into a designer window, made through its class reference
+// (`ppDesignModuleClass<T>()`, a creator taking the tab sheet and the designer, as wizard class
+// references do); and the page registry (`RegisterDesignModule`, `UnregisterDesignModule`,
+// `GetDesignModules`), one `TppRegList` of (designer class name, page class) pairs whose
+// subscribers are the open designers. Registering a pair again leaves it registered, its class
+// findable by name.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,11 @@
 // TppDocHistory: the recently opened report layouts, shown as numbered items at the end of one
 // of the designer's menus and kept in the settings storage (section "Last Reports Accessed")
 // between runs. Entry 0 is the most recent; names are compared ignoring case.
+//
+// `DocHistory.h`: `TppDocHistory`, the recent layouts under the File menu, kept in the settings
+// section "Last Reports Accessed". A stored "Max" above 99 is read (and saved) as 99, and at most
+// 99 entries are read; items holding "," are written quoted; a menu item taken out is freed at
+// once.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,14 @@
 // arranges its windows (rows sorted, empty rows dropped, overlaps pushed apart, a row that sticks
 // out shifted back), sizes itself to its rows keeping its aligned edge, answers the row geometry
 // a drop needs, and draws an optional tiled background and bound lines.
+//
+// `TppDock97` (`Dock97.h`) holds the tool windows docked along one edge of a form in rows. Its
+// arrangement sorts its list by row and position, renumbers the occupied rows 0, 1, 2, … (so every
+// empty row goes at once, and a damaged stored row number costs nothing), pushes overlapping
+// windows apart in list order, shifts a row that sticks out back by its overflow, and sizes the
+// dock to its rows keeping its aligned edge (a bottom dock grows upwards, a right one to the left).
+// The row sizes list is only as long as there are windows; a row past it (not yet arranged) answers
+// its window's own cross size, so no row number is ever used as a count.
 #pragma once
 
 #include <memory>

@@ -3,6 +3,22 @@
 // one label per detail band, label columns). A set is used only as a class: each concrete
 // set has one shared instance, and the registry and the wizard pass that instance around as
 // the set's class reference.
+//
+// `LabelSets.h` holds the label stock sets: `TppLabelSet` and its two printer kinds
+// (`TppLaserJetLabels`, `TppDotMatrixLabels`), the five shipped sets, the registry
+// (`ppRegisterLabelSet`, `ppGetLabelProducts`, `ppGetLabels`), the parse of a row into a
+// `TppLabelDefinition` and `ApplyToReport`. A set is used only as a class: each has one shared
+// instance (`ppLabelSetClass`), which lists carry as an entry's object. `RegisterLabelSets` runs in
+// the library's start-up, in the order A4/A5, UK, France, Standard dot matrix, Standard laser.
+//
+// The rows live in `LabelStock.cpp`, one table with each set a stretch of it. A row is read with
+// its own format settings ("." decimals), never the process-wide ones, which other threads may be
+// reading. A row that does not hold a stock (too few fields, a column count outside 0 to 11, fewer
+// positions than its count, a field that is not a number, orientation other than 0 or 1, unknown
+// units) raises `EDesignError` naming the set, the row and the reason, and leaves the caller's
+// definition as it was. The table holds the five stocks whose numbers are settled (2160 - Mini,
+// 5160, 5165, 5315 and the continuous 4010); the rest of the catalogue's rows are still to be added
+// from the maker's published sheets, so `GetLabelCount` answers the rows shipped.
 #pragma once
 
 #include <array>

@@ -1,6 +1,14 @@
 // The "Label Templates" wizard: the user picks a printer kind, a label stock set and a stock,
 // sees a page of empty labels, and on OK the designer's report becomes a label layout (only
 // its detail band left, the stock's page, margins, columns and label size applied).
+//
+// The "Label Templates" wizard (`LabelTemplateWizard.h`, registered by
+// `RegisterLabelTemplateWizard` in the start-up) shows `TppLabelTemplateWizardDialog`: printer
+// kind, product, stock, the paper tray (the last tray whose name holds "Manual" preselected) and a
+// `TppViewer` over a private one-page report whose single shape is sized to one label, so the page
+// shows the stock's grid of empty labels. On OK it asks the designer for its report, frees every
+// band but the detail band, applies the stock and sets the chosen tray as BinName. Execute is true
+// only when a report came back and was built.
 #pragma once
 
 #include "platform/gui/Button.h"

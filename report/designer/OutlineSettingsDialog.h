@@ -4,6 +4,10 @@
 //
 // The report keeps its settings until OK: every preview run applies the choices and puts the
 // report's settings back afterwards, and Cancel leaves them as they were at opening.
+//
+// The outline settings dialog (`TppOutlineSettingsDialog`) changes the report only on OK: each
+// preview run applies the captured choices and puts the report's settings back, and closing stops
+// the worker, which cancels a running generation rather than waiting for it.
 #pragma once
 
 #include <functional>

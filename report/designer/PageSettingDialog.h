@@ -1,5 +1,10 @@
 // The choice of the pages a page-style band prints on: all, the first, the last, or a list of
 // pages and ranges typed as text ("1,3,5-12"). The text is kept exactly as typed.
+//
+// The page setting dialog (`TppPageSettingDialog`) keeps the page text exactly as typed
+// (`ValidPages`) and refuses, with "No pages entered.", a text in which the page-list parser finds
+// no page, a number too large for a page included; settings without a button of their own open with
+// none checked and give all pages on OK.
 #pragma once
 
 #include "report/foundation/Forms.h"

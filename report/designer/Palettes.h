@@ -1,6 +1,19 @@
 // The palettes the designer's toolbar buttons drop down: line styles, line thicknesses and
 // colours. Each is a drop-down panel of choice buttons; a choice fires OnSelect and hides it.
 // Only the colour palette can be torn off.
+//
+// Palettes (`Palettes.h`) are drop-down panels of `TppToolbarButton`s in radio group 1. A palette
+// button (`PaletteButtons.h`) makes its palette on the first drop-down and frees it 5 seconds after
+// the last close (`ReleaseTimerTick`; a colour palette whose torn-off window shows stays). The
+// colour palette lays itself out from its form's font: s = the size in pixels, h = 23 × s / 11
+// rounded (23 for 8 points at 96 dpi), and its tear-off strip moves everything 10 lower. The colour
+// button is a combo button with an empty menu: its face clicks (applies the shown colour), its
+// arrow opens the palette, which shows the palette pair. The font combo (`FontComboBox.h`) keeps
+// its font list until the printer's name changes; without a printer it lists the screen's fonts
+// once. The pictures (`PaletteGlyphs.h`) are drawn in code and registered by the library's
+// start-up. `TppDock` (`Dock.h`) puts a 2-pixel splitter beside a left or right dock that holds a
+// tool window once the dock is loaded (a dock made in code calls `Loaded` itself); its tool windows
+// follow the splitter by the change of the client width, toolbars keep theirs.
 #pragma once
 
 #include <array>

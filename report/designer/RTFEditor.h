@@ -2,6 +2,18 @@
 // loaded from and saved to files, printed, and given data-field placeholders for mail merge.
 // The rich text component creates it through the replaceable-dialog registry, streams its text
 // into GetLines and takes the lines back when the form closes with OK.
+//
+// `TppRTFEditor` (`RTFEditor.h`) is a form over a rich edit of the registered class (the plain one
+// when the registered class is the report writer's own hidden kind). The rich text component opens
+// it through the registry (`TppRichText::EditText`, the component's "Edit" menu command), streams
+// its RTF into `GetLines` and takes the lines back on OK. Files ending in ".TXT" load and save as
+// plain text, all others as rich text. Saving writes beside the file and renames over it
+// (`ReplaceFile`), so a failed write leaves the old file whole and raises the file error. Before
+// another file opens over unsaved changes the editor asks; the open goes on only after No or a save
+// that really happened. The font name box (`TppFontComboBox`) lists the fonts of the report's
+// printer. The size box takes a size only when its text is a whole number above 0, so the box may
+// be emptied while typing. The editor joins the clipboard viewer chain (`platform/gui/Clipboard.h`)
+// while it lives to keep Paste current, and leaves it on destruction.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,16 @@
 // TppReportTreeWindow: the designer's tool window of a report's outline (main report and
 // subreports) above its object outline (bands, groups, components). It keeps both trees and
 // their selections in step with the designer and renames objects through their nodes.
+//
+// `TppReportTreeWindow` (`report/designer/ReportTreeWindow.h`) shows the report outline (100 high,
+// above a splitter) only while the report has subreports, and the object outline with band captions
+// and group descriptions. Its own selecting (the designer's `SelectObject` and `SelectReport`,
+// nodes added and removed, rebuilds) runs with sync off, so only a user's choice fires the object-
+// or report-selected event. Around a dock change the window's recreation events save both trees'
+// open nodes and selections in slots 0 and 1 of its tree states, empty the trees and rebuild and
+// restore them. A child report's node is renamed through its subreport; a name the component
+// refuses or makes unique is reported as a status message and the node shows the name the component
+// has.
 #pragma once
 
 #include <memory>

@@ -3,6 +3,25 @@
 // arrangement; floating, it is a top-level popup window with a sizing frame, a small caption and
 // a close button, hanging in the control tree from a TFloatParent on its form. Every change
 // between the two goes through SetDockedTo.
+//
+// `TppCustomToolWindow97` (`ToolWindow97.h`) is docked (a child of the dock, frame 2 pixels plus
+// the 9-pixel grip when the dock allows dragging) or floating (a popup window hanging from a
+// `TFloatParent` on its form: the window layer's floating windows; sizing frame, small caption,
+// close button). Every change goes through `SetDockedTo`, which hides a visible window for the move
+// under a counter so that no `OnVisibleChanged` fires. The frame is the window's own answer to
+// WM_NCCALCSIZE, recomputed (`FrameChanged`) whenever its place, the dock's `AllowDrag` or
+// `Resizable` changes. Descendants call `Relayout` at the end of their constructor: the base's
+// constructor cannot reach their `PlaceControls`. A dock going away clears `DockedTo` of all its
+// child windows, hidden ones too, before the controls are taken apart.
+//
+// A tool window's move (`TrackMove`) works out once, when the press comes, the window's outer size
+// floating and in every dock of its form; each move then tries the docks by position (top, bottom,
+// left, right; a later position's hit wins, so a right dock beats a left one) and in component
+// order, places the outline so the grab point keeps its fraction of the window, and without a dock
+// keeps the cursor in the work area and the window's frame and 4 pixels more inside it. Nothing
+// moves until the left button comes up; Ctrl switches docking off and on at once. A separator hands
+// its presses straight to its toolbar's `ClientMouseDown`: a message to the toolbar at that point
+// would be routed back to the separator under it.
 #pragma once
 
 #include <functional>

@@ -2,6 +2,15 @@
 // (docked at the top or bottom), a column (docked left or right) or wrapped lines (floating);
 // TppToolWindow97 is a resizable panel whose content aligns itself; TppToolbarSep97 separates
 // groups of toolbar controls.
+//
+// `TppToolbar97` (`Toolbar97.h`) places its controls as plain arithmetic over their sizes: groups
+// end at separators; floating lines wrap at a group boundary first (the separator then takes no
+// width and an etched line is painted in the 6-pixel gap) and inside a group only when the group is
+// longer than a line. Its order list follows insertion (CM_CONTROLLISTCHANGE), explicit
+// `SetOrderIndex`, and after loading the controls' places; controls in it and in orientation pairs
+// are watched by free notification, and a control moved to another parent leaves the list at the
+// next placement. A saved "FloatRightX" below 0 counts as 0, and a tool window's saved
+// "ClientWidth"/"ClientHeight" never go below its minimum client size.
 #pragma once
 
 #include <memory>

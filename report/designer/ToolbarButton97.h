@@ -3,6 +3,17 @@
 // thin border while the mouse is over it, exclusive groups, and a drop-down menu opened from the
 // whole button or from an arrow part on its right (combo). TDropdownList is the one hidden
 // window that owns every drop-down menu while it is open and routes its messages.
+//
+// `TppToolbarButton97` (`ToolbarButton97.h`) is a graphic control painted over its parent's picture
+// (opaque or not flat: through a bitmap of its own). One button in the program is hot at a time; a
+// 125 ms timer takes the state off when the control under the cursor is another, and a hook on the
+// application's window takes it off when the program loses the activation (installed once for the
+// process; it idles while no button exists). Group members hear of a press through CM_BUTTONPRESSED
+// sent to the parent's buttons of this class only, since the message's sender is read as one of
+// them. A drop-down menu is tracked for the one `TDropdownList` window (made by the library's
+// start-up), which dispatches its commands, submenus, hints and help; presses queued while the menu
+// was open are posted again unless they fell on the button itself, so clicking the button closes
+// its menu without opening it again.
 #pragma once
 
 #include <memory>

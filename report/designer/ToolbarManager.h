@@ -3,6 +3,20 @@
 // the registry), keeps the component buttons of all bars mutually exclusive, offers a menu to
 // show and hide each bar, translates captions and hints, hides the floating bars while the
 // designer is inactive and keeps the bars' places and the last colours in the settings storage.
+//
+// `TppToolbarManager` (`ToolbarManager.h`) subscribes to the component registration list and keeps
+// a copy of its names, so a change is worked out as the names added and the names gone (one pass
+// over each list). It names every fixed bar and tool window by its registration name, since saved
+// places are kept per component name: the "Format" and "Draw" sections therefore hold the bars'
+// places beside the colours. A private component of the manager takes the free notices of the bars,
+// the select button, the last pressed component button, the colour buttons and the "Toolbars" menu
+// item, and compares them as components (the class of an object going away is already gone), so
+// nothing the manager points at dangles when the designer window frees its children first. A
+// component bar's caption is translated from its registration name each time. The format toolbars
+// are built after construction (`ppNewFormatToolbar`), since their `CreateControls` is virtual.
+// Under Xvfb (`xtests/ToolbarManagerRealTest.cpp`) a floating bar is drawn with its inactive
+// caption while the designer is inactive, and hides and comes back with `HideFloatingBars` and
+// `ShowFloatingBars`.
 #pragma once
 
 #include <memory>

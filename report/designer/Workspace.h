@@ -1,6 +1,11 @@
 // TppWorkspace: the panel in the designer's scroll box on which the design bands lie. It paints
 // the design grid band by band and, for a report with several columns, shades the area beyond
 // the first column; after each paint it tells the designer, so the rulers follow the scroll.
+//
+// `Workspace.h`: `TppWorkspace`, the panel the bands lie on. Bands lie `DividerHeight` apart (16,
+// the divider panels' height); the designer window's band layout and snapping must read the same
+// value. The grid's dots are written only inside the canvas's clip, straight into the window's
+// picture, so a small repaint costs a small area.
 #pragma once
 
 #include <memory>

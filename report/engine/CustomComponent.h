@@ -2,6 +2,21 @@
 // never split across pages (texts, shapes, lines, images, check boxes). One generation step
 // fires OnPrint, lets a handler switch the component on, places its print rectangle and
 // completes; the page's state is the one DrawComponent flag.
+//
+// The components that draw themselves in one piece descend from `TppCustomComponent`
+// (`report/engine/CustomComponent.h`): one generation step fires OnPrint, places the print
+// rectangle where its band's layout says (outside generation at its own rectangle) and completes,
+// or reports that it does not fit in a dynamic band. Shapes and lines (`report/engine/Shape.h`,
+// `report/engine/Line.h`) own a pen and a brush (`report/engine/Graphics.h`); a line's weight in
+// points and its pen width in screen pixels follow each other. Images (`report/engine/Image.h`) own
+// their picture and name each printed picture after the component and a count of picture changes in
+// the run, which a page generated again from the cache does not advance, so devices can keep one
+// copy per name. The picture type names a data image may read map to graphic classes in one
+// registry (`GraphicClassOf`); "GIF" and "JPEG" exist only while the class registry holds
+// "TGIFImage" and "TJPEGImage", which the graphics unit registers when the program starts. A data
+// image (`report/engine/DBImage.h`) reads its picture from the pipeline's field each time it is
+// asked for it and names it after the pipeline's record index instead; undecodable data raises
+// "Invalid Image." through the report's error path only while the report generates.
 #pragma once
 
 #include "report/engine/Component.h"

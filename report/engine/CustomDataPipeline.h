@@ -3,6 +3,15 @@
 // apart from the children). With a master and at least one link it is a detail: for each
 // master record it finds the range of its own records whose key equals the master's by a
 // merge join over two ordered record streams, and caches every range it found.
+//
+// `TppCustomDataPipeline` (`report/engine/CustomDataPipeline.h`) adds the fields (`TppField`
+// children, built from the data on first use while `AutoCreateFields` is on) and the master field
+// links (`TppMasterFieldLink`, a list apart from the children, streamed after them). A pipeline
+// with a master and links is a detail: on every master move (event 37) it finds its range by a
+// merge join over records ordered on the link fields, and keeps each master record's range in a
+// `TppLinkRangeIndex` (`report/engine/LinkRangeIndex.h`), so a master record visited again costs
+// one relative move. A master whose details have no records is skipped while every detail asks for
+// it (`SkipWhenNoRecords`).
 #pragma once
 
 #include <vector>

@@ -4,6 +4,15 @@
 // counting the records traversed when a bookmark no longer holds), writes back for layouts
 // kept in tables, and takes as details the pipelines whose datasets the dataset itself
 // drives (through their published DataSource or MasterSource).
+//
+// `TppDBPipeline` (`report/engine/DBPipeline.h`) reads a `TDataSource`'s dataset. Field types come
+// from the dataset's fields or definitions and never open the data; integers come back whole (a
+// large integer as a 64-bit value); a bookmark that no longer holds after the data was reopened is
+// replaced by counting `TraversalCount` records from the first. A pipeline whose dataset names
+// another pipeline's data source as its `DataSource` or `MasterSource` becomes that pipeline's
+// detail for the skip, without links. `RegisterPipelineClasses` registers the streamable classes
+// (also under the older names `TppBDEPipeline`, `TppChildBDEPipeline`) and the script descriptions
+// (`report/engine/DataPipelineRtti.h`).
 #pragma once
 
 #include <functional>

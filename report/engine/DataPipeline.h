@@ -4,6 +4,14 @@
 // that tell the engine whether the range is empty, at its start or at its end, detail
 // pipelines following their master, the skipping of master records that have no details,
 // and the events by which bands, groups and components follow the cursor.
+//
+// Reports read data only through pipelines (`report/engine/DataPipeline.h`). `TppDataPipeline` owns
+// the traversal and nothing else: the range (`RangeBegin`, `RangeEnd`, `RangeEndCount`, `MoveBy`),
+// the state flags the engine reads (`ppdaFirstRecord`, `ppdaLastRecord`, `ppdaNoRecords`),
+// `TraversalCount` and `RecordIndex`, and the events 36-47 and 73 of
+// `report/foundation/EventIds.h`. A raw move holds back its notifications until it ends, also when
+// the data raises. Bookmarks are values (`TppBookmark`, the dataset's bookmark bytes), so a
+// bookmark the engine keeps per page never dangles; an empty one means none.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,14 @@
 // data module, then those its designer shows or else those of its owner and (when the
 // shared printer may be used) of the application's other data modules and forms. Each
 // visible pipeline is listed once, the string being its user name.
+//
+// `TppDataPipelineList` (`report/engine/DataPipelineList.h`) is what a report can reach: the
+// pipelines of its data module (the first module attached to the main report, or owned by it, that
+// is an `IppPipelineSource`), then those its designer offers or else those of its owner and of the
+// application's data modules and forms. The report classes install
+// `TppDataPipelineList::MainReportResolver` so that a child report finds its main report's module.
+// After loading, `ResolveMasterByName` finds a master by the name the stream stored
+// ("MasterDataPipelineName"), also in another module; a name not yet in the list stays pending.
 #pragma once
 
 #include <functional>

@@ -2,6 +2,13 @@
 // pipelines (its children) and the definition that feeds them. The data-access designer
 // supplies the concrete views; the engine relies on the pipelines a view offers, its
 // description and tab position (which group its autosearch fields), and its report link.
+//
+// A data view (`TdaDataView`, `report/engine/DataView.h`) is the engine's abstract view of an
+// object owning pipelines (its children) and the definition that feeds them; the concrete views
+// come with the data-access designer. A pipeline takes a data view, and only a data view, as its
+// parent, known by its class. The engine relies on a view's pipelines, its description (its only
+// pipeline's user name, else its kind's) and tab position, and its report link: a report without a
+// pipeline is given the view's first one.
 #pragma once
 
 #include <memory>

@@ -4,6 +4,13 @@
 // shifting with it); the region grows with its stretching children, continues with them on
 // the next page, and with KeepTogether is taken off the page and printed whole on the next
 // one rather than split. Regions do not nest.
+//
+// Regions (`report/engine/Region.h`) hold their children in their own order, directly behind
+// themselves in the band's list, and generate them like a small band in the same four lists;
+// self-drawing children place themselves from the region rather than the band while it generates. A
+// keep-together region saves its children's state in a cache manager of its own and remembers how
+// many draw commands the page held; when it does not fit below other output it restores both and
+// continues whole on the next page.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,13 @@
 // module, the data module). It is attached to one report, streams as the report's child, marks
 // the report modified when its children change, and has its own template so that it can be
 // saved and loaded alone in the report layout format.
+//
+// Report modules (`TppReportModule`, `report/engine/ReportModule.h`) attach to a report through a
+// two-way notify link, mark it modified when their children change and load through their own
+// template the same way. A report finds its modules through those links (`Modules()`), streams them
+// after its groups (an empty one only at design time), moves them in `Transfer` and converts them
+// with the layout's version; a template load keeps the old modules in the saved report until the
+// read succeeded, so a failed load gives them back.
 #pragma once
 
 #include <functional>

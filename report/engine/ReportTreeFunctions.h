@@ -2,6 +2,15 @@
 // offer (texts, drill-down and shift-relative candidates, field names), the shift-relative
 // test, the localising of memo tab stops on load, the component number in a user name, and
 // the creation of a component for a report with unique names.
+//
+// The free functions that walk a report's tree for the designer's lists and make components for a
+// report (`report/engine/ReportTreeFunctions.h`) live in the engine, not in the foundation: they
+// read bands, components, texts and pipelines, and the foundation never includes the engine. A
+// designer that makes components itself offers `IppComponentCreator` on its designer link; the
+// report asks it only when the designer is attached to the report itself. `ppCanShiftRelativeTo`
+// follows a chain of shift targets with a visited set, so a chain that loops elsewhere still
+// answers. A report's `Loaded` localises its memos' stored tab stops through
+// `ppLocalizeMemoTabStops` (the default `MemoTabStopLocalizer`).
 #pragma once
 
 #include "platform/components/Component.h"

@@ -2,6 +2,16 @@
 // it on request, lets an OnGetText handler (or a script, event 53) have the last word on the
 // text, and carries the settings with which the text is written to a text file (its place in
 // the band's Saves list and its column width). TppLabel prints its Caption.
+//
+// Texts (`report/engine/Text.h`) descend from `TppCustomComponent` too: `TppCustomText` sizes
+// itself to its caption, wraps, gives `OnGetText` and script event 53 the last word on its text,
+// and keeps its place in its band's `Saves` list through the band's `IppSavingText` interface;
+// `TppLabel` prints its caption. A data text (`report/engine/DBText.h`) formats its field with
+// `ppFormatValue` and suppresses repeated values from the engine's record notices (event 35, which
+// the report relays), keeping that state in its page-state record. Texts measure on the report
+// printer's canvas, or through one measurer installed with `ppSetTextMeasurer`, so that tests and
+// page dumps do not follow the installed fonts. A field that cannot be read prints nothing, and
+// stops the run through the report's `CancelOnError` while it generates.
 #pragma once
 
 #include <vector>

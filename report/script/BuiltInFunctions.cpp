@@ -29,7 +29,7 @@ Extended Checked(Extended value) {
   return value;
 }
 
-[[noreturn]] void DivisionByZero() { throw EZeroDivide("Floating point division by zero"); }
+[[noreturn]] void RaiseDivisionByZero() { throw EZeroDivide("Floating point division by zero"); }
 
 // A whole number a 32-bit result holds; anything else would print a wrong figure.
 Integer Fits32(Int64 value) {
@@ -249,7 +249,7 @@ RA_UNARY_MATH(Cos, std::cos)
 RA_UNARY_MATH(Cosh, std::cosh)
 RA_FUNCTION(TraCotanFunction, TraMathFunction, "function Cotan(X: Extended): Extended;", {
   const Extended tangent = std::tan(ExtendedParam(0));
-  if (tangent == 0) DivisionByZero();
+  if (tangent == 0) RaiseDivisionByZero();
   SetExtendedResult(Checked(1 / tangent));
 })
 RA_UNARY_MATH(Exp, std::exp)
@@ -264,7 +264,7 @@ RA_FUNCTION(TraIntPowerFunction, TraMathFunction, "function IntPower(Base: Exten
 })
 RA_FUNCTION(TraLnFunction, TraMathFunction, "function Ln(X: Extended): Extended;", {
   const Extended x = ExtendedParam(0);
-  if (x == 0) DivisionByZero();
+  if (x == 0) RaiseDivisionByZero();
   SetExtendedResult(Checked(std::log(x)));
 })
 RA_FUNCTION(TraPowerFunction, TraMathFunction, "function Power(Base, Exponent: Extended): Extended;",

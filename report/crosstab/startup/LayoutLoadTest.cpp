@@ -8,7 +8,6 @@
 #include "platform/components/ComponentStreams.h"
 #include "platform/runtime/Exceptions.h"
 #include "report/crosstab/CrossTabStartup.h"
-#include "report/designer/Wizard.h"
 #include "report/engine/Report.h"
 #include "report/engine/tests/SmallReportLayout.h"
 
@@ -119,24 +118,4 @@ TEST(CrossTabLibraryStartup, ALayoutWithACrossTabReadsAfterStartUpAndIsRefusedAf
   ComponentFromText(kLayout, &again);
   EXPECT_NE(again.FindComponent("ppCrossTab1"), nullptr);
   FinalizeCrossTabLibrary();
-}
-
-// The library's report wizard, met by its description as the designer's New dialog lists it.
-TEST(CrossTabLibraryStartup, ItsReportWizardIsListedFromStartUpToTheLastShutdown) {
-  auto listed = [] {
-    TStringList list;
-    GetRegisteredWizards(&list, TppCustomReportWizard::StaticClass());
-    int count = 0;
-    for (int i = 0; i < list.Count(); ++i)
-      if (list.Strings(i) == "CrossTab Wizard") ++count;
-    return count;
-  };
-  EXPECT_EQ(listed(), 0);
-  InitializeCrossTabLibrary();
-  InitializeCrossTabLibrary();
-  EXPECT_EQ(listed(), 1);
-  FinalizeCrossTabLibrary();
-  EXPECT_EQ(listed(), 1) << "not the last shutdown";
-  FinalizeCrossTabLibrary();
-  EXPECT_EQ(listed(), 0);
 }

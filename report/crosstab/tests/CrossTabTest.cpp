@@ -678,33 +678,14 @@ TEST(CrossTabComponent, ScriptIndexesOutsideAListRaiseTheListIndexErrorAndMovesC
   EXPECT_EQ(crossTab->ColumnDefs(1), region);
 }
 
-// The designer's texts come from the message table and its palette picture is compiled in.
-TEST(CrossTabComponent, TheDesignersTextsResolveByNumberAndItsPaletteGlyphByName) {
+// The designer's texts come from the message table.
+TEST(CrossTabComponent, TheDesignersTextsResolveByNumber) {
   EnsureGuiApplication();
   InitializeCrossTabLibrary();
   const std::pair<int, const char*> texts[] = {{659, "new column"}, {660, "new row"},  {661, "new value"},
                                                {1109, "First"},     {1110, "Last"},    {667, "Sort Asc"},
                                                {668, "Sort Desc"},  {695, "CrossTab"}, {1139, "Repeated Captions"}};
   for (const auto& [number, text] : texts) EXPECT_EQ(ppLoadStr(number), text) << number;
-
-  const Byte* data = nullptr;
-  size_t size = 0;
-  ASSERT_TRUE(FindGraphicResource("TPPCROSSTAB", data, size));
-  ASSERT_GT(size, 8u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data) + 1, 3), "PNG");
-  TBitmap glyph;
-  glyph.LoadFromResourceName("TppCrossTab");
-  ASSERT_EQ(glyph.Width(), 16);
-  ASSERT_EQ(glyph.Height(), 16);
-  // Grid lines on the edges and every fifth pixel, heading cells along the top and the left.
-  const TColor line = static_cast<TColor>(0x404040), heading = static_cast<TColor>(0xF0D8C0);
-  struct Pixel {
-    Integer x, y;
-    TColor color;
-  } pixels[] = {{0, 0, line},     {15, 15, line},    {5, 12, line},  {12, 10, line}, {2, 2, heading},
-                {12, 3, heading}, {3, 12, heading},  {7, 7, clWhite}, {14, 14, clWhite}};
-  for (const Pixel& p : pixels)
-    EXPECT_EQ(glyph.Canvas()->Pixel(p.x, p.y), p.color) << p.x << "," << p.y;
 }
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/Shapes.h"
 #include "report/crosstab/CrossTab.h"
-#include "report/crosstab/CrossTabControl.h"
+#include "report/crosstab/design/CrossTabControl.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
 

@@ -17,11 +17,11 @@
 #include "platform/gui/Shapes.h"
 #include "platform/gui/realinput/RealInput.h"
 #include "report/crosstab/CrossTab.h"
-#include "report/crosstab/CrossTabControl.h"
-#include "report/crosstab/CrossTabDesigner.h"
-#include "report/crosstab/CrossTabDesignerForm.h"
-#include "report/crosstab/CrossTabFormatBar.h"
-#include "report/crosstab/CrossTabStartup.h"
+#include "report/crosstab/design/CrossTabControl.h"
+#include "report/crosstab/design/CrossTabDesigner.h"
+#include "report/crosstab/design/CrossTabDesignerForm.h"
+#include "report/crosstab/design/CrossTabFormatBar.h"
+#include "report/crosstab/design/CrossTabDesignStartup.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/tests/SalesCrossTab.h"
 #include "report/designer/ReportListView.h"
@@ -37,7 +37,7 @@ class CrossTabDesignerRealTest : public RealInputTest {
   void SetUp() override {
     RealInputTest::SetUp();
     if (IsSkipped()) return;
-    InitializeCrossTabLibrary();
+    InitializeCrossTabDesignLibrary();
     started_ = true;
     owner_ = std::make_unique<TComponent>(nullptr);
     sales_ = new TppRowsPipeline(owner_.get());
@@ -48,7 +48,7 @@ class CrossTabDesignerRealTest : public RealInputTest {
   }
   void TearDown() override {
     owner_.reset();
-    if (started_) FinalizeCrossTabLibrary();
+    if (started_) FinalizeCrossTabDesignLibrary();
     RealInputTest::TearDown();
   }
 

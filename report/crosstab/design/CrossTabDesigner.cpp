@@ -1,4 +1,4 @@
-#include "report/crosstab/CrossTabDesigner.h"
+#include "report/crosstab/design/CrossTabDesigner.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,8 +12,8 @@
 #include "platform/gui/StatusBar.h"
 #include "platform/runtime/StringList.h"
 #include "report/crosstab/CrossTab.h"
-#include "report/crosstab/CrossTabControl.h"
-#include "report/crosstab/CrossTabFormatBar.h"
+#include "report/crosstab/design/CrossTabControl.h"
+#include "report/crosstab/design/CrossTabFormatBar.h"
 #include "report/crosstab/Dimension.h"
 #include "report/designer/Dock.h"
 #include "report/designer/ReportListView.h"

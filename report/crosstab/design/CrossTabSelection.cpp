@@ -1,9 +1,9 @@
-#include "report/crosstab/CrossTabSelection.h"
+#include "report/crosstab/design/CrossTabSelection.h"
 
 #include <algorithm>
 
 #include "platform/components/TypInfo.h"
-#include "report/crosstab/CrossTabControl.h"
+#include "report/crosstab/design/CrossTabControl.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
 

@@ -1,10 +1,10 @@
 // The crosstab wizard's form, built in code. Its texts are the report-writer messages, loaded
 // once it has its wizard; the labels without a message carry no text.
-#include "report/crosstab/CrossTabWizardDialog.h"
+#include "report/crosstab/design/CrossTabWizardDialog.h"
 
 #include "platform/gui/Colors.h"
-#include "report/crosstab/CrossTabDesigner.h"
-#include "report/crosstab/CrossTabWizard.h"
+#include "report/crosstab/design/CrossTabDesigner.h"
+#include "report/crosstab/design/CrossTabWizard.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
 

@@ -1,9 +1,9 @@
-#include "report/crosstab/CrossTabWizard.h"
+#include "report/crosstab/design/CrossTabWizard.h"
 
 #include "platform/gui/Dialogs.h"
 #include "report/crosstab/CrossTab.h"
-#include "report/crosstab/CrossTabDesigner.h"
-#include "report/crosstab/CrossTabWizardDialog.h"
+#include "report/crosstab/design/CrossTabDesigner.h"
+#include "report/crosstab/design/CrossTabWizardDialog.h"
 #include "report/designer/LayoutFactory.h"
 #include "report/designer/PageCornerBitmap.h"
 #include "report/designer/ReportStyle.h"

@@ -1,4 +1,4 @@
-#include "report/crosstab/CrossTabFormatBar.h"
+#include "report/crosstab/design/CrossTabFormatBar.h"
 
 #include <memory>
 
@@ -7,8 +7,8 @@
 #include "platform/gui/FontDialog.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/StringList.h"
-#include "report/crosstab/CrossTabControl.h"
-#include "report/crosstab/CrossTabSelection.h"
+#include "report/crosstab/design/CrossTabControl.h"
+#include "report/crosstab/design/CrossTabSelection.h"
 #include "report/crosstab/Element.h"
 #include "report/designer/FontButton.h"
 #include "report/designer/FontComboBox.h"

@@ -16,7 +16,7 @@
 
 #include "platform/gui/Control.h"
 #include "platform/gui/DragDrop.h"
-#include "report/crosstab/CrossTabSelection.h"
+#include "report/crosstab/design/CrossTabSelection.h"
 
 class TBitmap;
 class TPaintBox;

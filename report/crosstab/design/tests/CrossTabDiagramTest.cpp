@@ -17,7 +17,7 @@
 #include "platform/gui/tests/ControlsTestSupport.h"
 #include "platform/runtime/StringList.h"
 #include "report/crosstab/CrossTab.h"
-#include "report/crosstab/CrossTabControl.h"
+#include "report/crosstab/design/CrossTabControl.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
 #include "report/engine/Field.h"

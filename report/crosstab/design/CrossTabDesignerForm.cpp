@@ -1,4 +1,4 @@
-#include "report/crosstab/CrossTabDesignerForm.h"
+#include "report/crosstab/design/CrossTabDesignerForm.h"
 
 #include <memory>
 
@@ -8,7 +8,7 @@
 #include "platform/gui/Screen.h"
 #include "platform/gui/StatusBar.h"
 #include "report/crosstab/CrossTab.h"
-#include "report/crosstab/CrossTabDesigner.h"
+#include "report/crosstab/design/CrossTabDesigner.h"
 #include "report/foundation/IniStorage.h"
 #include "report/foundation/ResourceManager.h"
 

@@ -28,11 +28,11 @@
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "platform/runtime/StringList.h"
 #include "report/crosstab/CrossTab.h"
-#include "report/crosstab/CrossTabControl.h"
-#include "report/crosstab/CrossTabDesigner.h"
-#include "report/crosstab/CrossTabDesignerForm.h"
-#include "report/crosstab/CrossTabFormatBar.h"
-#include "report/crosstab/CrossTabStartup.h"
+#include "report/crosstab/design/CrossTabControl.h"
+#include "report/crosstab/design/CrossTabDesigner.h"
+#include "report/crosstab/design/CrossTabDesignerForm.h"
+#include "report/crosstab/design/CrossTabFormatBar.h"
+#include "report/crosstab/design/CrossTabDesignStartup.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
 #include "report/crosstab/tests/PrinterServerScope.h"
@@ -74,7 +74,7 @@ class CrossTabDesignerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureGuiApplication();
-    InitializeCrossTabLibrary();
+    InitializeCrossTabDesignLibrary();
     owner_ = std::make_unique<TComponent>(nullptr);
     sales_ = new TppRowsPipeline(owner_.get());
     UseSales(sales_, FourSales());
@@ -85,7 +85,7 @@ class CrossTabDesignerTest : public ::testing::Test {
   void TearDown() override {
     owner_.reset();
     TestKit::ProcessMessages();
-    FinalizeCrossTabLibrary();
+    FinalizeCrossTabDesignLibrary();
   }
 
   // Chooses "Configure" from the crosstab's menu; `drive` works the dialog and closes it. Other

@@ -29,11 +29,11 @@
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/crosstab/CrossTab.h"
-#include "report/crosstab/CrossTabControl.h"
-#include "report/crosstab/CrossTabDesigner.h"
-#include "report/crosstab/CrossTabStartup.h"
-#include "report/crosstab/CrossTabWizard.h"
-#include "report/crosstab/CrossTabWizardDialog.h"
+#include "report/crosstab/design/CrossTabControl.h"
+#include "report/crosstab/design/CrossTabDesigner.h"
+#include "report/crosstab/design/CrossTabDesignStartup.h"
+#include "report/crosstab/design/CrossTabWizard.h"
+#include "report/crosstab/design/CrossTabWizardDialog.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/tests/SalesCrossTab.h"
 #include "report/designer/LayoutFactory.h"
@@ -179,7 +179,7 @@ class CrossTabWizardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureGuiApplication();
-    InitializeCrossTabLibrary();
+    InitializeCrossTabDesignLibrary();
     owner_ = std::make_unique<TComponent>(nullptr);
     sales_ = new TppRowsPipeline(owner_.get());
     sales_->SetName("Sales");
@@ -198,7 +198,7 @@ class CrossTabWizardTest : public ::testing::Test {
     run_.reset();
     owner_.reset();
     TestKit::ProcessMessages();
-    FinalizeCrossTabLibrary();
+    FinalizeCrossTabDesignLibrary();
   }
 
   std::unique_ptr<TComponent> owner_;
@@ -535,7 +535,7 @@ class CrossTabWizardOverGlCost : public PipelineTables {
   void SetUp() override {
     PipelineTables::SetUp();
     EnsureGuiApplication();
-    InitializeCrossTabLibrary();
+    InitializeCrossTabDesignLibrary();
     Create("GLCOST", GlCostFields());
     ADSHANDLE raw = RawOpen("GLCOST");
     for (int row = 1; row <= kRows; ++row) {
@@ -549,7 +549,7 @@ class CrossTabWizardOverGlCost : public PipelineTables {
     AdsCloseTable(raw);
   }
   void TearDown() override {
-    FinalizeCrossTabLibrary();
+    FinalizeCrossTabDesignLibrary();
     PipelineTables::TearDown();
   }
 };

@@ -1,4 +1,4 @@
-#include "report/crosstab/CrossTabControl.h"
+#include "report/crosstab/design/CrossTabControl.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "report/crosstab/CrossTabGlyphs.h"
+#include "report/crosstab/design/CrossTabGlyphs.h"
 
 #include <cstdint>
 #include <functional>
