@@ -108,6 +108,8 @@ class TDataGL1 : public TDataModule {
   // CPF bands (GL line "BO"), the overtime part to the category's "OT" account (CPFDIST).
   // Ages and years count months from the data module's copy of the run's year and month.
   Currency YearsSince(TDateTime Date);
+  Integer RunYear() const;
+  Integer RunMonth() const;
   Currency PRYears();
   // The CPF rate difference of the employee's band: the total rate (EMP_R%4) less the
   // employee's (EMP_E%4), so the employer's percent; 0 when the employee's levy has no bands or
