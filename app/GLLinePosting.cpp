@@ -57,7 +57,7 @@ void TDataGL1::ReadAllowanceRows() {
   TField* code = wwQueryHTRXAW->FieldByName("ALLW_DED_CODE");
   TField* amount = wwQueryHTRXAW->FieldByName("AMOUNT");
   for (wwQueryHTRXAW->First(); !wwQueryHTRXAW->Eof(); wwQueryHTRXAW->Next()) {
-    const Currency value = amount->AsCurrency();
+    const Currency value = RoundToCents(amount->AsCurrency());
     String item = code->AsString();
     allowanceTotals_[item] += value;
     allowanceAmounts_[AllowanceKey(employee->AsString(), cycle ? cycle->AsString() : String())].try_emplace(
