@@ -133,6 +133,7 @@ class TDataGL1 : public TDataModule {
   void PostEmployeeByLines();
   void ProcessGLLine();
   static bool IsHeaderCode(const String& Code);
+  static bool IsNettPayCode(const String& Item);
   void AddHeaderAmount(const String& Item);
   // The employee's amount of a pay-header code, with its stored sign.
   Currency HeaderAmount(const String& Item);
@@ -144,13 +145,16 @@ class TDataGL1 : public TDataModule {
   // intermediate "X" rows of GLCOST (cost centre, item, category), which after every employee
   // become debit and credit rows of the item's GLFILE accounts.
   void PostEmployeeByFile();
-  // Stops the run at an allowance of the employee with an amount and no GLFILE row.
-  void StopAtAllowancesWithoutFileRow();
+  // Stops the run at an amount of the employee's pay row or allowances with no GLFILE row.
+  void StopAtAmountsWithoutFileRow();
+  bool FileRowPlaces(const String& item) const;
   void SplitDetailByCostCentre(Currency Amount);
   void PostDetailRow(Currency Share);
 
   // Nett pay and SDF.
   void SumNettPayByBank();
+  // Stops the run when the employee's bank, cash and cheque shares do not add up to the nett pay.
+  void StopAtNettPayOutsideAccounts();
   Currency ComputeActualNettWage();
   void AdjustSDFCents();
 
@@ -189,6 +193,7 @@ class TDataGL1 : public TDataModule {
   void EmptyGLCost();
   bool WriteErrorRows();
   void PostEmployees();
+  void StopAtAmountsWithoutPlace();
   void FinalPass();
   // Whether the final pass would leave GLCOST's current row as it is.
   bool InFinalForm() const;
@@ -344,6 +349,8 @@ class TDataGL1 : public TDataModule {
   String headerCreditAccount_;
   // Whether the pay items try the GLTYPE.adt override first.
   bool overrideRoute_ = false;
+  // Set while an amount of a line is posted on the side opposite the line's.
+  bool postsOnOtherSide_ = false;
   std::size_t categoryWidth_ = 0;  // a key search compares the category cut to the field
   const CostCentreRow* currentCostRow_ = nullptr;
   // The general rows of the employees' pass, summed in memory by their merge key and each

@@ -137,6 +137,7 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
   const String identifier = AllowanceIdentifier(currentItem_);
   if ((identifier == "+" && Amount < Currency()) || (identifier == "-" && Amount > Currency()))
     Side.assign(1, Side != "C" ? 'C' : 'D');
+  if (postsOnOtherSide_) Side.assign(1, lineSide != "C" ? 'C' : 'D');
 
   const TLayoutCodeTraits& layout = LayoutCodeTraits(QRJNDia->LayoutCode);
   if (layout.FourthKeyBySide) FourthKey = Side == "C" ? LineCode : String();
