@@ -106,7 +106,8 @@ class TDataGL1 : public TDataModule {
 
   // The employer CPF of a debit line: the bonus run's part to the bonus items' accounts by the
   // CPF bands (GL line "BO"), the overtime part to the category's "OT" account (CPFDIST).
-  // Ages and years count months from the data module's copy of the run's year and month.
+  // Ages and years count months to the run's year and month, those of the dialog's period (the
+  // data module's copy of the run context holds the session defaults on the start-up road).
   Currency YearsSince(TDateTime Date);
   Integer RunYear() const;
   Integer RunMonth() const;

@@ -115,7 +115,7 @@ void TDataGL1::ProcessGLLine() {
     RecurringFlag = payItem && payItem->recurring;
     if (item == "MSO") item = "ANLV_BAL";
     currentItem_ = item;
-    if (IsHeaderCode(item) && currentLine_->side == "C" && IsNettPayCode(item) && HeaderAmount(item) < Currency()) {
+    if (IsNettPayCode(item) && currentLine_->side == "C" && HeaderAmount(item) < Currency()) {
       // A negative nett pay is owed by the employee: a debit of its size on the line's account,
       // posted alone (in the line's sum the final pass would keep it a credit).
       const Currency owed = -HeaderAmount(item);

@@ -192,6 +192,13 @@ TEST_F(JournalMoney, EveryAmountIsPostedOnceOnItsSideOrTheRunStopsWritingNothing
                                             {"SGPS002,NBK,1100556678,M,SGPS002,002,0,40",
                                              "SGPS002,NBK,1100556678,M,NBK001,002,500,0"}})}},
        "Employee #SGPS002 nett pay 1,922.20: 422.20 is paid into no bank account !"},
+      // Or fixed amounts of 1500.00 and 500.00, which would pay him 77.80 more than he earned.
+      {"fixed amounts above the nett pay", "KESTREL", kAugust,
+       {{"EMP_BNK", SampleTable("EMP_BNK", {{"SGPS002,NBK,1100556677,M,NBK001,001,0,60",
+                                             "SGPS002,NBK,1100556677,M,NBK001,001,1500,0"},
+                                            {"SGPS002,NBK,1100556678,M,SGPS002,002,0,40",
+                                             "SGPS002,NBK,1100556678,M,NBK001,002,500,0"}})}},
+       "Employee #SGPS002 Fixed Amount cannot greater than nettwage ! Nett pay 1,922.20, fixed amounts 2,000.00."},
       // SGPS001's claim of 53.505 with GST 3.505, in cents 53.51 and 3.51: the expense 50.00 and
       // the GST 3.51 beside the transport's rest of 146.49 are the 200.00 paid, so the journal
       // stays at 14795.43 on the screen and in the file.
