@@ -106,8 +106,11 @@ class TDataGL1 : public TDataModule {
 
   // The employer CPF of a debit line: the bonus run's part to the bonus items' accounts by the
   // CPF bands (GL line "BO"), the overtime part to the category's "OT" account (CPFDIST).
-  // Ages and years count months from the data module's copy of the run's year and month.
+  // Ages and years count months to the run's year and month, those of the dialog's period (the
+  // data module's copy of the run context holds the session defaults on the start-up road).
   Currency YearsSince(TDateTime Date);
+  Integer RunYear() const;
+  Integer RunMonth() const;
   Currency PRYears();
   // The CPF rate difference of the employee's band: the total rate (EMP_R%4) less the
   // employee's (EMP_E%4), so the employer's percent; 0 when the employee's levy has no bands or
@@ -131,6 +134,7 @@ class TDataGL1 : public TDataModule {
   void PostEmployeeByLines();
   void ProcessGLLine();
   static bool IsHeaderCode(const String& Code);
+  static bool IsNettPayCode(const String& Item);
   void AddHeaderAmount(const String& Item);
   // The employee's amount of a pay-header code, with its stored sign.
   Currency HeaderAmount(const String& Item);
@@ -142,13 +146,16 @@ class TDataGL1 : public TDataModule {
   // intermediate "X" rows of GLCOST (cost centre, item, category), which after every employee
   // become debit and credit rows of the item's GLFILE accounts.
   void PostEmployeeByFile();
-  // Stops the run at an allowance of the employee with an amount and no GLFILE row.
-  void StopAtAllowancesWithoutFileRow();
+  // Stops the run at an amount of the employee's pay row or allowances with no GLFILE row.
+  void StopAtAmountsWithoutFileRow();
+  bool FileRowPlaces(const String& item) const;
   void SplitDetailByCostCentre(Currency Amount);
   void PostDetailRow(Currency Share);
 
   // Nett pay and SDF.
   void SumNettPayByBank();
+  // Stops the run when the employee's bank, cash and cheque shares do not add up to the nett pay.
+  void StopAtNettPayOutsideAccounts();
   Currency ComputeActualNettWage();
   void AdjustSDFCents();
 
@@ -187,6 +194,7 @@ class TDataGL1 : public TDataModule {
   void EmptyGLCost();
   bool WriteErrorRows();
   void PostEmployees();
+  void StopAtAmountsWithoutPlace();
   void FinalPass();
   // Whether the final pass would leave GLCOST's current row as it is.
   bool InFinalForm() const;
@@ -342,6 +350,8 @@ class TDataGL1 : public TDataModule {
   String headerCreditAccount_;
   // Whether the pay items try the GLTYPE.adt override first.
   bool overrideRoute_ = false;
+  // Set while an amount of a line is posted on the side opposite the line's.
+  bool postsOnOtherSide_ = false;
   std::size_t categoryWidth_ = 0;  // a key search compares the category cut to the field
   const CostCentreRow* currentCostRow_ = nullptr;
   // The general rows of the employees' pass, summed in memory by their merge key and each

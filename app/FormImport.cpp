@@ -749,12 +749,16 @@ Integer TFormIMPORT::LastRowWithText(Integer first) {
 namespace {
 
 // A string field keeps no more than its size: a longer text refuses the row rather than being
-// cut without a word.
-void AssignCellText(TField* field, const String& text) {
+// cut without a word. Empty when the text fits.
+String TooLongFor(TField* field, const String& text) {
   const auto length = static_cast<Integer>(TrimRight(text).size());
-  if (dynamic_cast<TStringField*>(field) && length > field->Size())
-    throw Exception(field->FieldName() + " takes at most " + IntToStr(field->Size()) + " characters, not " +
-                    IntToStr(length));
+  if (!dynamic_cast<TStringField*>(field) || length <= field->Size()) return String();
+  return field->FieldName() + " takes at most " + IntToStr(field->Size()) + " characters, not " + IntToStr(length);
+}
+
+void AssignCellText(TField* field, const String& text) {
+  const String tooLong = TooLongFor(field, text);
+  if (!tooLong.empty()) throw Exception(tooLong);
   field->SetAsString(text);
 }
 
@@ -827,7 +831,7 @@ bool TFormIMPORT::KnownClaimant() {
   const String employee = Trim(FieldText(AdsTable1, "EMPCODE"));
   if (!employee.empty() && wwTableEmp->FindKey({Variant(employee)})) return true;
   AdsTable1->Cancel();
-  Log("Unable to locate Employee : " + employee + " skipped !");
+  Log("Unable to locate Employee : " + employee + " skipped ! (row " + IntToStr(row_) + ")");
   return false;
 }
 
@@ -852,6 +856,12 @@ bool TFormIMPORT::PositionTargetRow(const String& target) {
     return true;
   }
   if (EmployeeFamily(target)) {
+    // The key is no value column: cut to the field, it would name another employee.
+    const String tooLong = TooLongFor(AdsTable1->FieldByName("EMP_NO"), key_);
+    if (!tooLong.empty()) {
+      Log(tooLong + " row : " + IntToStr(row_) + " value " + key_);
+      return false;
+    }
     const Integer mode = wwDBComboBox1->ItemIndex();
     if (mode == 0) {
       AdsTable1->Append();
@@ -859,7 +869,7 @@ bool TFormIMPORT::PositionTargetRow(const String& target) {
     } else if (AdsTable1->FindKey({Variant(key_)})) {
       AdsTable1->Edit();
     } else if (mode == 1) {
-      Log("Unable to locate Employee : " + key_ + " skipped !");
+      Log("Unable to locate Employee : " + key_ + " skipped ! (row " + IntToStr(row_) + ")");
       return false;
     } else {
       AdsTable1->Append();

@@ -7,6 +7,7 @@
 #include "app/DataModule1.h"
 #include "app/GLRunStatements.h"
 #include "app/PayrollCodes.h"
+#include "app/PayrollMath.h"
 #include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
@@ -67,9 +68,12 @@ void TDataGL1::OpenClaimsQuery() {
   // The claims form of pay runs has no cost centre: its claims have none.
   TField* costCentre = query->FindField("COST_CENTRE");
   for (query->First(); !query->Eof(); query->Next()) {
+    // In cents, as they are posted: the expense, its GST and the item's rest then add up to the
+    // item as paid.
     ClaimRow claim{ClaimText(query, "EMPCODE"), ClaimText(query, "ALLW_DED_CODE"),
-                   costCentre ? costCentre->AsString() : String(), query->FieldByName("ERAMT")->AsCurrency(),
-                   query->FieldByName("GST_AMOUNT")->AsCurrency()};
+                   costCentre ? costCentre->AsString() : String(),
+                   RoundToCents(query->FieldByName("ERAMT")->AsCurrency()),
+                   RoundToCents(query->FieldByName("GST_AMOUNT")->AsCurrency())};
     const std::pair key{UpperCase(claim.employee), UpperCase(claim.item)};
     claimTotals_[key] += claim.employerAmount;
     firstClaims_.try_emplace(key, claims_.size());

@@ -4,7 +4,6 @@
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/DataGL1.h"
-#include "app/DataModule1.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollMath.h"
 #include "app/QRJNDia.h"
@@ -28,23 +27,19 @@ __int128 ScaledUnits(Currency a, Currency b, Currency c) {
   return static_cast<__int128>(a.Units()) * b.Units() / c.Units();
 }
 
-// The amount as a plain number, without separators of any locale: "85", "85.3".
-String PlainNumber(Currency amount) {
-  Int64 units = amount.Units();
-  String text = units < 0 ? "-" : "";
-  if (units < 0) units = -units;
-  text += std::to_string(units / Currency::kScale);
-  String fraction = std::to_string(units % Currency::kScale + Currency::kScale).substr(1);
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  return fraction.empty() ? text : text + "." + fraction;
-}
-
 }  // namespace
+
+// The run's year and month, from the period the dialog runs ("200608"): the data module's copy
+// of the run context holds the session defaults on the start-up road.
+Integer TDataGL1::RunYear() const { return StrToIntDef(QRJNDia->PeriodText.substr(0, 4), 0); }
+Integer TDataGL1::RunMonth() const {
+  return QRJNDia->PeriodText.size() < 6 ? 0 : StrToIntDef(QRJNDia->PeriodText.substr(4, 2), 0);
+}
 
 Currency TDataGL1::YearsSince(TDateTime Date) {
   Word year = 0, month = 0, day = 0;
   DecodeDate(Date, year, month, day);
-  const Integer months = (DataModule1->Session.PayYear * 12 + DataModule1->Session.PayMonth) - (year * 12 + month);
+  const Integer months = (RunYear() * 12 + RunMonth()) - (year * 12 + month);
   return RoundToDecimals(2, static_cast<Extended>(months) / 12);
 }
 
@@ -76,9 +71,9 @@ void TDataGL1::FindCPFRate(const String& Category) {
            AdsTableCPF->FieldByName("EMP_R%4")->AsCurrency() - AdsTableCPF->FieldByName("EMP_E%4")->AsCurrency()});
     cpfBandsRead_ = true;
   }
-  // Ages are the employee's at the run's month, read from the data module's copy.
+  // The bands of the run's year, the employee's age at the run's month.
   const Currency age = YearsSince(wwTableEmp->FieldByName("DOB")->AsDateTime());
-  auto bands = cpfBands_.find({DataModule1->Session.PayYear, Category});
+  auto bands = cpfBands_.find({RunYear(), Category});
   if (bands == cpfBands_.end()) return;
   for (const CPFBand& band : bands->second) {
     if (band.ageFrom <= age && (age <= band.ageTo || band.ageTo == Currency())) {
@@ -193,7 +188,9 @@ void TDataGL1::PostEmployerCPFWithOvertime(const String& CostCentre, const Strin
   if (part != Currency()) {
     auto header = headerAccounts_.find({"D", Category.substr(0, categoryWidth_), "OT"});
     // An empty account would post the overtime part where no journal reader finds it.
-    if (header == headerAccounts_.end()) throw Exception("CATEGORY " + Category + " AMOUNT " + PlainNumber(part));
+    if (header == headerAccounts_.end())
+      throw Exception("Employee# " + Employee + " employer CPF on overtime " + MoneyText(part) +
+                      ": GLHEADER has no debit row of GL line OT for category " + Category + " !");
     overtimeAccount = header->second;
   }
   if (Amount - part != Currency()) PostCPFRow(CostCentre, Account, String(), Amount - part);

@@ -51,11 +51,13 @@ void TDataGL1::ReadSupplementaryAccounts() {
 }
 
 void TDataGL1::PostEmployeeByFile() {
-  StopAtAllowancesWithoutFileRow();
   // The pay row's amounts of the items GLFILE names, then the employee's allowances it names.
   // An amount keeps the code of its GLFILE row, whose accounts the conversion looks up: "MSO"
-  // is the leave encashment's, read from ANLV_BAL.
+  // is the leave encashment's, read from ANLV_BAL, unless GLFILE names ANLV_BAL itself: one
+  // amount is posted once.
+  const bool encashmentByOwnCode = fileAccountsByItem_.count("ANLV_BAL") > 0;
   for (const FileAccounts& file : fileAccounts_) {
+    if (file.item == "MSO" && encashmentByOwnCode) continue;
     const String field = file.item == "MSO" ? String("ANLV_BAL") : file.item;
     if (!IsHeaderCode(field)) continue;
     currentItem_ = file.item;
@@ -70,9 +72,33 @@ void TDataGL1::PostEmployeeByFile() {
   }
 }
 
-// Paid and so in the nett pay, an allowance with no GLFILE row would be missing from the
-// journal. (The error pass names the items GLFILE lacks; it passes over an empty code.)
-void TDataGL1::StopAtAllowancesWithoutFileRow() {
+namespace {
+
+// The pay row's amounts that are pay, levy or contribution of their own: nett pay is what they
+// leave, TOTAL_CPF the sum of the two CPF amounts, TOTAL_NPL already out of the basic pay.
+const char* const kPaidHeaderAmounts[] = {"BASIC", "OTAMT", "SHIFTAMT", "RESTAMT", "CPFEMPER",
+                                          "CPFEMPEE", "SDF", "FWL", "ANLV_BAL"};
+
+}  // namespace
+
+bool TDataGL1::FileRowPlaces(const String& item) const {
+  if (fileAccountsByItem_.count(item)) return true;
+  if (item == "ANLV_BAL") return fileAccountsByItem_.count("MSO") > 0;
+  if (item == "CPFEMPER" || item == "CPFEMPEE") return fileAccountsByItem_.count("TOTAL_CPF") > 0;
+  return false;
+}
+
+// Paid and so in the nett pay, an amount with no GLFILE row would be missing from the journal.
+// (The error pass names the allowances GLFILE lacks; it passes over an empty code.)
+void TDataGL1::StopAtAmountsWithoutFileRow() {
+  const auto stop = [this](const String& item, Currency amount) {
+    throw Exception("Employee# " + Employee + " item \"" + item + "\" amount " + MoneyText(amount) +
+                    " has no GL file row to post to !");
+  };
+  for (const char* item : kPaidHeaderAmounts) {
+    const Currency amount = wwQueryHTRX->FieldByName(item)->AsCurrency();
+    if (amount != Currency() && !FileRowPlaces(item)) stop(item, amount);
+  }
   auto employee = allowanceAmounts_.find(AllowanceKey(Employee, payCycle_));
   if (employee == allowanceAmounts_.end()) return;
   // The first such item by code, whatever order the lookup keeps.
@@ -80,9 +106,7 @@ void TDataGL1::StopAtAllowancesWithoutFileRow() {
   for (const auto& row : employee->second)
     if (row.second != Currency() && !fileAccountsByItem_.count(row.first) && (!unplaced || row.first < unplaced->first))
       unplaced = &row;
-  if (unplaced)
-    throw Exception("Employee# " + Employee + " item \"" + unplaced->first + "\" amount " + MoneyText(unplaced->second) +
-                    " has no GL file row to post to !");
+  if (unplaced) stop(unplaced->first, unplaced->second);
 }
 
 void TDataGL1::SplitDetailByCostCentre(Currency Amount) {

@@ -37,6 +37,10 @@ String CellName(const String& column, Integer row) {
   return name;
 }
 
+// A formula of money, its value rounded to the cent: sums of binary fractions otherwise show
+// noise such as 100.0000000000018 where the amounts make 100.00.
+String InCents(const String& expression) { return "=ROUND(" + expression + ",2)"; }
+
 using excelform::FieldText;
 using excelform::OpenWhenClosed;
 using excelform::SetStatementLines;
@@ -418,7 +422,8 @@ void TFormGLexcel2::BuildSalarySummary() {
     if (!wwTableGLcode->FindKey({Variant(FieldText(AdsQueryGL, "GLCODE"))})) continue;
     last = wwTableGLcode->FieldByName("CELL")->AsInteger();
     const String r = IntToStr(last);
-    TExcelRun::Write(range, totalColumn + r, "=SUM(C$" + r + ":" + lastColumn + "$" + r + ")", TCellFont::Keep, true);
+    TExcelRun::Write(range, totalColumn + r, InCents("SUM(C$" + r + ":" + lastColumn + "$" + r + ")"), TCellFont::Keep,
+                     true);
     const String address = MappedColumn(FieldText(AdsQueryGL, "COST_CENTRE")) + r;
     const double present = StrToFloatDef(TExcelRun::CellText(range, address), 0);
     TExcelRun::Write(range, address, AmountText(present + AdsQueryGL->FieldByName("AMOUNT")->AsFloat()));
@@ -432,7 +437,8 @@ void TFormGLexcel2::BuildSalarySummary() {
   std::vector<String> summed = columns;
   summed.push_back(totalColumn);
   for (const String& column : summed)
-    TExcelRun::Write(range, column + totals, "=SUM(" + column + "$20:" + column + "$" + r + ")", TCellFont::Keep, true);
+    TExcelRun::Write(range, column + totals, InCents("SUM(" + column + "$20:" + column + "$" + r + ")"), TCellFont::Keep,
+                     true);
 
   // The credit side.
   const Integer heads = last + 4;
@@ -451,11 +457,11 @@ void TFormGLexcel2::BuildSalarySummary() {
   }
   AdsQueryGL->Close();
   TExcelRun::Write(range, CellName("A", m), "TOTAL SALARIES & CPF : ", TCellFont::Bold);
-  TExcelRun::Write(range, CellName("B", m), "=SUM(B$" + IntToStr(last + 5) + ":B$" + IntToStr(m - 1) + ")",
+  TExcelRun::Write(range, CellName("B", m), InCents("SUM(B$" + IntToStr(last + 5) + ":B$" + IntToStr(m - 1) + ")"),
                    TCellFont::Bold, true);
   const String difference = IntToStr(m + 2);
   TExcelRun::Write(range, "A" + difference, "Difference must be zero : ", TCellFont::Bold);
-  TExcelRun::Write(range, "B" + difference, "=" + totalColumn + totals + "-B" + IntToStr(m), TCellFont::Bold, true);
+  TExcelRun::Write(range, "B" + difference, InCents(totalColumn + totals + "-B" + IntToStr(m)), TCellFont::Bold, true);
 
   TExcelRun::FitColumn(range);
   run.Finish({"MONTHLY SALARY SUMMARY"}, Edit1->Text());

@@ -6,6 +6,7 @@
 #include "app/DataGL1.h"
 #include "app/DataModule1.h"
 #include "app/PayrollCodes.h"
+#include "app/PayrollMath.h"
 #include "app/PayrollPasswords.h"
 #include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
@@ -50,7 +51,7 @@ void TDataGL1::PostKeyedRow(const String& costCentre, const String& account, con
     describeNewRow();
   }
   TField* total = GLCostField("AMOUNT");
-  total->SetAsCurrency(total->AsCurrency() + amount);
+  total->SetAsCurrency(total->AsCurrency() + RoundToCents(amount));
   wwTableGLCOST->Post();
 }
 

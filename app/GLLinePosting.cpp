@@ -57,7 +57,7 @@ void TDataGL1::ReadAllowanceRows() {
   TField* code = wwQueryHTRXAW->FieldByName("ALLW_DED_CODE");
   TField* amount = wwQueryHTRXAW->FieldByName("AMOUNT");
   for (wwQueryHTRXAW->First(); !wwQueryHTRXAW->Eof(); wwQueryHTRXAW->Next()) {
-    const Currency value = amount->AsCurrency();
+    const Currency value = RoundToCents(amount->AsCurrency());
     String item = code->AsString();
     allowanceTotals_[item] += value;
     allowanceAmounts_[AllowanceKey(employee->AsString(), cycle ? cycle->AsString() : String())].try_emplace(
@@ -115,6 +115,20 @@ void TDataGL1::ProcessGLLine() {
     RecurringFlag = payItem && payItem->recurring;
     if (item == "MSO") item = "ANLV_BAL";
     currentItem_ = item;
+    if (IsNettPayCode(item) && currentLine_->side == "C" && HeaderAmount(item) < Currency()) {
+      // A negative nett pay is owed by the employee: a debit of its size on the line's account,
+      // posted alone (in the line's sum the final pass would keep it a credit).
+      const Currency owed = -HeaderAmount(item);
+      postsOnOtherSide_ = true;
+      try {
+        trial ? PostLineAmount(owed) : PostAtOnce(owed);
+      } catch (...) {
+        postsOnOtherSide_ = false;
+        throw;
+      }
+      postsOnOtherSide_ = false;
+      continue;
+    }
     if (IsHeaderCode(item)) {
       // The employee's CPF is stored as a deduction, negative: a credit line owes it, beside the
       // employer's CPF on a CPF-payable line, and must not net the two.
@@ -151,6 +165,10 @@ void TDataGL1::ProcessGLLine() {
     }
   }
   if (!byPayItem && LineAccumulator != Currency()) PostAtOnce(LineAccumulator);
+}
+
+bool TDataGL1::IsNettPayCode(const String& Item) {
+  return Item == "NETT_WAGE" || Item == "NETT_CASH" || Item == "NETT_CHEQ";
 }
 
 Currency TDataGL1::HeaderAmount(const String& Item) {

@@ -137,6 +137,7 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
   const String identifier = AllowanceIdentifier(currentItem_);
   if ((identifier == "+" && Amount < Currency()) || (identifier == "-" && Amount > Currency()))
     Side.assign(1, Side != "C" ? 'C' : 'D');
+  if (postsOnOtherSide_) Side.assign(1, lineSide != "C" ? 'C' : 'D');
 
   const TLayoutCodeTraits& layout = LayoutCodeTraits(QRJNDia->LayoutCode);
   if (layout.FourthKeyBySide) FourthKey = Side == "C" ? LineCode : String();
@@ -344,11 +345,12 @@ void TDataGL1::PostProjectRow(const String& account, const String& costCentre, c
                          GLCostKeyValue("PROJECT", project)};
     auto found = projectRowsByKey_.find(key);
     if (merges && found != projectRowsByKey_.end()) {
-      projectRows_[found->second].amount += amount;
+      projectRows_[found->second].amount += RoundToCents(amount);
       return;
     }
     projectRowsByKey_.emplace(key, projectRows_.size());
-    projectRows_.push_back({Side, centre, account, departmentAccount, project, currentAccount_->description, amount});
+    projectRows_.push_back(
+        {Side, centre, account, departmentAccount, project, currentAccount_->description, RoundToCents(amount)});
     return;
   }
   AddToGLCostRow({Side, centre, account, departmentAccount, project}, amount, [&] {
@@ -371,12 +373,14 @@ void TDataGL1::AddToGLCostRow(const std::vector<String>& key, Currency amount,
     wwTableGLCOST->Append();
     describeNewRow();
   }
+  // Posted in cents, as the journal is written: the dialog's totals are then the file's.
   TField* total = GLCostField("AMOUNT");
-  total->SetAsCurrency(total->AsCurrency() + amount);
+  total->SetAsCurrency(total->AsCurrency() + RoundToCents(amount));
   wwTableGLCOST->Post();
 }
 
 void TDataGL1::CollectRow(PendingRow row, bool merges) {
+  row.amount = RoundToCents(row.amount);
   // The key as GLCOST would store and compare it; the first row made of a key takes the merges.
   const std::tuple key{GLCostKeyValue("DEBIT_CREDIT", row.side), GLCostKeyValue("COST_CENTRE", row.costCentre),
                        GLCostKeyValue("GLCODE", row.account), GLCostKeyValue("EMPCODE", row.fourthKey)};

@@ -10,7 +10,6 @@
 #include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
-#include "platform/gui/Dialogs.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
@@ -81,6 +80,20 @@ void TDataGL1::SumNettPayByBank() {
   }
 }
 
+void TDataGL1::StopAtNettPayOutsideAccounts() {
+  SumNettPayByBank();
+  if (CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows || !LinePostsNettPay()) return;
+  const Currency nett = RoundToDecimals(2, static_cast<Extended>(wwQueryHTRX->FieldByName("NETT_WAGE")->AsCurrency()));
+  const Currency paid = BankNettPay + ChequeNettPay + CashNettPay;
+  if (paid == nett) return;
+  // Fixed amounts that leave part of the nett pay to no account, or take more than it holds.
+  if (paid > nett && nett >= Currency())
+    throw Exception("Employee #" + Employee + " Fixed Amount cannot greater than nettwage ! Nett pay " +
+                    MoneyText(nett) + ", fixed amounts " + MoneyText(paid) + ".");
+  throw Exception("Employee #" + Employee + " nett pay " + MoneyText(nett) + ": " + MoneyText(nett - paid) +
+                  " is paid into no bank account !");
+}
+
 Currency TDataGL1::ComputeActualNettWage() {
   const String employee = TableEmpTrxHdr->FieldByName("EMPCODE")->AsString();
   const String bankId = TableEmpTrxHdr->FieldByName("BANK_ID")->AsString();
@@ -94,7 +107,7 @@ Currency TDataGL1::ComputeActualNettWage() {
     fixedTotal += row.amount;
     remainderAccount = remainderAccount || row.bankCode == employee;
   }
-  if (fixedTotal > nett) ShowMessage("Employee #" + employee + " Fixed Amount cannot greater than nettwage !");
+  // Fixed amounts above the nett pay stop the run before any posting (StopAtNettPayOutsideAccounts).
 
   Currency result, others;
   bool remainderTaken = false;

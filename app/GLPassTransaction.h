@@ -7,7 +7,8 @@
 // The writes of one pass in one engine transaction: each row posted alone is a locked write of
 // its own. The pass's cursor and single-table statements see its uncommitted rows; a statement
 // joining GLCOST with other tables cannot run inside it, so such a pass starts after the commit.
-// A pass that stops leaves what it wrote, as it did row by row: the transaction then commits too.
+// A pass that stops leaves what it wrote, as it did row by row: the transaction then commits too,
+// unless the pass takes its writes back (Rollback).
 // Begun while one is open already (a trial check holds one for its whole click), it does nothing:
 // the passes' writes then commit with the outer one.
 class TPassTransaction {
@@ -30,6 +31,12 @@ class TPassTransaction {
       } catch (...) {
       }
     }
+  }
+  void Rollback() {
+    if (!connection_) return;
+    TAdsConnection* connection = connection_;
+    connection_ = nullptr;
+    connection->Rollback();
   }
   void Commit() {
     if (!connection_) return;

@@ -95,10 +95,17 @@ void TDataGL1::WritePostings() {
                                            : "ALLOW_DED_CODE;GLCODE");
     SDFTotal = Currency();
     Category = "CST";
-    PostEmployeesCollected();
-    AdsTableGLTYPE->SetIndexFieldNames("COST_CENTRE_CODE;ALLOW_DED_CODE");
-    // After every employee's rows are written: a claim adds into a row of the same key.
-    if (MedicalFlag) PostClaims();
+    // A stop takes back what the pass wrote: no half-posted journal is left in GLCOST.
+    try {
+      StopAtAmountsWithoutPlace();
+      PostEmployeesCollected();
+      AdsTableGLTYPE->SetIndexFieldNames("COST_CENTRE_CODE;ALLOW_DED_CODE");
+      // After every employee's rows are written: a claim adds into a row of the same key.
+      if (MedicalFlag) PostClaims();
+    } catch (...) {
+      postingPass.Rollback();
+      throw;
+    }
     postingPass.Commit();
   }
 
@@ -275,6 +282,19 @@ void TDataGL1::PostEmployees() {
     ShowProgress(RowCount, "Process Employee #" + Employee);
     wwQueryHTRX->Next();
   }
+}
+
+// Before any row is written: an amount the journal would leave out stops the run, and GLCOST
+// then holds no half-posted journal.
+void TDataGL1::StopAtAmountsWithoutPlace() {
+  const bool projectRows = CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows;
+  for (wwQueryHTRX->First(); !wwQueryHTRX->Eof(); wwQueryHTRX->Next()) {
+    Employee = wwQueryHTRX->FieldByName("EMPCODE")->AsString();
+    if (projectRows) payCycle_ = wwQueryHTRX->FieldByName("CYCLE")->AsString();
+    StopAtNettPayOutsideAccounts();
+    if (QRJNDia->DetailFlag) StopAtAmountsWithoutFileRow();
+  }
+  wwQueryHTRX->First();
 }
 
 void TDataGL1::FinalPass() {

@@ -121,7 +121,14 @@ void TQRJNDia::BitBtn2Click(TObject* Sender) {
     if (wwTableGL->Tag() == 1) return;
 
     TakeJournalTotals();
-    SayWhenUnbalanced();
+    // Shown or printed, an unbalanced journal helps find the fault; written into a GL file, it
+    // would be posted. (The external library is handed the run, not the rows: it decides.)
+    const bool exporting = !templateJournal && !preview &&
+                           LayoutCodeTraits(LayoutCode).ExportRoute != TExportRoute::ExternalLibrary;
+    if (!SayWhenUnbalanced(exporting) && exporting) {
+      wwTableGL->SetFiltered(false);
+      return;
+    }
     if (templateJournal)
       PrintTemplateJournal();
     else if (preview)
@@ -186,7 +193,7 @@ void TQRJNDia::TakeJournalTotals() {
   }
 }
 
-void TQRJNDia::SayWhenUnbalanced() {
+bool TQRJNDia::SayWhenUnbalanced(bool exporting) {
   // Each row as the final pass leaves it (a company that skips that pass keeps the signs): a
   // negative debit is a credit, and a negative amount counts by its size.
   Int64 debit = 0, credit = 0;
@@ -195,11 +202,12 @@ void TQRJNDia::SayWhenUnbalanced() {
     const bool debitSide = wwTableGL->FieldByName("DEBIT_CREDIT")->AsString() == "D" && units >= 0;
     (debitSide ? debit : credit) += units < 0 ? -units : units;
   }
-  if (debit == credit) return;
+  if (debit == credit) return true;
   ShowMessage("Company code " + CompanyCode + ": the journal of period " + PeriodText + " does not balance: debits " +
               MoneyText(Currency::FromUnits(debit)) + ", credits " + MoneyText(Currency::FromUnits(credit)) +
               ", a difference of " + MoneyText(Currency::FromUnits(debit > credit ? debit - credit : credit - debit)) +
-              " !");
+              " !" + (exporting ? " No GL file is written." : ""));
+  return false;
 }
 
 void TQRJNDia::SetTemplateJournalStatement() {

@@ -28,6 +28,12 @@ Currency RoundToDecimals(Word decimals, Extended value) {
   return Currency::FromUnits(units);
 }
 
+Currency RoundToCents(Currency amount) {
+  const Int64 units = amount.Units();
+  const Int64 cents = units < 0 ? -((-units + 50) / 100) : (units + 50) / 100;
+  return Currency::FromUnits(cents * 100);
+}
+
 String MoneyText(Currency amount) {
   const Int64 units = amount.Units();
   // Whole cents, rounded half away from zero; no amount of 1/10000 units overflows here.

@@ -205,8 +205,9 @@ class TQRJNDia : public TForm {
   // False when the run failed; its message has been shown.
   bool RunPosting();
   void TakeJournalTotals();
-  // Says once, before the journal is shown or written, when its debits and credits differ.
-  void SayWhenUnbalanced();
+  // Says once, before the journal is shown, when its debits and credits differ (`exporting`:
+  // that no GL file is written); false then.
+  bool SayWhenUnbalanced(bool exporting);
   void PrintTemplateJournal();
   // The template journal's rows and order for this layout code, as wwQueryGL's statement.
   void SetTemplateJournalStatement();

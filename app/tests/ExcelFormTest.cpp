@@ -781,9 +781,17 @@ TEST_F(ExcelForm, TheSamplesSalarySummary) {
   const size_t totals = 20 + accountCells.size() - 2;
   EXPECT_EQ(rows[totals][0], "TOTAL");
   EXPECT_NEAR(std::stod(rows[totals][6]), debit, 0.005);
-  // The difference of the two sides as GLCOST holds them.
+  // The difference of the two sides as GLCOST holds them, and every amount the sheet computes, to
+  // the cent: no binary noise such as 100.0000000000018 or 8.449999999999999.
   EXPECT_EQ(rows.back()[0], "Difference must be zero : ");
   EXPECT_NEAR(std::stod(rows.back()[1]), debit - credit, 0.005);
+  const auto inCents = [](const String& text) {
+    const std::size_t point = text.find('.');
+    return point == String::npos || text.size() - point <= 3;
+  };
+  EXPECT_TRUE(inCents(rows.back()[1])) << rows.back()[1];
+  for (std::size_t column = 2; column < 7; ++column) EXPECT_TRUE(inCents(rows[totals][column])) << rows[totals][column];
+  for (std::size_t row = 18; row < totals; ++row) EXPECT_TRUE(inCents(rows[row][6])) << rows[row][6];
 
   const auto cells = RunPython(kDumpCells, file);
   const String total = "A" + IntToStr(static_cast<Integer>(totals + 2));
@@ -827,15 +835,15 @@ TEST_F(ExcelForm, TheSalarySummaryOfABalancedJournalWithManyCostCentres) {
   EXPECT_EQ(cells.at("D19.h"), "None");
   EXPECT_EQ(cells.at("C19.bold"), "True");
   EXPECT_EQ(cells.at("C4"), "0");
-  EXPECT_EQ(cells.at("AB20"), "'=SUM(C$20:AA$20)'");
+  EXPECT_EQ(cells.at("AB20"), "'=ROUND(SUM(C$20:AA$20),2)'");
   EXPECT_EQ(cells.at("AB20.format"), "#,##0.00");
-  EXPECT_EQ(cells.at("AB21"), "'=SUM(AB$20:AB$20)'");
+  EXPECT_EQ(cells.at("AB21"), "'=ROUND(SUM(AB$20:AB$20),2)'");
   EXPECT_EQ(cells.at("B20"), "'6100'");
   // Credit rows from 26 (TOTAL in 21, heads in 24): 2100 before 2200, the description with CHAR1.
   EXPECT_EQ(cells.at("A26"), "'CPF payable'");
   EXPECT_EQ(cells.at("C27"), "2200");
-  EXPECT_EQ(cells.at("B28"), "'=SUM(B$25:B$27)'");
-  EXPECT_EQ(cells.at("B30"), "'=AB21-B28'");
+  EXPECT_EQ(cells.at("B28"), "'=ROUND(SUM(B$25:B$27),2)'");
+  EXPECT_EQ(cells.at("B30"), "'=ROUND(AB21-B28,2)'");
   const Rows rows = FirstSheetRecalculated(file);
   EXPECT_EQ(rows.back()[0], "Difference must be zero : ");
   EXPECT_NEAR(std::stod(rows.back()[1]), 0.0, 1e-9);

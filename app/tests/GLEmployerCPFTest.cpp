@@ -37,7 +37,8 @@ std::vector<std::string> RowsOf(const Outcome& outcome, std::initializer_list<co
 
 TEST_F(GLEmployerCPF, CPFBandsByLevyAndAge) {
   // Differences that name the band found: S 0-50 gives 1, S from 50.01 (no upper bound) 2,
-  // PR1 3, PR2 4, PR3 5, COW 6, CSM 7, NPE 8, PEN 9; the year 2003's S band 10.
+  // PR1 3, PR2 4, PR3 5, COW 6, CSM 7, NPE 8, PEN 9; the year 2003's S band 10, which a run
+  // of 2006 never reads.
   const std::string bands =
       "YEAR,CPF_CAT,CPF_AGE_TYPE,AGE_FROM,AGE_TO,EMP_R%4,EMP_E%4\n"
       "2006,S,01,0,50,21,20\n2006,S,02,50.01,0,22,20\n2006,PR1,01,0,0,23,20\n2006,PR2,01,0,0,24,20\n"
@@ -81,29 +82,28 @@ TEST_F(GLEmployerCPF, CPFBandsByLevyAndAge) {
   RunPosting(folder, "KESTREL", {}, [&] {
     moduleYear = DataModule1->Session.PayYear;
     moduleMonth = DataModule1->Session.PayMonth;
-    // The start-up road's copy: 2003/4 while the dialog holds 2006/8.
+    // The start-up road's copy of the data module holds 2003/4 while the dialog runs 200608:
+    // the bands and ages are the run's, 2006's S band and 38.50 years (462 months).
     DataGL1->Employee = "T-S38";
     DataGL1->ResolveCPFRate();
     startUpYear = postingtest::Cents(DataGL1->CPFRateDifference) / 100;
     startUpAge = postingtest::Cents(DataGL1->YearsSince(EncodeDate(1968, 2, 14)));
 
-    DataModule1->Session.PayYear = 2006;
-    DataModule1->Session.PayMonth = 8;
     for (const Case& c : cases) {
       DataGL1->Employee = c.employee;
       DataGL1->ResolveCPFRate();
       found.emplace_back(c.prYearsCents < 0 ? -1 : postingtest::Cents(DataGL1->PRYears()),
                          postingtest::Cents(DataGL1->CPFRateDifference) / 100);
     }
-    DataModule1->Session.PayYear = 2007;  // no bands of the run's year
+    QRJNDia->PeriodText = "200708";  // no bands of the run's year
     DataGL1->Employee = "T-S38";
     DataGL1->ResolveCPFRate();
     noYear = postingtest::Cents(DataGL1->CPFRateDifference);
   });
   EXPECT_EQ(moduleYear, 2003);
   EXPECT_EQ(moduleMonth, 4);
-  EXPECT_EQ(startUpYear, 10);
-  EXPECT_EQ(startUpAge, 3517);  // 422 months
+  EXPECT_EQ(startUpYear, 1);
+  EXPECT_EQ(startUpAge, 3850);
   ASSERT_EQ(found.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].employee);
@@ -229,7 +229,8 @@ TEST_F(GLEmployerCPF, OvertimeCPFGoesToTheCategorysOTAccount) {
             (std::vector<std::string>{"D|CC200|6110||58500|Overtime", "D|CC200|6200||25630|Employer CPF"}));
   // Without the category's "OT" row the run stops: an empty account would hide the amount.
   Outcome noHeader = run(folderWith("overtime-cpf-no-ot", "340.00", false));
-  EXPECT_EQ(noHeader.error, "CATEGORY OPS AMOUNT 85");
+  EXPECT_EQ(noHeader.error,
+            "Employee# SGPS002 employer CPF on overtime 85.00: GLHEADER has no debit row of GL line OT for category OPS !");
 }
 
 TEST_F(GLEmployerCPF, ACPFPayableCreditLineKeepsItsSide) {
@@ -259,14 +260,16 @@ TEST_F(GLEmployerCPF, ACPFPayableCreditLineKeepsItsSide) {
 TEST_F(GLEmployerCPF, TheSamplesBandsSplitTheBonusRunsCPF) {
   // The sample's CPF table holds the total rate and the employee's, so the difference is the
   // employer's rate. The employer CPF on GL line "BO", all pay runs: the bands are those of the
-  // start-up road's year 2003, SGPS001 (CLASS1, 35.17 years in April 2003) in "S" 01: 36 - 20 =
-  // 16 %, of the bonus 1000.00 160.00, more than the bonus run's CPF 130.00, so BONUS's account
-  // takes all 130.00 and BONUSY none; 6200 keeps 572.00 + 130.00 - 130.00 of SGPS001 and the
-  // others' shares: CC100 572.00 + SGPS010 58.49; CC200 156.34 + 58.49; CC300 156.34 + 58.52 +
-  // 442.00.
+  // run's year 2006, SGPS001 (CLASS1, 38.50 years in August 2006) in "S" 01: 33 - 20 = 13 %, of
+  // the bonus 1000.00 130.00, all of the bonus run's CPF 130.00, so BONUS's account takes
+  // 130.00 and BONUSY none; 6200 keeps 572.00 + 130.00 - 130.00 of SGPS001 and the others'
+  // shares: CC100 572.00 + SGPS010 58.49; CC200 156.34 + 58.49; CC300 156.34 + 58.52 + 442.00.
+  // The year 2003's band (36 - 20, here made 30 - 20 = 10 %: 100.00) is not the run's: read on
+  // the start-up road, whose data module holds 2003, it gave BONUS 100.00 and 6200 the rest.
   const std::string folder = folders->WithTables(
       "bonus-cpf-sample", {{"GLLINE", SampleTable("GLLINE", {{"D,05,Employer CPF", "D,BO,Employer CPF"}})},
-                           {"GLBODY", SampleTable("GLBODY", {{"D,05,CPFEMPER", "D,BO,CPFEMPER"}})}});
+                           {"GLBODY", SampleTable("GLBODY", {{"D,05,CPFEMPER", "D,BO,CPFEMPER"}})},
+                           {"CPF", SampleTable("CPF", {{"2003,S,01,0,50,36,20", "2003,S,01,0,50,30,20"}})}});
   Outcome outcome = RunPosting(folder, "KESTREL", [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(5); });
   EXPECT_EQ(outcome.error, "");
   EXPECT_EQ(RowsOf(outcome, {"6150", "6151", "6200"}),
@@ -288,7 +291,9 @@ TEST_F(GLEmployerCPF, OvertimeCPFTakesTheCategorysOwnRowOnly) {
       DataModule1->GLTypeFlag = false;
       d.CpfDistFlag = true;
     });
-    EXPECT_EQ(outcome.error, "CATEGORY CST AMOUNT 10");
+    EXPECT_EQ(outcome.error,
+              "Employee# SGPS002 employer CPF on overtime 10.00: GLHEADER has no debit row of GL line OT for category "
+              "CST !");
   }
 }
 

@@ -172,7 +172,7 @@ TEST_F(ImportUtilityTest, EditModeUpdatesTheEmployeesFoundAndLogsTheMissingOne) 
     // The closing count is of the rows stored.
     EXPECT_EQ(outcome.messages, std::vector<String>{"Total Record Count : 2"});
     EXPECT_TRUE(outcome.logShown);
-    EXPECT_EQ(outcome.log, std::vector<String>{"Unable to locate Employee : SGPS777 skipped !"});
+    EXPECT_EQ(outcome.log, std::vector<String>{"Unable to locate Employee : SGPS777 skipped ! (row 3)"});
     const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO",
                                     {"EMP_NO", "EMP_NAME", "NEW_IC", "FUND_LEVY", "EMP_PASS_AC_NO"}, true);
     EXPECT_EQ(employees[0], "SGPS001|Orla V|S1234567A|CLASS1|");
@@ -298,7 +298,7 @@ TEST_F(ImportUtilityTest, EmptyRowsArePassedOverAndRowsThatCannotBeStoredAreLogg
   ASSERT_EQ(outcome.log.size(), 3u);
   EXPECT_NE(outcome.log[0].find(" row : 2 value SGPS001"), String::npos) << outcome.log[0];
   EXPECT_EQ(outcome.log[1], "Blank key column A row : 4 skipped !");
-  EXPECT_EQ(outcome.log[2], "Unable to locate Employee : 1001 skipped !");
+  EXPECT_EQ(outcome.log[2], "Unable to locate Employee : 1001 skipped ! (row 7)");
   Rows batch;
   for (const std::string& row : ReadRows(folder, "MEDICAL", "", {"BATCH", "EMPCODE", "CLAIM_AMOUNT"}))
     if (row.rfind("B9|", 0) == 0) batch.push_back(row);
@@ -348,18 +348,22 @@ TEST_F(ImportUtilityTest, OverwriteEditsOrAddsAndBuildsTheCalendarOfANewcomer) {
 TEST_F(ImportUtilityTest, APostTheIndexRefusesIsLoggedAndTheImportGoesOn) {
   const std::string folder = folders->WithTables("refused", {{"EXCELTEMPLATE", kEmployeeTemplate}});
   const std::string book = WriteWorkbook(folder, "refused", R"([
-      ["EMP_NO", "NAME"], ["SGPS001", "Again"], ["0014", "After"], ["0015", "N" * 210]])",
+      ["EMP_NO", "NAME"], ["SGPS001", "Again"], ["0014", "After"], ["0015", "N" * 210],
+      ["SGPS00100000015", "Too long a key"]])",
                                          false);
   const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 0});
   ASSERT_FALSE(outcome.messages.empty());
   EXPECT_EQ(outcome.messages.back(), "Total Record Count : 1");
-  ASSERT_EQ(outcome.log.size(), 2u);
+  ASSERT_EQ(outcome.log.size(), 3u);
   EXPECT_NE(outcome.log[0].find(" row : 2 value SGPS001"), String::npos) << outcome.log[0];
-  // A name longer than the field's 40 characters is refused, not cut.
+  // A name longer than the field's 40 characters is refused, not cut; so is a key longer than
+  // EMP_NO's 12, which cut would be another employee's number (SGPS00100000).
   EXPECT_EQ(outcome.log[1], "EMP_NAME takes at most 40 characters, not 210 row : 4 value 0015");
+  EXPECT_EQ(outcome.log[2], "EMP_NO takes at most 12 characters, not 15 row : 5 value SGPS00100000015");
   const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "EMP_NAME"}, true);
   EXPECT_EQ(employees[0], "0014|After");
   EXPECT_EQ(employees[1], "SGPS001|Orla Vintner");
+  EXPECT_EQ(employees[2], "SGPS002|Tobias Ferrand");
 }
 
 TEST_F(ImportUtilityTest, ProgressionEducationAndTrainingRowsGetTheirDefaults) {

@@ -234,7 +234,7 @@ TEST_F(JournalFlows, PreviewPostsThePeriodTotalsItAndPrintsTheNonZeroRows) {
   EXPECT_TRUE(enabled);
 }
 
-TEST_F(JournalFlows, AJournalThatDoesNotBalanceIsSaidSoOnceBeforeItIsShownOrWritten) {
+TEST_F(JournalFlows, AJournalThatDoesNotBalanceIsShownWithASayButNeverWritten) {
   // Without the SDF payable line the levy's debit has no credit: debits 14795.43 (SDF 8.45
   // less its 0.45 cents, 8.00), credits 14795.43 - 8.00 = 14787.43.
   const std::string folder =
@@ -248,7 +248,9 @@ TEST_F(JournalFlows, AJournalThatDoesNotBalanceIsSaidSoOnceBeforeItIsShownOrWrit
   FlowRun exported;
   exported.saveAnswers = {Target("unbalanced.txt")};
   exported.Run(folder, "KESTREL", [&](TQRJNDia& d) { TestKit::Click(d.BitBtn3); });
-  EXPECT_EQ(exported.events, (std::vector<String>{said, "save unbalanced.txt", "viewer"}));
+  // Written, the journal would post the difference nowhere.
+  EXPECT_EQ(exported.events, (std::vector<String>{said + " No GL file is written."}));
+  EXPECT_FALSE(std::filesystem::exists(Target("unbalanced.txt")));
 }
 
 TEST_F(JournalFlows, MerlesClaimsAndTheirTallyThroughTheDialog) {
