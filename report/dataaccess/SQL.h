@@ -175,6 +175,8 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void SetDatabaseType(TppDatabaseType value);
   void QuoteIdentifier(String& aText) const override;
   void MakeSQLFieldAlias(TdaField* aField, String& aResult) override;
+  // The sort items of a calculation (those with its former column alias) follow its change.
+  void CalculationChanged(TdaCalculation* aCalculation, const String& aOldSQLFieldName) override;
   void MakeUniqueSQLFieldAlias(String& aAlias, const String& aCurrentName, Integer aMaxLength) const;
   String MakeTableSQLAlias(const TdaTable* aTable) const;
   String MakeUniqueTableAlias(const TdaTable* aTable) const;
@@ -366,6 +368,9 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void SyncGroupByFields();
   // Order-by calculations follow their calculations; those whose calculation went are removed.
   void PruneOrderByCalculations();
+  // The calculation a sort item orders by: the one of its column alias, else the one of its
+  // table and alias; null when none is.
+  TdaCalculation* OrderedCalculation(const TdaField* aOrderByField) const;
 
   // ---- lists for the designer (texts with the fields as objects)
   void GetCriteriaFieldList(TStrings& aList);

@@ -373,14 +373,14 @@ void TdaSQL::BuildOrderByClause() {
     TdaField* field = OrderByFields(i);
     String text;
     if (dynamic_cast<TdaCalculation*>(field)) {
-      // A calculation is ordered by its place in the select list.
-      int index = 0;
-      for (int c = 0; c < CalculationCount(); ++c)
-        if (SameText(Calculations(c)->SQLFieldName(), field->SQLFieldName())) {
-          index = c;
-          break;
-        }
-      text = IntToStr(index + SelectFieldCount() + 1);
+      // A calculation is ordered by its place in the select list; one the query no longer has is
+      // refused rather than read as another column.
+      TdaCalculation* calculation = OrderedCalculation(field);
+      if (!calculation)
+        throw EDataError("TdaSQL.BuildOrderByClause: The sort item " + field->Alias() +
+                         " orders by a calculation the query does not have.");
+      const auto at = std::find(calculations_.begin(), calculations_.end(), calculation) - calculations_.begin();
+      text = IntToStr(static_cast<Integer>(at) + SelectFieldCount() + 1);
     } else {
       field->GetSQLName(text);
     }

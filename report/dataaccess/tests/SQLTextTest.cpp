@@ -631,3 +631,84 @@ TEST_F(SQLText, GeneratedStatementsReturnTheRowsOfReferenceQueries) {
 }
 
 }  // namespace sqltexttest
+
+namespace sqltexttest {
+
+// The message of the data error a statement's text raises; empty when it raises none.
+String TextError(TdaSQL& aSQL) {
+  try {
+    aSQL.SQLText();
+  } catch (const EDataError& e) {
+    return e.Message();
+  }
+  return String();
+}
+
+TEST_F(SQLText, ASortItemFollowsItsCalculationAndOneWithoutItIsRefused) {
+  TdaTable* orders = Table("orders");
+  auto available = [&](const String& aName) {
+    for (int i = 0; i < sql.AvailableFieldCount(); ++i)
+      if (sql.AvailableFields(i)->FieldName() == aName) return i;
+    ADD_FAILURE() << aName;
+    return 0;
+  };
+  Field(orders, "CustNo");
+  TdaCalculation* amount = sql.AddCalculation(available("Amount"));
+  TdaCalculation* number = sql.AddCalculation(available("OrderNo"));
+  for (TdaCalculation* calculation : {amount, number}) calculation->SetAlias(CalcDisplayText(calculation));
+  for (int i = 0; i < sql.AvailableOrderByFieldCount(); ++i)
+    if (sql.AvailableOrderByFields(i) == number) sql.AddOrderByField(i)->SetAscending(false);
+  ASSERT_EQ(sql.OrderByFieldCount(), 1);
+  TdaField* sorted = sql.OrderByFields(0);
+  EXPECT_EQ(Text().back(), "ORDER BY 3 DESC");
+
+  // What the Calcs tab does to a calculation: its function, then the alias that follows it.
+  struct Step {
+    TdaCalculation* calculation;
+    TdaCalcType function;
+    const char* expression;
+    const char* sortAlias;
+  };
+  const Step steps[] = {
+      {number, dacaMax, "", "Max(OrderNo)"},
+      {amount, dacaMin, "", "Max(OrderNo)"},  // another calculation's change leaves it be
+      {number, dacaCount, "", "Count(*)"},
+      {number, dacaExpression, "MAX(orders.OrderNo) + 1", "MAX(orders.OrderNo) + 1"},
+  };
+  for (const Step& step : steps) {
+    step.calculation->SetCalcType(step.function);
+    step.calculation->SetExpression(step.expression);
+    step.calculation->SetAlias(CalcDisplayText(step.calculation));
+    sql.MakeUniqueFieldAlias(step.calculation, true);
+    sql.SetModified();
+    ASSERT_EQ(sql.OrderByFieldCount(), 1);
+    EXPECT_EQ(sql.OrderByFields(0), sorted) << "the same item, changed";
+    EXPECT_EQ(sorted->Alias(), step.sortAlias);
+    EXPECT_EQ(sorted->SQLFieldName(), number->SQLFieldName());
+    EXPECT_FALSE(sorted->Ascending());
+    EXPECT_EQ(Text().back(), "ORDER BY 3 DESC") << step.sortAlias;
+  }
+  // Run: the customers by their highest order number, highest first.
+  const Lines rows = AdsShop::Rows(Text());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front().substr(0, 2), "2|") << "customer 2 placed order 23";
+
+  // A sort item no calculation answers to (as a layout saved by an older version may hold) is
+  // refused by name, not read as the first calculation.
+  sorted->SetAlias("Sum(OrderNo)");
+  sorted->SetSQLFieldName("SUM_orders_OrderNo");
+  sql.SetModified();
+  EXPECT_EQ(TextError(sql),
+            "TdaSQL.BuildOrderByClause: The sort item Sum(OrderNo) orders by a calculation the query does not have.");
+  // Removing a calculation takes its sort items.
+  sorted->Assign(number);
+  sorted->SetChildType(daOrderByChildType);
+  sql.RemoveCalculation(1);
+  EXPECT_EQ(sql.OrderByFieldCount(), 0);
+}
+
+
+
+
+
+}  // namespace sqltexttest

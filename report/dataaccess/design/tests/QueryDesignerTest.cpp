@@ -974,3 +974,48 @@ TEST_F(QueryDesigner, ATabReloadsOnlyWhenAnotherTabChangedItsPartOfTheQuery) {
     TestKit::Click(d.btnCancel);
   });
 }
+
+TEST_F(QueryDesigner, ASortedCalculationKeepsItsSortItemWhenItsFunctionChanges) {
+  view = NewView("orders", {"CustNo"});
+  view->SetSelectedTool(4);
+  EXPECT_TRUE(Edit([&](TdaQueryDesignerForm& d) {
+    auto* calcs = d.FindPage<TdaCalcPage>();
+    ASSERT_EQ(d.CurrentPage(), calcs);
+    TppListView* chosen = calcs->SelectedList();
+    auto pick = [&](const String& aCaption) {
+      chosen->ClearSelection();
+      Row(chosen, aCaption)->SetSelected(true);
+    };
+    for (const char* field : {"Amount", "OrderNo"}) {
+      calcs->SelectItems({Row(calcs->AvailableList(), field)});
+      pick(field);
+      ChooseFunction(*calcs, "Sum");
+    }
+    EXPECT_EQ(Captions(chosen), (Lines{"Sum(Amount)", "Sum(OrderNo)"}));
+    auto* sort = ShowTab<TdaSortPage>(d);
+    sort->SelectItems({Row(sort->AvailableList(), "Sum(OrderNo)")});
+    sort->SelectedList()->Items()->Item(0)->SetSelected(true);
+    TestKit::Click(sort->DescendingBox());
+    auto* sql = ShowTab<TdaSQLPage>(d);
+    EXPECT_EQ(sql->SQLMemo()->Lines()->Strings(sql->SQLMemo()->Lines()->Count() - 1), "ORDER BY 3 DESC");
+
+    // The function changes on the Calcs tab; the Sort tab shows the sort item as it now is,
+    // and the statement still orders by that calculation's column.
+    ShowTab<TdaCalcPage>(d);
+    pick("Sum(OrderNo)");
+    ChooseFunction(*calcs, "Max");
+    ShowTab<TdaSortPage>(d);
+    EXPECT_EQ(Captions(sort->SelectedList()), Lines{"Max(OrderNo)"});
+    EXPECT_EQ(sort->SelectedList()->Items()->Item(0)->SubItems()->Strings(2), "(Descending)");
+    EXPECT_EQ(Captions(sort->AvailableList()).back(), "Sum(Amount)") << "Max(OrderNo) is sorted already";
+    ShowTab<TdaSQLPage>(d);
+    EXPECT_EQ(sql->SQLMemo()->Lines()->Strings(sql->SQLMemo()->Lines()->Count() - 1), "ORDER BY 3 DESC");
+    TestKit::Click(d.btnOK);
+  }));
+  EXPECT_TRUE(messages.empty());
+  // The customers by their highest order number, highest first (by the sum it would be 7, 1, 10 ...).
+  EXPECT_EQ(Print({"CustNo"}), (Lines{"2", "1", "11", "10", "8", "7", "5", "4"}));
+}
+
+
+
