@@ -530,8 +530,10 @@ String TdaSQL::CriteriaValueProblem(TdaCriteria* aCriteria) const {
     FormatCriteriaValue(aCriteria, parts[i], literal);
     if (!literal.empty()) continue;
     const TppDataType type = field ? field->DataType() : dtString;
-    return type == dtDate || type == dtDateTime || type == dtTime ? "The value is not a date."
-                                                                   : "The value is not a number.";
+    if (type == dtDate || type == dtDateTime || type == dtTime) return "The value is not a date.";
+    String number;
+    ppFormatNumberText(parts[i], String(), number);
+    return number.empty() ? "The value is not a number." : "The value is outside the range of numbers.";
   }
   return String();
 }

@@ -1017,5 +1017,42 @@ TEST_F(QueryDesigner, ASortedCalculationKeepsItsSortItemWhenItsFunctionChanges) 
   EXPECT_EQ(Print({"CustNo"}), (Lines{"2", "1", "11", "10", "8", "7", "5", "4"}));
 }
 
+TEST_F(QueryDesigner, ANumberNoDatabaseHoldsIsRefusedOnOKNamingTheField) {
+  view = NewView("orders", {"OrderNo", "Amount"});
+  view->SetSelectedTool(6);
+  struct Case {
+    const char* value;
+    bool refused;
+  };
+  for (const Case& c : {Case{"1e999", true}, Case{"-2e308", true}, Case{"1e3", false}}) {
+    messages.clear();
+    answers = {mrOk};
+    const bool saved = Edit([&](TdaQueryDesignerForm& d) {
+      auto* search = d.FindPage<TdaSearchPage>();
+      ASSERT_EQ(d.CurrentPage(), search);
+      search->AvailableList()->SetSelected(Row(search->AvailableList(), "Amount"));
+      search->AvailableDblClick(search->AvailableList());
+      Pick(*search, {0});
+      ChooseOperator(*search, "<");
+      search->ValueEdit()->SetText(c.value);
+      if (!c.refused) {
+        TestKit::Click(d.btnOK);
+        return;
+      }
+      // OK asks the close check, which refuses and keeps the dialog open.
+      d.btnOKClick(d.btnOK);
+      EXPECT_FALSE(d.CloseQuery()) << c.value;
+      TestKit::Click(d.btnCancel);
+    });
+    EXPECT_EQ(saved, !c.refused) << c.value;
+    if (c.refused) {
+      ASSERT_EQ(messages.size(), 1u) << c.value;
+      EXPECT_EQ(messages[0], String("Invalid SQL statement.\r\n\r\nTdaSQL.ValidateCriteria: orders.Amount  < ") +
+                                 c.value + ": The value is outside the range of numbers.");
+    } else {
+      EXPECT_TRUE(messages.empty()) << messages.front();
+    }
+  }
+}
 
 
