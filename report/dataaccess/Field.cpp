@@ -149,7 +149,11 @@ TppDatabaseType TdaField::OwnerDatabaseType() const {
 String TdaField::AliasPart(const String& aAliasWord) const {
   // Compared with case: a column alias that differs from the name only in case is still written.
   if (sqlFieldName_.empty() || sqlFieldName_ == fieldName_) return String();
-  return aAliasWord + sqlFieldName_;
+  // An alias the grammar would not read bare (one that begins with a digit, as a second "1st"
+  // becomes "1st_2") goes in the dialect's quotes, as names do.
+  String alias = sqlFieldName_;
+  if (IdaSQLOwner* sql = GetSQL()) sql->QuoteIdentifier(alias);
+  return aAliasWord + alias;
 }
 
 String TdaField::GetSelectText() const {

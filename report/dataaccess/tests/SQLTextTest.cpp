@@ -708,6 +708,39 @@ TEST_F(SQLText, ASortItemFollowsItsCalculationAndOneWithoutItIsRefused) {
 }
 
 
+TEST_F(SQLText, AColumnAliasThatBeginsWithADigitIsOneEveryGrammarReads) {
+  // "1st" selected twice: the second column's alias is "1st_2", which no grammar reads bare.
+  struct Case {
+    TppDatabaseType type;
+    const char* select;
+  };
+  const Case cases[] = {
+      {dtOther, "SELECT ranks.\"1st\", ranks.\"1st\" \"1st_2\""},
+      {dtOracle, "SELECT ranks.\"1st\", ranks.\"1st\" \"1st_2\""},
+      {dtMySQL, "SELECT ranks.\"1st\", ranks.\"1st\" AS \"1st_2\""},
+      {dtMSAccess, "SELECT ranks.[1st], ranks.[1st] AS [1st_2]"},
+      {dtApollo, "SELECT ranks.[1st], ranks.[1st] [1st_2]"},
+      {dtInterBase, "SELECT ranks_1.\"1st\", ranks_1.\"1st\" \"1st_2\""},
+      // Prefixed where the alias is made.
+      {dtADS, "SELECT ranks.\"1st\" AS cw1st, |       ranks.\"1st\" AS cw1st_2"},
+  };
+  const std::string& folder = AdsShop::Instance().EdgeFolder();
+  for (const Case& c : cases) {
+    TdaSQL edge(nullptr);
+    edge.SetSession(&session);
+    edge.SetDatabaseName(folder);
+    edge.SetDatabaseType(c.type);
+    edge.SetSQLType(sqSQL2);
+    TdaTable* ranks = edge.AddTableByName("ranks");
+    for (int i = 0; i < 2; ++i) ASSERT_NE(edge.AddSelectFieldByName(ranks, "1st"), nullptr);
+    TStringList* text = edge.SQLText();
+    // The select clause, its lines joined by "|".
+    String select;
+    for (int i = 0; i + 1 < text->Count(); ++i) select += (i > 0 ? "|" : "") + (*text)[i];
+    EXPECT_EQ(select, c.select) << c.type;
+    EXPECT_EQ(AdsShop::Rows(text->Text(), folder), Lines{"7|7|"}) << c.type;
+  }
+}
 
 
 
