@@ -397,6 +397,8 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void NewSQLLine(const String& aKeyword, Integer aIndent);
   bool UsesSQL92Chain() const;
   void BuildSelectClause();
+  // EDataError naming the first table after the first that has no join condition.
+  void CheckJoinConditions() const;
   void BuildFromClause();
   void BuildSQL92JoinExpression();
   void BuildWhereJoins();

@@ -134,8 +134,20 @@ bool TdaSQL::UsesSQL92Chain() const {
   return false;
 }
 
+void TdaSQL::CheckJoinConditions() const {
+  // A table after the first without a condition would leave "ON" with nothing after it, or read
+  // as a cross product; a program or a stored layout can make one without the join dialog.
+  for (int i = 1; i < SelectedTableCount(); ++i) {
+    const TdaTable* table = SelectedTables(i);
+    if (table->JoinCount() > 0) continue;
+    const String name = table->TableAlias().empty() ? table->TableName() : table->TableAlias();
+    throw EDataError("TdaSQL.BuildFromClause: The table " + name + " has no join condition.");
+  }
+}
+
 void TdaSQL::BuildFromClause() {
   if (selectedTables_.empty()) return;
+  CheckJoinConditions();
   NewSQLLine("FROM ", 5);
   if (UsesSQL92Chain()) {
     BuildSQL92JoinExpression();

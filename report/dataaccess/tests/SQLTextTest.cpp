@@ -742,6 +742,28 @@ TEST_F(SQLText, AColumnAliasThatBeginsWithADigitIsOneEveryGrammarReads) {
   }
 }
 
+TEST_F(SQLText, ATableWithoutAJoinConditionIsRefusedNamingIt) {
+  // As a program adds tables, or a stored layout holds one, without the join dialog.
+  for (const TppSQLType grammar : {sqSQL2, sqSQL1, sqBDELocal}) {
+    sql.ClearAll();
+    sql.SetSQLType(grammar);
+    TdaTable* customer = Table("customer");
+    sql.AddTableByName("orders");
+    Field(customer, "Company");
+    EXPECT_EQ(TextError(sql), "TdaSQL.BuildFromClause: The table orders has no join condition.") << grammar;
+  }
+  // The check through the session shows it in the error box, and asks the session nothing.
+  std::vector<String> asked;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    asked.push_back(r.Text);
+    r.Result = mrOk;
+  });
+  described.clear();
+  EXPECT_FALSE(sql.CheckSQL());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("The table orders has no join condition."), String::npos) << asked[0];
+  EXPECT_TRUE(described.empty());
+}
 
 
 }  // namespace sqltexttest
