@@ -183,6 +183,9 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   // One value of the criterion as an SQL literal.
   void FormatCriteriaValue(const TdaCriteria* aCriteria, const String& aValue, String& aResult) const;
   bool IsReservedWord(const String& aWord) const;
+  // The session's answers what its database can do; without a session, everything.
+  bool TakesJoinType(TdaJoinType aJoinType) const;
+  bool OrdersByDataType(TppDataType aDataType) const;
   bool IsSQLExpression(const String& aText) const;
   bool IsADS() const { return databaseType_ == dtADS; }
   bool IsInterBase() const { return databaseType_ == dtInterBase; }

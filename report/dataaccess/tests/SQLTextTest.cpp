@@ -765,5 +765,31 @@ TEST_F(SQLText, ATableWithoutAJoinConditionIsRefusedNamingIt) {
   EXPECT_TRUE(described.empty());
 }
 
+TEST_F(SQLText, TheSortListsOfferOnlyColumnsTheDatabaseOrdersBy) {
+  const std::string& folder = AdsShop::Instance().EdgeFolder();
+  // The engine refuses to order by a memo.
+  EXPECT_ANY_THROW(AdsShop::Rows(String("SELECT Id FROM notes ORDER BY Body"), folder));
+  // A session over a database that orders by anything.
+  class TAnyOrderSession : public TdaRecordingSession {
+   public:
+    TAnyOrderSession() : TdaRecordingSession(nullptr) {}
+    bool OrdersByDataType(TppDataType, TppDatabaseType) override { return true; }
+  } anyOrder;
+  struct Case {
+    TdaSession* session;
+    Lines sortable;
+  };
+  const Case cases[] = {{&session, Lines{"Id"}}, {&anyOrder, Lines{"Id", "Body"}}};
+  for (const Case& c : cases) {
+    TdaSQL notes(nullptr);
+    notes.SetSession(c.session);
+    notes.SetDatabaseName(folder);
+    notes.AddTableByName("notes");
+    Lines sortable;
+    for (int i = 0; i < notes.AvailableOrderByFieldCount(); ++i)
+      sortable.push_back(notes.AvailableOrderByFields(i)->FieldName());
+    EXPECT_EQ(sortable, c.sortable);
+  }
+}
 
 }  // namespace sqltexttest

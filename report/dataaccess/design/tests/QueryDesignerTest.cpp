@@ -1056,3 +1056,17 @@ TEST_F(QueryDesigner, ANumberNoDatabaseHoldsIsRefusedOnOKNamingTheField) {
 }
 
 
+TEST_F(QueryDesigner, TheSortTabOffersNoColumnTheDatabaseCannotOrderBy) {
+  const String folder = AdsShop::Instance().EdgeFolder();
+  settings.SetDatabaseName(folder);
+  manager->SetDataSettings(&settings);
+  view = NewView("notes", {"Id", "Body"}, folder);
+  view->SetSelectedTool(7);
+  EXPECT_FALSE(Edit([&](TdaQueryDesignerForm& d) {
+    auto* sort = d.FindPage<TdaSortPage>();
+    ASSERT_EQ(d.CurrentPage(), sort);
+    // The memo is no sort item the engine takes.
+    EXPECT_EQ(Captions(sort->AvailableList()), Lines{"Id"});
+    TestKit::Click(d.btnCancel);
+  }));
+}
