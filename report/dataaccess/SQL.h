@@ -408,6 +408,8 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void BuildSQL89JoinExpression(const std::vector<TdaTable*>& aTables);
   void BuildWhereClause();
   void BuildHavingClause();
+  // Whether a HAVING clause will be written.
+  bool WritesHavingClause() const;
   void BuildGroupByClause();
   void BuildOrderByClause();
   bool TextEventsChanged() const;

@@ -365,8 +365,23 @@ void TdaSQL::BuildHavingClause() {
   }
 }
 
+bool TdaSQL::WritesHavingClause() const {
+  for (int i = 0; i < CriteriaCount(); ++i) {
+    if (!IsHavingCriteria(i) || Criteria(i)->Field()->ShowAllValues()) continue;
+    String text;
+    if (BuildCriteriaText(Criteria(i), dacrBegin, text)) return true;
+  }
+  return false;
+}
+
 void TdaSQL::BuildGroupByClause() {
-  if (groupByFields_.empty()) return;
+  if (groupByFields_.empty()) {
+    // A HAVING without GROUP BY (only calculations selected) is standard SQL, yet refused by
+    // the engine; the whole of the rows made one group by a constant is what it reads.
+    if (session_ && !session_->TakesHavingWithoutGroupBy(databaseType_) && WritesHavingClause())
+      NewSQLLine("GROUP BY NULL", 9);
+    return;
+  }
   NewSQLLine("GROUP BY ", 9);
   for (int i = 0; i < GroupByFieldCount(); ++i) {
     TdaField* field = GroupByFields(i);

@@ -164,6 +164,11 @@ bool TdaSession::OrdersByDataType(TppDataType aDataType, TppDatabaseType aDataba
   return true;
 }
 
+bool TdaSession::TakesHavingWithoutGroupBy(TppDatabaseType aDatabaseType) {
+  (void)aDatabaseType;
+  return true;
+}
+
 void TdaEngineSession::GetDatabaseNames(TStrings& aList) {
   aList.Clear();
   for (const String& alias : ReadAdsAliasNames()) aList.Add(alias);
@@ -216,4 +221,9 @@ bool TdaEngineSession::TakesJoinType(TdaJoinType aJoinType, TppDatabaseType aDat
 bool TdaEngineSession::OrdersByDataType(TppDataType aDataType, TppDatabaseType aDatabaseType) {
   (void)aDatabaseType;
   return aDataType != dtMemo && aDataType != dtBLOB && aDataType != dtGraphic;
+}
+
+bool TdaEngineSession::TakesHavingWithoutGroupBy(TppDatabaseType aDatabaseType) {
+  (void)aDatabaseType;
+  return false;
 }

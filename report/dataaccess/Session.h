@@ -105,6 +105,8 @@ class TdaSession : public TppCommunicator {
   // and ordering rows by a column of the type. Without an answer of its own a session takes all.
   virtual bool TakesJoinType(TdaJoinType aJoinType, TppDatabaseType aDatabaseType);
   virtual bool OrdersByDataType(TppDataType aDataType, TppDatabaseType aDatabaseType);
+  // Whether the database reads a HAVING without GROUP BY, as standard SQL has it.
+  virtual bool TakesHavingWithoutGroupBy(TppDatabaseType aDatabaseType);
 
  private:
   TComponent* rootComponent_ = nullptr;
@@ -134,6 +136,8 @@ class TdaEngineSession : public TdaSession {
   bool TakesJoinType(TdaJoinType aJoinType, TppDatabaseType aDatabaseType) override;
   // The engine does not order by memos and binary columns.
   bool OrdersByDataType(TppDataType aDataType, TppDatabaseType aDatabaseType) override;
+  // The engine asks for a GROUP BY before HAVING.
+  bool TakesHavingWithoutGroupBy(TppDatabaseType aDatabaseType) override;
 
  protected:
   // The session's database component of that name (compared without case); null before first use.

@@ -707,6 +707,72 @@ TEST_F(SQLText, ASortItemFollowsItsCalculationAndOneWithoutItIsRefused) {
   EXPECT_EQ(sql.OrderByFieldCount(), 0);
 }
 
+TEST_F(SQLText, ACriterionOnACalculationWithoutGroupingIsAStatementTheEngineReads) {
+  // Only calculations, no group: a HAVING alone is standard SQL, which the engine refuses ("a
+  // GROUP BY clause is required before HAVING"); for it the rows are one group by a constant.
+  auto build = [&](TdaCalcType aFunction, const String& aColumn, TdaCriteriaOperatorType aOperator,
+                   const String& aValue) {
+    sql.ClearAll();
+    TdaTable* orders = Table("orders");
+    TdaCalculation* calculation = Sum(orders, aColumn);
+    calculation->SetCalcType(aFunction);
+    calculation->SetSQLFieldName("Total");
+    Where(calculation, aOperator, aValue);
+  };
+  sql.SetDatabaseType(dtADS);
+  build(dacaMax, "Amount", dacoGreaterThan, "100");
+  const Lines engine = {"SELECT MAX(orders.Amount) AS Total", "FROM orders orders", "GROUP BY NULL",
+                        "HAVING ( MAX(orders.Amount) > 100 )"};
+  EXPECT_EQ(Text(), engine);
+  EXPECT_THROW(AdsShop::Rows(Lines{engine[0], engine[1], engine[3]}), Exception) << "what the engine refuses";
+  // A session whose database reads the standard form gets it.
+  class TStandardSession : public TdaRecordingSession {
+   public:
+    TStandardSession() : TdaRecordingSession(nullptr) {}
+    bool TakesHavingWithoutGroupBy(TppDatabaseType) override { return true; }
+  } standard;
+  sql.SetSession(&standard);
+  EXPECT_EQ(Text(), (Lines{engine[0], engine[1], engine[3]}));
+  sql.SetSession(&session);
+
+  // Each product's text runs on the engine and returns the one row, or none, the condition
+  // leaves of the whole table's aggregate (Max 300, Min 5.5, Sum 988.04, 14 orders).
+  struct Case {
+    TdaCalcType function;
+    TdaCriteriaOperatorType op;
+    const char* value;
+    const char* reference;  // the row kept, or empty for none
+  };
+  const Case cases[] = {
+      {dacaMax, dacoGreaterThan, "100", "SELECT MAX(Amount) FROM orders"},
+      {dacaMax, dacoGreaterThan, "1000", ""},
+      {dacaMin, dacoLessThan, "5", ""},
+      {dacaSum, dacoBetween, "988,989", "SELECT SUM(Amount) FROM orders"},
+      {dacaCount, dacoEqual, "14", "SELECT COUNT(*) FROM orders"},
+  };
+  for (const TppDatabaseType type : {dtADS, dtInterBase, dtMSAccess, dtMSSQLServer, dtSybaseASE, dtSybaseASA,
+                                     dtOracle, dtParadox, dtDBISAM, dtFlashFiler, dtMySQL, dtApollo, dtOther}) {
+    sql.SetDatabaseType(type);
+    for (const Case& c : cases) {
+      build(c.function, "Amount", c.op, c.value);
+      const Lines text = Text();
+      String joined;
+      for (const String& line : text) joined += line + "\n";
+      EXPECT_EQ(Rows(text), c.reference[0] ? Rows(String(c.reference)) : Lines{}) << type << "\n" << joined;
+    }
+  }
+  // Beside a condition on a field, ordered by the calculation; and in empty-result mode, no row.
+  sql.SetDatabaseType(dtOther);
+  build(dacaSum, "Amount", dacoGreaterThan, "100");
+  Where(Column(sql.SelectedTables(0), "CustNo").get(), dacoEqual, "7");
+  Sum(sql.SelectedTables(0), "Amount", daOrderByChildType)->SetSQLFieldName("Total");
+  const Lines text = Text();
+  EXPECT_EQ(text.back(), "ORDER BY 1");
+  EXPECT_EQ(Rows(text), Rows(String("SELECT SUM(Amount) FROM orders WHERE CustNo = 7")));
+  sql.SetEmptyResultMode(true);
+  EXPECT_TRUE(Rows(Text()).empty());
+  sql.SetEmptyResultMode(false);
+}
 
 TEST_F(SQLText, AColumnAliasThatBeginsWithADigitIsOneEveryGrammarReads) {
   // "1st" selected twice: the second column's alias is "1st_2", which no grammar reads bare.

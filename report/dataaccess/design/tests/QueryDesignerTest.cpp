@@ -1055,6 +1055,41 @@ TEST_F(QueryDesigner, ANumberNoDatabaseHoldsIsRefusedOnOKNamingTheField) {
   }
 }
 
+TEST_F(QueryDesigner, ACriterionOnTheOnlyCalculationIsAStatementTheEngineRuns) {
+  view = NewView("orders", {});
+  struct Case {
+    const char* value;
+    Lines rows;
+  };
+  // The highest amount is 300: "> 1000" keeps no row, "> 100" the one.
+  for (const Case& c : {Case{"1000", Lines{}}, Case{"100", Column("SELECT MAX(Amount) FROM orders")}}) {
+    view->SetSelectedTool(4);
+    EXPECT_TRUE(Edit([&](TdaQueryDesignerForm& d) {
+      auto* calcs = d.FindPage<TdaCalcPage>();
+      if (d.WorkingSQL()->CalculationCount() == 0) {
+        calcs->SelectItems({Row(calcs->AvailableList(), "Amount")});
+        calcs->SelectedList()->Items()->Item(0)->SetSelected(true);
+        ChooseFunction(*calcs, "Max");
+      }
+      auto* search = ShowTab<TdaSearchPage>(d);
+      if (d.WorkingSQL()->CriteriaCount() == 0) {
+        search->AvailableList()->SetSelected(Row(search->AvailableList(), "Max(Amount)"));
+        search->AvailableDblClick(search->AvailableList());
+      }
+      Pick(*search, {0});
+      ChooseOperator(*search, ">");
+      search->ValueEdit()->SetText(c.value);
+      TestKit::Click(d.btnOK);
+      if (!messages.empty()) TestKit::Click(d.btnCancel);
+    })) << c.value;
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(Column(view->SQL()->SQLText()->Text()), c.rows) << c.value;
+  }
+  // And the view prints it.
+  const Lines printed = Print({view->SQL()->Calculations(0)->SQLFieldName().c_str()});
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_NE(printed[0].find("300"), String::npos) << printed[0];
+}
 
 TEST_F(QueryDesigner, TheSortTabOffersNoColumnTheDatabaseCannotOrderBy) {
   const String folder = AdsShop::Instance().EdgeFolder();
