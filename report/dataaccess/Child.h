@@ -7,6 +7,7 @@
 #include "report/dataaccess/DataAccessTypes.h"
 #include "report/foundation/Relative.h"
 
+class TdaCalculation;
 class TdaField;
 
 // What the objects of a query model ask of the query that holds them: the dialect of its SQL
@@ -20,6 +21,12 @@ class IdaSQLOwner {
   virtual void QuoteIdentifier(String& aText) const = 0;
   // The column alias of a select item, unique among the query's select fields and calculations.
   virtual void MakeSQLFieldAlias(TdaField* aField, String& aResult) = 0;
+  // Told after a calculation's function, alias or column alias changed; aOldSQLFieldName is the
+  // column alias it had before, by which the items copied from it (sort items) find it.
+  virtual void CalculationChanged(TdaCalculation* aCalculation, const String& aOldSQLFieldName) {
+    (void)aCalculation;
+    (void)aOldSQLFieldName;
+  }
 };
 
 class TdaChild : public TppRelative {

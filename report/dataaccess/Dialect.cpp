@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/DateFormat.h"
+#include "platform/runtime/FloatFormat.h"
 #include "report/dataaccess/Field.h"
 #include "report/foundation/ReportUtils.h"
 
@@ -205,6 +207,15 @@ String DateLiteral(const String& aValue, const String& aText, const TdaCriteriaV
 
 }  // namespace
 
+bool daIsFiniteNumberText(const String& aNumber) {
+  // The text is the normaliser's: "." as decimal point, no thousands separators.
+  TFormatSettings dotted = FormatSettings();
+  dotted.DecimalSeparator = '.';
+  dotted.ThousandSeparator = ',';
+  Double value = 0;
+  return TryStrToFloat(aNumber, value, dotted) && std::isfinite(value);
+}
+
 String daFormatCriteriaValue(const String& aValue, const TdaCriteriaValueContext& c) {
   String text = TrimLeft(aValue);
   if ((c.IsSQLExpression && c.IsSQLExpression(text)) || c.ContainsFieldName || c.ContainsSubSelect) return text;
@@ -228,7 +239,7 @@ String daFormatCriteriaValue(const String& aValue, const TdaCriteriaValueContext
     case dtLongint: {
       String number;
       ppFormatNumberText(aValue, String(), number);
-      return number;
+      return daIsFiniteNumberText(number) ? number : String();
     }
     default:
       break;

@@ -70,8 +70,13 @@ struct TdaCriteriaValueContext {
 // letter case, blanks around it ignored. The sessions over SQL engines answer with it.
 bool daIsExpressionValue(const String& aValue);
 
+// Whether a number text of the normaliser ("." as decimal point) is one every database reads: a
+// finite 8-byte floating-point value. Beyond it ("1e999") a database refuses or mangles it.
+bool daIsFiniteNumberText(const String& aNumber);
+
 // One criteria value as an SQL literal of the dialect. A date that is not a date, or a date without
-// the session's date format, gives an empty literal.
+// the session's date format, gives an empty literal; so does a number that is none or is beyond
+// what a database holds (daIsFiniteNumberText).
 String daFormatCriteriaValue(const String& aValue, const TdaCriteriaValueContext& aContext);
 
 // The keyword that joins a table in the SQL-92 chain ("INNER JOIN", "LEFT OUTER JOIN" ...); empty

@@ -149,7 +149,11 @@ TppDatabaseType TdaField::OwnerDatabaseType() const {
 String TdaField::AliasPart(const String& aAliasWord) const {
   // Compared with case: a column alias that differs from the name only in case is still written.
   if (sqlFieldName_.empty() || sqlFieldName_ == fieldName_) return String();
-  return aAliasWord + sqlFieldName_;
+  // An alias the grammar would not read bare (one that begins with a digit, as a second "1st"
+  // becomes "1st_2") goes in the dialect's quotes, as names do.
+  String alias = sqlFieldName_;
+  if (IdaSQLOwner* sql = GetSQL()) sql->QuoteIdentifier(alias);
+  return aAliasWord + alias;
 }
 
 String TdaField::GetSelectText() const {
@@ -182,12 +186,14 @@ void TdaCalculation::Clear() {
 }
 
 void TdaCalculation::Assign(TPersistent* Source) {
+  const String old = sqlFieldName_;
   inherited::Assign(Source);
   linkable_ = false;
   if (auto* source = dynamic_cast<TdaCalculation*>(Source)) {
     calcType_ = source->calcType_;
     expression_ = source->expression_;
   }
+  TellChanged(old);
 }
 
 bool TdaCalculation::IsEqual(TdaChild* aChild) const {
@@ -209,6 +215,11 @@ void TdaCalculation::SetDataType(TppDataType aDataType) {
   if (!IsStreaming()) RefreshSQLFieldName();
 }
 
+void TdaCalculation::TellChanged(const String& aOldSQLFieldName) {
+  if (IsStreaming() || aOldSQLFieldName.empty()) return;
+  if (IdaSQLOwner* sql = GetSQL()) sql->CalculationChanged(this, aOldSQLFieldName);
+}
+
 void TdaCalculation::Loaded() {
   inherited::Loaded();
   linkable_ = false;
@@ -216,7 +227,9 @@ void TdaCalculation::Loaded() {
 
 void TdaCalculation::SetCalcType(TdaCalcType value) {
   calcType_ = value;
-  if (!IsStreaming()) OnCalcTypeChange.CallIfAssigned(this);
+  if (IsStreaming()) return;
+  OnCalcTypeChange.CallIfAssigned(this);
+  TellChanged(sqlFieldName_);
 }
 
 String TdaCalculation::CalcSQLOf(const String& aSQLName) const {
@@ -246,9 +259,11 @@ void TdaCalculation::RefreshSQLFieldName() {
   // A calculation always lives under a query; one that has none yet keeps its column alias.
   IdaSQLOwner* sql = GetSQL();
   if (!sql) return;
+  const String old = sqlFieldName_;
   String alias = sqlFieldName_;
   sql->MakeSQLFieldAlias(this, alias);
   sqlFieldName_ = alias;
+  TellChanged(old);
 }
 
 String TdaCalculation::GetDisplayText() const {

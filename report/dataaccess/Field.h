@@ -150,6 +150,8 @@ class TdaCalculation : public TdaField {
 
  private:
   String CalcSQLOf(const String& aSQLName) const;
+  // Tells the query the calculation changed, so what was copied from it can follow.
+  void TellChanged(const String& aOldSQLFieldName);
 
   TdaCalcType calcType_ = dacaSum;
   String expression_;

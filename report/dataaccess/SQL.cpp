@@ -680,6 +680,14 @@ bool TdaSQL::IsReservedWord(const String& aWord) const {
   return session_ && session_->IsReservedWord(aWord, databaseType_);
 }
 
+bool TdaSQL::TakesJoinType(TdaJoinType aJoinType) const {
+  return !session_ || session_->TakesJoinType(aJoinType, databaseType_);
+}
+
+bool TdaSQL::OrdersByDataType(TppDataType aDataType) const {
+  return !session_ || session_->OrdersByDataType(aDataType, databaseType_);
+}
+
 bool TdaSQL::IsSQLExpression(const String& aText) const {
   return session_ && session_->IsExpressionValue(aText, databaseType_);
 }

@@ -175,12 +175,17 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void SetDatabaseType(TppDatabaseType value);
   void QuoteIdentifier(String& aText) const override;
   void MakeSQLFieldAlias(TdaField* aField, String& aResult) override;
+  // The sort items of a calculation (those with its former column alias) follow its change.
+  void CalculationChanged(TdaCalculation* aCalculation, const String& aOldSQLFieldName) override;
   void MakeUniqueSQLFieldAlias(String& aAlias, const String& aCurrentName, Integer aMaxLength) const;
   String MakeTableSQLAlias(const TdaTable* aTable) const;
   String MakeUniqueTableAlias(const TdaTable* aTable) const;
   // One value of the criterion as an SQL literal.
   void FormatCriteriaValue(const TdaCriteria* aCriteria, const String& aValue, String& aResult) const;
   bool IsReservedWord(const String& aWord) const;
+  // The session's answers what its database can do; without a session, everything.
+  bool TakesJoinType(TdaJoinType aJoinType) const;
+  bool OrdersByDataType(TppDataType aDataType) const;
   bool IsSQLExpression(const String& aText) const;
   bool IsADS() const { return databaseType_ == dtADS; }
   bool IsInterBase() const { return databaseType_ == dtInterBase; }
@@ -366,6 +371,9 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void SyncGroupByFields();
   // Order-by calculations follow their calculations; those whose calculation went are removed.
   void PruneOrderByCalculations();
+  // The calculation a sort item orders by: the one of its column alias, else the one of its
+  // table and alias; null when none is.
+  TdaCalculation* OrderedCalculation(const TdaField* aOrderByField) const;
 
   // ---- lists for the designer (texts with the fields as objects)
   void GetCriteriaFieldList(TStrings& aList);
@@ -392,12 +400,16 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void NewSQLLine(const String& aKeyword, Integer aIndent);
   bool UsesSQL92Chain() const;
   void BuildSelectClause();
+  // EDataError naming the first table after the first that has no join condition.
+  void CheckJoinConditions() const;
   void BuildFromClause();
   void BuildSQL92JoinExpression();
   void BuildWhereJoins();
   void BuildSQL89JoinExpression(const std::vector<TdaTable*>& aTables);
   void BuildWhereClause();
   void BuildHavingClause();
+  // Whether a HAVING clause will be written.
+  bool WritesHavingClause() const;
   void BuildGroupByClause();
   void BuildOrderByClause();
   bool TextEventsChanged() const;

@@ -252,6 +252,33 @@ void TdaSQL::SyncGroupByFields() {
   SetGroupByFieldsSynced(true);
 }
 
+void TdaSQL::CalculationChanged(TdaCalculation* aCalculation, const String& aOldSQLFieldName) {
+  if (InternalState() || !aCalculation || aOldSQLFieldName.empty()) return;
+  if (std::find(calculations_.begin(), calculations_.end(), aCalculation) == calculations_.end()) return;
+  bool followed = false;
+  for (int i = 0; i < OrderByFieldCount(); ++i) {
+    auto* ordered = dynamic_cast<TdaCalculation*>(OrderByFields(i));
+    if (!ordered || !SameText(ordered->SQLFieldName(), aOldSQLFieldName)) continue;
+    const bool ascending = ordered->Ascending();
+    ordered->Assign(aCalculation);
+    ordered->SetChildType(daOrderByChildType);
+    ordered->SetAscending(ascending);
+    followed = true;
+  }
+  if (followed) InvalidateLists(false);
+}
+
+TdaCalculation* TdaSQL::OrderedCalculation(const TdaField* aOrderByField) const {
+  if (!aOrderByField) return nullptr;
+  for (int c = 0; c < CalculationCount(); ++c)
+    if (SameText(Calculations(c)->SQLFieldName(), aOrderByField->SQLFieldName())) return Calculations(c);
+  for (int c = 0; c < CalculationCount(); ++c)
+    if (SameText(Calculations(c)->TableName(), aOrderByField->TableName()) &&
+        SameText(Calculations(c)->Alias(), aOrderByField->Alias()))
+      return Calculations(c);
+  return nullptr;
+}
+
 void TdaSQL::PruneOrderByCalculations() {
   for (int i = OrderByFieldCount() - 1; i >= 0; --i) {
     auto* ordered = dynamic_cast<TdaCalculation*>(OrderByFields(i));

@@ -137,7 +137,8 @@ void TdaSQL::EnsureDerivedLists() {
     const String key = EntryKey(field);
     if (field->Selectable() && !selected.count(key)) availableSelectFields_.push_back(field);
     if (field->Selectable() && !groupBy.count(key)) availableGroupByFields_.push_back(field);
-    if (field->Sortable() && !orderBy.count(key)) availableOrderByFields_.push_back(field);
+    if (field->Sortable() && !orderBy.count(key) && OrdersByDataType(field->DataType()))
+      availableOrderByFields_.push_back(field);
     if (field->Searchable() && field->DataType() != dtBLOB && field->DataType() != dtGraphic)
       availableCriteriaFields_.push_back(field);
   }

@@ -134,8 +134,20 @@ bool TdaSQL::UsesSQL92Chain() const {
   return false;
 }
 
+void TdaSQL::CheckJoinConditions() const {
+  // A table after the first without a condition would leave "ON" with nothing after it, or read
+  // as a cross product; a program or a stored layout can make one without the join dialog.
+  for (int i = 1; i < SelectedTableCount(); ++i) {
+    const TdaTable* table = SelectedTables(i);
+    if (table->JoinCount() > 0) continue;
+    const String name = table->TableAlias().empty() ? table->TableName() : table->TableAlias();
+    throw EDataError("TdaSQL.BuildFromClause: The table " + name + " has no join condition.");
+  }
+}
+
 void TdaSQL::BuildFromClause() {
   if (selectedTables_.empty()) return;
+  CheckJoinConditions();
   NewSQLLine("FROM ", 5);
   if (UsesSQL92Chain()) {
     BuildSQL92JoinExpression();
@@ -353,8 +365,23 @@ void TdaSQL::BuildHavingClause() {
   }
 }
 
+bool TdaSQL::WritesHavingClause() const {
+  for (int i = 0; i < CriteriaCount(); ++i) {
+    if (!IsHavingCriteria(i) || Criteria(i)->Field()->ShowAllValues()) continue;
+    String text;
+    if (BuildCriteriaText(Criteria(i), dacrBegin, text)) return true;
+  }
+  return false;
+}
+
 void TdaSQL::BuildGroupByClause() {
-  if (groupByFields_.empty()) return;
+  if (groupByFields_.empty()) {
+    // A HAVING without GROUP BY (only calculations selected) is standard SQL, yet refused by
+    // the engine; the whole of the rows made one group by a constant is what it reads.
+    if (session_ && !session_->TakesHavingWithoutGroupBy(databaseType_) && WritesHavingClause())
+      NewSQLLine("GROUP BY NULL", 9);
+    return;
+  }
   NewSQLLine("GROUP BY ", 9);
   for (int i = 0; i < GroupByFieldCount(); ++i) {
     TdaField* field = GroupByFields(i);
@@ -373,14 +400,14 @@ void TdaSQL::BuildOrderByClause() {
     TdaField* field = OrderByFields(i);
     String text;
     if (dynamic_cast<TdaCalculation*>(field)) {
-      // A calculation is ordered by its place in the select list.
-      int index = 0;
-      for (int c = 0; c < CalculationCount(); ++c)
-        if (SameText(Calculations(c)->SQLFieldName(), field->SQLFieldName())) {
-          index = c;
-          break;
-        }
-      text = IntToStr(index + SelectFieldCount() + 1);
+      // A calculation is ordered by its place in the select list; one the query no longer has is
+      // refused rather than read as another column.
+      TdaCalculation* calculation = OrderedCalculation(field);
+      if (!calculation)
+        throw EDataError("TdaSQL.BuildOrderByClause: The sort item " + field->Alias() +
+                         " orders by a calculation the query does not have.");
+      const auto at = std::find(calculations_.begin(), calculations_.end(), calculation) - calculations_.begin();
+      text = IntToStr(static_cast<Integer>(at) + SelectFieldCount() + 1);
     } else {
       field->GetSQLName(text);
     }
@@ -530,8 +557,10 @@ String TdaSQL::CriteriaValueProblem(TdaCriteria* aCriteria) const {
     FormatCriteriaValue(aCriteria, parts[i], literal);
     if (!literal.empty()) continue;
     const TppDataType type = field ? field->DataType() : dtString;
-    return type == dtDate || type == dtDateTime || type == dtTime ? "The value is not a date."
-                                                                   : "The value is not a number.";
+    if (type == dtDate || type == dtDateTime || type == dtTime) return "The value is not a date.";
+    String number;
+    ppFormatNumberText(parts[i], String(), number);
+    return number.empty() ? "The value is not a number." : "The value is outside the range of numbers.";
   }
   return String();
 }

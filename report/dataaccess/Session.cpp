@@ -152,6 +152,23 @@ String daQuotedTableName(const String& aName) {
   return quoted + "\"";
 }
 
+bool TdaSession::TakesJoinType(TdaJoinType aJoinType, TppDatabaseType aDatabaseType) {
+  (void)aJoinType;
+  (void)aDatabaseType;
+  return true;
+}
+
+bool TdaSession::OrdersByDataType(TppDataType aDataType, TppDatabaseType aDatabaseType) {
+  (void)aDataType;
+  (void)aDatabaseType;
+  return true;
+}
+
+bool TdaSession::TakesHavingWithoutGroupBy(TppDatabaseType aDatabaseType) {
+  (void)aDatabaseType;
+  return true;
+}
+
 void TdaEngineSession::GetDatabaseNames(TStrings& aList) {
   aList.Clear();
   for (const String& alias : ReadAdsAliasNames()) aList.Add(alias);
@@ -194,4 +211,19 @@ void TdaEngineSession::GetSearchTimeFormat(TppDatabaseType aDatabaseType, const 
   (void)aDatabaseType;
   (void)aDatabaseName;
   aFormat = "hh:nn:ss";
+}
+
+bool TdaEngineSession::TakesJoinType(TdaJoinType aJoinType, TppDatabaseType aDatabaseType) {
+  (void)aDatabaseType;
+  return aJoinType != dajtOuter && aJoinType != dajtRightOuter;
+}
+
+bool TdaEngineSession::OrdersByDataType(TppDataType aDataType, TppDatabaseType aDatabaseType) {
+  (void)aDatabaseType;
+  return aDataType != dtMemo && aDataType != dtBLOB && aDataType != dtGraphic;
+}
+
+bool TdaEngineSession::TakesHavingWithoutGroupBy(TppDatabaseType aDatabaseType) {
+  (void)aDatabaseType;
+  return false;
 }

@@ -13,6 +13,7 @@
 #include "platform/runtime/Strings.h"
 #include "report/dataaccess/DataAccessTypes.h"
 #include "report/foundation/Communicator.h"
+#include "report/foundation/ReportTypes.h"
 
 class TppField;
 
@@ -100,6 +101,12 @@ class TdaSession : public TppCommunicator {
                                    String& aFormat) = 0;
   virtual void GetSearchTimeFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName,
                                    String& aFormat) = 0;
+  // What the database can do, so the designer offers nothing it refuses: a join of the type,
+  // and ordering rows by a column of the type. Without an answer of its own a session takes all.
+  virtual bool TakesJoinType(TdaJoinType aJoinType, TppDatabaseType aDatabaseType);
+  virtual bool OrdersByDataType(TppDataType aDataType, TppDatabaseType aDatabaseType);
+  // Whether the database reads a HAVING without GROUP BY, as standard SQL has it.
+  virtual bool TakesHavingWithoutGroupBy(TppDatabaseType aDatabaseType);
 
  private:
   TComponent* rootComponent_ = nullptr;
@@ -125,6 +132,12 @@ class TdaEngineSession : public TdaSession {
   bool IsReservedWord(const String& aWord, TppDatabaseType aDatabaseType) override;
   void GetSearchDateFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName, String& aFormat) override;
   void GetSearchTimeFormat(TppDatabaseType aDatabaseType, const String& aDatabaseName, String& aFormat) override;
+  // The engine has no right or full outer join.
+  bool TakesJoinType(TdaJoinType aJoinType, TppDatabaseType aDatabaseType) override;
+  // The engine does not order by memos and binary columns.
+  bool OrdersByDataType(TppDataType aDataType, TppDatabaseType aDatabaseType) override;
+  // The engine asks for a GROUP BY before HAVING.
+  bool TakesHavingWithoutGroupBy(TppDatabaseType aDatabaseType) override;
 
  protected:
   // The session's database component of that name (compared without case); null before first use.

@@ -1,5 +1,6 @@
 #include "report/dataaccess/design/JoinTableDialog.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/gui/Button.h"
@@ -126,7 +127,8 @@ void TdaJoinTableDialog::Initialize() {
   }
   SetForeignCaptions();
   FillFields(lbxJoinFields, foreignTable_);
-  cbxJoinTypes->SetItemIndex(static_cast<Integer>(table_->JoinType()) - 1);
+  const auto offered = std::find(joinTypes_.begin(), joinTypes_.end(), table_->JoinType());
+  cbxJoinTypes->SetItemIndex(offered == joinTypes_.end() ? -1 : static_cast<Integer>(offered - joinTypes_.begin()));
   for (int i = 0; i < table_->JoinCount(); ++i) AddRow(table_->Joins(i));
   lbxFields->SetItemIndex(-1);
   lbxJoinFields->SetItemIndex(-1);
@@ -146,9 +148,15 @@ void TdaJoinTableDialog::SetCaptions() {
   lblJoinedFields->SetCaption(ppLoadStr(783));
   lvJoins->Column(0)->SetCaption(alias + " " + ppLoadStr(760));
   lvJoins->Column(1)->SetCaption(ppLoadStr(802));
+  // Only the joins the database takes; a type the table already has stays listed, so the
+  // dialog never changes it behind the user's back.
   cbxJoinTypes->Items()->Clear();
-  for (const TdaJoinType type : {dajtInner, dajtOuter, dajtLeftOuter, dajtRightOuter})
+  joinTypes_.clear();
+  for (const TdaJoinType type : {dajtInner, dajtOuter, dajtLeftOuter, dajtRightOuter}) {
+    if (sql_ && !sql_->TakesJoinType(type) && !(table_ && table_->JoinType() == type)) continue;
+    joinTypes_.push_back(type);
     cbxJoinTypes->Items()->Add(daJoinTypeDisplayText(type));
+  }
   cbxOperators->Items()->Clear();
   for (int op = dajoEqual; op <= dajoLessThanOrEqualTo; ++op)
     cbxOperators->Items()->Add(daJoinOperatorText(static_cast<TdaJoinOperatorType>(op)));
@@ -237,8 +245,9 @@ void TdaJoinTableDialog::cbxTablesChange(TObject*) {
 }
 
 void TdaJoinTableDialog::cbxJoinTypesChange(TObject*) {
-  if (table_ && cbxJoinTypes->ItemIndex() >= 0)
-    table_->SetJoinType(static_cast<TdaJoinType>(cbxJoinTypes->ItemIndex() + 1));
+  const Integer index = cbxJoinTypes->ItemIndex();
+  if (table_ && index >= 0 && index < static_cast<Integer>(joinTypes_.size()))
+    table_->SetJoinType(joinTypes_[static_cast<std::size_t>(index)]);
 }
 
 void TdaJoinTableDialog::cbxOperatorsChange(TObject*) {

@@ -4,7 +4,10 @@
 // library's start-up points here. The pairs reach the table only on OK.
 #pragma once
 
+#include <vector>
+
 #include "platform/gui/Form.h"
+#include "report/dataaccess/DataAccessTypes.h"
 
 class TButton;
 class TComboBox;
@@ -78,6 +81,8 @@ class TdaJoinTableDialog : public TForm {
   void UpdateOperators();
   void PlaceOperators(TListItem* aItem);
 
+  // The join types cbxJoinTypes lists, by its index.
+  std::vector<TdaJoinType> joinTypes_;
   TImageList* rowHeight_ = nullptr;
   TdaTable* sourceTable_ = nullptr;
   TdaSQL* sql_ = nullptr;

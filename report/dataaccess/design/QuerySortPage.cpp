@@ -13,7 +13,12 @@
 namespace {
 
 String DirectionText(const TdaField* aField) {
-  return aField->Ascending() ? String() : "(" + ppLoadStr(752) + ")";
+  if (aField->Ascending()) return String();
+  // Appended piece by piece: g++ 12 misreads the inlined concatenation as an overflowing copy.
+  String text = "(";
+  text += ppLoadStr(752);
+  text += ")";
+  return text;
 }
 
 }  // namespace

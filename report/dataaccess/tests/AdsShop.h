@@ -3,7 +3,9 @@
 // made to break a careless literal or parameter parsing), fourteen orders and twelve item lines, so that master/detail walks meet
 // customers without orders (3, 6, 9, 12) and orders without items (13, 14, 17, 20, 21, 23) between
 // ones that have them; beside it a second folder whose table has columns named by SQL words. An
-// alias file in the temporary folder names both ("Shop" and "Odd").
+// alias file in the temporary folder names both ("Shop" and "Odd"). A third folder, named by its
+// path only, holds columns that test what a query may write: a memo and a name that begins with
+// a digit.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +33,8 @@ class AdsShop {
 
   const std::string& Folder() const { return folder_; }
   const std::string& OddFolder() const { return oddFolder_; }
+  // notes (Id INTEGER, Body MEMO): rows 1 "b", 2 "a"; ranks ("1st" INTEGER): one row, 7.
+  const std::string& EdgeFolder() const { return edgeFolder_; }
   // A connection of the test's own to the shop folder.
   std::unique_ptr<TAdsConnection> Connect() const {
     auto connection = std::make_unique<TAdsConnection>(nullptr);
@@ -40,12 +44,16 @@ class AdsShop {
     return connection;
   }
 
-  // The rows of a statement run on the shop folder, each as its values joined by "|", in the
-  // order read; a statement given as lines is joined by line breaks.
-  static std::vector<String> Rows(const String& aText) {
-    std::unique_ptr<TAdsConnection> connection = Instance().Connect();
+  // The rows of a statement run on the shop folder (or another), each as its values joined by
+  // "|", in the order read; a statement given as lines is joined by line breaks.
+  static std::vector<String> Rows(const String& aText) { return Rows(aText, Instance().folder_); }
+  static std::vector<String> Rows(const String& aText, const std::string& aFolder) {
+    TAdsConnection connection(nullptr);
+    connection.SetConnectPath(aFolder);
+    connection.SetLoginPrompt(false);
+    connection.Connect();
     TAdsQuery query(nullptr);
-    query.SetAdsConnection(connection.get());
+    query.SetAdsConnection(&connection);
     query.SQL()->SetText(aText);
     query.Open();
     std::vector<String> rows;
@@ -56,10 +64,11 @@ class AdsShop {
     }
     return rows;
   }
-  static std::vector<String> Rows(const std::vector<String>& aLines) {
+  static std::vector<String> Rows(const std::vector<String>& aLines) { return Rows(aLines, Instance().folder_); }
+  static std::vector<String> Rows(const std::vector<String>& aLines, const std::string& aFolder) {
     String text;
     for (const String& line : aLines) text += line + "\n";
-    return Rows(text);
+    return Rows(text, aFolder);
   }
 
   // The customers' companies, by CustNo 1 to 12.
@@ -96,8 +105,10 @@ class AdsShop {
     root_ = mkdtemp(pattern);
     folder_ = root_ + "/shop";
     oddFolder_ = root_ + "/odd";
+    edgeFolder_ = root_ + "/edge";
     std::filesystem::create_directories(folder_);
     std::filesystem::create_directories(oddFolder_);
+    std::filesystem::create_directories(edgeFolder_);
     aliasFile_ = root_ + "/ADS.INI";
     std::ofstream(aliasFile_) << "[Databases]\nShop=" << folder_ << ";A\nOdd=" << oddFolder_ << ";A\n";
     SetAdsAliasFileName(aliasFile_);
@@ -125,6 +136,16 @@ class AdsShop {
     Exec(odd, "CREATE TABLE words (\"Case\" CHAR(10), \"End\" INTEGER, \"Default\" CHAR(10))");
     Exec(odd, "INSERT INTO words VALUES ('upper', 1, 'yes')");
     Exec(odd, "INSERT INTO words VALUES ('lower', 2, 'no')");
+
+    TAdsConnection edge(nullptr);
+    edge.SetConnectPath(edgeFolder_);
+    edge.SetLoginPrompt(false);
+    edge.Connect();
+    Exec(edge, "CREATE TABLE notes (Id INTEGER, Body MEMO)");
+    Exec(edge, "INSERT INTO notes VALUES (1, 'b')");
+    Exec(edge, "INSERT INTO notes VALUES (2, 'a')");
+    Exec(edge, "CREATE TABLE ranks (\"1st\" INTEGER)");
+    Exec(edge, "INSERT INTO ranks VALUES (7)");
   }
   ~AdsShop() {
     SetAdsAliasFileName(String());
@@ -132,5 +153,5 @@ class AdsShop {
     std::filesystem::remove_all(root_, ignored);
   }
 
-  std::string root_, folder_, oddFolder_, aliasFile_;
+  std::string root_, folder_, oddFolder_, edgeFolder_, aliasFile_;
 };

@@ -171,6 +171,13 @@ TEST_F(Criteria, ValuesTheOperatorCannotTakeAreWrittenAndRefusedBeforeARun) {
       {&Criteria::company, dacoInList, "", "( customer.Company IN () )", "IN needs at least one value."},
       {&Criteria::ordered, dacoEqual, "not a date", "( customer.\"Order Date\" =  )", "The value is not a date."},
       {&Criteria::amount, dacoEqual, "ten", "( orders.Amount =  )", "The value is not a number."},
+      // Numbers no database holds as a finite value, alone or in a list.
+      {&Criteria::amount, dacoEqual, "1e999", "( orders.Amount =  )", "The value is outside the range of numbers."},
+      {&Criteria::amount, dacoLessThan, "-2e308", "( orders.Amount <  )", "The value is outside the range of numbers."},
+      {&Criteria::amount, dacoInList, "1,1e999", "( orders.Amount IN (1,) )",
+       "The value is outside the range of numbers."},
+      {&Criteria::amount, dacoEqual, "1.5e3", "( orders.Amount = 1500 )", ""},
+      {&Criteria::amount, dacoEqual, "1e-999", "( orders.Amount = 0 )", ""},
       {&Criteria::amount, dacoBetween, "1,2", "( orders.Amount BETWEEN 1 AND 2 )", ""},
   };
   for (const Case& c : cases) {

@@ -48,11 +48,26 @@ T* AddField(TdaSQL& sql, Integer childType, const String& table, const String& n
   return field;
 }
 
+// A join condition of aTable: its field aName equal to the one of aOther.
+void AddJoin(TdaTable* aTable, TdaTable* aOther, const String& aName) {
+  auto* join = new TdaTableJoin(aTable);
+  join->SetParent(aTable);
+  for (const auto& [table, childType] : {std::pair{aTable, daJoinOwnFieldChildType},
+                                         std::pair{aOther, daJoinOtherFieldChildType}}) {
+    auto* field = new TdaField(join);
+    field->SetTableName(table->TableName());
+    field->SetTableSQLAlias(table->SQLAlias());
+    field->SetFieldName(aName);
+    field->SetChildType(childType);
+    field->SetParent(join);
+  }
+}
+
 // customer and orders, a select field of each, a sum, a criterion, a group-by and an order-by field.
 void BuildShopQuery(TdaSQL& sql) {
   sql.SetMaxSQLFieldAliasLength(31);
-  AddTable(sql, "customer", "customer");
-  AddTable(sql, "orders", "orders");
+  TdaTable* customer = AddTable(sql, "customer", "customer");
+  AddJoin(AddTable(sql, "orders", "orders"), customer, "CustNo");
   AddField(sql, daSelectFieldChildType, "customer", "Company");
   AddField(sql, daSelectFieldChildType, "orders", "OrderNo");
   auto* sum = AddField<TdaCalculation>(sql, daCalculationChildType, "orders", "Amount");

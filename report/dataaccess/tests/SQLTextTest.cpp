@@ -631,3 +631,231 @@ TEST_F(SQLText, GeneratedStatementsReturnTheRowsOfReferenceQueries) {
 }
 
 }  // namespace sqltexttest
+
+namespace sqltexttest {
+
+// The message of the data error a statement's text raises; empty when it raises none.
+String TextError(TdaSQL& aSQL) {
+  try {
+    aSQL.SQLText();
+  } catch (const EDataError& e) {
+    return e.Message();
+  }
+  return String();
+}
+
+TEST_F(SQLText, ASortItemFollowsItsCalculationAndOneWithoutItIsRefused) {
+  TdaTable* orders = Table("orders");
+  auto available = [&](const String& aName) {
+    for (int i = 0; i < sql.AvailableFieldCount(); ++i)
+      if (sql.AvailableFields(i)->FieldName() == aName) return i;
+    ADD_FAILURE() << aName;
+    return 0;
+  };
+  Field(orders, "CustNo");
+  TdaCalculation* amount = sql.AddCalculation(available("Amount"));
+  TdaCalculation* number = sql.AddCalculation(available("OrderNo"));
+  for (TdaCalculation* calculation : {amount, number}) calculation->SetAlias(CalcDisplayText(calculation));
+  for (int i = 0; i < sql.AvailableOrderByFieldCount(); ++i)
+    if (sql.AvailableOrderByFields(i) == number) sql.AddOrderByField(i)->SetAscending(false);
+  ASSERT_EQ(sql.OrderByFieldCount(), 1);
+  TdaField* sorted = sql.OrderByFields(0);
+  EXPECT_EQ(Text().back(), "ORDER BY 3 DESC");
+
+  // What the Calcs tab does to a calculation: its function, then the alias that follows it.
+  struct Step {
+    TdaCalculation* calculation;
+    TdaCalcType function;
+    const char* expression;
+    const char* sortAlias;
+  };
+  const Step steps[] = {
+      {number, dacaMax, "", "Max(OrderNo)"},
+      {amount, dacaMin, "", "Max(OrderNo)"},  // another calculation's change leaves it be
+      {number, dacaCount, "", "Count(*)"},
+      {number, dacaExpression, "MAX(orders.OrderNo) + 1", "MAX(orders.OrderNo) + 1"},
+  };
+  for (const Step& step : steps) {
+    step.calculation->SetCalcType(step.function);
+    step.calculation->SetExpression(step.expression);
+    step.calculation->SetAlias(CalcDisplayText(step.calculation));
+    sql.MakeUniqueFieldAlias(step.calculation, true);
+    sql.SetModified();
+    ASSERT_EQ(sql.OrderByFieldCount(), 1);
+    EXPECT_EQ(sql.OrderByFields(0), sorted) << "the same item, changed";
+    EXPECT_EQ(sorted->Alias(), step.sortAlias);
+    EXPECT_EQ(sorted->SQLFieldName(), number->SQLFieldName());
+    EXPECT_FALSE(sorted->Ascending());
+    EXPECT_EQ(Text().back(), "ORDER BY 3 DESC") << step.sortAlias;
+  }
+  // Run: the customers by their highest order number, highest first.
+  const Lines rows = AdsShop::Rows(Text());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front().substr(0, 2), "2|") << "customer 2 placed order 23";
+
+  // A sort item no calculation answers to (as a layout saved by an older version may hold) is
+  // refused by name, not read as the first calculation.
+  sorted->SetAlias("Sum(OrderNo)");
+  sorted->SetSQLFieldName("SUM_orders_OrderNo");
+  sql.SetModified();
+  EXPECT_EQ(TextError(sql),
+            "TdaSQL.BuildOrderByClause: The sort item Sum(OrderNo) orders by a calculation the query does not have.");
+  // Removing a calculation takes its sort items.
+  sorted->Assign(number);
+  sorted->SetChildType(daOrderByChildType);
+  sql.RemoveCalculation(1);
+  EXPECT_EQ(sql.OrderByFieldCount(), 0);
+}
+
+TEST_F(SQLText, ACriterionOnACalculationWithoutGroupingIsAStatementTheEngineReads) {
+  // Only calculations, no group: a HAVING alone is standard SQL, which the engine refuses ("a
+  // GROUP BY clause is required before HAVING"); for it the rows are one group by a constant.
+  auto build = [&](TdaCalcType aFunction, const String& aColumn, TdaCriteriaOperatorType aOperator,
+                   const String& aValue) {
+    sql.ClearAll();
+    TdaTable* orders = Table("orders");
+    TdaCalculation* calculation = Sum(orders, aColumn);
+    calculation->SetCalcType(aFunction);
+    calculation->SetSQLFieldName("Total");
+    Where(calculation, aOperator, aValue);
+  };
+  sql.SetDatabaseType(dtADS);
+  build(dacaMax, "Amount", dacoGreaterThan, "100");
+  const Lines engine = {"SELECT MAX(orders.Amount) AS Total", "FROM orders orders", "GROUP BY NULL",
+                        "HAVING ( MAX(orders.Amount) > 100 )"};
+  EXPECT_EQ(Text(), engine);
+  EXPECT_THROW(AdsShop::Rows(Lines{engine[0], engine[1], engine[3]}), Exception) << "what the engine refuses";
+  // A session whose database reads the standard form gets it.
+  class TStandardSession : public TdaRecordingSession {
+   public:
+    TStandardSession() : TdaRecordingSession(nullptr) {}
+    bool TakesHavingWithoutGroupBy(TppDatabaseType) override { return true; }
+  } standard;
+  sql.SetSession(&standard);
+  EXPECT_EQ(Text(), (Lines{engine[0], engine[1], engine[3]}));
+  sql.SetSession(&session);
+
+  // Each product's text runs on the engine and returns the one row, or none, the condition
+  // leaves of the whole table's aggregate (Max 300, Min 5.5, Sum 988.04, 14 orders).
+  struct Case {
+    TdaCalcType function;
+    TdaCriteriaOperatorType op;
+    const char* value;
+    const char* reference;  // the row kept, or empty for none
+  };
+  const Case cases[] = {
+      {dacaMax, dacoGreaterThan, "100", "SELECT MAX(Amount) FROM orders"},
+      {dacaMax, dacoGreaterThan, "1000", ""},
+      {dacaMin, dacoLessThan, "5", ""},
+      {dacaSum, dacoBetween, "988,989", "SELECT SUM(Amount) FROM orders"},
+      {dacaCount, dacoEqual, "14", "SELECT COUNT(*) FROM orders"},
+  };
+  for (const TppDatabaseType type : {dtADS, dtInterBase, dtMSAccess, dtMSSQLServer, dtSybaseASE, dtSybaseASA,
+                                     dtOracle, dtParadox, dtDBISAM, dtFlashFiler, dtMySQL, dtApollo, dtOther}) {
+    sql.SetDatabaseType(type);
+    for (const Case& c : cases) {
+      build(c.function, "Amount", c.op, c.value);
+      const Lines text = Text();
+      String joined;
+      for (const String& line : text) joined += line + "\n";
+      EXPECT_EQ(Rows(text), c.reference[0] ? Rows(String(c.reference)) : Lines{}) << type << "\n" << joined;
+    }
+  }
+  // Beside a condition on a field, ordered by the calculation; and in empty-result mode, no row.
+  sql.SetDatabaseType(dtOther);
+  build(dacaSum, "Amount", dacoGreaterThan, "100");
+  Where(Column(sql.SelectedTables(0), "CustNo").get(), dacoEqual, "7");
+  Sum(sql.SelectedTables(0), "Amount", daOrderByChildType)->SetSQLFieldName("Total");
+  const Lines text = Text();
+  EXPECT_EQ(text.back(), "ORDER BY 1");
+  EXPECT_EQ(Rows(text), Rows(String("SELECT SUM(Amount) FROM orders WHERE CustNo = 7")));
+  sql.SetEmptyResultMode(true);
+  EXPECT_TRUE(Rows(Text()).empty());
+  sql.SetEmptyResultMode(false);
+}
+
+TEST_F(SQLText, AColumnAliasThatBeginsWithADigitIsOneEveryGrammarReads) {
+  // "1st" selected twice: the second column's alias is "1st_2", which no grammar reads bare.
+  struct Case {
+    TppDatabaseType type;
+    const char* select;
+  };
+  const Case cases[] = {
+      {dtOther, "SELECT ranks.\"1st\", ranks.\"1st\" \"1st_2\""},
+      {dtOracle, "SELECT ranks.\"1st\", ranks.\"1st\" \"1st_2\""},
+      {dtMySQL, "SELECT ranks.\"1st\", ranks.\"1st\" AS \"1st_2\""},
+      {dtMSAccess, "SELECT ranks.[1st], ranks.[1st] AS [1st_2]"},
+      {dtApollo, "SELECT ranks.[1st], ranks.[1st] [1st_2]"},
+      {dtInterBase, "SELECT ranks_1.\"1st\", ranks_1.\"1st\" \"1st_2\""},
+      // Prefixed where the alias is made.
+      {dtADS, "SELECT ranks.\"1st\" AS cw1st, |       ranks.\"1st\" AS cw1st_2"},
+  };
+  const std::string& folder = AdsShop::Instance().EdgeFolder();
+  for (const Case& c : cases) {
+    TdaSQL edge(nullptr);
+    edge.SetSession(&session);
+    edge.SetDatabaseName(folder);
+    edge.SetDatabaseType(c.type);
+    edge.SetSQLType(sqSQL2);
+    TdaTable* ranks = edge.AddTableByName("ranks");
+    for (int i = 0; i < 2; ++i) ASSERT_NE(edge.AddSelectFieldByName(ranks, "1st"), nullptr);
+    TStringList* text = edge.SQLText();
+    // The select clause, its lines joined by "|".
+    String select;
+    for (int i = 0; i + 1 < text->Count(); ++i) select += (i > 0 ? "|" : "") + (*text)[i];
+    EXPECT_EQ(select, c.select) << c.type;
+    EXPECT_EQ(AdsShop::Rows(text->Text(), folder), Lines{"7|7|"}) << c.type;
+  }
+}
+
+TEST_F(SQLText, ATableWithoutAJoinConditionIsRefusedNamingIt) {
+  // As a program adds tables, or a stored layout holds one, without the join dialog.
+  for (const TppSQLType grammar : {sqSQL2, sqSQL1, sqBDELocal}) {
+    sql.ClearAll();
+    sql.SetSQLType(grammar);
+    TdaTable* customer = Table("customer");
+    sql.AddTableByName("orders");
+    Field(customer, "Company");
+    EXPECT_EQ(TextError(sql), "TdaSQL.BuildFromClause: The table orders has no join condition.") << grammar;
+  }
+  // The check through the session shows it in the error box, and asks the session nothing.
+  std::vector<String> asked;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    asked.push_back(r.Text);
+    r.Result = mrOk;
+  });
+  described.clear();
+  EXPECT_FALSE(sql.CheckSQL());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("The table orders has no join condition."), String::npos) << asked[0];
+  EXPECT_TRUE(described.empty());
+}
+
+TEST_F(SQLText, TheSortListsOfferOnlyColumnsTheDatabaseOrdersBy) {
+  const std::string& folder = AdsShop::Instance().EdgeFolder();
+  // The engine refuses to order by a memo.
+  EXPECT_ANY_THROW(AdsShop::Rows(String("SELECT Id FROM notes ORDER BY Body"), folder));
+  // A session over a database that orders by anything.
+  class TAnyOrderSession : public TdaRecordingSession {
+   public:
+    TAnyOrderSession() : TdaRecordingSession(nullptr) {}
+    bool OrdersByDataType(TppDataType, TppDatabaseType) override { return true; }
+  } anyOrder;
+  struct Case {
+    TdaSession* session;
+    Lines sortable;
+  };
+  const Case cases[] = {{&session, Lines{"Id"}}, {&anyOrder, Lines{"Id", "Body"}}};
+  for (const Case& c : cases) {
+    TdaSQL notes(nullptr);
+    notes.SetSession(c.session);
+    notes.SetDatabaseName(folder);
+    notes.AddTableByName("notes");
+    Lines sortable;
+    for (int i = 0; i < notes.AvailableOrderByFieldCount(); ++i)
+      sortable.push_back(notes.AvailableOrderByFields(i)->FieldName());
+    EXPECT_EQ(sortable, c.sortable);
+  }
+}
+
+}  // namespace sqltexttest

@@ -51,12 +51,13 @@ class ShopReport {
     module = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), report));
   }
 
-  TdaADSQueryDataView* NewView(const String& aTable, std::initializer_list<const char*> aFields) {
+  TdaADSQueryDataView* NewView(const String& aTable, std::initializer_list<const char*> aFields,
+                               const String& aDatabaseName = "Shop") {
     auto* view = new TdaADSQueryDataView(form.get());
     view->SetParent(module);
     view->SetReport(report);
     TdaSQL* sql = view->SQL();
-    sql->SetDatabaseName("Shop");
+    sql->SetDatabaseName(aDatabaseName);
     sql->SetDatabaseType(dtADS);
     sql->SetSQLType(sqSQL2);
     for (int i = 0; i < sql->AvailableTableCount(); ++i)

@@ -21,6 +21,7 @@
 #include "platform/gui/Label.h"
 #include "platform/gui/ListBox.h"
 #include "platform/gui/TestKit.h"
+#include "report/dataaccess/ADSSession.h"
 #include "report/dataaccess/Table.h"
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/designer/ReportListView.h"
@@ -168,7 +169,8 @@ TEST_F(JoinDialog, ListsBothTablesAndTheJoinAndOKStoresAddedPairsAndTheirOperato
     EXPECT_EQ(d.lvJoins->Column(1)->Width(), 83);
     // The last column takes what is left of the list's width.
     EXPECT_GE(d.lvJoins->Column(2)->Width(), 196);
-    EXPECT_EQ(Items(d.cbxJoinTypes->Items()), (Lines{"Inner", "Full Outer", "Left Outer", "Right Outer"}));
+    // The engine has no right or full outer join.
+    EXPECT_EQ(Items(d.cbxJoinTypes->Items()), (Lines{"Inner", "Left Outer"}));
     EXPECT_EQ(d.cbxJoinTypes->ItemIndex(), 0);
     EXPECT_EQ(Items(d.cbxOperators->Items()), (Lines{"=", "<>", ">", ">=", "<", "<="}));
     EXPECT_EQ(Items(d.cbxTables->Items()), (Lines{"customer", "orders (2)"}));
@@ -241,7 +243,7 @@ TEST_F(JoinDialog, CancelLeavesTheTableAsItWasAndFreesThePairsMade) {
     // A double click removes the selected row, the pair the table came with.
     TestKit::DblClick(d.lvJoins, 10, d.lvJoins->Items()->Item(0)->DisplayRect(drBounds).Top + 5);
     EXPECT_EQ(Rows(d), Lines{"orders.Amount  | = | customer.CustNo "});
-    Choose(d.cbxJoinTypes, "Right Outer");
+    Choose(d.cbxJoinTypes, "Left Outer");
     TestKit::Click(d.btnCancel);
   }, &ok);
   EXPECT_EQ(shown, 1);
@@ -283,4 +285,55 @@ TEST_F(JoinDialog, AnotherTableJoinedToDiscardsEveryPairAndOKWithoutPairsIsRefus
   EXPECT_EQ(orders2->Joins(0)->OwnField()->FieldName(), "CustNo");
   EXPECT_EQ(orders2->JoinedToSQLAlias(), customer->SQLAlias());
   EXPECT_EQ(sql->ComponentCount(), components);
+}
+
+namespace {
+
+// A session over a database that takes every join type.
+class TAllJoinsSession : public TdaADSSession {
+ public:
+  TAllJoinsSession() : TdaADSSession(nullptr) {}
+  bool TakesJoinType(TdaJoinType, TppDatabaseType) override { return true; }
+};
+
+}  // namespace
+
+TEST_F(JoinDialog, OffersTheJoinTypesTheSessionsDatabaseTakesAndTheTableAlreadyHas) {
+  TdaSession* engine = sql->Session();
+  TAllJoinsSession allJoins;
+  struct Case {
+    const char* name;
+    TdaSession* session;
+    TdaJoinType before;
+    Lines offered;
+    const char* shown;
+    const char* chosen;
+    TdaJoinType after;
+  };
+  const Case cases[] = {
+      {"the engine", engine, dajtInner, {"Inner", "Left Outer"}, "Inner", "Left Outer", dajtLeftOuter},
+      {"every join", &allJoins, dajtInner, {"Inner", "Full Outer", "Left Outer", "Right Outer"}, "Inner",
+       "Right Outer", dajtRightOuter},
+      // A type a layout brought is shown as it is, not changed behind the user's back.
+      {"the engine, a right outer join", engine, dajtRightOuter, {"Inner", "Left Outer", "Right Outer"},
+       "Right Outer", "Inner", dajtInner},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sql->SetSession(c.session);
+    orders->SetJoinType(c.before);
+    bool ok = false;
+    EXPECT_EQ(Edit(customer, orders, [&](TdaJoinTableDialog& d) {
+      EXPECT_EQ(Items(d.cbxJoinTypes->Items()), c.offered);
+      EXPECT_EQ(d.cbxJoinTypes->Text(), c.shown);
+      Choose(d.cbxJoinTypes, c.chosen);
+      TestKit::Click(d.btnOK);
+    }, &ok), 1);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(orders->JoinType(), c.after);
+  }
+  sql->SetSession(engine);
+  // What the engine offers runs there.
+  orders->SetJoinType(dajtLeftOuter);
+  EXPECT_FALSE(Column(sql->SQLText()->Text()).empty());
 }

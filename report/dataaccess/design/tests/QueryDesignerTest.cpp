@@ -974,3 +974,134 @@ TEST_F(QueryDesigner, ATabReloadsOnlyWhenAnotherTabChangedItsPartOfTheQuery) {
     TestKit::Click(d.btnCancel);
   });
 }
+
+TEST_F(QueryDesigner, ASortedCalculationKeepsItsSortItemWhenItsFunctionChanges) {
+  view = NewView("orders", {"CustNo"});
+  view->SetSelectedTool(4);
+  EXPECT_TRUE(Edit([&](TdaQueryDesignerForm& d) {
+    auto* calcs = d.FindPage<TdaCalcPage>();
+    ASSERT_EQ(d.CurrentPage(), calcs);
+    TppListView* chosen = calcs->SelectedList();
+    auto pick = [&](const String& aCaption) {
+      chosen->ClearSelection();
+      Row(chosen, aCaption)->SetSelected(true);
+    };
+    for (const char* field : {"Amount", "OrderNo"}) {
+      calcs->SelectItems({Row(calcs->AvailableList(), field)});
+      pick(field);
+      ChooseFunction(*calcs, "Sum");
+    }
+    EXPECT_EQ(Captions(chosen), (Lines{"Sum(Amount)", "Sum(OrderNo)"}));
+    auto* sort = ShowTab<TdaSortPage>(d);
+    sort->SelectItems({Row(sort->AvailableList(), "Sum(OrderNo)")});
+    sort->SelectedList()->Items()->Item(0)->SetSelected(true);
+    TestKit::Click(sort->DescendingBox());
+    auto* sql = ShowTab<TdaSQLPage>(d);
+    EXPECT_EQ(sql->SQLMemo()->Lines()->Strings(sql->SQLMemo()->Lines()->Count() - 1), "ORDER BY 3 DESC");
+
+    // The function changes on the Calcs tab; the Sort tab shows the sort item as it now is,
+    // and the statement still orders by that calculation's column.
+    ShowTab<TdaCalcPage>(d);
+    pick("Sum(OrderNo)");
+    ChooseFunction(*calcs, "Max");
+    ShowTab<TdaSortPage>(d);
+    EXPECT_EQ(Captions(sort->SelectedList()), Lines{"Max(OrderNo)"});
+    EXPECT_EQ(sort->SelectedList()->Items()->Item(0)->SubItems()->Strings(2), "(Descending)");
+    EXPECT_EQ(Captions(sort->AvailableList()).back(), "Sum(Amount)") << "Max(OrderNo) is sorted already";
+    ShowTab<TdaSQLPage>(d);
+    EXPECT_EQ(sql->SQLMemo()->Lines()->Strings(sql->SQLMemo()->Lines()->Count() - 1), "ORDER BY 3 DESC");
+    TestKit::Click(d.btnOK);
+  }));
+  EXPECT_TRUE(messages.empty());
+  // The customers by their highest order number, highest first (by the sum it would be 7, 1, 10 ...).
+  EXPECT_EQ(Print({"CustNo"}), (Lines{"2", "1", "11", "10", "8", "7", "5", "4"}));
+}
+
+TEST_F(QueryDesigner, ANumberNoDatabaseHoldsIsRefusedOnOKNamingTheField) {
+  view = NewView("orders", {"OrderNo", "Amount"});
+  view->SetSelectedTool(6);
+  struct Case {
+    const char* value;
+    bool refused;
+  };
+  for (const Case& c : {Case{"1e999", true}, Case{"-2e308", true}, Case{"1e3", false}}) {
+    messages.clear();
+    answers = {mrOk};
+    const bool saved = Edit([&](TdaQueryDesignerForm& d) {
+      auto* search = d.FindPage<TdaSearchPage>();
+      ASSERT_EQ(d.CurrentPage(), search);
+      search->AvailableList()->SetSelected(Row(search->AvailableList(), "Amount"));
+      search->AvailableDblClick(search->AvailableList());
+      Pick(*search, {0});
+      ChooseOperator(*search, "<");
+      search->ValueEdit()->SetText(c.value);
+      if (!c.refused) {
+        TestKit::Click(d.btnOK);
+        return;
+      }
+      // OK asks the close check, which refuses and keeps the dialog open.
+      d.btnOKClick(d.btnOK);
+      EXPECT_FALSE(d.CloseQuery()) << c.value;
+      TestKit::Click(d.btnCancel);
+    });
+    EXPECT_EQ(saved, !c.refused) << c.value;
+    if (c.refused) {
+      ASSERT_EQ(messages.size(), 1u) << c.value;
+      EXPECT_EQ(messages[0], String("Invalid SQL statement.\r\n\r\nTdaSQL.ValidateCriteria: orders.Amount  < ") +
+                                 c.value + ": The value is outside the range of numbers.");
+    } else {
+      EXPECT_TRUE(messages.empty()) << messages.front();
+    }
+  }
+}
+
+TEST_F(QueryDesigner, ACriterionOnTheOnlyCalculationIsAStatementTheEngineRuns) {
+  view = NewView("orders", {});
+  struct Case {
+    const char* value;
+    Lines rows;
+  };
+  // The highest amount is 300: "> 1000" keeps no row, "> 100" the one.
+  for (const Case& c : {Case{"1000", Lines{}}, Case{"100", Column("SELECT MAX(Amount) FROM orders")}}) {
+    view->SetSelectedTool(4);
+    EXPECT_TRUE(Edit([&](TdaQueryDesignerForm& d) {
+      auto* calcs = d.FindPage<TdaCalcPage>();
+      if (d.WorkingSQL()->CalculationCount() == 0) {
+        calcs->SelectItems({Row(calcs->AvailableList(), "Amount")});
+        calcs->SelectedList()->Items()->Item(0)->SetSelected(true);
+        ChooseFunction(*calcs, "Max");
+      }
+      auto* search = ShowTab<TdaSearchPage>(d);
+      if (d.WorkingSQL()->CriteriaCount() == 0) {
+        search->AvailableList()->SetSelected(Row(search->AvailableList(), "Max(Amount)"));
+        search->AvailableDblClick(search->AvailableList());
+      }
+      Pick(*search, {0});
+      ChooseOperator(*search, ">");
+      search->ValueEdit()->SetText(c.value);
+      TestKit::Click(d.btnOK);
+      if (!messages.empty()) TestKit::Click(d.btnCancel);
+    })) << c.value;
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(Column(view->SQL()->SQLText()->Text()), c.rows) << c.value;
+  }
+  // And the view prints it.
+  const Lines printed = Print({view->SQL()->Calculations(0)->SQLFieldName().c_str()});
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_NE(printed[0].find("300"), String::npos) << printed[0];
+}
+
+TEST_F(QueryDesigner, TheSortTabOffersNoColumnTheDatabaseCannotOrderBy) {
+  const String folder = AdsShop::Instance().EdgeFolder();
+  settings.SetDatabaseName(folder);
+  manager->SetDataSettings(&settings);
+  view = NewView("notes", {"Id", "Body"}, folder);
+  view->SetSelectedTool(7);
+  EXPECT_FALSE(Edit([&](TdaQueryDesignerForm& d) {
+    auto* sort = d.FindPage<TdaSortPage>();
+    ASSERT_EQ(d.CurrentPage(), sort);
+    // The memo is no sort item the engine takes.
+    EXPECT_EQ(Captions(sort->AvailableList()), Lines{"Id"});
+    TestKit::Click(d.btnCancel);
+  }));
+}
