@@ -5,6 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QScreen>
+#include <QtWidgets/QWidget>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +21,7 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/Colors.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/Menus.h"
@@ -22,10 +29,14 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/DocHistory.h"
+#include "report/designer/FontComboBox.h"
+#include "report/designer/FormatToolbar.h"
 #include "report/designer/LabelTemplateWizard.h"
 #include "report/designer/NewDialog.h"
 #include "report/designer/Ruler.h"
+#include "report/designer/ToolbarButton.h"
 #include "report/designer/Wizard.h"
+#include "report/designer/Workspace.h"
 #include "report/designer/tests/LayoutReader.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
@@ -632,6 +643,51 @@ TEST_F(DesignerMenusTest, TheLabelWizardLeavesTheDetailBandBetweenEmptyColumnBan
     EXPECT_NE(report_->GetBand(0)->Name(), report_->GetBand(2)->Name());
   }
   EXPECT_EQ(window_->CurrentReport(), report_);
+}
+
+// After the label wizard the page shows its first column white and the rest shaded: the shading
+// reaches up to the column bands' dividers and the page's white paints over none of them.
+TEST_F(DesignerMenusTest, AfterTheLabelWizardTheShadingBesideTheFirstColumnShowsAndTheDividersStay) {
+  int shown = 0;
+  TModalResponderScope scope([&](TModalRequest& r) {
+    auto* dialog = dynamic_cast<TppLabelTemplateWizardDialog*>(r.Subject);
+    if (r.Kind != mkForm || !dialog) return;
+    ++shown;
+    const Integer at = dialog->lbxLabels->Items()->IndexOf("5160 - Address");
+    ASSERT_GE(at, 0);
+    dialog->lbxLabels->SetItemIndex(at);
+    dialog->lbxLabels->OnChange.CallIfAssigned(dialog->lbxLabels);
+    TestKit::Click(dialog->btnOK);
+  });
+  window_->RunWizard(ppWizardClass<TppLabelTemplateWizard>());
+  TestKit::ProcessMessages();
+  ASSERT_EQ(shown, 1) << "the label wizard appeared";
+  ASSERT_EQ(report_->Columns(), 3);
+  // What the window shows: its pixels as drawn, the workspace's children over the workspace.
+  QWidget* top = window_->Widget();
+  top->repaint();
+  TestKit::ProcessMessages();
+  auto* workspace = static_cast<QWidget*>(window_->Workspace()->Widget());
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+  const QImage shot = screen.copy(QRect(workspace->mapTo(top, QPoint(0, 0)), workspace->size()));
+  const Integer column = report_->GetBand(0)->DesignPanel()->Width();
+  ASSERT_LT(column + 8, shot.width());
+  const auto pixel = [&](Integer x, Integer y) { return shot.pixel(x, y) | 0xff000000u; };
+  const std::uint32_t shading = ColorToPixel(ColorToRGB(clBtnShadow)) | 0xff000000u;
+  for (int i = 0; i < report_->BandCount(); ++i) {
+    auto* divider = dynamic_cast<TWinControl*>(report_->GetBand(i)->DesignPanel());
+    ASSERT_NE(divider, nullptr);
+    SCOPED_TRACE(report_->GetBand(i)->ClassName());
+    const QImage own = static_cast<QWidget*>(divider->Widget())->grab().toImage();
+    const Integer y = divider->Top() + divider->Height() / 2;
+    EXPECT_EQ(pixel(divider->Left() + 4, y), own.pixel(4, divider->Height() / 2) | 0xff000000u) << "the divider shows";
+    if (divider->Width() < column + 8) {
+      EXPECT_EQ(pixel(column + 8, y), shading) << "shaded beside the divider";
+    }
+  }
+  // Beside the label in the detail band: shaded, not page white.
+  const Integer detailTop = report_->GetBand(1)->DesignPanel()->Top() - 4;
+  EXPECT_EQ(pixel(column + 8, detailTop), shading);
 }
 
 // On a subreport's tab the Report menu offers neither Cache Pages nor Pass Setting, which
