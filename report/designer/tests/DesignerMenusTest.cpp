@@ -542,6 +542,7 @@ TEST_F(DesignerMenusTest, FileNewRunsTheWizardChosenInTheNewDialog) {
       UnregisterWizard(ppWizardClass<TCountingWizard>());
     }
   } unregister;
+  report_->SetModified(false);
   for (const bool choose : {true, false}) {
     SCOPED_TRACE(choose ? "chosen" : "cancelled");
     TCountingWizard::runs = 0;
@@ -574,6 +575,56 @@ TEST_F(DesignerMenusTest, FileNewRunsTheWizardChosenInTheNewDialog) {
     Choose("mniFile", "mniFileNew");
     EXPECT_EQ(shown, 1) << "the New dialog appeared";
     EXPECT_EQ(TCountingWizard::runs, choose ? 1 : 0);
+  }
+}
+
+// A report wizard chosen from File > New rebuilds the shown layout: a modified one is offered for
+// saving first, and Cancel there leaves it as it was with the wizard not run.
+TEST_F(DesignerMenusTest, FileNewOnAModifiedLayoutAsksToSaveBeforeTheWizardRuns) {
+  RegisterWizard(ppWizardClass<TCountingWizard>());
+  struct TUnregister {
+    ~TUnregister() { UnregisterWizard(ppWizardClass<TCountingWizard>()); }
+  } unregister;
+  const std::filesystem::path stored = Folder() / "kept.rtm";
+  report_->Template()->SetFileName(stored.string());
+  const String question = "Save changes to " + stored.string() + " ?";
+  struct Case {
+    bool modified;
+    Integer answer;
+    std::vector<String> seen;
+    int runs;
+    bool written;
+  };
+  const Case cases[] = {{true, mrCancel, {question}, 0, false},
+                        {true, mrNo, {question}, 1, false},
+                        {true, mrYes, {question}, 1, true},
+                        {false, mrNone, {}, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    report_->SetModified(c.modified);
+    TCountingWizard::runs = 0;
+    int shown = 0;
+    std::vector<String> seen;
+    TModalResponderScope scope([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) {
+        seen.push_back(r.Text);
+        r.Result = c.answer;
+        return;
+      }
+      auto* dialog = dynamic_cast<TppNewDialog*>(r.Subject);
+      if (r.Kind != mkForm || !dialog) return;
+      ++shown;
+      TListView* list = dialog->lvwWizards;
+      for (int i = 0; i < list->Items()->Count(); ++i)
+        if (list->Items()->Item(i)->Caption() == "Counting Wizard") list->SetSelected(list->Items()->Item(i));
+      TestKit::Click(dialog->btnOK);
+    });
+    Choose("mniFile", "mniFileNew");
+    EXPECT_EQ(shown, 1) << "the New dialog appeared";
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(TCountingWizard::runs, c.runs);
+    EXPECT_EQ(std::filesystem::exists(stored), c.written);
+    EXPECT_EQ(report_->Modified(), c.modified && c.answer != mrYes) << "a refused question keeps the changes";
   }
 }
 
