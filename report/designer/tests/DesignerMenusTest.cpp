@@ -251,6 +251,42 @@ TEST_F(DesignerMenusTest, SaveUnderTheDefaultNameOrOnAReadOnlyFileAsksForAName) 
   EXPECT_NE(ReadFile(report_->Template()->FileName()).find("Stored"), std::string::npos);
 }
 
+// Save As starts where the open layout lies, else in the user's documents: never in the folder
+// the program was started from.
+TEST_F(DesignerMenusTest, SaveAsStartsInTheLayoutsFolderElseInTheDocuments) {
+  const std::filesystem::path layouts = Folder() / "layouts";
+  const std::filesystem::path documents = Folder() / "documents";
+  std::filesystem::create_directories(layouts);
+  std::filesystem::create_directories(documents);
+  std::ofstream(layouts / "journal.rtm") << "old";
+  setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+  struct TUnset {
+    ~TUnset() { unsetenv("XDG_DOCUMENTS_DIR"); }
+  } unset;
+  struct Case {
+    String fileName;
+    std::filesystem::path folder;
+  };
+  const Case cases[] = {{(layouts / "journal.rtm").string(), layouts},
+                        {(layouts / "not yet saved.rtm").string(), layouts},
+                        {"", documents},
+                        {"New Report", documents},
+                        {(Folder() / "gone" / "journal.rtm").string(), documents}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    report_->Template()->SetFileName(c.fileName);
+    std::vector<String> folders;
+    TModalResponderScope scope([&](TModalRequest& r) {
+      if (r.Kind != mkFileSave) return;
+      folders.push_back(r.Folder);
+      r.Result = mrCancel;
+    });
+    Choose("mniFile", "mniFileSaveAs");
+    EXPECT_EQ(folders, std::vector<String>{c.folder.string()}) << "the Save As dialog appeared once";
+    EXPECT_EQ(report_->Template()->FileName(), c.fileName) << "Cancel keeps the name";
+  }
+}
+
 // Ctrl+S acts as opening the File menu and choosing Save: the opening decides whether Save
 // can store, from the template as it is when the key is pressed.
 TEST_F(DesignerMenusTest, CtrlSSavesOnlyWhenTheFileMenuWouldEnableSave) {
