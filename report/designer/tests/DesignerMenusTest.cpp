@@ -287,6 +287,30 @@ TEST_F(DesignerMenusTest, SaveAsStartsInTheLayoutsFolderElseInTheDocuments) {
   }
 }
 
+// Edit > Delete of the selected label: the Format toolbar no longer shows its font, but the
+// designer's default one.
+TEST_F(DesignerMenusTest, AfterDeletingALabelTheFormatToolbarShowsTheDefaultFont) {
+  auto* format = dynamic_cast<TppCustomFormatToolbar*>(window_->FindComponent("Format"));
+  ASSERT_NE(format, nullptr);
+  TFont font;
+  font.SetName("Courier New");
+  font.SetSize(24);
+  font.SetStyle(TFontStyles{fsBold});
+  label_->SetFont(&font);
+  window_->ClearSelection(false);
+  window_->AddToSelection(label_);
+  TestKit::ProcessMessages();
+  ASSERT_EQ(format->FontSizeComboBox()->Text(), "24") << "the selected label's font";
+  ASSERT_TRUE(format->BoldButton()->Down());
+  Choose("mniEdit", "mniEditDelete");
+  TestKit::ProcessMessages();
+  ASSERT_EQ(LabelNow(), nullptr) << "the label is deleted";
+  EXPECT_EQ(format->FontComboBox()->Text(), "Arial");
+  EXPECT_EQ(format->FontSizeComboBox()->Text(), "10");
+  EXPECT_FALSE(format->BoldButton()->Down());
+  EXPECT_EQ(window_->DefaultFont()->Size(), 10) << "new text takes the default font again";
+}
+
 // Ctrl+S acts as opening the File menu and choosing Save: the opening decides whether Save
 // can store, from the template as it is when the key is pressed.
 TEST_F(DesignerMenusTest, CtrlSSavesOnlyWhenTheFileMenuWouldEnableSave) {
