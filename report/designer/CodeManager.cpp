@@ -111,6 +111,10 @@ void TraCodeManager::BuildControls() {
   editorSplitter_->SetParent(sheet);
   editorSplitter_->SetTop(explorerPanel_->Height());
   editorSplitter_->SetAlign(alTop);
+  // Turned to the top it keeps the height it was stretched to while aligned left (the rest of
+  // the sheet), which left the editor and the toolbox no room at all.
+  editorSplitter_->SetHeight(3);
+  editorSplitter_->SetCursor(crVSplit);
   editorSplitter_->SetBeveled(false);
   editorSplitter_->SetMinSize(20);
 

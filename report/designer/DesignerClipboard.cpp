@@ -22,7 +22,9 @@
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/DataPipelineList.h"
+#include "report/engine/Memo.h"
 #include "report/engine/Region.h"
+#include "report/engine/Text.h"
 #include "report/foundation/MessageDialog.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportUtils.h"
@@ -295,6 +297,9 @@ void TppDesignerWindow::DeleteSelection() {
     }
   if (!currentReport_ || selection_.empty()) return;
   TppCustomReport* report = currentReport_;
+  const bool deletesText = std::any_of(selection_.begin(), selection_.end(), [](TppComponent* aComponent) {
+    return dynamic_cast<TppCustomText*>(aComponent) || dynamic_cast<TppCustomMemo*>(aComponent);
+  });
   if (!undoStream_) undoStream_ = std::make_unique<TMemoryStream>();
   AddState(TppDesignerState::DeletingForUndo);
   try {
@@ -311,6 +316,7 @@ void TppDesignerWindow::DeleteSelection() {
   AddState(TppDesignerState::UndeleteAvailable);
   report->SetModified(true);
   PublishSelection();
+  if (deletesText) RestoreDefaultFont();
 }
 
 void TppDesignerWindow::Undelete() {

@@ -192,6 +192,9 @@ class TppDesignerWindow : public TppComponentDesigner {
   void NudgeToolbarAction(TObject* Sender, Byte aAction);
   // The toolbars show what is selected; the edit toolbar gets the editor of a single component.
   void RefreshToolbars();
+  // Once the text components the default font was copied from are deleted: the designer's own
+  // default font again (the stored preference), shown by the Format toolbar.
+  void RestoreDefaultFont();
   void EditBringToFrontClick(TObject* Sender);
   void EditSendToBackClick(TObject* Sender);
   void EditSelectAllClick(TObject* Sender);

@@ -234,11 +234,16 @@ void TppDesignerWindow::mniFileClick(TObject*) {
   MenuItemNamed("mniFileNewReport")->SetCaption(wizard && wizard->ShowsDialog() ? caption + "..." : caption);
 }
 
-// The gallery may offer a wizard that adds rather than replaces, so no save prompt comes first.
+// The gallery comes first: Cancel there leaves the layout untouched without a question. A report
+// wizard builds on the shown layout's cleared template, so its changes are offered for saving
+// before it runs, as Open and Close do.
 void TppDesignerWindow::FileNewClick(TObject*) {
   if (!currentReport_) return;
-  if (TppWizardClass wizard = ppChooseNewReportWizard(this, currentReport_, currentReport_->LanguageIndex()))
-    RunWizard(wizard);
+  TppWizardClass wizard = ppChooseNewReportWizard(this, currentReport_, currentReport_->LanguageIndex());
+  if (!wizard || !currentReport_) return;
+  if (wizard->InheritsFrom(TppCustomReportWizard::StaticClass()) && (!CanReplaceLayout() || !SavePrompt(currentReport_)))
+    return;
+  RunWizard(wizard);
 }
 
 void TppDesignerWindow::FileNewReportClick(TObject*) {

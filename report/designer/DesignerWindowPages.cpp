@@ -3,8 +3,10 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/Streams.h"
+#include "report/designer/DataTreeWindow.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/DocHistory.h"
+#include "report/designer/ReportTreeWindow.h"
 #include "report/designer/Workspace.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
@@ -125,10 +127,15 @@ void TppDesignerWindow::EnterDesignPage() {
   SetMenu(mnuMain);
   stbStatusBar->SetSimplePanel(false);
   SizeStatusPanels();
-  if (toolbars_) {
-    toolbars_->Refresh();
-    toolbars_->ShowFloating();
-  }
+  if (toolbars_) toolbars_->Refresh();
+  UpdateStatus();
+  if (toolbars_) toolbars_->ShowFloating();
+  // A preview or another page may have changed the report's objects and opened or closed its
+  // data: the trees show them as they are now.
+  if (auto* outline = dynamic_cast<TppReportTreeWindow*>(FindComponent("ReportOutline"))) outline->Refresh();
+  if (auto* dataTree = dynamic_cast<TppDataTreeWindow*>(FindComponent("DataTree")); dataTree && dataTree->Docked())
+    dataTree->Refresh();
+  Application->ProcessMessages();
 }
 
 void TppDesignerWindow::LeaveDesignPage() {

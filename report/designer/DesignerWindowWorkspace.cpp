@@ -191,6 +191,10 @@ void TppDesignerWindow::UpdateWorkspaceWidth() {
     if (!columnIndicator_) {
       columnIndicator_ = new TShape(this);
       columnIndicator_->SetEnabled(false);
+      // It only marks the area: the workspace shades it, and a fill of its own would paint the
+      // page's white over that shading and the column bands' dividers.
+      columnIndicator_->Brush()->SetStyle(bsClear);
+      columnIndicator_->Pen()->SetStyle(psClear);
       columnIndicator_->SetParent(workspace_);
     }
     columnIndicator_->SetVisible(true);

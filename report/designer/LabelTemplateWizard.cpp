@@ -51,7 +51,7 @@ bool TppLabelTemplateWizard::Execute() {
   bool built = false;
   try {
     dialog_->nbkPages->SetPageIndex(0);
-    if (dialog_->ShowModal() == mrOk) {
+    if (dialog_->ShowModal() == mrOk && dialog_->StockShown()) {
       TppCustomReport* report = nullptr;
       DoCreateReport(String(), report);
       if (report) {
@@ -164,6 +164,12 @@ TppLabelTemplateWizardDialog::TppLabelTemplateWizardDialog(TComponent* AOwner) :
   SelectPrinterKind(0);
 }
 
+bool TppLabelTemplateWizardDialog::StockShown() const {
+  const Integer product = cbxLabelProducts->ItemIndex();
+  return shownSet_ && product >= 0 && cbxLabelProducts->Items()->Objects(product) == shownSet_ &&
+         lbxLabels->ItemIndex() == shownRow_;
+}
+
 void TppLabelTemplateWizardDialog::SetWizard(TppLabelTemplateWizard* aWizard) {
   wizard_ = aWizard;
   LoadCaptions();
@@ -194,6 +200,11 @@ void TppLabelTemplateWizardDialog::SelectPrinterKind(Byte aKind) {
   printerKind_ = aKind;
   TStrings* products = cbxLabelProducts->Items();
   ppGetLabelProducts(aKind == 1, products);
+  // A product without stock rows has nothing to choose or build.
+  for (Integer i = products->Count() - 1; i >= 0; --i) {
+    auto* set = dynamic_cast<TppLabelSet*>(products->Objects(i));
+    if (!set || set->GetLabelCount() == 0) products->Delete(i);
+  }
   const Integer standard = products->IndexOf("Avery Standard");
   cbxLabelProducts->SetItemIndex(standard >= 0 ? standard : (products->Count() > 0 ? 0 : -1));
   cbxLabelProductsChange(cbxLabelProducts);
@@ -204,7 +215,7 @@ void TppLabelTemplateWizardDialog::cbxLabelProductsChange(TObject*) {
   TStrings* labels = lbxLabels->Items();
   if (product < 0) labels->Clear();
   else ppGetLabels(cbxLabelProducts->Items()->Strings(product), printerKind_ == 1, labels);
-  if (labels->Count() > 0) lbxLabels->SetItemIndex(0);
+  lbxLabels->SetItemIndex(labels->Count() > 0 ? 0 : -1);
   SelectStock();
 }
 
@@ -213,7 +224,9 @@ void TppLabelTemplateWizardDialog::lbxLabelsClick(TObject*) {
   SelectStock();
 }
 
-void TppLabelTemplateWizardDialog::btnOKClick(TObject*) { SetModalResult(mrOk); }
+void TppLabelTemplateWizardDialog::btnOKClick(TObject*) {
+  if (StockShown()) SetModalResult(mrOk);
+}
 
 void TppLabelTemplateWizardDialog::FillPaperTrays() {
   TStrings* trays = cbxPaperTrays->Items();
@@ -224,18 +237,24 @@ void TppLabelTemplateWizardDialog::FillPaperTrays() {
 }
 
 void TppLabelTemplateWizardDialog::SelectStock() {
+  // Until a stock of the shown product is parsed, OK has nothing to build.
+  shownSet_ = nullptr;
+  shownRow_ = -1;
+  btnOK->SetEnabled(false);
   const Integer product = cbxLabelProducts->ItemIndex();
   const Integer row = lbxLabels->ItemIndex();
   if (product < 0 || row < 0) return;
   auto* set = dynamic_cast<TppLabelSet*>(cbxLabelProducts->Items()->Objects(product));
-  if (!set) return;
-  // A row that does not parse keeps the stock shown before.
+  if (!set || row >= set->GetLabelCount()) return;
   try {
     set->GetLabelDefinition(row, definition_);
   } catch (const EDesignError& e) {
     MessageDlg(e.Message(), mtError, {mbOK});
     return;
   }
+  shownSet_ = set;
+  shownRow_ = row;
+  btnOK->SetEnabled(true);
   TppLabelSet::ApplyToReport(definition_, previewReport_);
   previewShape_->SetWidth(definition_.LabelWidth);
   previewShape_->SetHeight(definition_.LabelHeight);

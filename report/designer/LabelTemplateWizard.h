@@ -81,6 +81,8 @@ class TppLabelTemplateWizardDialog : public TForm {
   void SetWizard(TppLabelTemplateWizard* aWizard);
   Byte PrinterKind() const { return printerKind_; }
   const TppLabelDefinition& LabelDefinition() const { return definition_; }
+  // Whether the label definition is the selected stock of the shown product: OK needs it.
+  bool StockShown() const;
   TppReport* PreviewReport() const { return previewReport_; }
   TppShape* PreviewShape() const { return previewShape_; }
 
@@ -98,6 +100,9 @@ class TppLabelTemplateWizardDialog : public TForm {
   TppLabelTemplateWizard* wizard_ = nullptr;
   Byte printerKind_ = 0;
   TppLabelDefinition definition_;
+  // The set and row the definition was parsed from; null and -1 when none is.
+  const TppLabelSet* shownSet_ = nullptr;
+  Integer shownRow_ = -1;
   TppReport* previewReport_ = nullptr;
   TppShape* previewShape_ = nullptr;
 };

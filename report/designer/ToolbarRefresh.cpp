@@ -25,6 +25,7 @@
 #include "report/engine/Report.h"
 #include "report/engine/Memo.h"
 #include "report/engine/Text.h"
+#include "report/foundation/IniStorage.h"
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
 
@@ -66,6 +67,19 @@ TppDataPipeline* PipelineOf(TppPrintable* aComponent) {
 }
 
 }  // namespace
+
+void TppDesignerWindow::RestoreDefaultFont() {
+  String name = "Arial";
+  Integer size = 10;
+  if (std::unique_ptr<TppIniStorage> storage = TppIniStoragePlugIn::CreateInstance()) {
+    name = storage->ReadString("Format", "DefaultFontName", name);
+    size = storage->ReadInteger("Format", "DefaultFontSize", size);
+  }
+  defaultFont_->SetName(name);
+  defaultFont_->SetSize(size);
+  defaultFont_->SetStyle(TFontStyles());
+  if (auto* format = RefreshBar<TppCustomFormatToolbar>(*this, "Format")) format->SetFont(defaultFont_.get());
+}
 
 void TppDesignerWindow::RefreshToolbars() {
   if (HasState(TppDesignerState::Destroying) || !currentReport_ || !report_ || !toolbars_ || refreshCount_ > 0)

@@ -288,8 +288,12 @@ bool TppDBPipeline::GetFieldNames(TStrings* list) {
   if (!list) return false;
   list->Clear();
   TDataSet* dataSet = DataSet();
-  if (!dataSet || !GetActive()) return false;
+  if (!dataSet) return false;
   try {
+    // A closed dataset that knows no fields yet reads its definitions (and stays closed), so
+    // that a designer lists the fields before the data was ever opened.
+    if (!dataSet->Active() && dataSet->FieldCount() == 0 && dataSet->FieldDefs()->Count() == 0)
+      dataSet->FieldDefsUpdate();
     std::vector<String> names;
     dataSet->GetFieldNames(names);
     for (const String& name : names) list->Add(name);
@@ -305,6 +309,18 @@ TAlignment TppDBPipeline::GetFieldAlignment(const String& name) {
   return inherited::GetFieldAlignment(name);
 }
 
+namespace {
+
+// The definition of a field a closed dataset knows; null when it knows none.
+TFieldDef* KnownFieldDef(TDataSet* dataSet, const String& name) {
+  if (!dataSet) return nullptr;
+  for (Integer i = 0; i < dataSet->FieldDefs()->Count(); ++i)
+    if (TFieldDef* def = dataSet->FieldDefs()->Items(i); SameText(def->Name(), name)) return def;
+  return nullptr;
+}
+
+}  // namespace
+
 bool TppDBPipeline::DataSetFieldType(const String& name, TFieldType& type) {
   if (ResolveField(name)) {
     type = ResolvedField()->DataType();
@@ -317,12 +333,9 @@ bool TppDBPipeline::DataSetFieldType(const String& name, TFieldType& type) {
     type = field->DataType();
     return true;
   }
-  for (Integer i = 0; i < dataSet->FieldDefs()->Count(); ++i) {
-    TFieldDef* def = dataSet->FieldDefs()->Items(i);
-    if (SameText(def->Name(), name)) {
-      type = def->DataType();
-      return true;
-    }
+  if (TFieldDef* def = KnownFieldDef(dataSet, name)) {
+    type = def->DataType();
+    return true;
   }
   return false;
 }
@@ -348,7 +361,10 @@ Integer TppDBPipeline::GetFieldDisplayWidth(const String& name) {
 Integer TppDBPipeline::GetFieldSize(const String& name) {
   const Integer stored = GetAutoCreateFields() ? 0 : inherited::GetFieldSize(name);
   if (stored != 0) return stored;
-  return ResolveField(name) ? ResolvedField()->Size() : 0;
+  if (ResolveField(name)) return ResolvedField()->Size();
+  // A closed dataset's definitions, read for the field list before the data was opened.
+  TFieldDef* def = KnownFieldDef(DataSet(), name);
+  return def ? def->Size() : 0;
 }
 
 bool TppDBPipeline::GetFieldIsCalculated(const String& name) {

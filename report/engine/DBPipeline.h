@@ -5,8 +5,10 @@
 // kept in tables, and takes as details the pipelines whose datasets the dataset itself
 // drives (through their published DataSource or MasterSource).
 //
-// `TppDBPipeline` (`report/engine/DBPipeline.h`) reads a `TDataSource`'s dataset. Field types come
-// from the dataset's fields or definitions and never open the data; integers come back whole (a
+// `TppDBPipeline` (`report/engine/DBPipeline.h`) reads a `TDataSource`'s dataset. Its automatic
+// fields are built also while the dataset is closed: a closed dataset that knows no fields reads
+// its definitions and stays closed, so the designer lists the fields before anything was printed.
+// Field types come from the dataset's fields or definitions and never open the data; integers come back whole (a
 // large integer as a 64-bit value); a bookmark that no longer holds after the data was reopened is
 // replaced by counting `TraversalCount` records from the first. A pipeline whose dataset names
 // another pipeline's data source as its `DataSource` or `MasterSource` becomes that pipeline's

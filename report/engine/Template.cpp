@@ -1,6 +1,9 @@
 #include "report/engine/Template.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
@@ -477,12 +480,44 @@ void TppTemplate::SaveToStream(TStream& aStream) {
 
 // --- dialogs ---------------------------------------------------------------------------------
 
+namespace {
+
+// The user's documents: $XDG_DOCUMENTS_DIR when it names a folder, else ~/Documents when it
+// exists, else the home folder.
+String DocumentsFolder() {
+  std::error_code ignored;
+  const char* xdg = std::getenv("XDG_DOCUMENTS_DIR");
+  if (xdg && xdg[0] == '/' && std::filesystem::is_directory(xdg, ignored)) return detail::FileNameFromOs(xdg);
+  const char* home = std::getenv("HOME");
+  const std::string base = home && *home ? home : "/tmp";
+  const std::string documents = base + "/Documents";
+  return detail::FileNameFromOs(std::filesystem::is_directory(documents, ignored) ? documents : base);
+}
+
+// Where the layout file dialogs start: the folder of the layout's file, else the user's
+// documents; never the folder the program happened to start in.
+String LayoutFolder(const String& aFileName) {
+  if (!aFileName.empty()) {
+    // A bare name is a layout of the working folder only when it was read from there.
+    const bool bare = ExtractFileDir(aFileName).empty();
+    const String resolved = ResolvePath(aFileName);
+    if (!bare || FileExists(resolved)) {
+      const String folder = ExtractFileDir(ExpandFileName(resolved));
+      if (DirectoryExists(folder)) return detail::FileNameFromOs(folder);
+    }
+  }
+  return DocumentsFolder();
+}
+
+}  // namespace
+
 bool TppTemplate::ShowOpenDialog() { return SaveTo() == stFile ? ShowOpenFileDialog() : ShowOpenDatabaseDialog(); }
 bool TppTemplate::ShowSaveDialog() { return SaveTo() == stFile ? ShowSaveFileDialog() : ShowSaveDatabaseDialog(); }
 
 bool TppTemplate::ShowOpenFileDialog() {
   TOpenDialog dialog(Application.Get());
   dialog.SetDefaultExt(FileExtension());
+  dialog.SetInitialDir(LayoutFolder(FileName()));
   dialog.SetFileName(FileName());
   dialog.SetFilter(FileFilter());
   dialog.SetOptions(TOpenOptions{ofHideReadOnly, ofFileMustExist});
@@ -498,6 +533,7 @@ bool TppTemplate::ShowSaveFileDialog() {
   dialog.SetDefaultExt(FileExtension());
   dialog.SetFilter(FileFilter());
   dialog.SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist});
+  dialog.SetInitialDir(LayoutFolder(FileName()));
   dialog.SetFileName(FileName());
   if (OnDialogCreate) OnDialogCreate(this, &dialog);
   for (;;) {

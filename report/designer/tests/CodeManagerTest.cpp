@@ -447,6 +447,28 @@ TEST_F(CodeManagerTest, CreatingAProgramFollowsTheSelectionAndTheKind) {
   EXPECT_TRUE(Editor()->GetReadOnly());
 }
 
+// A handler made in the Events view is shown where it can be typed: the editor and the toolbox
+// share the room below the explorer, none of them squeezed to nothing.
+TEST_F(CodeManagerTest, ANewHandlerIsShownInAnEditorWithRoomBesideTheToolbox) {
+  RegisterCodeToolbox();
+  Open(report_);
+  TraCodeManager* page = EnterCalc();
+  Explorer()->SetView(1);
+  SelectNode(NodeOf(report_));
+  SelectItem(Item("BeforePrint"));
+  page->CreateProgram(0);
+  TestKit::ProcessMessages();
+  ASSERT_NE(dynamic_cast<TraEventHandler*>(Editor()->Program()), nullptr);
+  const Integer sheetHeight = page->TabSheet()->ClientHeight();
+  EXPECT_LT(page->EditorSplitter()->Height(), 10) << "the splitter is a thin bar";
+  EXPECT_GT(page->EditorPanel()->Height(), sheetHeight / 3) << "the editor area has room";
+  EXPECT_LE(page->EditorPanel()->Top() + page->EditorPanel()->Height(), sheetHeight);
+  EXPECT_GT(Editor()->Edit()->Height(), 3 * Editor()->Edit()->LineHeight()) << "lines to type in";
+  EXPECT_GT(Editor()->Width(), 0);
+  EXPECT_TRUE(page->ToolboxVisible());
+  EXPECT_EQ(page->ToolboxPanel()->Height(), page->EditorPanel()->Height()) << "the toolbox beside the editor";
+}
+
 TEST_F(CodeManagerTest, LoadingShowsBodyOrSourceWithTheRightProtectedHeader) {
   TraCodeModule* module = TraCodeModule::CreateForReport(report_);
   auto* constants = new TraConstProgram();

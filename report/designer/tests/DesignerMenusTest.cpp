@@ -5,6 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QScreen>
+#include <QtWidgets/QWidget>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +21,7 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/Colors.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/Menus.h"
@@ -22,10 +29,14 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/designer/DocHistory.h"
+#include "report/designer/FontComboBox.h"
+#include "report/designer/FormatToolbar.h"
 #include "report/designer/LabelTemplateWizard.h"
 #include "report/designer/NewDialog.h"
 #include "report/designer/Ruler.h"
+#include "report/designer/ToolbarButton.h"
 #include "report/designer/Wizard.h"
+#include "report/designer/Workspace.h"
 #include "report/designer/tests/LayoutReader.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
@@ -238,6 +249,66 @@ TEST_F(DesignerMenusTest, SaveUnderTheDefaultNameOrOnAReadOnlyFileAsksForAName) 
   Choose("mniFile", "mniFileSave");
   EXPECT_TRUE(answers.seen.empty());
   EXPECT_NE(ReadFile(report_->Template()->FileName()).find("Stored"), std::string::npos);
+}
+
+// Save As starts where the open layout lies, else in the user's documents: never in the folder
+// the program was started from.
+TEST_F(DesignerMenusTest, SaveAsStartsInTheLayoutsFolderElseInTheDocuments) {
+  const std::filesystem::path layouts = Folder() / "layouts";
+  const std::filesystem::path documents = Folder() / "documents";
+  std::filesystem::create_directories(layouts);
+  std::filesystem::create_directories(documents);
+  std::ofstream(layouts / "journal.rtm") << "old";
+  setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+  struct TUnset {
+    ~TUnset() { unsetenv("XDG_DOCUMENTS_DIR"); }
+  } unset;
+  struct Case {
+    String fileName;
+    std::filesystem::path folder;
+  };
+  const Case cases[] = {{(layouts / "journal.rtm").string(), layouts},
+                        {(layouts / "not yet saved.rtm").string(), layouts},
+                        {"", documents},
+                        {"New Report", documents},
+                        {(Folder() / "gone" / "journal.rtm").string(), documents}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    report_->Template()->SetFileName(c.fileName);
+    std::vector<String> folders;
+    TModalResponderScope scope([&](TModalRequest& r) {
+      if (r.Kind != mkFileSave) return;
+      folders.push_back(r.Folder);
+      r.Result = mrCancel;
+    });
+    Choose("mniFile", "mniFileSaveAs");
+    EXPECT_EQ(folders, std::vector<String>{c.folder.string()}) << "the Save As dialog appeared once";
+    EXPECT_EQ(report_->Template()->FileName(), c.fileName) << "Cancel keeps the name";
+  }
+}
+
+// Edit > Delete of the selected label: the Format toolbar no longer shows its font, but the
+// designer's default one.
+TEST_F(DesignerMenusTest, AfterDeletingALabelTheFormatToolbarShowsTheDefaultFont) {
+  auto* format = dynamic_cast<TppCustomFormatToolbar*>(window_->FindComponent("Format"));
+  ASSERT_NE(format, nullptr);
+  TFont font;
+  font.SetName("Courier New");
+  font.SetSize(24);
+  font.SetStyle(TFontStyles{fsBold});
+  label_->SetFont(&font);
+  window_->ClearSelection(false);
+  window_->AddToSelection(label_);
+  TestKit::ProcessMessages();
+  ASSERT_EQ(format->FontSizeComboBox()->Text(), "24") << "the selected label's font";
+  ASSERT_TRUE(format->BoldButton()->Down());
+  Choose("mniEdit", "mniEditDelete");
+  TestKit::ProcessMessages();
+  ASSERT_EQ(LabelNow(), nullptr) << "the label is deleted";
+  EXPECT_EQ(format->FontComboBox()->Text(), "Arial");
+  EXPECT_EQ(format->FontSizeComboBox()->Text(), "10");
+  EXPECT_FALSE(format->BoldButton()->Down());
+  EXPECT_EQ(window_->DefaultFont()->Size(), 10) << "new text takes the default font again";
 }
 
 // Ctrl+S acts as opening the File menu and choosing Save: the opening decides whether Save
@@ -531,6 +602,7 @@ TEST_F(DesignerMenusTest, FileNewRunsTheWizardChosenInTheNewDialog) {
       UnregisterWizard(ppWizardClass<TCountingWizard>());
     }
   } unregister;
+  report_->SetModified(false);
   for (const bool choose : {true, false}) {
     SCOPED_TRACE(choose ? "chosen" : "cancelled");
     TCountingWizard::runs = 0;
@@ -563,6 +635,56 @@ TEST_F(DesignerMenusTest, FileNewRunsTheWizardChosenInTheNewDialog) {
     Choose("mniFile", "mniFileNew");
     EXPECT_EQ(shown, 1) << "the New dialog appeared";
     EXPECT_EQ(TCountingWizard::runs, choose ? 1 : 0);
+  }
+}
+
+// A report wizard chosen from File > New rebuilds the shown layout: a modified one is offered for
+// saving first, and Cancel there leaves it as it was with the wizard not run.
+TEST_F(DesignerMenusTest, FileNewOnAModifiedLayoutAsksToSaveBeforeTheWizardRuns) {
+  RegisterWizard(ppWizardClass<TCountingWizard>());
+  struct TUnregister {
+    ~TUnregister() { UnregisterWizard(ppWizardClass<TCountingWizard>()); }
+  } unregister;
+  const std::filesystem::path stored = Folder() / "kept.rtm";
+  report_->Template()->SetFileName(stored.string());
+  const String question = "Save changes to " + stored.string() + " ?";
+  struct Case {
+    bool modified;
+    Integer answer;
+    std::vector<String> seen;
+    int runs;
+    bool written;
+  };
+  const Case cases[] = {{true, mrCancel, {question}, 0, false},
+                        {true, mrNo, {question}, 1, false},
+                        {true, mrYes, {question}, 1, true},
+                        {false, mrNone, {}, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    report_->SetModified(c.modified);
+    TCountingWizard::runs = 0;
+    int shown = 0;
+    std::vector<String> seen;
+    TModalResponderScope scope([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) {
+        seen.push_back(r.Text);
+        r.Result = c.answer;
+        return;
+      }
+      auto* dialog = dynamic_cast<TppNewDialog*>(r.Subject);
+      if (r.Kind != mkForm || !dialog) return;
+      ++shown;
+      TListView* list = dialog->lvwWizards;
+      for (int i = 0; i < list->Items()->Count(); ++i)
+        if (list->Items()->Item(i)->Caption() == "Counting Wizard") list->SetSelected(list->Items()->Item(i));
+      TestKit::Click(dialog->btnOK);
+    });
+    Choose("mniFile", "mniFileNew");
+    EXPECT_EQ(shown, 1) << "the New dialog appeared";
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(TCountingWizard::runs, c.runs);
+    EXPECT_EQ(std::filesystem::exists(stored), c.written);
+    EXPECT_EQ(report_->Modified(), c.modified && c.answer != mrYes) << "a refused question keeps the changes";
   }
 }
 
@@ -632,6 +754,51 @@ TEST_F(DesignerMenusTest, TheLabelWizardLeavesTheDetailBandBetweenEmptyColumnBan
     EXPECT_NE(report_->GetBand(0)->Name(), report_->GetBand(2)->Name());
   }
   EXPECT_EQ(window_->CurrentReport(), report_);
+}
+
+// After the label wizard the page shows its first column white and the rest shaded: the shading
+// reaches up to the column bands' dividers and the page's white paints over none of them.
+TEST_F(DesignerMenusTest, AfterTheLabelWizardTheShadingBesideTheFirstColumnShowsAndTheDividersStay) {
+  int shown = 0;
+  TModalResponderScope scope([&](TModalRequest& r) {
+    auto* dialog = dynamic_cast<TppLabelTemplateWizardDialog*>(r.Subject);
+    if (r.Kind != mkForm || !dialog) return;
+    ++shown;
+    const Integer at = dialog->lbxLabels->Items()->IndexOf("5160 - Address");
+    ASSERT_GE(at, 0);
+    dialog->lbxLabels->SetItemIndex(at);
+    dialog->lbxLabels->OnChange.CallIfAssigned(dialog->lbxLabels);
+    TestKit::Click(dialog->btnOK);
+  });
+  window_->RunWizard(ppWizardClass<TppLabelTemplateWizard>());
+  TestKit::ProcessMessages();
+  ASSERT_EQ(shown, 1) << "the label wizard appeared";
+  ASSERT_EQ(report_->Columns(), 3);
+  // What the window shows: its pixels as drawn, the workspace's children over the workspace.
+  QWidget* top = window_->Widget();
+  top->repaint();
+  TestKit::ProcessMessages();
+  auto* workspace = static_cast<QWidget*>(window_->Workspace()->Widget());
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+  const QImage shot = screen.copy(QRect(workspace->mapTo(top, QPoint(0, 0)), workspace->size()));
+  const Integer column = report_->GetBand(0)->DesignPanel()->Width();
+  ASSERT_LT(column + 8, shot.width());
+  const auto pixel = [&](Integer x, Integer y) { return shot.pixel(x, y) | 0xff000000u; };
+  const std::uint32_t shading = ColorToPixel(ColorToRGB(clBtnShadow)) | 0xff000000u;
+  for (int i = 0; i < report_->BandCount(); ++i) {
+    auto* divider = dynamic_cast<TWinControl*>(report_->GetBand(i)->DesignPanel());
+    ASSERT_NE(divider, nullptr);
+    SCOPED_TRACE(report_->GetBand(i)->ClassName());
+    const QImage own = static_cast<QWidget*>(divider->Widget())->grab().toImage();
+    const Integer y = divider->Top() + divider->Height() / 2;
+    EXPECT_EQ(pixel(divider->Left() + 4, y), own.pixel(4, divider->Height() / 2) | 0xff000000u) << "the divider shows";
+    if (divider->Width() < column + 8) {
+      EXPECT_EQ(pixel(column + 8, y), shading) << "shaded beside the divider";
+    }
+  }
+  // Beside the label in the detail band: shaded, not page white.
+  const Integer detailTop = report_->GetBand(1)->DesignPanel()->Top() - 4;
+  EXPECT_EQ(pixel(column + 8, detailTop), shading);
 }
 
 // On a subreport's tab the Report menu offers neither Cache Pages nor Pass Setting, which

@@ -56,7 +56,8 @@ TEST(LabelTemplateWizardTest, OkTurnsTheReportIntoThreeColumnsOfLabels) {
                                              [&](TppLabelTemplateWizardDialog& d) {
                                                EXPECT_EQ(d.Caption(), "Label Templates");
                                                EXPECT_TRUE(d.rbLaser->Checked());
-                                               EXPECT_EQ(d.cbxLabelProducts->Items()->Count(), 2);
+                                               // Only products with stock rows are offered.
+                                               EXPECT_EQ(d.cbxLabelProducts->Items()->Count(), 1);
                                                EXPECT_EQ(d.cbxLabelProducts->Items()->Strings(
                                                              d.cbxLabelProducts->ItemIndex()),
                                                          "Avery Standard");
@@ -95,7 +96,7 @@ TEST(LabelTemplateWizardTest, DotMatrixStockAndRunsThatBuildNothing) {
                                              [&](TppLabelTemplateWizardDialog& d) {
                                                TestKit::Click(d.rbDotMatrix);
                                                EXPECT_EQ(d.PrinterKind(), 1);
-                                               EXPECT_EQ(d.cbxLabelProducts->Items()->Count(), 3);
+                                               EXPECT_EQ(d.cbxLabelProducts->Items()->Count(), 1);
                                                EXPECT_EQ(d.cbxLabelProducts->Items()->Strings(
                                                              d.cbxLabelProducts->ItemIndex()),
                                                          "Avery Standard");
@@ -116,6 +117,49 @@ TEST(LabelTemplateWizardTest, DotMatrixStockAndRunsThatBuildNothing) {
   EXPECT_EQ(run.Shown, 1);
   EXPECT_FALSE(result);
   EXPECT_EQ(host.Asked, 1);
+}
+
+// Every product offered, of either printer kind, has stock rows and shows its first stock; with
+// no stock selected OK is refused and nothing is built from the stock shown before.
+TEST(LabelTemplateWizardTest, OnlyProductsWithStockAreOfferedAndOkNeedsAStockOfTheShownProduct) {
+  TComponent owner{nullptr};
+  auto* report = new TppReport(&owner);
+  report->CreateDefaultBands();
+  TLabelHost host;
+  host.Report = report;
+  TppLabelTemplateWizard wizard(nullptr);
+  wizard.OnCreateReport = TppCreateReportEvent(&host, &TLabelHost::CreateReport);
+  TDialogRun run;
+  bool result = true;
+  run.ShowFrom<TppLabelTemplateWizardDialog>(
+      [&] { result = wizard.Execute(); },
+      [&](TppLabelTemplateWizardDialog& d) {
+        for (TRadioButton* kind : {d.rbDotMatrix, d.rbLaser}) {
+          TestKit::Click(kind);
+          TStrings* products = d.cbxLabelProducts->Items();
+          for (Integer i = 0; i < products->Count(); ++i) {
+            d.cbxLabelProducts->SetItemIndex(i);
+            d.cbxLabelProducts->OnChange.CallIfAssigned(d.cbxLabelProducts);
+            EXPECT_GT(d.lbxLabels->Items()->Count(), 0) << products->Strings(i);
+            EXPECT_EQ(d.lbxLabels->ItemIndex(), 0) << products->Strings(i);
+            EXPECT_TRUE(d.btnOK->Enabled()) << products->Strings(i);
+          }
+          EXPECT_EQ(products->IndexOf("Avery A4 and A5 sizes"), -1);
+          EXPECT_EQ(products->IndexOf("Avery International (UK)"), -1);
+        }
+        // No stock picked: OK is refused, the dialog stays.
+        d.lbxLabels->SetItemIndex(-1);
+        d.lbxLabels->OnChange.CallIfAssigned(d.lbxLabels);
+        EXPECT_FALSE(d.btnOK->Enabled());
+        EXPECT_FALSE(d.StockShown());
+        d.btnOKClick(d.btnOK);
+        EXPECT_EQ(d.ModalResult(), mrNone);
+        TestKit::Click(d.btnCancel);
+      });
+  EXPECT_EQ(run.Shown, 1);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(host.Asked, 0);
+  EXPECT_EQ(report->BandCount(), 3) << "the report is left as it was";
 }
 
 // The user's own default printer for the case only (libcups reads LPDEST before the server's

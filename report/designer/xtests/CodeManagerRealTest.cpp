@@ -1,6 +1,7 @@
 // The "Calc" page under the real pointer and keyboard: on a layout file of the test's own, a
 // handler written for a variable is saved with Ctrl+S, prints in the preview and is there when
-// the layout is opened again.
+// the layout is opened again; a handler made for the report's BeforePrint in the Events view is
+// typed in an editor shown beside the toolbox and runs when the preview prints.
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QApplication>
@@ -10,16 +11,20 @@
 
 #include "platform/gui/Form.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/Panel.h"
 #include "platform/gui/PageControl.h"
 #include "platform/gui/realinput/RealInput.h"
 #include "report/designer/CodeEditor.h"
 #include "report/designer/CodeExplorer.h"
 #include "report/designer/CodeManager.h"
+#include "report/designer/CodeManagerMenus.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/xtests/MenuClicks.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
+#include "report/engine/Text.h"
 #include "report/engine/Variable.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/Page.h"
@@ -65,6 +70,12 @@ class CodeManagerRealTest : public RealInputTest {
     variable->SetName("ppVariable1");
     variable->SetUserName("Variable1");
     variable->SetBand(report->FindBand(ppBandKindNo::Detail));
+    auto* label = new TppLabel(&owner);
+    label->SetName("ppLabel1");
+    label->SetUserName("Label1");
+    label->SetCaption("Not printed by the handler");
+    label->SetBand(report->FindBand(ppBandKindNo::Detail));
+    label->SetSpLeft(200);
     report->SetSaveAsTemplate(true);
     report->Template()->SetFileName(layout_.string());
     report->Template()->SaveToFile();
@@ -180,6 +191,60 @@ TEST_F(CodeManagerRealTest, AHandlerTypedForAVariablePrintsInThePreviewAndIsStor
   page->Explorer()->TreeView()->SelectObject(report_->FindBand(ppBandKindNo::Detail));
   ASSERT_TRUE(WaitUntil([&] { return page->Editor()->Program() == handler; }));
   EXPECT_NE(page->Editor()->Edit()->Text().find("Value := 42;"), String::npos);
+}
+
+// View > Events on the Calc page, right-click BeforePrint > New: the handler opens in an editor
+// the user can see and type in, with the toolbox beside it, and it runs when the preview prints.
+TEST_F(CodeManagerRealTest, ABeforePrintHandlerMadeInTheEventsViewIsTypedAndRunsInThePreview) {
+  OpenDesigner();
+  ASSERT_TRUE(ShowActive(window_.get()));
+  TraCodeManager* page = Page();
+  ASSERT_NE(page, nullptr);
+  TSequence enter;
+  enter.Click([&] { return TabPoint(page->TabSheet()); })
+      .WaitFor([&] { return page->Built() && OnScreen(page->Explorer()->List()); }, "the Calc page shown");
+  ASSERT_TRUE(enter.Run());
+  TMenuItem* view = page->Menu()->ViewMenu();
+  TMenuItem* events = TraCodeManagerMenu::ItemByTag(view, 1);
+  ASSERT_EQ(events->Caption(), "Events");
+  TSequence showEvents;
+  showEvents.Click(menuclicks::MenuBarEntry(window_.get(), view))
+      .WaitFor([&] { return menuclicks::MenuShows(events); }, "the View menu open")
+      .Click(menuclicks::ShownMenuEntry(events))
+      .WaitFor([&] { return page->Explorer()->View() == 1; }, "the Events view");
+  ASSERT_TRUE(showEvents.Run());
+  page->Explorer()->TreeView()->SelectObject(report_);
+  ASSERT_TRUE(WaitUntil([&] { return ItemPoint("BeforePrint").x() >= 0; })) << "the report's events listed";
+
+  TSequence pick;
+  pick.Click([&] { return ItemPoint("BeforePrint"); })
+      .WaitFor([&] { return page->CurrentItem() && page->CurrentItem()->Caption() == "BeforePrint"; }, "the event picked");
+  ASSERT_TRUE(pick.Run());
+  WaitOutDoubleClickTime();
+  TraEdit* edit = page->Editor()->Edit();
+  TSequence create;
+  create.Click([&] { return ItemPoint("BeforePrint"); }, mbRight)
+      .WaitFor([] { return ShownCodePageMenu() != nullptr; }, "the program menu open")
+      .Click(CodePageMenuEntry("New"))
+      .WaitFor([&] { return page->Editor()->Program() != nullptr; }, "its handler made")
+      .WaitFor([&] { return OnScreen(edit) && edit->Height() > 3 * edit->LineHeight(); }, "the editor shown with room")
+      .WaitFor([&] { return OnScreen(page->ToolboxPanel()) && page->ToolboxPanel()->Height() > 0; }, "the toolbox shown");
+  ASSERT_TRUE(create.Run());
+  WaitOutDoubleClickTime();
+
+  // The new handler's source: its heading, "begin", an empty line for the body, "end;".
+  TSequence typing;
+  typing.Click([&] { return ScreenPointOf(edit, 200, 3 * edit->LineHeight() - 4); })
+      .PressKey(VK_END)
+      .PressKey(VK_HOME, {ssShift})
+      .TypeText("  Label1.Caption := 'Printed by the handler';")
+      .WaitFor([&] { return edit->Text().find("Printed by the handler") != String::npos; }, "the body typed");
+  ASSERT_TRUE(typing.Run());
+
+  TSequence preview;
+  preview.Click([&] { return TabPoint(window_->tshPreview); })
+      .WaitFor([&] { return PreviewShows("Printed by the handler"); }, "the handler's caption printed");
+  ASSERT_TRUE(preview.Run());
 }
 
 }  // namespace

@@ -74,7 +74,10 @@ TEST_F(DBPipeline, FieldsAreBuiltFromTheDataSetWithMappedTypes) {
   CreateGlCost();
   auto query = Query("SELECT * FROM GLCOST");
   PipelineOver over(query.get());
-  EXPECT_EQ(over.pipeline.GetFieldCount(), 0);  // closed: nothing to build from, tried again later
+  // Closed, the dataset reads its definitions for the fields and stays closed.
+  EXPECT_EQ(over.pipeline.GetFieldCount(), 10);
+  EXPECT_FALSE(query->Active());
+  EXPECT_EQ(over.pipeline.GetFieldForName("GLCODE")->FieldLength(), 30);
   over.pipeline.Open();
   ASSERT_EQ(over.pipeline.GetFieldCount(), 10);
   struct Case {
