@@ -37,8 +37,16 @@
 #include "report/dataaccess/ADSQueryDataView.h"
 #include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/SQL.h"
+#include "report/dataaccess/design/DataFileMenu.h"
 #include "report/dataaccess/design/DataManager.h"
 #include "report/dataaccess/design/DataSettingsDialog.h"
+#include "report/dataaccess/design/DataViewToolWin.h"
+#include "report/dataaccess/design/QueryWizardDialog.h"
+#include "report/dataaccess/design/QueryWizardPages.h"
+#include "report/designer/NewDialog.h"
+#include "report/designer/ReportListView.h"
+#include "platform/gui/ListBox.h"
+#include "platform/gui/ListView.h"
 #include "report/dataaccess/tests/PrintedTexts.h"
 #include "report/designer/DesignerWindow.h"
 #include "report/engine/BandClasses.h"
@@ -190,6 +198,18 @@ TppCrossTab* BuildLedger(CompanyReport& r) {
   return crossTab;
 }
 
+TdaDataManager* DataPageOf(TppDesignerWindow* aDesigner) {
+  for (int i = 0; i < aDesigner->Pages().Count(); ++i)
+    if (auto* page = dynamic_cast<TdaDataManager*>(aDesigner->Pages().Pages(i))) return page;
+  return nullptr;
+}
+
+TListItem* GalleryItem(TListView* aList, const String& aCaption) {
+  for (int i = 0; i < aList->Items()->Count(); ++i)
+    if (aList->Items()->Item(i)->Caption() == aCaption) return aList->Items()->Item(i);
+  return nullptr;
+}
+
 TppCrossTab* FindCrossTab(TComponent* aOwner) {
   for (int i = 0; i < aOwner->ComponentCount(); ++i)
     if (auto* crossTab = dynamic_cast<TppCrossTab*>(aOwner->Components(i))) return crossTab;
@@ -324,6 +344,82 @@ TEST_F(JournalDataWorkspace, ACrossTabOverLinkedViewsSumsAsTheDatabaseAndReadsAg
   EXPECT_NE(std::find(printed.begin(), printed.end(), "CC200"), printed.end());
   EXPECT_EQ(printedAgain, printed);
   EXPECT_EQ(cellsAgain, grid);
+}
+
+// From the journal's Designer: the Data page, File > New, the "Query Wizard" of the New dialog
+// over EMPLOYEE chosen by a double click, Finish; the view's window lists its fields, and its
+// Preview tool shows the company's rows in the program's preview.
+TEST_F(JournalDataWorkspace, TheQueryWizardFromTheJournalsDataPageMakesAViewThatPreviewsTheCompanysRows) {
+  TPrivateSettingsStorage settings("kovar-journal-query-wizard");
+  std::vector<String> shown, fields, messages;
+  bool previewHasRows = false;
+  journaltest::ShowDialog(company, "GEP", nullptr, [&](TQRJNDia& d) {
+    TdaDataManager* page = nullptr;
+    TModalResponderScope inner([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) messages.push_back(r.Text);
+      if (r.Kind != mkForm) return;
+      if (auto* gallery = dynamic_cast<TppNewDialog*>(r.Subject)) {
+        shown.push_back("New");
+        gallery->pgcNew->SetActivePage(gallery->tshWizards);
+        TListItem* item = GalleryItem(gallery->lvwWizards, "Query Wizard");
+        ASSERT_NE(item, nullptr);
+        gallery->lvwWizards->SetSelected(item);
+        TestKit::Click(gallery->btnOK);
+        return;
+      }
+      if (auto* wizard = dynamic_cast<TdaQueryWizardDialog*>(r.Subject)) {
+        shown.push_back(wizard->Caption());
+        auto* tables = dynamic_cast<TdaWizardTablePage*>(wizard->CurrentPage());
+        ASSERT_NE(tables, nullptr);
+        TListBox* available = tables->AvailableList();
+        available->SetItemIndex(available->Items()->IndexOf("EMPLOYEE"));
+        ASSERT_GE(available->ItemIndex(), 0) << "the company's tables are offered";
+        const TRect line = available->ItemRect(available->ItemIndex());
+        TestKit::DblClick(available, line.Left + 5, (line.Top + line.Bottom) / 2);
+        TestKit::Click(wizard->btnFinish);
+        return;
+      }
+      if (auto* preview = dynamic_cast<TDataViewPreview*>(r.Subject)) {
+        shown.push_back("Preview");
+        TppViewer* viewer = preview->Viewer();
+        for (int wait = 0; wait < 200 && (!viewer->GetCurrentPage() || viewer->IsBusy()); ++wait)
+          TestKit::ProcessMessages();
+        if (TppPage* printed = viewer->GetCurrentPage())
+          for (int i = 0; i < printed->DrawCommandCount(); ++i)
+            if (auto* text = dynamic_cast<TppDrawText*>(printed->GetDrawCommand(i)); text && Trim(text->Text()) == "SGPS050")
+              previewHasRows = true;
+        TestKit::Click(preview->btnClose);
+        return;
+      }
+      auto* designer = dynamic_cast<TppDesignerWindow*>(r.Subject);
+      if (!designer) return;
+      page = DataPageOf(designer);
+      ASSERT_NE(page, nullptr);
+      designer->ActivatePage(page->TabSheet());
+      TestKit::ProcessMessages();
+      page->FileCommand(daFileNew)->Click();
+      TestKit::ProcessMessages();
+      TdaDataModule* module = TdaDataModule::FindDataModule(d.ppReportJournal);
+      ASSERT_NE(module, nullptr);
+      ASSERT_EQ(module->DataViewCount(), 1);
+      TdaDataViewToolWin* window = page->GetWindowForDataView(module->GetDataView(0));
+      ASSERT_NE(window, nullptr);
+      for (int i = 0; i < window->FieldList()->Items()->Count(); ++i)
+        fields.push_back(window->FieldList()->Items()->Item(i)->Caption());
+      TestKit::Click(window->ToolbarControls()[0]);  // Preview
+      TestKit::ProcessMessages();
+      designer->ActivatePage(designer->tshDesign);
+      designer->Perform(WM_CLOSE);
+    });
+    TestKit::Click(d.Button1);
+  });
+  EXPECT_EQ(shown, (Lines{"New", "Query Wizard", "Preview"}));
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  // "All Fields" of EMPLOYEE on the wizard's first visit, listed by their names.
+  EXPECT_GT(fields.size(), 10u);
+  EXPECT_NE(std::find(fields.begin(), fields.end(), "EMP_NO"), fields.end());
+  EXPECT_NE(std::find(fields.begin(), fields.end(), "EMP_NAME"), fields.end());
+  EXPECT_TRUE(previewHasRows);
 }
 
 }  // namespace journal_data_workspace
