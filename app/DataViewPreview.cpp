@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/gui/Button.h"
 #include "platform/gui/GraphicsObjects.h"
 #include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/DataView.h"
@@ -12,8 +11,6 @@
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Field.h"
 #include "report/engine/Report.h"
-#include "report/foundation/PlacedControl.h"
-#include "report/preview/Viewer.h"
 
 namespace {
 
@@ -24,21 +21,10 @@ constexpr Integer kColumnGap = 8;
 TDataViewPreview::TDataViewPreview(TComponent* aOwner)
     : TdaCustomPreviewDataDialog(aOwner), font_(std::make_unique<TFont>()) {
   SetCaption("Preview");
-  SetClientWidth(640);
-  SetClientHeight(480);
-  SetPosition(poScreenCenter);
   font_->SetName("Arial");
   font_->SetSize(9);
   report_ = new TppReport(this);
   report_->SetDeviceType("Screen");
-  viewer_ = ppPlaceControl<TppViewer>(this, this, 0, 0, 640, 440);
-  viewer_->SetAlign(alClient);
-  viewer_->SetReport(report_);
-  btnClose = ppPlaceControl<TButton>(this, this, 556, 448, 75, 25);
-  btnClose->SetCaption("Close");
-  btnClose->SetAlign(alBottom);
-  btnClose->SetModalResult(mrOk);
-  btnClose->SetCancel(true);
 }
 
 // The pipeline is the view's: the report lets go of it before the form goes.
@@ -79,15 +65,10 @@ void TDataViewPreview::SetDataView(TdaCustomDataView* aDataView) {
   }
 }
 
-void TDataViewPreview::DoShow() {
-  TdaCustomPreviewDataDialog::DoShow();
-  if (!report_->DataPipeline()) return;
-  viewer_->Reset();
-  if (TppScreenDevice* device = viewer_->ScreenDevice()) {
-    device->SetActive(true);
-    device->Reset();
-  }
-  report_->PrintToDevices();
+TModalResult TDataViewPreview::ShowModal() {
+  if (!report_->DataPipeline()) return mrCancel;
+  report_->Print();
+  return mrOk;
 }
 
 void RegisterDataViewPreview() {

@@ -17,7 +17,6 @@
 #include "adsdb/AdsQuery.h"
 #include "app/CompanyDatabase.h"
 #include "app/DataModule1.h"
-#include "app/DataViewPreview.h"
 #include "app/ProgramStartup.h"
 #include "app/QRJNDia.h"
 #include "app/StartupRun.h"
@@ -53,6 +52,7 @@
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
+#include "report/preview/PrintPreview.h"
 #include "report/preview/Viewer.h"
 
 namespace journal_data_workspace {
@@ -78,6 +78,9 @@ class JournalDataWorkspace : public SampleFoldersSuite {
   static void SetUpTestSuite() {
     SampleFoldersSuite::SetUpTestSuite();
     StartPayrollProgram();
+    // The journal dialog, through which the program reaches the data workspace, registers the
+    // program's report preview.
+    RegisterQRJNDia();
     company = folders->WithTables("ledger", {{"GLCOST", kCostRows}, {"GLPARA", kGLParaRows}});
   }
   static void TearDownTestSuite() {
@@ -198,6 +201,16 @@ TppCrossTab* BuildLedger(CompanyReport& r) {
   return crossTab;
 }
 
+// The texts of the preview's current page, once it is generated.
+Lines ShownTexts(TppViewer* aViewer) {
+  for (int wait = 0; wait < 200 && (!aViewer->GetCurrentPage() || aViewer->IsBusy()); ++wait) TestKit::ProcessMessages();
+  Lines texts;
+  if (TppPage* page = aViewer->GetCurrentPage())
+    for (int i = 0; i < page->DrawCommandCount(); ++i)
+      if (auto* text = dynamic_cast<TppDrawText*>(page->GetDrawCommand(i))) texts.push_back(Trim(text->Text()));
+  return texts;
+}
+
 TdaDataManager* DataPageOf(TppDesignerWindow* aDesigner) {
   for (int i = 0; i < aDesigner->Pages().Count(); ++i)
     if (auto* page = dynamic_cast<TdaDataManager*>(aDesigner->Pages().Pages(i))) return page;
@@ -278,15 +291,11 @@ TEST_F(JournalDataWorkspace, ADataViewsPreviewShowsTheCompanysRowsInTheProgramsP
     CompanyReport r;
     TdaADSQueryDataView* employees = r.NewView("EMPLOYEE", {"EMP_NO", "EMP_NAME"});
     TModalResponderScope responder([&](TModalRequest& request) {
-      auto* preview = dynamic_cast<TDataViewPreview*>(request.Subject);
+      auto* preview = dynamic_cast<TppPrintPreview*>(request.Subject);
       if (request.Kind != mkForm || !preview) return;
       ++previews;
-      TppViewer* viewer = preview->Viewer();
-      for (int wait = 0; wait < 200 && (!viewer->GetCurrentPage() || viewer->IsBusy()); ++wait) TestKit::ProcessMessages();
-      if (TppPage* page = viewer->GetCurrentPage())
-        for (int i = 0; i < page->DrawCommandCount(); ++i)
-          if (auto* text = dynamic_cast<TppDrawText*>(page->GetDrawCommand(i))) shownTexts.push_back(Trim(text->Text()));
-      TestKit::Click(preview->btnClose);
+      shownTexts = ShownTexts(preview->Viewer());
+      preview->SetModalResult(mrOk);
     });
     employees->Preview();
   });
@@ -379,16 +388,11 @@ TEST_F(JournalDataWorkspace, TheQueryWizardFromTheJournalsDataPageMakesAViewThat
         TestKit::Click(wizard->btnFinish);
         return;
       }
-      if (auto* preview = dynamic_cast<TDataViewPreview*>(r.Subject)) {
+      if (auto* preview = dynamic_cast<TppPrintPreview*>(r.Subject)) {
         shown.push_back("Preview");
-        TppViewer* viewer = preview->Viewer();
-        for (int wait = 0; wait < 200 && (!viewer->GetCurrentPage() || viewer->IsBusy()); ++wait)
-          TestKit::ProcessMessages();
-        if (TppPage* printed = viewer->GetCurrentPage())
-          for (int i = 0; i < printed->DrawCommandCount(); ++i)
-            if (auto* text = dynamic_cast<TppDrawText*>(printed->GetDrawCommand(i)); text && Trim(text->Text()) == "SGPS050")
-              previewHasRows = true;
-        TestKit::Click(preview->btnClose);
+        const Lines texts = ShownTexts(preview->Viewer());
+        previewHasRows = std::find(texts.begin(), texts.end(), "SGPS050") != texts.end();
+        preview->SetModalResult(mrOk);
         return;
       }
       auto* designer = dynamic_cast<TppDesignerWindow*>(r.Subject);
