@@ -135,6 +135,8 @@ TEST(PayrollProgramStartup, EveryLibraryTheUserReachesIsStartedAndStoppedAgain) 
   for (const Registration& r : kRegistrations) EXPECT_TRUE(r.present()) << r.what << " after the start";
   StopPayrollProgram();
   // This test program starts the designer itself, below the program; what the program added is gone.
-  for (const Registration& r : kRegistrations)
-    if (!r.keptByTheDesigner) EXPECT_FALSE(r.present()) << r.what << " after the stop";
+  for (const Registration& r : kRegistrations) {
+    if (r.keptByTheDesigner) continue;
+    EXPECT_FALSE(r.present()) << r.what << " after the stop";
+  }
 }
