@@ -5,6 +5,7 @@
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
+#include "app/CompanyDatabase.h"
 #include "app/DataModule1.h"
 #include "app/FormBatch.h"
 #include "app/FormRef.h"
@@ -513,6 +514,10 @@ void TQRJNDia::Button1Click(TObject*) {
     // The designer's preview reads the journal's pipeline: give its query the rows a print of the
     // template journal would, or it has no statement before the first run of this dialog.
     SetTemplateJournalStatement();
+    // The data workspace starts on the company this run is on; the user may choose another
+    // database in its Database Settings.
+    SelectCompanyDatabase(*ppDesigner1->DataSettings());
+    ppDesigner1->SetAllowDataSettingsChange(true);
     ppDesigner1->ShowModal();
   });
 }

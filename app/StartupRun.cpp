@@ -3,6 +3,7 @@
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsSettings.h"
 #include "adsdb/AdsTable.h"
+#include "app/CompanyDatabase.h"
 #include "app/DataModule1.h"
 #include "app/FormMsg.h"
 #include "platform/data/Fields.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr const char* kMonthFirstMarker = "MM/DD/YYYY";
 
 void FreeRunObjects() {
+  WithdrawCompanyDatabase();
   delete DataModule1;  // its destroy handler disconnects, closing every attached dataset
   DataModule1 = nullptr;
   delete FormMsg;
@@ -34,6 +36,8 @@ void SetUp(TPayrollSession& formSession, const String& folder, const TStartupRun
   module.AdsConnection1->SetIsConnected(false);
   module.AdsConnection1->SetIsConnected(true);
   module.LoadSessionDefaults();
+  // The report designer's data workspace offers the company the run is on.
+  OfferCompanyDatabase(folder, !module.AdsConnection1->IsDictionaryConnection());
 
   module.AdsSettings2->SetDateFormat(kDayFirstDateFormat);
   module.AdsTablePara->Close();

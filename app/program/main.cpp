@@ -6,12 +6,9 @@
 
 #include "app/FormSH.h"
 #include "app/PayrollPrinters.h"
+#include "app/ProgramStartup.h"
 #include "app/SystemPrinterList.h"
-#include "controls/composite/CompositeStartup.h"
 #include "platform/gui/Application.h"
-#include "report/designer/DesignerStartup.h"
-#include "report/preview/PreviewStartup.h"
-#include "report/script/ScriptStartup.h"
 
 int main(int argc, char** argv) {
   // The screen is 96 pixels per inch for every layout. Qt is started here, not by the window
@@ -21,18 +18,11 @@ int main(int argc, char** argv) {
   QApplication qt(argc, argv);
 
   Application->Initialize();
-  // Every library the program links that registers something; each starts the ones below it.
-  InitializeCompositeLibrary();
-  InitializePreviewLibrary();
-  InitializeScriptLibrary();
-  InitializeDesignerLibrary();
+  StartPayrollProgram();
   SetPayrollPrinterList(std::make_unique<TSystemPrinterList>());
   RegisterFormSH();
   Application->CreateForm<TFormSH>(&FormSH);
   Application->Run();
-  FinalizeDesignerLibrary();
-  FinalizeScriptLibrary();
-  FinalizePreviewLibrary();
-  FinalizeCompositeLibrary();
+  StopPayrollProgram();
   return 0;
 }

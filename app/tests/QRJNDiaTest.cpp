@@ -389,9 +389,12 @@ TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndTheDesignerOpensTheJournalLayout) 
         // Back in the dialog: it takes the next click.
         usableAgain = d.Enabled() && d.Button1->Enabled();
         TestKit::Click(d.Button1);
-        // The designer's data settings are the stored ones.
-        EXPECT_EQ(d.ppDesigner1->DataSettings()->SessionType(), "BDESession");
-        EXPECT_TRUE(d.ppDesigner1->DataSettings()->IsCaseSensitive());
+        // The designer's data settings are the run's company through the database layer's
+        // session, and the user may change them.
+        EXPECT_EQ(d.ppDesigner1->DataSettings()->SessionType(), "ADSSession");
+        EXPECT_EQ(d.ppDesigner1->DataSettings()->DatabaseName(), "journal");
+        EXPECT_EQ(d.ppDesigner1->DataSettings()->DatabaseType(), dtADS);
+        EXPECT_TRUE(d.ppDesigner1->AllowDataSettingsChange());
       });
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].report, "ppReport2");

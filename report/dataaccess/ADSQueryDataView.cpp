@@ -24,4 +24,5 @@ void TdaADSQueryDataView::AssignStatement(TObject* aDatabase, const String& aSQL
   auto* database = dynamic_cast<TdaADSDatabase*>(aDatabase);
   DataSet()->SetAdsConnection(database ? database->Connection() : nullptr);
   DataSet()->SQL()->SetText(aSQL);
+  if (database) database->PrepareStatement(*DataSet());
 }

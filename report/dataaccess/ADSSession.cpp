@@ -2,6 +2,8 @@
 // dictionary, and field descriptions from queries that are described, never run.
 #include "report/dataaccess/ADSSession.h"
 
+#include <mutex>
+
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "platform/engine/AliasFile.h"
@@ -20,14 +22,62 @@ String TableNameOfFile(const String& aFileName) {
   return aFileName;
 }
 
+struct ProgramDatabases {
+  std::mutex lock;
+  std::vector<TdaProgramDatabase> list;
+};
+
+ProgramDatabases& TheProgramDatabases() {
+  static ProgramDatabases databases;
+  return databases;
+}
+
+bool FindProgramDatabase(const String& aName, TdaProgramDatabase& aFound) {
+  ProgramDatabases& databases = TheProgramDatabases();
+  std::lock_guard guard(databases.lock);
+  for (const TdaProgramDatabase& database : databases.list)
+    if (SameText(database.Name, aName)) {
+      aFound = database;
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
+
+void daAddProgramDatabase(const TdaProgramDatabase& aDatabase) {
+  ProgramDatabases& databases = TheProgramDatabases();
+  std::lock_guard guard(databases.lock);
+  for (TdaProgramDatabase& database : databases.list)
+    if (SameText(database.Name, aDatabase.Name)) {
+      database = aDatabase;
+      return;
+    }
+  databases.list.push_back(aDatabase);
+}
+
+void daRemoveProgramDatabase(const String& aName) {
+  ProgramDatabases& databases = TheProgramDatabases();
+  std::lock_guard guard(databases.lock);
+  std::erase_if(databases.list, [&](const TdaProgramDatabase& database) { return SameText(database.Name, aName); });
+}
+
+std::vector<TdaProgramDatabase> daProgramDatabases() {
+  ProgramDatabases& databases = TheProgramDatabases();
+  std::lock_guard guard(databases.lock);
+  return databases.list;
+}
 
 // ---- TdaADSDatabase ------------------------------------------------------------------------
 
 TdaADSDatabase::TdaADSDatabase(TComponent* AOwner, const String& aDatabaseName)
     : TppCommunicator(AOwner), databaseName_(aDatabaseName), connection_(std::make_unique<TAdsConnection>(nullptr)) {
   try {
-    if (!ReadAdsAlias(aDatabaseName).path.empty()) connection_->SetAliasName(aDatabaseName);
+    TdaProgramDatabase program;
+    if (FindProgramDatabase(aDatabaseName, program)) {
+      connection_->SetConnectPath(program.Path);
+      tablePassword_ = program.TablePassword;
+    } else if (!ReadAdsAlias(aDatabaseName).path.empty()) connection_->SetAliasName(aDatabaseName);
     else if (DirectoryExists(aDatabaseName)) connection_->SetConnectPath(aDatabaseName);
     else throw EDataError("no alias and no folder of that name");
     connection_->SetLoginPrompt(false);
@@ -40,6 +90,10 @@ TdaADSDatabase::TdaADSDatabase(TComponent* AOwner, const String& aDatabaseName)
 // Datasets heard of the removal first and closed their queries.
 TdaADSDatabase::~TdaADSDatabase() = default;
 
+void TdaADSDatabase::PrepareStatement(TAdsQuery& aQuery) const {
+  if (!tablePassword_.empty()) aQuery.EnableEncryption(tablePassword_);
+}
+
 // ---- TdaADSDataSet -------------------------------------------------------------------------
 
 TdaADSDataSet::TdaADSDataSet(TComponent* AOwner) : TdaEngineDataSet(AOwner) {}
@@ -51,6 +105,7 @@ std::unique_ptr<TDataSet> TdaADSDataSet::MakeQuery(const String& aSQL) const {
   query->SetAdsConnection(database->Connection());
   query->SetDescribeOnly(true);
   query->SQL()->SetText(aSQL);
+  database->PrepareStatement(*query);
   return query;
 }
 
@@ -63,6 +118,18 @@ TdaADSSession::TdaADSSession(TComponent* AOwner) : TdaEngineSession(AOwner) {}
 TObject* TdaADSSession::GetDatabaseForName(const String& aDatabaseName) {
   if (TdaADSDatabase* database = FindDatabase<TdaADSDatabase>(aDatabaseName)) return database;
   return new TdaADSDatabase(this, aDatabaseName);  // owned by the session
+}
+
+void TdaADSSession::GetDatabaseNames(TStrings& aList) {
+  TStringList aliases;
+  TdaEngineSession::GetDatabaseNames(aliases);
+  aList.Clear();
+  for (const TdaProgramDatabase& database : daProgramDatabases()) aList.Add(database.Name);
+  for (int i = 0; i < aliases.Count(); ++i) {
+    bool named = false;
+    for (int j = 0; j < aList.Count() && !named; ++j) named = SameText(aList[j], aliases[i]);
+    if (!named) aList.Add(aliases[i]);
+  }
 }
 
 TppDatabaseType TdaADSSession::GetDatabaseType(const String& aDatabaseName) {

@@ -6,25 +6,47 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "report/dataaccess/EngineDataSet.h"
 
 class TAdsConnection;
+class TAdsQuery;
+
+// A database a program offers its users beside the alias file's: the name they know it by, the
+// folder (or dictionary) the program has open, and the password of its encrypted free tables.
+// Nothing is written to the alias file.
+struct TdaProgramDatabase {
+  String Name;
+  String Path;
+  String TablePassword;
+};
+
+// Offers the database under its name (compared without case); a name offered again takes the
+// new one. Safe from any thread.
+void daAddProgramDatabase(const TdaProgramDatabase& aDatabase);
+void daRemoveProgramDatabase(const String& aName);
+// The program's databases, in the order they were first offered.
+std::vector<TdaProgramDatabase> daProgramDatabases();
 
 // One database of the session: a connection, made when first asked for and owned here.
 class TdaADSDatabase : public TppCommunicator {
   KOVAR_CLASS(TdaADSDatabase, TppCommunicator)
 
-  // Connects to the alias of that name, else to the folder the name is the path of; EDataError
-  // (with the engine's reason) when neither can be reached.
+  // Connects to the program's database of that name, else the alias, else the folder the name
+  // is the path of; EDataError (with the engine's reason) when none can be reached.
   TdaADSDatabase(TComponent* AOwner, const String& aDatabaseName);
   ~TdaADSDatabase() override;
 
   const String& DatabaseName() const { return databaseName_; }
   TAdsConnection* Connection() const { return connection_.get(); }
+  // Gives a statement on the connection the password of the database's encrypted tables, if
+  // it has one; after its SQL text is set.
+  void PrepareStatement(TAdsQuery& aQuery) const;
 
  private:
   String databaseName_;
+  String tablePassword_;
   std::unique_ptr<TAdsConnection> connection_;
 };
 
@@ -54,6 +76,8 @@ class TdaADSSession : public TdaEngineSession {
   TClass GetDataSetClass() const override { return TdaADSDataSet::StaticClass(); }
   // The session's database of that name, connected on first use; EDataError when it cannot be.
   TObject* GetDatabaseForName(const String& aDatabaseName) override;
+  // The program's databases first, then the aliases of the alias file not named already.
+  void GetDatabaseNames(TStrings& aList) override;
   TppDatabaseType GetDatabaseType(const String& aDatabaseName) override;
   // The tables by name, without the file extension, sorted.
   void GetTableNames(const String& aDatabaseName, TStrings& aList) override;

@@ -1,0 +1,35 @@
+// The preview a data view's Preview tool opens in the program: the rows of the view's first
+// pipeline as a plain report, one column per field under its alias, shown in the program's
+// report preview (the form the journals preview in). Registered by the program's start-up as the
+// form of the data preview dialog; showing it shows that preview instead of a window of its own.
+#pragma once
+
+#include <memory>
+
+#include "report/dataaccess/DataViewDialogs.h"
+
+class TFont;
+class TppReport;
+
+class TDataViewPreview : public TdaCustomPreviewDataDialog {
+  KOVAR_CLASS(TDataViewPreview, TdaCustomPreviewDataDialog)
+  using OwnerType = TComponent;
+
+  explicit TDataViewPreview(TComponent* aOwner);
+  ~TDataViewPreview() override;
+
+  // Lays out the report over the view's first pipeline.
+  void SetDataView(TdaCustomDataView* aDataView) override;
+
+  // The report's preview, modally; mrOk after it closes, mrCancel when the view has no pipeline.
+  TModalResult ShowModal() override;
+
+  TppReport* Report() const { return report_; }
+
+ private:
+  TppReport* report_ = nullptr;  // owned as a component
+  std::unique_ptr<TFont> font_;
+};
+
+void RegisterDataViewPreview();
+void UnregisterDataViewPreview();

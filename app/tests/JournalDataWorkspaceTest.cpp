@@ -1,0 +1,429 @@
+// The data workspace and the crosstab as the program offers them, offscreen on a company
+// folder: the journal's Designer shows the Data page and its Database Settings list the open
+// company first and selected; a data view's Preview tool shows its rows in the program's
+// preview; a crosstab over the company's GLCOST, fed by a view linked to an EMPLOYEE view,
+// holds the sums the database's own GROUP BY gives; and the layout, saved with its data module,
+// reads again in a new run and prints the same pages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsQuery.h"
+#include "app/CompanyDatabase.h"
+#include "app/DataModule1.h"
+#include "app/ProgramStartup.h"
+#include "app/QRJNDia.h"
+#include "app/StartupRun.h"
+#include "app/tests/JournalDialogSupport.h"
+#include "app/tests/SampleFolders.h"
+#include "platform/data/Fields.h"
+#include "platform/engine/AliasFile.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/ComboBox.h"
+#include "platform/gui/PageControl.h"
+#include "platform/gui/TestKit.h"
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/SysUtils.h"
+#include "report/crosstab/CrossTab.h"
+#include "report/crosstab/Dimension.h"
+#include "report/crosstab/Matrix.h"
+#include "report/dataaccess/ADSQueryDataView.h"
+#include "report/dataaccess/DataModule.h"
+#include "report/dataaccess/SQL.h"
+#include "report/dataaccess/design/DataFileMenu.h"
+#include "report/dataaccess/design/DataManager.h"
+#include "report/dataaccess/design/DataSettingsDialog.h"
+#include "report/dataaccess/design/DataViewToolWin.h"
+#include "report/dataaccess/design/QueryWizardDialog.h"
+#include "report/dataaccess/design/QueryWizardPages.h"
+#include "report/designer/NewDialog.h"
+#include "report/designer/ReportListView.h"
+#include "platform/gui/ListBox.h"
+#include "platform/gui/ListView.h"
+#include "report/dataaccess/tests/PrintedTexts.h"
+#include "report/designer/DesignerWindow.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
+#include "report/foundation/tests/PrivateSettingsStorage.h"
+#include "report/preview/PrintPreview.h"
+#include "report/preview/Viewer.h"
+
+namespace journal_data_workspace {
+
+using Lines = std::vector<String>;
+
+// GLCOST of one period: three accounts by three cost centres, some cells empty.
+const char* const kCostRows =
+    "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,USERID\n"
+    "D,CC100,6000,SGPS001,1200.50,MASTER\n"
+    "D,CC100,6000,SGPS002,300.25,MASTER\n"
+    "D,CC100,6100,SGPS001,80.00,MASTER\n"
+    "D,CC200,6000,SGPS002,999.99,MASTER\n"
+    "D,CC200,6200,SGPS010,45.10,MASTER\n"
+    "C,CC300,2000,SGPS001,2625.84,MASTER\n";
+
+const char* const kGLParaRows =
+    "CODE,ID,KEY,DESC,PARAMETER,FLAG\n"
+    "GEP,1,ID,Export layout code,GEPLAY,\n";
+
+class JournalDataWorkspace : public SampleFoldersSuite {
+ protected:
+  static void SetUpTestSuite() {
+    SampleFoldersSuite::SetUpTestSuite();
+    StartPayrollProgram();
+    // The journal dialog, through which the program reaches the data workspace, registers the
+    // program's report preview.
+    RegisterQRJNDia();
+    company = folders->WithTables("ledger", {{"GLCOST", kCostRows}, {"GLPARA", kGLParaRows}});
+  }
+  static void TearDownTestSuite() {
+    StopPayrollProgram();
+    SampleFoldersSuite::TearDownTestSuite();
+  }
+
+  // Runs the steps inside a run of the Export Journal button on the company.
+  static void InARun(const std::function<void()>& steps) {
+    TPayrollSession session;
+    RunWithSetUp(session, company, kExportJournalRun, steps);
+  }
+
+  FormatSettingsScope formats;
+  static inline std::string company;
+};
+
+// A report on a form of its own with a data module, as the Data page makes them.
+struct CompanyReport {
+  CompanyReport() {
+    form->SetName("Form1");
+    report = new TppReport(form.get());
+    report->SetName("ppReport1");
+    module = static_cast<TdaDataModule*>(TppReportModule::CreateForReport(TdaDataModule::StaticClass(), report));
+  }
+
+  // A query view over the offered company's table with these fields.
+  TdaADSQueryDataView* NewView(const String& aTable, std::initializer_list<const char*> aFields) {
+    auto* view = new TdaADSQueryDataView(form.get());
+    view->SetParent(module);
+    view->SetReport(report);
+    TdaSQL* sql = view->SQL();
+    sql->SetDatabaseName(OfferedCompanyDatabase());
+    sql->SetDatabaseType(dtADS);
+    sql->SetSQLType(sqSQL2);
+    for (int i = 0; i < sql->AvailableTableCount(); ++i)
+      if (SameText(sql->AvailableTables(i)->TableName(), aTable)) sql->AddTable(i);
+    EXPECT_EQ(sql->SelectedTableCount(), 1) << aTable;
+    for (const char* name : aFields) {
+      bool found = false;
+      for (int i = 0; i < sql->AvailableSelectFieldCount() && !found; ++i)
+        if (sql->AvailableSelectFields(i)->FieldName() == name) {
+          sql->AddSelectField(i);
+          found = true;
+        }
+      EXPECT_TRUE(found) << name;
+    }
+    sql->SetDataPipelineName(aTable);
+    view->CreateDefaults();
+    view->NameFromSQL();
+    return view;
+  }
+
+  std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+  TppReport* report = nullptr;
+  TdaDataModule* module = nullptr;
+};
+
+template <class T>
+T* Define(TppCrossTab* crossTab, const char* field) {
+  auto* definition = new T(crossTab);
+  definition->SetFieldName(field);
+  definition->SetFieldAlias(field);
+  definition->SetParent(crossTab);
+  return definition;
+}
+
+// Sum of AMOUNT by (account, cost centre) as the database groups GLCOST, worked out on the
+// run's own connection.
+std::map<std::pair<String, String>, Currency> DatabaseSums() {
+  TAdsQuery query(nullptr);
+  query.SetAdsConnection(DataModule1->AdsConnection1);
+  query.SQL()->SetText("SELECT GLCODE, COST_CENTRE, SUM(AMOUNT) AS TOTAL FROM GLCOST GROUP BY GLCODE, COST_CENTRE");
+  query.Open();
+  std::map<std::pair<String, String>, Currency> sums;
+  for (query.First(); !query.Eof(); query.Next())
+    sums[{Trim(query.FieldByName("GLCODE")->AsString()), Trim(query.FieldByName("COST_CENTRE")->AsString())}] =
+        query.FieldByName("TOTAL")->AsCurrency();
+  return sums;
+}
+
+// The crosstab's body cells by (row caption, column caption), totals left out.
+std::map<std::pair<String, String>, Currency> CrossTabCells(TppCrossTab* crossTab) {
+  std::map<std::pair<String, String>, Currency> cells;
+  const TppMatrix* m = crossTab->Matrix();
+  if (!m) return cells;
+  for (Integer row = m->CaptionRowCount; row < m->RowCount(); ++row) {
+    if (m->IsTotalRow(row)) continue;
+    for (Integer column = m->CaptionColumnCount; column < m->ColumnCount(); ++column) {
+      if (m->IsTotalColumn(column)) continue;
+      const Variant value = m->GetValue(column, row);
+      if (value.IsNull() || value.IsEmpty()) continue;
+      cells[{Trim(VarToStr(m->GetValue(0, row))), Trim(VarToStr(m->GetValue(column, m->CaptionRowCount - 1)))}] =
+          value.AsCurrency();
+    }
+  }
+  return cells;
+}
+
+// An EMPLOYEE view, a GLCOST view linked to it by employee number, and a crosstab over the
+// GLCOST view: accounts down, cost centres across, the sum of the amount in the cells.
+TppCrossTab* BuildLedger(CompanyReport& r) {
+  TdaADSQueryDataView* employees = r.NewView("EMPLOYEE", {"EMP_NO", "EMP_NAME"});
+  TdaADSQueryDataView* costs = r.NewView("GLCOST", {"GLCODE", "COST_CENTRE", "EMPCODE", "AMOUNT"});
+  costs->AddLink(employees, employees->SQL()->SelectFields(0)->Alias(), costs->SQL()->SelectFields(2)->Alias());
+  EXPECT_EQ(costs->MasterDataView(), employees);
+  auto* band = new TppDetailBand(r.form.get());
+  band->SetReport(r.report);
+  band->SetPrintHeight(phDynamic);
+  auto* crossTab = new TppCrossTab(r.form.get());
+  crossTab->SetBand(band);
+  crossTab->SetDataPipeline(costs->GetDataPipeline(0));
+  Define<TppRowDef>(crossTab, "GLCODE");
+  Define<TppColumnDef>(crossTab, "COST_CENTRE");
+  Define<TppValueDef>(crossTab, "AMOUNT");
+  for (int i = 0; i < r.form->ComponentCount(); ++i)
+    if (TComponent* part = r.form->Components(i); part->Name().empty()) part->SetName("Part" + IntToStr(i));
+  return crossTab;
+}
+
+// The texts of the preview's current page, once it is generated.
+Lines ShownTexts(TppViewer* aViewer) {
+  for (int wait = 0; wait < 200 && (!aViewer->GetCurrentPage() || aViewer->IsBusy()); ++wait) TestKit::ProcessMessages();
+  Lines texts;
+  if (TppPage* page = aViewer->GetCurrentPage())
+    for (int i = 0; i < page->DrawCommandCount(); ++i)
+      if (auto* text = dynamic_cast<TppDrawText*>(page->GetDrawCommand(i))) texts.push_back(Trim(text->Text()));
+  return texts;
+}
+
+TdaDataManager* DataPageOf(TppDesignerWindow* aDesigner) {
+  for (int i = 0; i < aDesigner->Pages().Count(); ++i)
+    if (auto* page = dynamic_cast<TdaDataManager*>(aDesigner->Pages().Pages(i))) return page;
+  return nullptr;
+}
+
+TListItem* GalleryItem(TListView* aList, const String& aCaption) {
+  for (int i = 0; i < aList->Items()->Count(); ++i)
+    if (aList->Items()->Item(i)->Caption() == aCaption) return aList->Items()->Item(i);
+  return nullptr;
+}
+
+TppCrossTab* FindCrossTab(TComponent* aOwner) {
+  for (int i = 0; i < aOwner->ComponentCount(); ++i)
+    if (auto* crossTab = dynamic_cast<TppCrossTab*>(aOwner->Components(i))) return crossTab;
+  return nullptr;
+}
+
+
+TEST_F(JournalDataWorkspace, TheDatabaseSettingsOfferTheOpenCompanySelectedAndTheAliasFilesDatabases) {
+  TPrivateSettingsStorage settings("kovar-journal-data-settings");
+  const std::string aliasFile = (settings.Root() / "ADS.INI").string();
+  std::filesystem::create_directories(settings.Root());
+  std::ofstream(aliasFile) << "[Databases]\nArchive=" << company << "\n";
+  const String previousAliasFile = AdsAliasFileName();
+  SetAdsAliasFileName(aliasFile);
+  std::vector<String> tabs;
+  String session, selected;
+  Lines offered;
+  int dialogs = 0;
+  journaltest::ShowDialog(company, "GEP", nullptr, [&](TQRJNDia& d) {
+    TModalResponderScope inner([&](TModalRequest& r) {
+      if (r.Kind != mkForm) return;
+      if (auto* dialog = dynamic_cast<TdaDataSettingsDialog*>(r.Subject)) {
+        ++dialogs;
+        session = dialog->cbxSessionType->Text();
+        selected = dialog->cbxDatabaseName->Text();
+        for (int i = 0; i < dialog->cbxDatabaseName->Items()->Count(); ++i)
+          offered.push_back(dialog->cbxDatabaseName->Items()->Strings(i));
+        TestKit::Click(dialog->btnCancel);
+        return;
+      }
+      auto* designer = dynamic_cast<TppDesignerWindow*>(r.Subject);
+      if (!designer) return;
+      for (Integer i = 0; i < designer->pgcDesigner->PageCount(); ++i)
+        tabs.push_back(designer->pgcDesigner->Pages(i)->Caption());
+      TdaDataManager* page = nullptr;
+      for (int i = 0; i < designer->Pages().Count() && !page; ++i)
+        page = dynamic_cast<TdaDataManager*>(designer->Pages().Pages(i));
+      if (page) {
+        designer->ActivatePage(page->TabSheet());
+        TestKit::ProcessMessages();
+        // File > Database Settings, which the program lets the user reach.
+        TMenuItem* item = page->FileMenu()->Items(0);
+        EXPECT_TRUE(item->Visible());
+        item->Click();
+        TestKit::ProcessMessages();
+        designer->ActivatePage(designer->tshDesign);
+      }
+      designer->Perform(WM_CLOSE);
+    });
+    TestKit::Click(d.Button1);
+  });
+  SetAdsAliasFileName(previousAliasFile);
+  EXPECT_NE(std::find(tabs.begin(), tabs.end(), "Data"), tabs.end());
+  ASSERT_EQ(dialogs, 1);
+  EXPECT_EQ(session, "ADSSession");
+  EXPECT_EQ(selected, "ledger");
+  // Sorted as the dialog lists them; the company by its folder's name, the alias file's beside it.
+  EXPECT_EQ(offered, (Lines{"Archive", "ledger"}));
+  EXPECT_EQ(OfferedCompanyDatabase(), "") << "the company is offered only while its run lasts";
+}
+
+TEST_F(JournalDataWorkspace, ADataViewsPreviewShowsTheCompanysRowsInTheProgramsPreview) {
+  Lines shownTexts;
+  int previews = 0;
+  InARun([&] {
+    CompanyReport r;
+    TdaADSQueryDataView* employees = r.NewView("EMPLOYEE", {"EMP_NO", "EMP_NAME"});
+    TModalResponderScope responder([&](TModalRequest& request) {
+      auto* preview = dynamic_cast<TppPrintPreview*>(request.Subject);
+      if (request.Kind != mkForm || !preview) return;
+      ++previews;
+      shownTexts = ShownTexts(preview->Viewer());
+      preview->SetModalResult(mrOk);
+    });
+    employees->Preview();
+  });
+  ASSERT_EQ(previews, 1);
+  // The encrypted EMPLOYEE table's rows, read with the payroll's password: by hand from the sample.
+  for (const char* expected : {"EMP_NO", "EMP_NAME", "SGPS001", "Orla Vintner", "SGPS002", "Tobias Ferrand", "SGPS050"})
+    EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), expected), shownTexts.end()) << expected;
+}
+
+TEST_F(JournalDataWorkspace, ACrossTabOverLinkedViewsSumsAsTheDatabaseAndReadsAgainInANewRun) {
+  TPrivateSettingsStorage settings("kovar-journal-crosstab");
+  std::filesystem::create_directories(settings.Root());
+  const String file = (settings.Root() / "ledger.rtm").string();
+  Lines printed, printedAgain;
+  std::map<std::pair<String, String>, Currency> sums, cells, cellsAgain;
+  InARun([&] {
+    CompanyReport r;
+    TppCrossTab* crossTab = BuildLedger(r);
+    printed = PrintedTexts(r.report, r.form.get());
+    sums = DatabaseSums();
+    cells = CrossTabCells(crossTab);
+    r.report->Template()->SetFileName(file);
+    r.report->Template()->SaveToFile();
+  });
+  InARun([&] {
+    TForm form(nullptr);
+    form.SetName("Form1");
+    auto* report = new TppReport(&form);
+    report->SetName("ppReport1");
+    report->Template()->SetFileName(file);
+    report->Template()->LoadFromFile();
+    TdaDataModule* module = TdaDataModule::FindDataModule(report);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->DataViewCount(), 2);
+    printedAgain = PrintedTexts(report, &form);
+    if (TppCrossTab* crossTab = FindCrossTab(&form)) cellsAgain = CrossTabCells(crossTab);
+  });
+  // Worked out by hand from the rows, and by the database; the crosstab shows 0 where no row is.
+  EXPECT_EQ(sums.size(), 5u);
+  const std::pair<String, String> twoRows{"6000", "CC100"};
+  EXPECT_EQ(sums[twoRows], Currency(1500.75));
+  std::set<String> accounts, centres;
+  for (const auto& entry : sums) {
+    accounts.insert(entry.first.first);
+    centres.insert(entry.first.second);
+  }
+  std::map<std::pair<String, String>, Currency> grid;
+  for (const String& account : accounts)
+    for (const String& centre : centres) {
+      const auto sum = sums.find({account, centre});
+      grid[{account, centre}] = sum == sums.end() ? Currency(0) : sum->second;
+    }
+  EXPECT_EQ(cells, grid);
+  EXPECT_FALSE(printed.empty());
+  EXPECT_NE(std::find(printed.begin(), printed.end(), "CC200"), printed.end());
+  EXPECT_EQ(printedAgain, printed);
+  EXPECT_EQ(cellsAgain, grid);
+}
+
+// From the journal's Designer: the Data page, File > New, the "Query Wizard" of the New dialog
+// over EMPLOYEE chosen by a double click, Finish; the view's window lists its fields, and its
+// Preview tool shows the company's rows in the program's preview.
+TEST_F(JournalDataWorkspace, TheQueryWizardFromTheJournalsDataPageMakesAViewThatPreviewsTheCompanysRows) {
+  TPrivateSettingsStorage settings("kovar-journal-query-wizard");
+  std::vector<String> shown, fields, messages;
+  bool previewHasRows = false;
+  journaltest::ShowDialog(company, "GEP", nullptr, [&](TQRJNDia& d) {
+    TdaDataManager* page = nullptr;
+    TModalResponderScope inner([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) messages.push_back(r.Text);
+      if (r.Kind != mkForm) return;
+      if (auto* gallery = dynamic_cast<TppNewDialog*>(r.Subject)) {
+        shown.push_back("New");
+        gallery->pgcNew->SetActivePage(gallery->tshWizards);
+        TListItem* item = GalleryItem(gallery->lvwWizards, "Query Wizard");
+        ASSERT_NE(item, nullptr);
+        gallery->lvwWizards->SetSelected(item);
+        TestKit::Click(gallery->btnOK);
+        return;
+      }
+      if (auto* wizard = dynamic_cast<TdaQueryWizardDialog*>(r.Subject)) {
+        shown.push_back(wizard->Caption());
+        auto* tables = dynamic_cast<TdaWizardTablePage*>(wizard->CurrentPage());
+        ASSERT_NE(tables, nullptr);
+        TListBox* available = tables->AvailableList();
+        available->SetItemIndex(available->Items()->IndexOf("EMPLOYEE"));
+        ASSERT_GE(available->ItemIndex(), 0) << "the company's tables are offered";
+        const TRect line = available->ItemRect(available->ItemIndex());
+        TestKit::DblClick(available, line.Left + 5, (line.Top + line.Bottom) / 2);
+        TestKit::Click(wizard->btnFinish);
+        return;
+      }
+      if (auto* preview = dynamic_cast<TppPrintPreview*>(r.Subject)) {
+        shown.push_back("Preview");
+        const Lines texts = ShownTexts(preview->Viewer());
+        previewHasRows = std::find(texts.begin(), texts.end(), "SGPS050") != texts.end();
+        preview->SetModalResult(mrOk);
+        return;
+      }
+      auto* designer = dynamic_cast<TppDesignerWindow*>(r.Subject);
+      if (!designer) return;
+      page = DataPageOf(designer);
+      ASSERT_NE(page, nullptr);
+      designer->ActivatePage(page->TabSheet());
+      TestKit::ProcessMessages();
+      page->FileCommand(daFileNew)->Click();
+      TestKit::ProcessMessages();
+      TdaDataModule* module = TdaDataModule::FindDataModule(d.ppReportJournal);
+      ASSERT_NE(module, nullptr);
+      ASSERT_EQ(module->DataViewCount(), 1);
+      TdaDataViewToolWin* window = page->GetWindowForDataView(module->GetDataView(0));
+      ASSERT_NE(window, nullptr);
+      for (int i = 0; i < window->FieldList()->Items()->Count(); ++i)
+        fields.push_back(window->FieldList()->Items()->Item(i)->Caption());
+      TestKit::Click(window->ToolbarControls()[0]);  // Preview
+      TestKit::ProcessMessages();
+      designer->ActivatePage(designer->tshDesign);
+      designer->Perform(WM_CLOSE);
+    });
+    TestKit::Click(d.Button1);
+  });
+  EXPECT_EQ(shown, (Lines{"New", "Query Wizard", "Preview"}));
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  // "All Fields" of EMPLOYEE on the wizard's first visit, listed by their names.
+  EXPECT_GT(fields.size(), 10u);
+  EXPECT_NE(std::find(fields.begin(), fields.end(), "EMP_NO"), fields.end());
+  EXPECT_NE(std::find(fields.begin(), fields.end(), "EMP_NAME"), fields.end());
+  EXPECT_TRUE(previewHasRows);
+}
+
+}  // namespace journal_data_workspace
