@@ -35,7 +35,14 @@ class TWidgetBridge {
   virtual bool NativePaint() const { return false; }
 
   TWinControl* Control() const { return control_; }
-  void Detach() { control_ = nullptr; }
+  void Detach() {
+    control_ = nullptr;
+    mouseControl_ = nullptr;
+  }
+  // A child of the control left it (freed or moved elsewhere): no event reaches it from here.
+  void ChildRemoved(const TControl* child) {
+    if (mouseControl_ == child) mouseControl_ = nullptr;
+  }
 
   // Translates the event into messages; the widget's event() returns this.
   bool HandleEventGuarded(QEvent* event);
