@@ -11,6 +11,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/HintShowing.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/TextCodec.h"
@@ -227,11 +228,13 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
         event->accept();
         return true;
       }
+      CancelHint();
       return KeyPress(static_cast<QKeyEvent*>(event));
     case QEvent::KeyRelease:
       return KeyRelease(static_cast<QKeyEvent*>(event));
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+      CancelHint();
       if (!MouseActivate(static_cast<QMouseEvent*>(event)) || !control_) return true;
       return Mouse(static_cast<QMouseEvent*>(event), event->type());
     case QEvent::MouseButtonRelease:
@@ -248,16 +251,21 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
     }
     case QEvent::Enter: {
       TWinControl* c = control_;
+      HintPointerEntered(c);
       Deliver(c, CM_MOUSEENTER, 0, 0);
       return true;
     }
     case QEvent::Leave: {
       if (mouseControl_) {
+        HintPointerLeft(mouseControl_);
         TMessage m{CM_MOUSELEAVE, 0, 0, 0};
         DeliverTo(mouseControl_, m);
         mouseControl_ = nullptr;
       }
-      if (control_) Deliver(control_, CM_MOUSELEAVE, 0, 0);
+      if (control_) {
+        HintPointerLeft(control_);
+        Deliver(control_, CM_MOUSELEAVE, 0, 0);
+      }
       return true;
     }
     case QEvent::FocusIn: {
@@ -538,9 +546,12 @@ bool TWidgetBridge::Mouse(QMouseEvent* event, QEvent::Type type) {
       TControl* old = mouseControl_;
       mouseControl_ = over;
       if (old) {
+        HintPointerLeft(old);
         TMessage m{CM_MOUSELEAVE, 0, 0, 0};
         DeliverTo(old, m);
       }
+      // Back on the window itself from a child: its own hint is due again.
+      HintPointerEntered(over ? over : control_);
       if (over) {
         TMessage m{CM_MOUSEENTER, 0, 0, 0};
         DeliverTo(over, m);
