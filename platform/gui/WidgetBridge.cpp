@@ -218,8 +218,41 @@ bool TWidgetBridge::HandleViewportEvent(QEvent* event) {
   return handled;
 }
 
+void TWidgetBridge::NoteWindowFrame() {
+  QWidget* w = Widget();
+  QWindow* window = w->isWindow() && w->isVisible() ? w->windowHandle() : nullptr;
+  if (!window) return;
+  const QMargins frame = window->frameMargins();
+  if (frame.top() <= 0) return;
+  framed_ = true;
+  KnownFrameInsets() = Rect(frame.left(), frame.top(), frame.right(), frame.bottom());
+  auto* form = dynamic_cast<TCustomForm*>(control_);
+  if (!form || form->IsDestroying() || form->Parent() || !form->placed_ || form->ShownMaximized() ||
+      form->WindowState() != wsNormal)
+    return;
+  Integer l = form->Left(), t = form->Top(), width = form->Width(), height = form->Height();
+  form->KeepInsideWorkArea(l, t, width, height);
+  if (l == form->Left() && t == form->Top() && width == form->Width() && height == form->Height()) return;
+  try {
+    form->SetBounds(l, t, width, height);
+  } catch (...) {
+    Application->HandleException(std::current_exception());
+  }
+}
+
 bool TWidgetBridge::HandleEvent(QEvent* event) {
   if (!control_) return BaseEvent(event);
+  switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+      if (!framed_) NoteWindowFrame();
+      if (!control_) return BaseEvent(event);
+      break;
+    default:
+      break;
+  }
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
