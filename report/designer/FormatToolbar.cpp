@@ -113,6 +113,18 @@ void TppCustomFormatToolbar::LanguageChanged() {
     if (button) button->SetLanguage(LanguageIndex());
 }
 
+bool TppCustomFormatToolbar::TryFontSize(const String& aText, Integer& aSize) {
+  Integer size = 0;
+  if (!TryStrToInt(Trim(aText), size) || size < SmallestFontSize || size > LargestFontSize) return false;
+  aSize = size;
+  return true;
+}
+
+String TppCustomFormatToolbar::FontSizeRefusal() {
+  return ppLoadStr(377) + ": a font size is a whole number from " + IntToStr(SmallestFontSize) + " to " +
+         IntToStr(LargestFontSize) + ".";
+}
+
 TFont* TppCustomFormatToolbar::GetFont() {
   // Converted first: a bad size leaves the result font as it was.
   const Integer size = StrToInt(fontSizeComboBox_->Text());

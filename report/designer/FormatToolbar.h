@@ -33,6 +33,13 @@ class TppCustomFormatToolbar : public TppToolbar {
   // raises EConvertError), styles from the buttons, colour the text colour button shows.
   // Owned by the toolbar.
   TFont* GetFont();
+  // The sizes a font can have, in points: a whole number from 1 to 1638.
+  static constexpr Integer SmallestFontSize = 1;
+  static constexpr Integer LargestFontSize = 1638;
+  // Whether the text (spaces around it aside) is such a size, and which.
+  static bool TryFontSize(const String& aText, Integer& aSize);
+  // The warning for a text that is not.
+  static String FontSizeRefusal();
   void SetFont(TFont* aFont);
   TAlignment GetAlignment() const;
   void SetAlignment(TAlignment aAlignment);
