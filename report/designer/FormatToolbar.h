@@ -40,6 +40,10 @@ class TppCustomFormatToolbar : public TppToolbar {
   static bool TryFontSize(const String& aText, Integer& aSize);
   // The warning for a text that is not.
   static String FontSizeRefusal();
+  // The size when a font can have it, else the fallback.
+  static Integer FontSizeOr(Integer aSize, Integer aFallback) {
+    return aSize >= SmallestFontSize && aSize <= LargestFontSize ? aSize : aFallback;
+  }
   void SetFont(TFont* aFont);
   TAlignment GetAlignment() const;
   void SetAlignment(TAlignment aAlignment);
