@@ -1,6 +1,7 @@
 #include "report/designer/FormatToolbar.h"
 
 #include "platform/gui/ComboBox.h"
+#include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/FontButton.h"
 #include "report/designer/FontComboBox.h"
