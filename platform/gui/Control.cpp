@@ -7,6 +7,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/GuiTypeInfo.h"
+#include "platform/gui/HintShowing.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/WinControl.h"
@@ -21,6 +22,7 @@ TControl::TControl(TComponent* AOwner)
 TControl::~TControl() {
   SetAction(nullptr);
   detail::ControlDestroyedForDrag(this);
+  detail::HintControlGone(this);
   if (GetCaptureControl() == this) SetCaptureControl(nullptr);
   if (parent_) parent_->RemoveControl(this);
 }

@@ -498,13 +498,24 @@ void TCustomForm::PlaceOnScreen() {
   SetBounds(l, t, w, h);
 }
 
+TRect& detail::KnownFrameInsets() {
+  static TRect insets;
+  return insets;
+}
+
 void TCustomForm::KeepInsideWorkArea(Integer& ALeft, Integer& ATop, Integer& AWidth, Integer& AHeight) const {
-  const TRect work = Screen->WorkAreaRect();
+  TRect work = Screen->WorkAreaRect();
+  // Left and Top are the window's own area's: the window manager's frame lies around it.
+  if (BorderStyle() != bsNone) {
+    const TRect& frame = detail::KnownFrameInsets();
+    work = Rect(work.Left + frame.Left, work.Top + frame.Top, work.Right - frame.Right, work.Bottom - frame.Bottom);
+  }
   AWidth = std::min(AWidth, work.Width());
   AHeight = std::min(AHeight, work.Height());
   ALeft = std::max(std::min(ALeft, work.Right - AWidth), work.Left);
   ATop = std::max(std::min(ATop, work.Bottom - AHeight), work.Top);
 }
+
 
 bool TCustomForm::ShownMaximized() const {
   QWidget* w = WidgetIfAllocated();

@@ -11,6 +11,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/HintShowing.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/TextCodec.h"
@@ -217,8 +218,41 @@ bool TWidgetBridge::HandleViewportEvent(QEvent* event) {
   return handled;
 }
 
+void TWidgetBridge::NoteWindowFrame() {
+  QWidget* w = Widget();
+  QWindow* window = w->isWindow() && w->isVisible() ? w->windowHandle() : nullptr;
+  if (!window) return;
+  const QMargins frame = window->frameMargins();
+  if (frame.top() <= 0) return;
+  framed_ = true;
+  KnownFrameInsets() = Rect(frame.left(), frame.top(), frame.right(), frame.bottom());
+  auto* form = dynamic_cast<TCustomForm*>(control_);
+  if (!form || form->IsDestroying() || form->Parent() || !form->placed_ || form->ShownMaximized() ||
+      form->WindowState() != wsNormal)
+    return;
+  Integer l = form->Left(), t = form->Top(), width = form->Width(), height = form->Height();
+  form->KeepInsideWorkArea(l, t, width, height);
+  if (l == form->Left() && t == form->Top() && width == form->Width() && height == form->Height()) return;
+  try {
+    form->SetBounds(l, t, width, height);
+  } catch (...) {
+    Application->HandleException(std::current_exception());
+  }
+}
+
 bool TWidgetBridge::HandleEvent(QEvent* event) {
   if (!control_) return BaseEvent(event);
+  switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+      if (!framed_) NoteWindowFrame();
+      if (!control_) return BaseEvent(event);
+      break;
+    default:
+      break;
+  }
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
@@ -227,11 +261,13 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
         event->accept();
         return true;
       }
+      CancelHint();
       return KeyPress(static_cast<QKeyEvent*>(event));
     case QEvent::KeyRelease:
       return KeyRelease(static_cast<QKeyEvent*>(event));
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+      CancelHint();
       if (!MouseActivate(static_cast<QMouseEvent*>(event)) || !control_) return true;
       return Mouse(static_cast<QMouseEvent*>(event), event->type());
     case QEvent::MouseButtonRelease:
@@ -248,16 +284,21 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
     }
     case QEvent::Enter: {
       TWinControl* c = control_;
+      HintPointerEntered(c);
       Deliver(c, CM_MOUSEENTER, 0, 0);
       return true;
     }
     case QEvent::Leave: {
       if (mouseControl_) {
+        HintPointerLeft(mouseControl_);
         TMessage m{CM_MOUSELEAVE, 0, 0, 0};
         DeliverTo(mouseControl_, m);
         mouseControl_ = nullptr;
       }
-      if (control_) Deliver(control_, CM_MOUSELEAVE, 0, 0);
+      if (control_) {
+        HintPointerLeft(control_);
+        Deliver(control_, CM_MOUSELEAVE, 0, 0);
+      }
       return true;
     }
     case QEvent::FocusIn: {
@@ -538,9 +579,12 @@ bool TWidgetBridge::Mouse(QMouseEvent* event, QEvent::Type type) {
       TControl* old = mouseControl_;
       mouseControl_ = over;
       if (old) {
+        HintPointerLeft(old);
         TMessage m{CM_MOUSELEAVE, 0, 0, 0};
         DeliverTo(old, m);
       }
+      // Back on the window itself from a child: its own hint is due again.
+      HintPointerEntered(over ? over : control_);
       if (over) {
         TMessage m{CM_MOUSEENTER, 0, 0, 0};
         DeliverTo(over, m);

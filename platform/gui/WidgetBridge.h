@@ -35,7 +35,14 @@ class TWidgetBridge {
   virtual bool NativePaint() const { return false; }
 
   TWinControl* Control() const { return control_; }
-  void Detach() { control_ = nullptr; }
+  void Detach() {
+    control_ = nullptr;
+    mouseControl_ = nullptr;
+  }
+  // A child of the control left it (freed or moved elsewhere): no event reaches it from here.
+  void ChildRemoved(const TControl* child) {
+    if (mouseControl_ == child) mouseControl_ = nullptr;
+  }
 
   // Translates the event into messages; the widget's event() returns this.
   bool HandleEventGuarded(QEvent* event);
@@ -81,6 +88,10 @@ class TWidgetBridge {
   // window, as does a control there that takes the focus on a click. False: the press is eaten.
   bool MouseActivate(QMouseEvent* event);
   void SetFrameCursor(LRESULT hit);
+  // Once a form's window shows with the window manager's frame around it, the frame's widths
+  // are known, and a place the form took before is set right so that its title bar is on the
+  // work area.
+  void NoteWindowFrame();
   void PaintFrame();
   // Delivers a message, catching what it raises (the application shows it).
   LRESULT Deliver(TWinControl* target, Cardinal msg, WPARAM wParam, LPARAM lParam);
@@ -105,11 +116,17 @@ class TWidgetBridge {
   bool frameCursor_ = false;
   // A form's window hidden because it was minimised: the show that restores it is no show.
   bool hiddenMinimised_ = false;
+  bool framed_ = false;
   bool deactivated_ = false;
   bool painting_ = false;
   TControl* mouseControl_ = nullptr;  // the child under the mouse, for enter and leave
   int depth_ = 0;
 };
+
+// The widths of the frame the window manager puts around a form's window, as last seen on one
+// of the program's windows; none before (or without a window manager). Forms keep their frames
+// on the work area with them.
+TRect& KnownFrameInsets();
 
 // Floating tool windows (TWinControl::Floats): activation, stacking above their form and the
 // watch of drop-down windows, which a press outside cancels.

@@ -344,6 +344,7 @@ void TWinControl::InsertControl(TControl* AControl) {
 void TWinControl::RemoveControl(TControl* AControl) {
   if (AControl->parent_ != this) return;
   if (GetCaptureControl() == AControl) SetCaptureControl(nullptr);
+  if (bridge_) bridge_->ChildRemoved(AControl);
   if (auto* win = dynamic_cast<TWinControl*>(AControl)) {
     if (TCustomForm* form = GetParentForm(this)) form->ControlRemoved(win);
     std::erase(tabList_, win);
@@ -1445,11 +1446,26 @@ TGraphicControl::TGraphicControl(TComponent* AOwner)
 
 TGraphicControl::~TGraphicControl() { canvas_->SetDevice(nullptr); }
 
+namespace {
+
+// The size of a graphic control's pixels: the control from its top left corner, as far as the
+// parent's window reaches. What lies beyond shows nowhere, so a control far larger than the
+// window costs no more than the window.
+QSize GraphicPixelsSize(const TControl* Control, const QImage& ParentImage) {
+  const auto shown = [](Integer extent, Integer start, int parentExtent) {
+    return static_cast<int>(std::max<Integer>(std::min<Integer>(extent, parentExtent - start), 1));
+  };
+  return QSize(shown(Control->Width(), Control->Left(), ParentImage.width()),
+               shown(Control->Height(), Control->Top(), ParentImage.height()));
+}
+
+}  // namespace
+
 QImage* TGraphicControl::Pixels() {
   if (!parent_) return nullptr;
   QImage* parentImage = parent_->BackingImage();
   if (!parentImage) return nullptr;
-  const QSize size(std::max<Integer>(width_, 1), std::max<Integer>(height_, 1));
+  const QSize size = GraphicPixelsSize(this, *parentImage);
   if (!image_ || image_->size() != size) {
     canvas_->SetDevice(nullptr);
     image_ = std::make_unique<QImage>(size, QImage::Format_RGB32);
@@ -1471,7 +1487,7 @@ void TGraphicControl::PutPixelsBack() {
 }
 
 void TGraphicControl::PaintOn(QImage& ParentImage, const QRegion* Clip) {
-  const QSize size(std::max<Integer>(width_, 1), std::max<Integer>(height_, 1));
+  const QSize size = GraphicPixelsSize(this, ParentImage);
   canvas_->SetDevice(nullptr);
   if (!image_ || image_->size() != size) image_ = std::make_unique<QImage>(size, QImage::Format_RGB32);
   *image_ = ParentImage.copy(left_, top_, size.width(), size.height());

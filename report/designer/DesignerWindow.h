@@ -200,7 +200,11 @@ class TppDesignerWindow : public TppComponentDesigner {
   void EditSelectAllClick(TObject* Sender);
   // Format toolbar: font name, size, styles, alignment, colours on the selected text components.
   void FontNameChange(TObject* Sender);
+  // The size box applies its size on Enter, on leaving it and on a pick from its list, never
+  // while a size is being typed; a text that is no font size is refused with a warning.
   void FontSizeChange(TObject* Sender);
+  void FontSizeKeyPress(TObject* Sender, char& Key);
+  void FontSizeExit(TObject* Sender);
   void FontStyleClick(TObject* Sender);
   void TextAlignmentClick(TObject* Sender);
   void FontColorChange(TObject* Sender);

@@ -1,6 +1,7 @@
 // The designer window's close rule and its preferences (position, size, data display, grid).
 #include "platform/gui/Screen.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/FormatToolbar.h"
 #include "report/engine/Report.h"
 #include "report/engine/SubReport.h"
 #include "report/foundation/IniStorage.h"
@@ -80,7 +81,8 @@ void TppDesignerWindow::LoadPreferences() {
   if (YGridSpace == 0) YGridSpace = 8;
   ApplyGridToWorkspace();
   DefaultFont()->SetName(storage->ReadString(kFormat, "DefaultFontName", "Arial"));
-  DefaultFont()->SetSize(storage->ReadInteger(kFormat, "DefaultFontSize", 10));
+  // A damaged file gives no size a font cannot have.
+  DefaultFont()->SetSize(TppCustomFormatToolbar::FontSizeOr(storage->ReadInteger(kFormat, "DefaultFontSize", 10), 10));
   storage.reset();
   NotifyModules(TppDesignPageMoment::LoadPreferences);
 }

@@ -1,6 +1,7 @@
 #include "report/designer/FormatToolbar.h"
 
 #include "platform/gui/ComboBox.h"
+#include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/FontButton.h"
 #include "report/designer/FontComboBox.h"
@@ -111,6 +112,18 @@ void TppCustomFormatToolbar::LanguageChanged() {
     if (hint.Control) hint.Control->SetHint(ppLoadStr(hint.Message));
   for (TppColorButton* button : {textColorButton_, highlightColorButton_})
     if (button) button->SetLanguage(LanguageIndex());
+}
+
+bool TppCustomFormatToolbar::TryFontSize(const String& aText, Integer& aSize) {
+  Integer size = 0;
+  if (!TryStrToInt(Trim(aText), size) || size < SmallestFontSize || size > LargestFontSize) return false;
+  aSize = size;
+  return true;
+}
+
+String TppCustomFormatToolbar::FontSizeRefusal() {
+  return ppLoadStr(377) + ": a font size is a whole number from " + IntToStr(SmallestFontSize) + " to " +
+         IntToStr(LargestFontSize) + ".";
 }
 
 TFont* TppCustomFormatToolbar::GetFont() {

@@ -5,6 +5,11 @@
 //
 // A format toolbar is complete only after AfterConstruction (CreateControls is virtual, and a
 // constructor cannot reach an override): make one with ppNewFormatToolbar<T>(owner).
+//
+// The size box takes a font size (a whole number from 1 to 1638, `TryFontSize`) on Enter, on
+// leaving the box changed and on a pick from its list, never while it is typed, so emptying the
+// box to type another size applies nothing on the way; other texts are refused with a warning and
+// the box shows the size in force again. Ctrl+A in the box selects its text.
 #pragma once
 
 #include <memory>
@@ -33,6 +38,17 @@ class TppCustomFormatToolbar : public TppToolbar {
   // raises EConvertError), styles from the buttons, colour the text colour button shows.
   // Owned by the toolbar.
   TFont* GetFont();
+  // The sizes a font can have, in points: a whole number from 1 to 1638.
+  static constexpr Integer SmallestFontSize = 1;
+  static constexpr Integer LargestFontSize = 1638;
+  // Whether the text (spaces around it aside) is such a size, and which.
+  static bool TryFontSize(const String& aText, Integer& aSize);
+  // The warning for a text that is not.
+  static String FontSizeRefusal();
+  // The size when a font can have it, else the fallback.
+  static Integer FontSizeOr(Integer aSize, Integer aFallback) {
+    return aSize >= SmallestFontSize && aSize <= LargestFontSize ? aSize : aFallback;
+  }
   void SetFont(TFont* aFont);
   TAlignment GetAlignment() const;
   void SetAlignment(TAlignment aAlignment);

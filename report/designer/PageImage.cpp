@@ -66,8 +66,10 @@ void TppPageImage::Redraw() {
   const Integer left = x0 + marginLeft + 3, right = x1 - marginRight - 3;
   const Integer top = y0 + marginTop + 2, bottom = y1 - marginBottom - 2;
   const Integer pitch = rowSpacing_ == 0 ? 5 : rowSpacing_ > 0 ? 8 : 3;
-  const Integer dash = columns_ < 2 ? 9 : (right - left - columns_ * 5) / columns_;
-  if (dash <= 0) return;
+  // Counted wide: any column count reaches here.
+  const Int64 wideDash = columns_ < 2 ? 9 : (static_cast<Int64>(right) - left - static_cast<Int64>(columns_) * 5) / columns_;
+  if (wideDash <= 0) return;
+  const auto dash = static_cast<Integer>(wideDash);
   canvas->Brush()->SetColor(clGray);
   for (Integer y = top; y < bottom; y += pitch)
     for (Integer x = left; x + dash <= right; x += dash + 5) canvas->FillRect(TRect{x, y, x + dash, y + 1});

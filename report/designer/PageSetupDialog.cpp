@@ -426,6 +426,33 @@ void TppPageSetupDialog::btnCancelClick(TObject*) {
 
 void TppPageSetupDialog::Warn() { ShowWarning(ppLoadStr(377)); }
 
+void TppPageSetupDialog::WarnOfNoPrintableArea() {
+  ShowWarning(ppLoadStr(377) + ": the margins would leave no printable area on the page.");
+}
+
+void TppPageSetupDialog::WarnOfNoColumnWidth() {
+  ShowWarning(ppLoadStr(377) + ": the columns would be narrower than 1 mm.");
+}
+
+bool TppPageSetupDialog::LeavesPrintableArea(TEdit* aEdit, Single aValue) {
+  Single width = setup_->GetPaperWidth(), height = setup_->GetPaperHeight();
+  Single left = setup_->GetMarginLeft(), right = setup_->GetMarginRight();
+  Single top = setup_->GetMarginTop(), bottom = setup_->GetMarginBottom();
+  if (aEdit == edtPaperWidth) width = aValue;
+  else if (aEdit == edtPaperHeight) height = aValue;
+  else if (aEdit == edtMarginLeft) left = aValue;
+  else if (aEdit == edtMarginRight) right = aValue;
+  else if (aEdit == edtMarginTop) top = aValue;
+  else if (aEdit == edtMarginBottom) bottom = aValue;
+  // Written so that a value that is no number at all is refused too.
+  return left >= 0 && right >= 0 && top >= 0 && bottom >= 0 && width - left - right > 0 && height - top - bottom > 0;
+}
+
+bool TppPageSetupDialog::LeavesColumnWidth(Integer aColumns) const {
+  constexpr Integer kNarrowestColumn = 1000;  // mm thousandths
+  return aColumns <= 1 || report_->PrintableWidth() / aColumns >= kNarrowestColumn;
+}
+
 bool TppPageSetupDialog::LeavingForCancel() const { return ActiveControl() == btnCancel; }
 
 void TppPageSetupDialog::EditExit(TObject* Sender) { TakeEdit(dynamic_cast<TEdit*>(Sender)); }
@@ -450,6 +477,8 @@ void TppPageSetupDialog::TakeEdit(TEdit* aEdit) {
     Integer columns = 0;
     if (!TryStrToInt(text, columns)) {
       Warn();
+    } else if (!LeavesColumnWidth(columns)) {
+      WarnOfNoColumnWidth();
     } else {
       report_->SetColumns(columns);
       RecomputeColumnPositions();
@@ -474,6 +503,11 @@ void TppPageSetupDialog::TakeEdit(TEdit* aEdit) {
     ShowLayout();
     return;
   }
+  if (!LeavesPrintableArea(aEdit, number)) {
+    WarnOfNoPrintableArea();
+    ShowValues();
+    return;
+  }
   if (aEdit == edtPaperWidth) setup_->SetPaperWidth(number);
   else if (aEdit == edtPaperHeight) setup_->SetPaperHeight(number);
   else if (aEdit == edtMarginTop) setup_->SetMarginTop(number);
@@ -492,14 +526,16 @@ void TppPageSetupDialog::UpDownClick(TObject* Sender, TUDBtnType Button) {
     case udCopies:
       if (setup_->Copies() + static_cast<Integer>(sign) > 0) setup_->SetCopies(setup_->Copies() + static_cast<Integer>(sign));
       break;
-    case udPaperWidth: setup_->SetPaperWidth(setup_->GetPaperWidth() + sign * largeStep_); break;
-    case udPaperHeight: setup_->SetPaperHeight(setup_->GetPaperHeight() + sign * largeStep_); break;
-    case udMarginTop: setup_->SetMarginTop(setup_->GetMarginTop() + sign * smallStep_); break;
-    case udMarginBottom: setup_->SetMarginBottom(setup_->GetMarginBottom() + sign * smallStep_); break;
-    case udMarginLeft: setup_->SetMarginLeft(setup_->GetMarginLeft() + sign * smallStep_); break;
-    case udMarginRight: setup_->SetMarginRight(setup_->GetMarginRight() + sign * smallStep_); break;
+    case udPaperWidth: StepLength(edtPaperWidth, setup_->GetPaperWidth() + sign * largeStep_); break;
+    case udPaperHeight: StepLength(edtPaperHeight, setup_->GetPaperHeight() + sign * largeStep_); break;
+    case udMarginTop: StepLength(edtMarginTop, setup_->GetMarginTop() + sign * smallStep_); break;
+    case udMarginBottom: StepLength(edtMarginBottom, setup_->GetMarginBottom() + sign * smallStep_); break;
+    case udMarginLeft: StepLength(edtMarginLeft, setup_->GetMarginLeft() + sign * smallStep_); break;
+    case udMarginRight: StepLength(edtMarginRight, setup_->GetMarginRight() + sign * smallStep_); break;
     case udColumns:
-      report_->SetColumns(report_->Columns() + static_cast<Integer>(sign));
+      // A step beyond the narrowest column stays where it is.
+      if (LeavesColumnWidth(report_->Columns() + static_cast<Integer>(sign)))
+        report_->SetColumns(report_->Columns() + static_cast<Integer>(sign));
       RecomputeColumnPositions();
       ShowLayout();
       return;
@@ -515,6 +551,17 @@ void TppPageSetupDialog::UpDownClick(TObject* Sender, TUDBtnType Button) {
     default: return;
   }
   ShowValues();
+}
+
+void TppPageSetupDialog::StepLength(TEdit* aEdit, Single aValue) {
+  // A step that would leave no printable area stays where it is.
+  if (!LeavesPrintableArea(aEdit, aValue)) return;
+  if (aEdit == edtPaperWidth) setup_->SetPaperWidth(aValue);
+  else if (aEdit == edtPaperHeight) setup_->SetPaperHeight(aValue);
+  else if (aEdit == edtMarginTop) setup_->SetMarginTop(aValue);
+  else if (aEdit == edtMarginBottom) setup_->SetMarginBottom(aValue);
+  else if (aEdit == edtMarginLeft) setup_->SetMarginLeft(aValue);
+  else if (aEdit == edtMarginRight) setup_->SetMarginRight(aValue);
 }
 
 void TppPageSetupDialog::cbxPrinterNamesChange(TObject*) {

@@ -143,6 +143,15 @@ class TppPageSetupDialog : public TppCustomPageSetupDialog {
   bool TakePosition(Integer aCol);
   void ApplyPositions();
   void Warn();
+  // Margins and paper must leave a printable area, and columns at least 1 mm of width each;
+  // values that do not are refused with these warnings.
+  void WarnOfNoPrintableArea();
+  void WarnOfNoColumnWidth();
+  // Whether the page, with the edit's length changed to the value, keeps a printable area.
+  bool LeavesPrintableArea(TEdit* aEdit, Single aValue);
+  bool LeavesColumnWidth(Integer aColumns) const;
+  // An up-down's step of the edit's length, when the page keeps a printable area.
+  void StepLength(TEdit* aEdit, Single aValue);
   bool LeavingForCancel() const;
 
   Integer savedColumns_ = 0;

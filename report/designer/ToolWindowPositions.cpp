@@ -1,5 +1,6 @@
 // Saving and loading every tool window's place on a form, through callbacks so that another
 // store can stand behind them.
+#include <algorithm>
 #include <vector>
 
 #include "report/designer/ToolWindow97.h"
@@ -9,6 +10,15 @@
 namespace {
 
 constexpr Integer kPositionRevision = 2;
+
+// Window coordinates the window system can hold: a damaged settings file cannot put a tool
+// window where sums of places overflow; placing it on the screen does the rest.
+constexpr Integer kFarthestPlace = 32767;
+
+Integer ReadPlace(const TppPositionReadIntProc& ReadInt, const String& aSection, const char* aKey, Integer aDefault,
+                  Integer aLowest, void* Extra) {
+  return std::clamp<Integer>(ReadInt(aSection, aKey, aDefault, Extra), aLowest, kFarthestPlace);
+}
 
 }  // namespace
 
@@ -38,9 +48,11 @@ void ppSavePositionsWith(TComponent* Form, const TppPositionWriteIntProc& WriteI
 void ppApplyPositionValues(TppCustomToolWindow97* Window, TppDock97* Dock, const TppPositionReadIntProc& ReadInt,
                            const TppPositionReadStringProc& ReadString, void* Extra) {
   const String section = Window->Name();
-  Window->SetDockRow(ReadInt(section, "DockRow", Window->DockRow(), Extra));
-  Window->SetDockPos(ReadInt(section, "DockPos", Window->DockPos(), Extra));
-  Window->SetFloatPosition(ReadInt(section, "FloatLeft", 0, Extra), ReadInt(section, "FloatTop", 0, Extra));
+  Window->SetDockRow(ReadPlace(ReadInt, section, "DockRow", Window->DockRow(), 0, Extra));
+  // -1: at the end of its row.
+  Window->SetDockPos(ReadPlace(ReadInt, section, "DockPos", Window->DockPos(), -1, Extra));
+  Window->SetFloatPosition(ReadPlace(ReadInt, section, "FloatLeft", 0, -kFarthestPlace, Extra),
+                           ReadPlace(ReadInt, section, "FloatTop", 0, -kFarthestPlace, Extra));
   Window->ReadPositionData(ReadInt, ReadString, Extra);
   Window->SetDockedTo(Dock);
   Window->PositionDataRead();

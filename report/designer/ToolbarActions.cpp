@@ -1,6 +1,8 @@
 // The toolbars' actions on the selection: the Align, Size and Nudge buttons, the Format bar on
 // the selected text components, the Draw bar on the others, bring to front, send to back and
 // select all.
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <memory>
 
 #include "platform/gui/ComboBox.h"
@@ -23,6 +25,7 @@
 #include "report/engine/Line.h"
 #include "report/engine/Memo.h"
 #include "report/engine/Text.h"
+#include "report/foundation/MessageDialog.h"
 
 namespace {
 
@@ -47,7 +50,9 @@ void TppDesignerWindow::ConnectToolbarActions() {
   if (auto* format = Bar<TppFormatToolbar>(*this, "Format")) {
     format->FontComboBox()->OnChange = TNotifyEvent(this, &TppDesignerWindow::FontNameChange);
     format->FontNameButton()->OnClick = TNotifyEvent(this, &TppDesignerWindow::FontNameChange);
-    format->FontSizeComboBox()->OnChange = TNotifyEvent(this, &TppDesignerWindow::FontSizeChange);
+    format->FontSizeComboBox()->OnClick = TNotifyEvent(this, &TppDesignerWindow::FontSizeChange);
+    format->FontSizeComboBox()->OnKeyPress = TKeyPressEvent(this, &TppDesignerWindow::FontSizeKeyPress);
+    format->FontSizeComboBox()->OnExit = TNotifyEvent(this, &TppDesignerWindow::FontSizeExit);
     format->FontSizeButton()->OnClick = TNotifyEvent(this, &TppDesignerWindow::FontSizeChange);
     for (TppToolbarButton* button : {format->BoldButton(), format->ItalicButton(), format->UnderlineButton()})
       button->OnClick = TNotifyEvent(this, &TppDesignerWindow::FontStyleClick);
@@ -142,9 +147,10 @@ void TppDesignerWindow::FontSizeChange(TObject* Sender) {
     defaultFont_->SetSize(format->FontSizeButton()->Font()->Size());
   } else {
     Integer size = 0;
-    if (!TryStrToInt(format->FontSizeComboBox()->Text(), size)) {
-      // Not a whole number: the box shows the size in force again.
+    if (!TppCustomFormatToolbar::TryFontSize(format->FontSizeComboBox()->Text(), size)) {
+      // No font size: the box shows the size in force again, and says why.
       format->FontSizeComboBox()->SetText(IntToStr(defaultFont_->Size()));
+      ppShowMessageDialog(String(), TppCustomFormatToolbar::FontSizeRefusal(), mtWarning, TMsgDlgButtons{mbOK});
       return;
     }
     defaultFont_->SetSize(size);
@@ -156,6 +162,19 @@ void TppDesignerWindow::FontSizeChange(TObject* Sender) {
     font.SetSize(size);
     component->SetFont(&font);
   });
+}
+
+void TppDesignerWindow::FontSizeKeyPress(TObject* Sender, char& Key) {
+  if (Key != '\r') return;
+  Key = 0;
+  FontSizeChange(Sender);
+}
+
+void TppDesignerWindow::FontSizeExit(TObject* Sender) {
+  auto* format = Bar<TppCustomFormatToolbar>(*this, "Format");
+  // Leaving the box on the size it showed changes nothing.
+  if (!format || format->FontSizeComboBox()->Text() == IntToStr(defaultFont_->Size())) return;
+  FontSizeChange(Sender);
 }
 
 void TppDesignerWindow::FontStyleClick(TObject* Sender) {
@@ -275,6 +294,12 @@ void TppDesignerWindow::EditSendToBackClick(TObject*) {
 void TppDesignerWindow::EditSelectAllClick(TObject*) {
   if (auto* edit = Bar<TppEditToolbar>(*this, "Edit"); edit && ActiveControl() == edit->Edit()) {
     edit->Edit()->SelectAll();
+    return;
+  }
+  // Ctrl+A in a box of the toolbars (the font size box) is the box's own.
+  if (auto* box = dynamic_cast<TCustomComboBox*>(ActiveControl()); box && box->Style() == csDropDown) {
+    if (auto* combo = qobject_cast<QComboBox*>(box->WidgetIfAllocated()); combo && combo->lineEdit())
+      combo->lineEdit()->selectAll();
     return;
   }
   if (!currentReport_) return;

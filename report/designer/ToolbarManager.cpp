@@ -482,7 +482,9 @@ void TppToolbarManager::LoadSettings() {
     read("Format", "FontColor", clWindowText, "FontIsClear", false, format->TextColorButton());
     read("Format", "HighlightColor", clWhite, "HighlightIsClear", true, format->HighlightColorButton());
     format->FontComboBox()->SetText(storage->ReadString("Format", "DefaultFontName", "Arial"));
-    format->FontSizeComboBox()->SetText(IntToStr(storage->ReadInteger("Format", "DefaultFontSize", 10)));
+    // A damaged file gives no size a font cannot have.
+    format->FontSizeComboBox()->SetText(
+        IntToStr(TppCustomFormatToolbar::FontSizeOr(storage->ReadInteger("Format", "DefaultFontSize", 10), 10)));
   }
   if (auto* draw = dynamic_cast<TppDrawToolbar*>(FindBar("Draw"))) {
     read("Draw", "LineColor", clWindowText, "LineIsClear", false, draw->LineColorButton());

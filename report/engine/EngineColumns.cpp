@@ -1,6 +1,7 @@
 // The engine's columns: the print area, top-to-bottom columns started and ended by the page
 // machine, and the per-column header and footer marks of a left-to-right detail band.
 #include <algorithm>
+#include <limits>
 
 #include "platform/runtime/SysUtils.h"
 #include "report/engine/BandClasses.h"
@@ -42,7 +43,11 @@ Integer TppEngine::ColumnLeft(Integer aColumnNo) {
   TppPageDef* def = report_->PageDef();
   // The stored positions are mm thousandths already; a layout may have stored anything.
   TStrings* positions = report_->StoredColumnPositions();
-  if (positions->Count() == 0) return def->mmMarginLeft() + (aColumnNo - 1) * report_->mmColumnWidth();
+  if (positions->Count() == 0) {
+    // Summed wide: a layout may hold any count and width, and a left beyond the page ends the row.
+    const Int64 left = static_cast<Int64>(def->mmMarginLeft()) + static_cast<Int64>(aColumnNo - 1) * report_->mmColumnWidth();
+    return static_cast<Integer>(std::clamp<Int64>(left, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+  }
   if (aColumnNo < 1 || aColumnNo > positions->Count()) {
     report_->CancelOnError(EPrintError(ColumnMessage(43, aColumnNo)));
     return 0;
@@ -106,7 +111,7 @@ bool TppEngine::SetColumnArea() {
   const Integer left = ColumnLeft(currentColumn_);
   const Integer right = def->mmWidth() - def->mmMarginRight();
   const bool positioned = report_->StoredColumnPositions()->Count() > 0;
-  const bool fits = positioned ? left <= right : left + report_->mmColumnWidth() <= right;
+  const bool fits = positioned ? left <= right : static_cast<Int64>(left) + report_->mmColumnWidth() <= right;
   if (fits) SetPrintArea(left, columnTop_, columnTop_, right);
   return fits;
 }

@@ -1,5 +1,6 @@
 #include "report/engine/Printable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/components/Reader.h"
@@ -457,12 +458,34 @@ void TppPrintable::PaintDesignControl(TCanvas* aCanvas) {
   aCanvas->Brush()->SetColor(oldBrushColor);
 }
 
+namespace {
+
+// The part of a design control the windows holding it can show, from its top left corner: a
+// component far larger than the workspace costs no more to paint than the workspace.
+TSize ShownDesignSize(const TControl* aControl, Integer aWidth, Integer aHeight) {
+  Integer right = aWidth, bottom = aHeight;
+  if (aControl) {
+    Integer x = aControl->Left(), y = aControl->Top();
+    for (const TWinControl* parent = aControl->Parent(); parent; parent = parent->Parent()) {
+      right = std::min(right, parent->ClientWidth() - x);
+      bottom = std::min(bottom, parent->ClientHeight() - y);
+      const TPoint offset = parent->ClientOffset();
+      x += parent->Left() + offset.X;
+      y += parent->Top() + offset.Y;
+    }
+  }
+  return TSize{std::max<Integer>(right, 1), std::max<Integer>(bottom, 1)};
+}
+
+}  // namespace
+
 void TppPrintable::PaintDesignBitmap(TCanvas* aCanvas) {
   if (!PaintBuffered()) {
     PaintDesignControl(aCanvas);
     return;
   }
-  const Integer width = spWidth(), height = spHeight();
+  const TSize shown = ShownDesignSize(designControl_, spWidth(), spHeight());
+  const Integer width = shown.cx, height = shown.cy;
   if (!designBitmap_) designBitmap_ = std::make_unique<TBitmap>();
   if (designBitmap_->Width() != width || designBitmap_->Height() != height) {
     designBitmap_->SetSize(width, height);
@@ -476,7 +499,10 @@ void TppPrintable::PaintDesignBitmap(TCanvas* aCanvas) {
     PaintDesignControl(canvas);
     designBitmapStale_ = false;
   }
-  const TRect clip = aCanvas->ClipRect();
+  TRect clip = aCanvas->ClipRect();
+  clip.Right = std::min(clip.Right, width);
+  clip.Bottom = std::min(clip.Bottom, height);
+  if (clip.Right <= clip.Left || clip.Bottom <= clip.Top) return;
   const TCopyMode oldMode = aCanvas->CopyMode();
   aCanvas->SetCopyMode(Transparent() ? SRCAND : SRCCOPY);
   aCanvas->CopyRect(clip, designBitmap_->Canvas(), clip);

@@ -9,6 +9,7 @@
 
 #include "platform/gui/Edit.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/Shapes.h"
 #include "platform/gui/tests/ControlsTestSupport.h"
 
 namespace {
@@ -259,6 +260,18 @@ TEST_F(ControlsTest, ScrollingByOneRowMovesThePixelsAndRepaintsTheUncoveredStrip
   EXPECT_EQ(uncovered, Rect(0, 20, 100, 40));
   UpdateWindow(h);
   EXPECT_EQ(strip->Clips, (std::vector<TRect>{Rect(0, 20, 100, 40)}));
+}
+
+// A windowless shape 60000 pixels square paints what the form shows of it, at the cost of the
+// form's size and not of its own (some 14 GB at its own).
+TEST_F(ControlsTest, AGraphicControlFarLargerThanItsWindowPaintsWhatShowsOfIt) {
+  auto* shape = Add<TShape>(10, 10, 60000, 60000);
+  shape->Brush()->SetColor(clRed);
+  shape->Pen()->SetColor(clBlue);
+  ShowForm();
+  EXPECT_EQ(FormPixel(form_.get(), 10, 10), clBlue);
+  EXPECT_EQ(FormPixel(form_.get(), 200, 150), clRed);
+  EXPECT_NE(FormPixel(form_.get(), 5, 5), clRed);
 }
 
 }  // namespace

@@ -223,6 +223,16 @@ TEST_P(DesignerPreferencesTest, GridOptionsAreReadBackAndTheSectionIsWrittenAfre
   EXPECT_TRUE(Has(entries, Entry("Designer Preferences", "ShowData=1")));
 }
 
+TEST_P(DesignerPreferencesTest, AStoredDefaultFontSizeNoFontCanHaveGivesTen) {
+  for (const Integer stored : {0, -508, 99999}) {
+    SCOPED_TRACE(stored);
+    Store([stored](TppIniStorage& s) { s.WriteInteger("Format", "DefaultFontSize", stored); });
+    TppDesignerWindow* w = Open();
+    EXPECT_EQ(w->DefaultFont()->Size(), 10);
+    Close();
+  }
+}
+
 TEST_P(DesignerPreferencesTest, TheStoredGridIsDrawnOnTheWorkspace) {
   // The default: no grid at all.
   Open();

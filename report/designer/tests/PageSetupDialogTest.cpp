@@ -263,6 +263,50 @@ TEST_F(PageSetupDialogTest, BadEntriesWarnAndKeepTheValueAndCancelBringsEverythi
   EXPECT_EQ(detail->ColumnTraversal(), ctTopToBottom);
 }
 
+TEST_F(PageSetupDialogTest, MarginsLeavingNoPrintableAreaAndColumnsLeavingNoWidthAreRefused) {
+  // Letter, 8.5 x 11 inches, quarter-inch margins: 8 inches (203.2 mm) across.
+  const String noArea = "Invalid Value: the margins would leave no printable area on the page.";
+  const String noWidth = "Invalid Value: the columns would be narrower than 1 mm.";
+  struct Case {
+    TEdit* TppPageSetupDialog::*Edit;
+    const char* Text;
+    String Warning;
+  };
+  const std::vector<Case> refused{
+      {&TppPageSetupDialog::edtMarginTop, "99999", noArea},
+      {&TppPageSetupDialog::edtMarginTop, "10.75", noArea},
+      {&TppPageSetupDialog::edtMarginBottom, "11", noArea},
+      {&TppPageSetupDialog::edtMarginLeft, "8.25", noArea},
+      {&TppPageSetupDialog::edtMarginRight, "-1", noArea},
+      {&TppPageSetupDialog::edtPaperWidth, "0.5", noArea},
+      {&TppPageSetupDialog::edtPaperHeight, "0.4", noArea},
+      {&TppPageSetupDialog::edtColumns, "204", noWidth},
+      {&TppPageSetupDialog::edtColumns, "100000", noWidth},
+      {&TppPageSetupDialog::edtColumns, "2147483647", noWidth},
+  };
+  Open([&](TppPageSetupDialog& d) {
+    for (const Case& c : refused) {
+      SCOPED_TRACE(c.Text);
+      run.Messages.clear();
+      TppPrinterSetup before(nullptr);
+      before.Assign(setup);
+      Type(d, d.*c.Edit, c.Text);
+      ASSERT_EQ(run.Messages.size(), 1u);
+      EXPECT_EQ(run.Messages[0].Text, c.Warning);
+      EXPECT_TRUE(setup->IsEqual(&before));
+      EXPECT_EQ(report->Columns(), 1);
+    }
+    // What still leaves room is taken.
+    run.Messages.clear();
+    Type(d, d.edtMarginTop, "10.5");
+    Type(d, d.edtColumns, "203");
+    EXPECT_TRUE(run.Messages.empty());
+    EXPECT_FLOAT_EQ(setup->GetMarginTop(), 10.5f);
+    EXPECT_EQ(report->Columns(), 203);
+    TestKit::Click(d.btnCancel);
+  });
+}
+
 TEST_F(PageSetupDialogTest, OKCommitsAPendingEditAndLeavingTowardsCancelTakesNothing) {
   Open([&](TppPageSetupDialog& d) {
     Type(d, d.edtMarginLeft, "1", false);

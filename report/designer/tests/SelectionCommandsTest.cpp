@@ -228,10 +228,16 @@ TEST_F(SelectionCommandsTest, FormatActionsChangeTheSelectedTextComponentsOnly) 
   format->BoldButton()->Click();
   EXPECT_FALSE(label->Font()->Style().Contains(fsBold));
 
-  // A size that is not a whole number changes nothing and the box shows the size again.
+  // A size that is not a whole number changes nothing, is refused with a warning and the box
+  // shows the size again.
   const Integer size = label->Font()->Size();
   format->FontSizeComboBox()->SetText("1x");
-  w->FontSizeChange(format->FontSizeComboBox());
+  {
+    int warnings = 0;
+    TModalResponderScope answers([&](TModalRequest& r) { warnings += r.Kind == mkMessage; });
+    w->FontSizeChange(format->FontSizeComboBox());
+    EXPECT_EQ(warnings, 1);
+  }
   EXPECT_EQ(label->Font()->Size(), size);
   EXPECT_EQ(format->FontSizeComboBox()->Text(), IntToStr(size));
   format->FontSizeComboBox()->SetText("14");

@@ -109,6 +109,32 @@ TEST_F(ToolWindowPositionsTest, SavingThenLoadingIntoAFreshFormRestoresEveryPlac
   EXPECT_EQ(loaded.top->ArrangementDisabled(), 0);
 }
 
+TEST_F(ToolWindowPositionsTest, PlacesFromADamagedFileAreBoundedAndTheFloatingWindowShowsOnTheScreen) {
+  {
+    TPositionsForm saved;
+    saved.a->SetDockedTo(saved.top);
+    Save(saved.form.get());
+  }
+  {
+    auto storage = TppIniStoragePlugIn::CreateInstance();
+    storage->WriteInteger("tbA", "DockRow", -5);
+    storage->WriteInteger("tbA", "DockPos", 2147483647);
+    storage->WriteString("tbB", "DockedTo", "+");
+    storage->WriteInteger("tbB", "FloatLeft", -2147483647 - 1);
+    storage->WriteInteger("tbB", "FloatTop", 2147483647);
+  }
+  TPositionsForm loaded;
+  Load(loaded.form.get());
+  EXPECT_EQ(loaded.a->DockedTo(), loaded.top);
+  EXPECT_EQ(loaded.a->DockRow(), 0);
+  EXPECT_LE(loaded.a->DockPos(), 32767);
+  EXPECT_LE(loaded.a->Left() + loaded.a->Width(), loaded.top->Width());
+  EXPECT_FALSE(loaded.b->Docked());
+  const TRect work = Screen->WorkAreaRect();
+  EXPECT_GE(loaded.b->Left() + loaded.b->Width(), work.Left);
+  EXPECT_LE(loaded.b->Top(), work.Bottom);
+}
+
 TEST_F(ToolWindowPositionsTest, LoadingSkipsAnOldRevisionAnEmptyDockAndAMissingOrFixedDock) {
   {
     TPositionsForm saved;

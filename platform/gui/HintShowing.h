@@ -1,0 +1,20 @@
+// The pop-up hint of the control under the pointer: shown after a short rest of the pointer on
+// a control whose hint is on and not empty, hidden when the pointer leaves the control, a
+// button is pressed or a key typed, and after a while on its own. The window layer tells it
+// where the pointer goes; a control that is freed is forgotten at once.
+#pragma once
+
+class TControl;
+class THintWindow;
+
+namespace detail {
+
+void HintPointerEntered(TControl* control);
+void HintPointerLeft(TControl* control);
+// A press or a key: the hint goes until the pointer enters a control again.
+void CancelHint();
+void HintControlGone(const TControl* control);
+// The hint window shown now, or null.
+THintWindow* ShownHintWindow();
+
+}  // namespace detail

@@ -1,0 +1,168 @@
+// A designer user's stories under a window manager with the real pointer and keys: a label
+// deleted with the Delete key and Ctrl+O right after, a size typed into the Format bar's size
+// box, the window opened where a stored position would put its title bar off the screen, and
+// the pointer resting on a toolbar button.
+#include <gtest/gtest.h>
+
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/gui/ComboBox.h"
+#include "platform/gui/HintShowing.h"
+#include "platform/gui/HintWindow.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/realinput/RealInput.h"
+#include "report/designer/DesignerToolbars.h"
+#include "report/designer/DesignerWindow.h"
+#include "report/designer/FormatToolbar.h"
+#include "report/designer/ToolbarButton.h"
+#include "report/designer/Workspace.h"
+#include "report/designer/xtests/DesignerRealBench.h"
+#include "report/foundation/IniStorage.h"
+
+namespace {
+
+using namespace RealInput;
+
+class DesignerUserRealTest : public DesignerRealBench {
+ protected:
+  DesignerUserRealTest() : DesignerRealBench("kovar-designeruserreal") {}
+
+  void SetUp() override {
+    // Frames, activation and the pointer as a window manager gives them.
+    if (!std::getenv("KOVAR_WINDOW_MANAGER")) GTEST_SKIP() << "needs X and a window manager: scripts/real-display";
+    DesignerRealBench::SetUp();
+  }
+
+  std::function<bool()> Selected(std::size_t aCount) {
+    return [this, aCount] { return window_->Selection().size() == aCount; };
+  }
+  static bool ModalShown() { return QApplication::activeModalWidget() != nullptr; }
+  // Shown and taking the keys.
+  static bool ModalActive() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->isActiveWindow();
+  }
+};
+
+TEST_F(DesignerUserRealTest, ALabelDeletedWithTheDeleteKeyThenCtrlOLeavesTheDesignerWorking) {
+  TppLabel* label = AddLabel("lblGone", 16, 8);
+  ASSERT_TRUE(Open());
+  // The pointer stays where the label was while Ctrl+O opens a modal window over the designer.
+  bool modalShown = false;
+  ASSERT_TRUE(TSequence()
+                  .Click([&] { return Middle(label); })
+                  .WaitFor(Selected(1), "a click picks the label")
+                  .PressKey(VK_DELETE)
+                  .WaitFor([&] { return detail_->GetObjectCount() == 0; }, "Delete takes the label away")
+                  .PressKey('O', {ssCtrl})
+                  .WaitFor(ModalActive, "Ctrl+O opens a modal window")
+                  .Do([&] { modalShown = true; })
+                  .PressKey(VK_ESCAPE)
+                  .WaitFor([] { return !ModalShown(); }, "Escape closes it")
+                  .Run());
+  EXPECT_TRUE(modalShown);
+  EXPECT_TRUE(window_->Selection().empty());
+  EXPECT_TRUE(OnScreen(window_->Workspace()));
+}
+
+TEST_F(DesignerUserRealTest, TheFontSizeBoxTakesATypedSizeOnEnterAndRefusesOneNoFontCanHave) {
+  TppLabel* label = AddLabel("lblSized", 16, 8);
+  TFont font;
+  font.Assign(label->Font());
+  font.SetSize(10);
+  label->SetFont(&font);
+  ASSERT_TRUE(Open());
+  auto* format = Named<TppFormatToolbar>("Format");
+  ASSERT_NE(format, nullptr);
+  TComboBox* box = format->FontSizeComboBox();
+  ASSERT_TRUE(WaitUntil([&] { return OnScreen(box); }));
+  QLineEdit* edit = static_cast<QComboBox*>(box->Widget())->lineEdit();
+  const auto boxShows = [&](const char* aText) { return [&, aText] { return box->Text() == aText; }; };
+  std::vector<Integer> sizesWhileTyping;
+  bool warned = false;
+  ASSERT_TRUE(TSequence()
+                  .Click([&] { return Middle(label); })
+                  .WaitFor(Selected(1), "a click picks the label")
+                  .Click([&] { return ScreenPointOf(box, 10, box->Height() / 2); })
+                  .WaitFor([&] { return window_->ActiveControl() == box; }, "a click puts the caret in the size box")
+                  .PressKey('A', {ssCtrl})
+                  .WaitFor([&] { return edit->selectedText() == QStringLiteral("10"); }, "Ctrl+A selects the box's text")
+                  .TypeText("1")
+                  .WaitFor(boxShows("1"), "the 1 replaces the selected text")
+                  .Do([&] { sizesWhileTyping.push_back(label->Font()->Size()); })
+                  .TypeText("2")
+                  .WaitFor(boxShows("12"), "the box shows 12")
+                  .Do([&] { sizesWhileTyping.push_back(label->Font()->Size()); })
+                  .PressKey(VK_RETURN)
+                  .WaitFor([&] { return label->Font()->Size() == 12; }, "Enter applies 12")
+                  .PressKey('A', {ssCtrl})
+                  .TypeText("99999")
+                  .WaitFor(boxShows("99999"), "the box shows 99999")
+                  .PressKey(VK_RETURN)
+                  .WaitFor(ModalActive, "Enter on 99999 warns")
+                  .Do([&] { warned = true; })
+                  .PressKey(VK_RETURN)
+                  .WaitFor([] { return !ModalShown(); }, "Enter closes the warning")
+                  .Run());
+  EXPECT_EQ(sizesWhileTyping, (std::vector<Integer>{10, 10}));
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(label->Font()->Size(), 12);
+  EXPECT_EQ(box->Text(), "12");
+}
+
+TEST_F(DesignerUserRealTest, TheDesignerWindowOpensWithItsTitleBarOnTheScreenWhereverItWasStored) {
+  for (const TPoint stored : {Point(0, 0), Point(-300, -200)}) {
+    SCOPED_TRACE(stored.Y);
+    {
+      auto storage = TppIniStoragePlugIn::CreateInstance();
+      storage->WriteInteger("Designer Position", "WindowState", 0);
+      storage->WriteInteger("Designer Position", "Left", stored.X);
+      storage->WriteInteger("Designer Position", "Top", stored.Y);
+      storage->WriteInteger("Designer Position", "Width", 700);
+      storage->WriteInteger("Designer Position", "Height", 500);
+    }
+    window_ = std::make_unique<TppDesignerWindow>(nullptr);
+    window_->AfterConstruction();
+    window_->SetReport(report_);
+    window_->LoadPreferences();
+    ASSERT_TRUE(ShowActive(window_.get()));
+    QWidget* w = window_->Widget();
+    const auto frameTop = [w] { return w->geometry().top() - w->windowHandle()->frameMargins().top(); };
+    const auto frameLeft = [w] { return w->geometry().left() - w->windowHandle()->frameMargins().left(); };
+    ASSERT_TRUE(WaitUntil([&] { return w->windowHandle()->frameMargins().top() > 0; }));
+    const TRect work = Screen->WorkAreaRect();
+    EXPECT_TRUE(WaitUntil([&] { return frameTop() >= work.Top && frameLeft() >= work.Left; }))
+        << "frame at " << frameLeft() << ", " << frameTop();
+    window_.reset();
+  }
+}
+
+TEST_F(DesignerUserRealTest, APointerRestingOnAToolbarButtonShowsItsHint) {
+  ASSERT_TRUE(Open());
+  auto* align = Named<TppActionToolbar>("Align");
+  ASSERT_NE(align, nullptr);
+  align->SetVisible(true);
+  ASSERT_TRUE(WaitUntil([&] { return OnScreen(align); }));
+  TppToolbarButton* button = align->Button(0);
+  ASSERT_FALSE(button->Hint().empty());
+  const auto hintShows = [&](const String& aText) {
+    return [aText] {
+      THintWindow* hint = detail::ShownHintWindow();
+      return hint && hint->Caption() == aText && OnScreen(hint);
+    };
+  };
+  ASSERT_TRUE(TSequence()
+                  .MoveTo([&] { return ScreenPointOf(button); })
+                  .WaitFor(hintShows(button->Hint()), "the button's hint shows")
+                  .MoveTo([&] { return At(400, 40); })
+                  .WaitFor([] { return detail::ShownHintWindow() == nullptr; }, "it goes when the pointer leaves")
+                  .Run());
+}
+
+}  // namespace
