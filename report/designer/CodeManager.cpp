@@ -111,6 +111,9 @@ void TraCodeManager::BuildControls() {
   editorSplitter_->SetParent(sheet);
   editorSplitter_->SetTop(explorerPanel_->Height());
   editorSplitter_->SetAlign(alTop);
+  // Made standing at the left, it is as high as the page: along the top it is 3 high, or it
+  // would take the editor's room.
+  editorSplitter_->SetHeight(3);
   editorSplitter_->SetBeveled(false);
   editorSplitter_->SetMinSize(20);
 
