@@ -977,7 +977,9 @@ TEST_F(CodeManagerTest, OnlyADragBegunInTheVariablesListReordersTheCalculations)
   TppReportListView* variables = Explorer()->List();
   ASSERT_TRUE(variables->AllowDragReorder());
 
-  // The toolbox on its Language tab, with an entry listed and chosen.
+  // The toolbox on its Language tab, with an entry listed and chosen below a tree short enough
+  // to leave the list room.
+  page->Toolbox()->SetTreeHeight(120);
   auto* tabs = FindControlIn<TTabSet>(page->ToolboxPanel());
   ASSERT_NE(tabs, nullptr);
   tabs->SetTabIndex(2);
@@ -992,6 +994,7 @@ TEST_F(CodeManagerTest, OnlyADragBegunInTheVariablesListReordersTheCalculations)
     TestKit::ProcessMessages();
   }
   ASSERT_GT(tools->Items()->Count(), 0);
+  ASSERT_GT(tools->Height(), 40);
   TestKit::Click(tools, ItemMiddle(tools->Items()->Item(0)).X, ItemMiddle(tools->Items()->Item(0)).Y);
   ASSERT_NE(tools->Selected(), nullptr);
 

@@ -240,16 +240,17 @@ TEST_F(CodeManagerRealTest, AToolboxEntryDroppedOnTheVariablesListLeavesTheOrder
   for (TTreeNode* node = toolTree->Items()->GetFirstNode(); node && tools->Items()->Count() == 0; node = node->GetNext())
     toolTree->SetSelected(node);
   ASSERT_GT(tools->Items()->Count(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return OnScreen(tools) && tools->Height() > 40; })) << "the toolbox's list shown";
   const String entry = tools->Items()->Item(0)->Caption();
   const auto toolEntry = [&] { return ItemPointIn(tools, entry); };
 
   TSequence pick;
   pick.Click([&] { return ItemPoint("Variable1"); })
-      .WaitFor([&] { return list->GetSelectedObject() == variables[0]; }, "Variable1 selected")
-      .Click(toolEntry)
-      .WaitFor([&] { return tools->Selected() != nullptr; }, "the toolbox entry selected");
+      .WaitFor([&] { return list->GetSelectedObject() == variables[0]; }, "Variable1 selected");
   ASSERT_TRUE(pick.Run());
-  WaitOutDoubleClickTime();
+  // Chosen without a click: a pointer resting on an entry brings up its hint, which would take
+  // the press.
+  tools->SetSelected(tools->Items()->Item(0));
 
   // Dragged from the toolbox onto Variable3 and let go there.
   const auto dragOnto = [&](std::function<QPoint()> from, TControl* source) {
