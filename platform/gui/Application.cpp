@@ -1,13 +1,17 @@
 #include "platform/gui/Application.h"
 
+#include "platform/gui/ApplicationEnd.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QUrl>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -35,15 +39,37 @@ struct TPendingKey {
 namespace {
 
 TApplication* gApplication = nullptr;
+bool gEnded = false;
+std::vector<std::shared_ptr<void>>& KeptForTheRun() {
+  static std::vector<std::shared_ptr<void>> kept;
+  return kept;
+}
 const HWND kApplicationHandle = reinterpret_cast<HWND>(std::uintptr_t{0x1000});
 
-// Frees the application object (and the forms it owns) before the Qt application goes.
+// A last resort for an application object made again after the end (by a static's destructor).
 struct ApplicationHolder {
   ~ApplicationHolder() {
     delete gApplication;
     gApplication = nullptr;
   }
 };
+
+// Ends the window layer as the main thread's thread-local storage is released at exit: made
+// after the Qt application (and so after Qt's own thread-local storage), it is released before
+// it, and before every static object.
+struct TEndWithMainThread {
+  ~TEndWithMainThread() { EndApplication(); }
+};
+
+void EndApplicationRoutine() { EndApplication(); }
+
+// Called as the application object is made on the main thread.
+void ArrangeTheEnd() {
+  static thread_local TEndWithMainThread end;
+  (void)end;
+  static const bool routine = (qAddPostRoutine(EndApplicationRoutine), true);
+  (void)routine;
+}
 
 }  // namespace
 
@@ -68,8 +94,33 @@ TApplication* TApplicationRef::Get() const {
     EnsureQtApplication();
     static ApplicationHolder holder;
     gApplication = new TApplication(nullptr);
+    if (!gEnded && QCoreApplication::instance()->thread() == QThread::currentThread()) ArrangeTheEnd();
   }
   return gApplication;
+}
+
+void KeepForTheRun(std::shared_ptr<void> aObject) {
+  if (!aObject) return;
+  // The application object arranges the end that frees it.
+  (void)Application.Get();
+  KeptForTheRun().push_back(std::move(aObject));
+}
+
+int EndApplication() {
+  if (gEnded) return 0;
+  gEnded = true;
+  std::vector<std::shared_ptr<void>>& kept = KeptForTheRun();
+  while (!kept.empty()) kept.pop_back();
+  delete gApplication;
+  gApplication = nullptr;
+  if (!QCoreApplication::instance()) return 0;
+  const int open = Screen->FormCount();
+  for (int i = 0; i < open; ++i) {
+    TCustomForm* form = Screen->Forms(i);
+    std::fprintf(stderr, "A form is still open at the end of the program: %s \"%s\"\n", form->ClassName().c_str(),
+                 form->Name().c_str());
+  }
+  return open;
 }
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), handle_(kApplicationHandle) {

@@ -123,7 +123,15 @@ void TppCalcOrderDialog::MoveSelected(Integer aDelta) {
 void TppCalcOrderDialog::spbMoveUpClick(TObject*) { MoveSelected(-1); }
 void TppCalcOrderDialog::spbMoveDownClick(TObject*) { MoveSelected(1); }
 
-void TppCalcOrderDialog::btnCancelClick(TObject*) {
+void TppCalcOrderDialog::btnCancelClick(TObject*) { RestoreOrders(); }
+
+// The close box and Alt+F4 end the dialog as Cancel does.
+void TppCalcOrderDialog::DoClose(TCloseAction& Action) {
+  TppCustomCalcOrderDialog::DoClose(Action);
+  if (Action != caNone && ModalResult() != mrOk) RestoreOrders();
+}
+
+void TppCalcOrderDialog::RestoreOrders() {
   if (!report_) return;
   for (int b = 0; b < report_->BandCount(); ++b) {
     TppBand* band = report_->GetBand(b);

@@ -1,7 +1,8 @@
 // TppCalcOrderDialog: the order in which a band's variables are calculated. The explorer shows
 // the report's bands and, for the band chosen, its variables in calculation order; the arrows
 // (or a drag in the list) move the selected variable. Cancel puts back the order of every
-// variable of every band as it was when the report was assigned.
+// variable of every band as it was when the report was assigned, and so does closing the
+// dialog any other way than by OK (Esc, the close box, Alt+F4).
 #pragma once
 
 #include <memory>
@@ -41,9 +42,14 @@ class TppCalcOrderDialog : public TppCustomCalcOrderDialog {
   TButton* btnOK = nullptr;
   TButton* btnCancel = nullptr;
 
+ protected:
+  void DoClose(TCloseAction& Action) override;
+
  private:
   // The list's selected variable moves to the order given, and stays selected.
   void MoveSelected(Integer aDelta);
+  // Every variable of every band back to its order at assignment.
+  void RestoreOrders();
 
   TppCustomReport* report_ = nullptr;
   std::unique_ptr<TppCustomReportExplorer> explorer_;

@@ -194,22 +194,29 @@ TppComponent* TppDesignerWindow::CreateComponentAt(Integer x, Integer y) {
   try {
     auto* component = dynamic_cast<TppComponent*>(ppCreateReportComponent(currentReport_, componentClass));
     if (component) {
-      component->SetBand(band);
-      component->SetSpLeft(x);
-      component->SetSpTop(y - band->GetSpTop());
-      component->AddFlags(ppcfBeingCreated);
-      if (dynamic_cast<TppCustomText*>(component)) {
-        component->SetFont(defaultFont_.get());
-        component->SetAlignment(DefaultAlignment);
-        component->SetTransparent(true);
-      }
-      if (component->IsDataAware()) component->SetDataPipeline(band->GetDataPipeline());
-      if (TppCustomRegion* region = RegionAt(band, Point(x, y))) component->SetRegion(region);
-      // A subreport makes its child report here.
-      component->InitNewComponent();
-      OnCreateComponent.CallIfAssigned(this, component);
       bool valid = true;
-      OnValidateComponent.CallIfAssigned(this, component, valid);
+      try {
+        component->SetBand(band);
+        component->SetSpLeft(x);
+        component->SetSpTop(y - band->GetSpTop());
+        component->AddFlags(ppcfBeingCreated);
+        if (dynamic_cast<TppCustomText*>(component)) {
+          component->SetFont(defaultFont_.get());
+          component->SetAlignment(DefaultAlignment);
+          component->SetTransparent(true);
+        }
+        if (component->IsDataAware()) component->SetDataPipeline(band->GetDataPipeline());
+        if (TppCustomRegion* region = RegionAt(band, Point(x, y))) component->SetRegion(region);
+        // A subreport makes its child report here.
+        component->InitNewComponent();
+        OnCreateComponent.CallIfAssigned(this, component);
+        OnValidateComponent.CallIfAssigned(this, component, valid);
+      } catch (...) {
+        // A failed creation (the host's events may raise) takes back what it made.
+        delete component;
+        PressSelectButton();
+        throw;
+      }
       component->RemoveFlags(ppcfBeingCreated);
       if (valid) {
         NotifyModified();

@@ -1,7 +1,10 @@
 #include "report/designer/DocHistory.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
+#include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/IniStorage.h"
 
@@ -17,6 +20,16 @@ String HistoryEntryKey(Integer index) {
   String key = "R";
   key += IntToStr(index);
   return key;
+}
+
+// Two names are one layout as the file system takes them: the same text, or names that differ
+// only in case and that the file system finds to be one file (a case-blind volume). Layouts
+// named alike but in other case are two files here, each with its own entry.
+bool SameLayout(const String& a, const String& b) {
+  if (a == b) return true;
+  if (!AnsiSameText(a, b)) return false;
+  std::error_code error;
+  return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error) && !error;
 }
 
 }  // namespace
@@ -129,6 +142,9 @@ void TppDocHistory::LoadFromStorage() {
     if (value.empty()) continue;
     auto data = std::make_unique<TStringList>();
     SplitItems(value, data.get());
+    // A damaged list may name a layout twice: its most recent entry stands.
+    const String name = data->Strings(0);
+    if (std::any_of(kept.begin(), kept.end(), [&](const auto& k) { return SameLayout(k->Strings(0), name); })) continue;
     kept.push_back(std::move(data));
   }
   // Inserted from the last read to the first, so "R0" ends up as entry 0.
@@ -140,23 +156,26 @@ void TppDocHistory::SaveToStorage() {
   const std::unique_ptr<TppIniStorage> storage = TppIniStoragePlugIn::CreateInstance();
   storage->EraseSection(kSection);
   storage->WriteInteger(kSection, "Max", maximum_);
-  for (int i = 0; i < names_->Count(); ++i) {
-    const int index = data_->IndexOf(names_->Strings(i));
-    if (index < 0) continue;
-    storage->WriteString(kSection, HistoryEntryKey(i), JoinItems(static_cast<TStrings*>(data_->Objects(index))));
-  }
+  for (int i = 0; i < names_->Count(); ++i)
+    storage->WriteString(kSection, HistoryEntryKey(i), JoinItems(static_cast<TStrings*>(data_->Objects(i))));
 }
 
 // --- Entries ------------------------------------------------------------------------------
 
 void TppDocHistory::AddDocument(const String& aName, TStrings* aData) {
-  const int index = names_->IndexOf(aName);
+  const int index = IndexOfLayout(aName);
   if (index == 0) return;
   if (index > 0) DeleteEntry(index);
   InsertEntry(aName, aData);
   // A list read longer than its maximum (keys up to "R" + Max are read) shrinks to it here.
   while (names_->Count() > 0 && names_->Count() > maximum_) DeleteEntry(names_->Count() - 1);
   UpdateCaptions();
+}
+
+int TppDocHistory::IndexOfLayout(const String& aName) const {
+  for (int i = 0; i < names_->Count(); ++i)
+    if (SameLayout(names_->Strings(i), aName)) return i;
+  return -1;
 }
 
 void TppDocHistory::InsertEntry(const String& aName, TStrings* aData) {
@@ -191,12 +210,10 @@ void TppDocHistory::InsertEntry(const String& aName, TStrings* aData) {
 
 void TppDocHistory::DeleteEntry(int aIndex) {
   auto* item = static_cast<TMenuItem*>(names_->Objects(aIndex));
-  const String name = names_->Strings(aIndex);
   names_->Delete(aIndex);
+  data_->Delete(aIndex);
   // The item is freed at once: it shows nothing any more.
   delete item;
-  const int data = data_->IndexOf(name);
-  if (data >= 0) data_->Delete(data);
 }
 
 void TppDocHistory::UpdateCaptions() {
@@ -218,10 +235,8 @@ void TppDocHistory::SetOnMenuItemClick(TNotifyEvent aHandler) {
 }
 
 TStrings* TppDocHistory::GetMenuItemData(TMenuItem* aMenuItem) const {
-  const int entry = names_->IndexOfObject(aMenuItem);
-  if (!aMenuItem || entry < 0) return nullptr;
-  const int index = data_->IndexOf(names_->Strings(entry));
-  return index < 0 ? nullptr : static_cast<TStrings*>(data_->Objects(index));
+  const int entry = aMenuItem ? names_->IndexOfObject(aMenuItem) : -1;
+  return entry < 0 ? nullptr : static_cast<TStrings*>(data_->Objects(entry));
 }
 
 TMenuItem* TppDocHistory::GetMenuItem(int aIndex) const { return static_cast<TMenuItem*>(names_->Objects(aIndex)); }

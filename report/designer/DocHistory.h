@@ -1,6 +1,7 @@
 // TppDocHistory: the recently opened report layouts, shown as numbered items at the end of one
 // of the designer's menus and kept in the settings storage (section "Last Reports Accessed")
-// between runs. Entry 0 is the most recent; names are compared ignoring case.
+// between runs. Entry 0 is the most recent. Names are compared as the file system compares them:
+// names that differ only in case are one entry only where they name one file.
 //
 // `DocHistory.h`: `TppDocHistory`, the recent layouts under the File menu, kept in the settings
 // section "Last Reports Accessed". A stored "Max" above 99 is read (and saved) as 99, and at most
@@ -47,6 +48,8 @@ class TppDocHistory : public TPersistent {
 
  private:
   class TItemWatcher;
+  // The entry of the layout named; -1 when there is none.
+  int IndexOfLayout(const String& aName) const;
   void InsertEntry(const String& aName, TStrings* aData);
   void DeleteEntry(int aIndex);
   void UpdateCaptions();
@@ -56,7 +59,8 @@ class TppDocHistory : public TPersistent {
 
   // Each name's object is the menu item showing the entry.
   std::unique_ptr<TStringList> names_;
-  // Each name's object is the entry's data, owned.
+  // Entry i's data, owned, as the object of item i (named as the entry): kept by position, so
+  // that no two entries ever share or swap their data.
   std::unique_ptr<TStringList> data_;
   TMenuItem* separator_ = nullptr;
   TComponent* owner_ = nullptr;

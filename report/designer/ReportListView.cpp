@@ -304,14 +304,16 @@ void TppReportListView::MouseDown(TMouseButton Button, TShiftState Shift, Intege
 
 void TppReportListView::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
   TppListView::DragOver(Source, X, Y, State, Accept);
-  if (!allowDrag_) return;
+  // Reordering moves the list's own selected item: a drag from elsewhere is left to the
+  // control's own handling.
+  if (!allowDrag_ || Source != this) return;
   TListItem* item = GetItemAt(X, Y);
   Accept = item && item != Selected();
 }
 
 void TppReportListView::DragDrop(TObject* Source, Integer X, Integer Y) {
   TppListView::DragDrop(Source, X, Y);
-  if (!allowDrag_ || !builder_) return;
+  if (!allowDrag_ || !builder_ || Source != this) return;
   TListItem* target = GetItemAt(X, Y);
   auto* component = target ? dynamic_cast<TppComponent*>(static_cast<TObject*>(target->Data())) : nullptr;
   TObject* source = GetSelectedObject();

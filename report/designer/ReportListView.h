@@ -141,6 +141,8 @@ class TppReportListView : public TppListView {
   TppListBuilder* Builder() const { return builder_; }
   TppClassImageList* ClassImages() const { return imageList_; }
   void SetClassImages(TppClassImageList* aImages);
+  // With drag reorder allowed, a drag begun in the list moves its selected item onto the item
+  // dropped on; drags from other controls reorder nothing.
   bool AllowDragReorder() const { return allowDrag_; }
   void SetAllowDragReorder(bool value) { allowDrag_ = value; }
   bool Rebuilding() const { return rebuilding_; }

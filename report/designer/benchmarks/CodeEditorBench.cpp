@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/ApplicationEnd.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/SysUtils.h"
@@ -41,7 +42,8 @@ struct Host {
 };
 
 Host& Shared() {
-  static Host host;
+  // Freed at the end of the window layer, while Qt still runs: not as a static after it.
+  static Host& host = KeepForTheRun(std::make_unique<Host>());
   return host;
 }
 

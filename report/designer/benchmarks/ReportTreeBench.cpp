@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/ApplicationEnd.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/SysUtils.h"
@@ -134,7 +135,8 @@ struct Bench {
 };
 
 Bench& Shared() {
-  static Bench bench;
+  // Freed at the end of the window layer, while Qt still runs: not as a static after it.
+  static Bench& bench = KeepForTheRun(std::make_unique<Bench>());
   return bench;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/ApplicationEnd.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
@@ -37,7 +38,8 @@ struct Bench {
 };
 
 Bench& Shared() {
-  static Bench bench;
+  // Freed at the end of the window layer, while Qt still runs: not as a static after it.
+  static Bench& bench = KeepForTheRun(std::make_unique<Bench>());
   return bench;
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QCloseEvent>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/ListView.h"
+#include "platform/gui/Messages.h"
 #include "platform/gui/TestKit.h"
 #include "report/designer/PageSettingDialog.h"
 #include "report/designer/ReportExplorer.h"
@@ -130,6 +134,35 @@ TEST_F(CalcOrderDialogTest, CancelPutsEveryBandsOrderBackAndOKKeepsIt) {
   });
   EXPECT_EQ(Order(detail), (std::vector<String>{"C", "A", "B"}));
   EXPECT_EQ(Order(footer), (std::vector<String>{"Y", "X"}));
+}
+
+// Every way of leaving the dialog but OK keeps no reordering: the close box (Alt+F4 reaches
+// the form as the same close request of the window manager) as Cancel and Esc do.
+TEST_F(CalcOrderDialogTest, EveryEndButOKPutsTheOrderBack) {
+  struct TEnd {
+    const char* name;
+    std::function<void(TppCalcOrderDialog&)> end;
+    std::vector<String> kept;
+  };
+  const std::vector<String> before{"A", "B", "C"}, moved{"C", "A", "B"};
+  const TEnd ends[] = {
+      {"Cancel", [](TppCalcOrderDialog& d) { d.btnCancel->Click(); }, before},
+      {"Esc", [](TppCalcOrderDialog&) { TestKit::PressKey(VK_ESCAPE); }, before},
+      {"close box", [](TppCalcOrderDialog& d) { QCoreApplication::postEvent(d.Widget(), new QCloseEvent); }, before},
+      {"OK", [](TppCalcOrderDialog& d) { d.btnOK->Click(); }, moved},  // last: it keeps the move
+  };
+  for (const TEnd& e : ends) {
+    SCOPED_TRACE(e.name);
+    Open(detail, [&](TppCalcOrderDialog& d) {
+      ASSERT_TRUE(d.Visible());
+      d.Explorer()->ListView()->SelectObject(variables["C"]);
+      TestKit::Click(d.spbMoveUp);
+      TestKit::Click(d.spbMoveUp);
+      EXPECT_EQ(Order(detail), moved);
+      e.end(d);
+    });
+    EXPECT_EQ(Order(detail), e.kept);
+  }
 }
 
 TEST_F(CalcOrderDialogTest, ThePageStyleCommandHandsItsSettingToTheDialogAndTakesTheChoiceBack) {

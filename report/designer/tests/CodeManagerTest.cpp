@@ -16,6 +16,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/DragDrop.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Menus.h"
@@ -950,6 +951,90 @@ TEST_F(CodeManagerTest, TheStartUpsToolboxStandsInThePageAndTheViewMenuHidesAndS
   EXPECT_FALSE(TraCodeManagerMenu::ItemByTag(view, 3)->Checked());
   TraCodeManagerMenu::ItemByTag(view, 3)->Click();
   EXPECT_TRUE(page->ToolboxPanel()->Visible());
+}
+
+}  // namespace
+
+namespace {
+
+// The first control of the class under aParent, depth first.
+template <class C>
+C* FindControlIn(TWinControl* aParent, C* aSkip = nullptr) {
+  for (int i = 0; i < aParent->ControlCount(); ++i) {
+    TControl* control = aParent->Controls(i);
+    if (auto* found = dynamic_cast<C*>(control); found && found != aSkip) return found;
+    if (auto* inner = dynamic_cast<TWinControl*>(control))
+      if (C* found = FindControlIn<C>(inner, aSkip)) return found;
+  }
+  return nullptr;
+}
+
+// The middle of an item's row, in its list's coordinates.
+TPoint ItemMiddle(TListItem* aItem) {
+  const TRect r = aItem->DisplayRect(drBounds);
+  return TPoint{r.Left + 8, (r.Top + r.Bottom) / 2};
+}
+
+// A left-button drag with the mouse: pressed on aFrom's point, moved past the threshold and
+// onto aTo's point, released there. Answers the control the drag was over before the release.
+TObject* MouseDrag(TControl* aFrom, TPoint aStart, TControl* aTo, TPoint aEnd) {
+  TestKit::MouseDown(aFrom, aStart.X, aStart.Y);
+  TestKit::MouseMove(aFrom, aStart.X + 12, aStart.Y);
+  TestKit::MouseMove(aTo, aEnd.X, aEnd.Y + 1);
+  TestKit::MouseMove(aTo, aEnd.X, aEnd.Y);
+  TDragObject* dragged = CurrentDragObject();
+  TObject* over = dragged ? dragged->DragTarget() : nullptr;
+  TestKit::MouseUp(aTo, aEnd.X, aEnd.Y);
+  TestKit::ProcessMessages();
+  return over;
+}
+
+TEST_F(CodeManagerTest, OnlyADragBegunInTheVariablesListReordersTheCalculations) {
+  TppVariable* var3 = AddVariable(&owner_, detail_, "Var3");
+  RegisterCodeToolbox();
+  Open(report_);
+  TraCodeManager* page = EnterCalc();
+  ASSERT_NE(page->Toolbox(), nullptr);
+  SelectVariable("Var1");
+  TppReportListView* variables = Explorer()->List();
+  ASSERT_TRUE(variables->AllowDragReorder());
+
+  // The toolbox on its Language tab, with an entry listed and chosen below a tree short enough
+  // to leave the list room.
+  page->Toolbox()->SetTreeHeight(120);
+  auto* tabs = FindControlIn<TTabSet>(page->ToolboxPanel());
+  ASSERT_NE(tabs, nullptr);
+  tabs->SetTabIndex(2);
+  TestKit::ProcessMessages();
+  auto* tools = FindControlIn<TppReportListView>(page->ToolboxPanel());
+  ASSERT_NE(tools, nullptr);
+  ASSERT_NE(tools, static_cast<TppReportListView*>(variables));
+  TTreeView* toolTree = FindControlIn<TTreeView>(page->ToolboxPanel());
+  ASSERT_NE(toolTree, nullptr);
+  for (TTreeNode* node = toolTree->Items()->GetFirstNode(); node && tools->Items()->Count() == 0; node = node->GetNext()) {
+    toolTree->SetSelected(node);
+    TestKit::ProcessMessages();
+  }
+  ASSERT_GT(tools->Items()->Count(), 0);
+  ASSERT_GT(tools->Height(), 40);
+  TestKit::Click(tools, ItemMiddle(tools->Items()->Item(0)).X, ItemMiddle(tools->Items()->Item(0)).Y);
+  ASSERT_NE(tools->Selected(), nullptr);
+
+  // A toolbox entry dragged onto Var3 while Var1 is selected reaches the list and changes no
+  // variable's order.
+  ASSERT_EQ(variables->GetSelectedObject(), var1_);
+  EXPECT_EQ(MouseDrag(tools, ItemMiddle(tools->Items()->Item(0)), variables, ItemMiddle(Item("Var3"))),
+            static_cast<TObject*>(variables));
+  EXPECT_EQ(var1_->CalcOrder(), 0);
+  EXPECT_EQ(var2_->CalcOrder(), 1);
+  EXPECT_EQ(var3->CalcOrder(), 2);
+  EXPECT_FALSE(report_->Modified());
+
+  // Var1 dragged within the list onto Var3 takes its place.
+  MouseDrag(variables, ItemMiddle(Item("Var1")), variables, ItemMiddle(Item("Var3")));
+  EXPECT_EQ(var1_->CalcOrder(), 2);
+  EXPECT_EQ(var2_->CalcOrder(), 0);
+  EXPECT_EQ(var3->CalcOrder(), 1);
 }
 
 }  // namespace

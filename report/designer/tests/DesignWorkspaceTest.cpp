@@ -7,6 +7,7 @@
 #include <QtGui/QImage>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gui/Application.h"
@@ -50,13 +51,21 @@ struct TWindowListener : TObject {
   std::vector<std::vector<TObject*>> Published;
   std::vector<TComponent*> Created;
   bool Refuse = false;
+  // The event that raises, if any: "create" or "validate".
+  std::string Raise;
   void SelectionChanged(TppDesignerSelectionList* aList) {
     std::vector<TObject*> items;
     for (int i = 0; i < aList->Count(); ++i) items.push_back(aList->Items(i));
     Published.push_back(items);
   }
-  void CreateComponent(TObject*, TComponent* aComponent) { Created.push_back(aComponent); }
-  void ValidateComponent(TObject*, TComponent*, bool& aValid) { aValid = !Refuse; }
+  void CreateComponent(TObject*, TComponent* aComponent) {
+    Created.push_back(aComponent);
+    if (Raise == "create") throw Exception("The host refused to create it");
+  }
+  void ValidateComponent(TObject*, TComponent*, bool& aValid) {
+    if (Raise == "validate") throw Exception("The host refused to validate it");
+    aValid = !Refuse;
+  }
 };
 
 // A host that offers a display format of its own and notes whom it was asked for.
@@ -364,6 +373,53 @@ TEST_F(DesignWorkspaceTest, ARefusedComponentIsFreedAndAFrameInstanceGetsNone) {
   EXPECT_EQ(messages, (std::vector<String>{"New components cannot be added to frame instances."}));
   EXPECT_TRUE(listener_.Created.empty());
   EXPECT_EQ(header_->GetObjectCount(), 0);
+}
+
+// A host event that raises undoes the creation: the user sees the message, and the band, the
+// report's components, the outline, the selection and the modified mark are as they were.
+TEST_F(DesignWorkspaceTest, AComponentWhoseHostEventRaisesIsTakenBack) {
+  struct TCase {
+    const char* raise;
+    const char* message;
+  };
+  const TCase cases[] = {{"create", "The host refused to create it."}, {"validate", "The host refused to validate it."}};
+  TppDesignerWindow* w = Open();
+  auto* outline = dynamic_cast<TppReportTreeWindow*>(w->FindComponent("ReportOutline"));
+  ASSERT_NE(outline, nullptr);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.raise);
+    for (const char* className : {"TppLabel", "TppSubReport"}) {
+      SCOPED_TRACE(className);
+      listener_.Raise = c.raise;
+      listener_.Created.clear();
+      report_->SetModified(false);
+      TestKit::Click(PaletteButton(className));
+      const int components = owner_.ComponentCount();
+      const int nodes = outline->ObjectTree()->Items()->Count();
+      std::vector<String> messages;
+      {
+        TModalResponderScope responder([&](TModalRequest& r) {
+          if (r.Kind == mkMessage) messages.push_back(r.Text);
+        });
+        TestKit::Click(w->Workspace(), 30, 10);
+        TestKit::ProcessMessages();
+      }
+      EXPECT_EQ(messages, (std::vector<String>{c.message}));
+      ASSERT_EQ(listener_.Created.size(), 1u);
+      EXPECT_EQ(header_->GetObjectCount(), 0);
+      EXPECT_EQ(owner_.ComponentCount(), components);
+      EXPECT_TRUE(Selected().empty());
+      EXPECT_FALSE(report_->Modified());
+      EXPECT_TRUE(SelectButton()->Down());
+      EXPECT_EQ(outline->ObjectTree()->Items()->Count(), nodes) << "the outline keeps no node of it";
+    }
+  }
+  // The same click without the failure makes the component.
+  listener_.Raise.clear();
+  TestKit::Click(PaletteButton("TppLabel"));
+  TestKit::Click(w->Workspace(), 30, 10);
+  EXPECT_EQ(header_->GetObjectCount(), 1);
+  EXPECT_EQ(Selected().size(), 1u);
 }
 
 TEST_F(DesignWorkspaceTest, DraggingALabelMovesItAndSnapsItToTheBandsGrid) {

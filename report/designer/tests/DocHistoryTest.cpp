@@ -115,15 +115,15 @@ TEST_F(DocHistoryTest, AddingReordersTrimsAndRenumbers) {
   WriteIni("[Last Reports Accessed]\nMax=5\nR0=A,1,0\nR1=B,1,0\nR2=C,1,0\nR3=D,1,0\nR4=E,1,0\n");
   Open();
   // The first again: nothing changes, not even its data.
-  Add("a", {"0", "99"});
+  Add("A", {"0", "99"});
   EXPECT_EQ(Items(history_->GetMenuItemData(history_->GetMenuItem(0))), (std::vector<String>{"A", "1", "0"}));
-  // The third, named in other case: one entry, on top, with the new data.
-  Add("c", {"0", "42"});
+  // The third again: one entry, on top, with the new data.
+  Add("C", {"0", "42"});
   // A sixth: the oldest (E) goes.
   Add("F", {"1", "0"});
-  EXPECT_EQ(FileMenu(), (std::vector<String>{"&New", "&Open...", "-", "&1 F", "&2 c", "&3 A", "&4 B", "&5 D"}));
+  EXPECT_EQ(FileMenu(), (std::vector<String>{"&New", "&Open...", "-", "&1 F", "&2 C", "&3 A", "&4 B", "&5 D"}));
   Close();
-  EXPECT_EQ(ReadIni(), "[Last Reports Accessed]\nMax=5\nR0=F,1,0\nR1=c,0,42\nR2=A,1,0\nR3=B,1,0\nR4=D,1,0\n");
+  EXPECT_EQ(ReadIni(), "[Last Reports Accessed]\nMax=5\nR0=F,1,0\nR1=C,0,42\nR2=A,1,0\nR3=B,1,0\nR4=D,1,0\n");
 }
 
 TEST_F(DocHistoryTest, CommasSplitStoredValuesButNamesWrittenHereReadBackWhole) {
@@ -230,6 +230,56 @@ TEST_F(DocHistoryTest, ADamagedMaximumIsReadAsNinetyNine) {
     EXPECT_NE(written.find("\n" + last), std::string::npos);
     EXPECT_EQ(written.find("R" + std::to_string(c.Read) + "="), std::string::npos);
   }
+}
+
+// Layout files whose names differ only in case are two files here: each entry keeps its own
+// data through trimming and reordering, and the menu entry opens the layout it names. A name
+// the file system takes for one of them (a case-blind volume, played here by a link) is that
+// layout's entry.
+TEST_F(DocHistoryTest, NamesDifferingOnlyInCaseAreTheLayoutsTheFileSystemMakesOfThem) {
+  const std::filesystem::path folder = storage_->Root() / "layouts";
+  std::filesystem::create_directories(folder);
+  const String upper = (folder / "Pay.rtm").string(), lower = (folder / "pay.rtm").string();
+  const String other = (folder / "Other.rtm").string(), linked = (folder / "PAY.rtm").string();
+  std::ofstream(upper) << "upper";
+  std::ofstream(lower) << "lower";
+  if (std::filesystem::equivalent(upper, lower)) GTEST_SKIP() << "a case-blind file system";
+  std::filesystem::create_symlink(lower, linked);
+  // Read one longer than its maximum, as a damaged list may be.
+  WriteIni("[Last Reports Accessed]\nMax=2\nR0=" + upper + ",1,1\nR1=" + lower + ",1,2\nR2=" + other + ",1,3\n");
+  Open();
+  ASSERT_EQ(history_->GetCount(), 3);
+  const auto dataOf = [&](int i) { return Items(history_->GetMenuItemData(history_->GetMenuItem(i))); };
+  EXPECT_EQ(dataOf(0), (std::vector<String>{upper, "1", "1"}));
+  EXPECT_EQ(dataOf(1), (std::vector<String>{lower, "1", "2"}));
+
+  struct TStep {
+    const char* what;
+    String added;
+    std::vector<std::vector<String>> entries;  // each entry's data, newest first
+  };
+  const TStep steps[] = {
+      {"a new layout trims the list to two", other + "2", {{other + "2", "1", "9"}, {upper, "1", "1"}}},
+      {"the other case is another layout", lower, {{lower, "1", "9"}, {other + "2", "1", "9"}}},
+      {"the first case again", upper, {{upper, "1", "9"}, {lower, "1", "9"}}},
+      {"a name the file system takes for the lower one", linked, {{linked, "1", "9"}, {upper, "1", "9"}}},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    Add(step.added, {"1", "9"});
+    ASSERT_EQ(history_->GetCount(), static_cast<int>(step.entries.size()));
+    for (int i = 0; i < history_->GetCount(); ++i) EXPECT_EQ(dataOf(i), step.entries[static_cast<std::size_t>(i)]);
+  }
+  Close();
+  EXPECT_EQ(ReadIni(), "[Last Reports Accessed]\nMax=2\nR0=" + linked + ",1,9\nR1=" + upper + ",1,9\n");
+}
+
+// A list that names a layout twice keeps its most recent entry only.
+TEST_F(DocHistoryTest, ALayoutStoredTwiceIsListedOnce) {
+  WriteIni("[Last Reports Accessed]\nMax=5\nR0=Journal,1,0\nR1=Ledger,0,3\nR2=Journal,0,8\n");
+  Open();
+  EXPECT_EQ(FileMenu(), (std::vector<String>{"&New", "&Open...", "-", "&1 Journal", "&2 Ledger"}));
+  EXPECT_EQ(Items(history_->GetMenuItemData(history_->GetMenuItem(0))), (std::vector<String>{"Journal", "1", "0"}));
 }
 
 }  // namespace

@@ -1,24 +1,33 @@
 // The "Calc" page under the real pointer and keyboard: on a layout file of the test's own, a
 // handler written for a variable is saved with Ctrl+S, prints in the preview and is there when
 // the layout is opened again; a handler made for the report's BeforePrint in the Events view is
-// typed in an editor shown beside the toolbox and runs when the preview prints.
+// typed in an editor shown beside the toolbox and runs when the preview prints; an entry of the
+// code toolbox dragged over the Variables list leaves the calculation order alone, where a
+// variable dragged within the list moves.
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "platform/gui/DragDrop.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/ListView.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/PageControl.h"
+#include "platform/gui/TestKit.h"
+#include "platform/gui/TreeView.h"
 #include "platform/gui/realinput/RealInput.h"
 #include "report/designer/CodeEditor.h"
 #include "report/designer/CodeExplorer.h"
 #include "report/designer/CodeManager.h"
 #include "report/designer/CodeManagerMenus.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/designer/ReportListView.h"
 #include "report/designer/xtests/MenuClicks.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
@@ -109,8 +118,8 @@ class CodeManagerRealTest : public RealInputTest {
     const TRect r = pages->TabRect(aSheet->PageIndex());
     return ScreenPointOf(pages, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
   }
-  QPoint ItemPoint(const char* aCaption) {
-    TraReportListView* list = Page()->Explorer()->List();
+  QPoint ItemPoint(const char* aCaption) { return ItemPointIn(Page()->Explorer()->List(), aCaption); }
+  static QPoint ItemPointIn(TListView* list, const String& aCaption) {
     for (int i = 0; i < list->Items()->Count(); ++i)
       if (list->Items()->Item(i)->Caption() == aCaption) {
         const TRect r = list->Items()->Item(i)->DisplayRect(drBounds);
@@ -245,6 +254,99 @@ TEST_F(CodeManagerRealTest, ABeforePrintHandlerMadeInTheEventsViewIsTypedAndRuns
   preview.Click([&] { return TabPoint(window_->tshPreview); })
       .WaitFor([&] { return PreviewShows("Printed by the handler"); }, "the handler's caption printed");
   ASSERT_TRUE(preview.Run());
+}
+
+// The first control of the class under aParent, depth first, other than aSkip.
+template <class C>
+C* FindControlIn(TWinControl* aParent, C* aSkip = nullptr) {
+  for (int i = 0; i < aParent->ControlCount(); ++i) {
+    TControl* control = aParent->Controls(i);
+    if (auto* found = dynamic_cast<C*>(control); found && found != aSkip) return found;
+    if (auto* inner = dynamic_cast<TWinControl*>(control))
+      if (C* found = FindControlIn<C>(inner, aSkip)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(CodeManagerRealTest, AToolboxEntryDroppedOnTheVariablesListLeavesTheOrderAlone) {
+  OpenDesigner();
+  TppBand* detail = report_->FindBand(ppBandKindNo::Detail);
+  std::vector<TppVariable*> variables{Variable()};
+  for (const char* name : {"Variable2", "Variable3"}) {
+    auto* variable = new TppVariable(owner_.get());
+    variable->SetName(String("pp") + name);
+    variable->SetUserName(name);
+    variable->SetBand(detail);
+    variables.push_back(variable);
+  }
+  const auto orders = [&] {
+    std::vector<Integer> found;
+    for (TppVariable* v : variables) found.push_back(v->CalcOrder());
+    return found;
+  };
+  ASSERT_TRUE(ShowActive(window_.get()));
+  TraCodeManager* page = Page();
+  ASSERT_NE(page, nullptr);
+  TSequence enter;
+  enter.Click([&] { return TabPoint(page->TabSheet()); })
+      .WaitFor([&] { return page->Built() && OnScreen(page->Explorer()->List()); }, "the Calc page shown");
+  ASSERT_TRUE(enter.Run());
+  page->Explorer()->TreeView()->SelectObject(detail);
+  ASSERT_TRUE(WaitUntil([&] { return ItemPoint("Variable3").x() >= 0; })) << "the detail band's variables listed";
+  TraReportListView* list = page->Explorer()->List();
+
+  // The toolbox on its Language tab, an entry listed.
+  auto* tabs = FindControlIn<TTabSet>(page->ToolboxPanel());
+  ASSERT_NE(tabs, nullptr);
+  tabs->SetTabIndex(2);
+  auto* tools = FindControlIn<TppReportListView>(page->ToolboxPanel());
+  auto* toolTree = FindControlIn<TTreeView>(page->ToolboxPanel());
+  ASSERT_NE(tools, nullptr);
+  ASSERT_NE(toolTree, nullptr);
+  for (TTreeNode* node = toolTree->Items()->GetFirstNode(); node && tools->Items()->Count() == 0; node = node->GetNext())
+    toolTree->SetSelected(node);
+  ASSERT_GT(tools->Items()->Count(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return OnScreen(tools) && tools->Height() > 40; })) << "the toolbox's list shown";
+  const String entry = tools->Items()->Item(0)->Caption();
+  const auto toolEntry = [&] { return ItemPointIn(tools, entry); };
+
+  TSequence pick;
+  pick.Click([&] { return ItemPoint("Variable1"); })
+      .WaitFor([&] { return list->GetSelectedObject() == variables[0]; }, "Variable1 selected");
+  ASSERT_TRUE(pick.Run());
+  // Chosen without a click: a pointer resting on an entry brings up its hint, which would take
+  // the press.
+  tools->SetSelected(tools->Items()->Item(0));
+
+  // Dragged from the toolbox onto Variable3 and let go there.
+  const auto dragOnto = [&](std::function<QPoint()> from, TControl* source) {
+    TSequence drag;
+    drag.MoveTo(from)
+        .Press()
+        .MoveTo([&] { return from() + QPoint(10, 0); })
+        .WaitFor([&] { return source->Dragging(); }, "past 5 pixels it drags")
+        .MoveTo([&] { return ItemPoint("Variable3") + QPoint(4, 2); })
+        .MoveTo([&] { return ItemPoint("Variable3"); })
+        .WaitFor(
+            [&] {
+              TDragObject* dragged = CurrentDragObject();
+              return dragged && dragged->DragTarget() == list;
+            },
+            "the drag over the Variables list")
+        .Release()
+        .WaitFor([&] { return !source->Dragging(); }, "the drag over");
+    return drag.Run();
+  };
+  ASSERT_TRUE(dragOnto(toolEntry, tools));
+  TestKit::ProcessMessages();
+  EXPECT_EQ(orders(), (std::vector<Integer>{0, 1, 2})) << "the toolbox entry moved no variable";
+  EXPECT_EQ(list->GetSelectedObject(), variables[0]);
+
+  // Variable1 itself dragged onto Variable3 takes its place.
+  WaitOutDoubleClickTime();
+  ASSERT_TRUE(dragOnto([&] { return ItemPoint("Variable1"); }, list));
+  ASSERT_TRUE(WaitUntil([&] { return variables[0]->CalcOrder() == 2; })) << "Variable1 moved";
+  EXPECT_EQ(orders(), (std::vector<Integer>{2, 0, 1}));
 }
 
 }  // namespace
