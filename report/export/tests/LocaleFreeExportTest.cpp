@@ -33,6 +33,8 @@ class LocaleFreeExport : public JournalShapedFixture {
   void SetUp() override {
     JournalShapedFixture::SetUp();
     RegisterJournalClasses();
+    // The global option set afresh: the test before may have left the PDF's options changed.
+    UnregisterExportDevices();
     RegisterExportDevices();
     Build(40);  // two pages
     auto* header = dynamic_cast<TppBand*>(form->FindComponent("ppHeaderBand1"));
