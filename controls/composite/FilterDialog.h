@@ -208,6 +208,20 @@ using TwwFilterFormFactory = std::function<std::unique_ptr<TwwFilterFormSession>
 void SetFilterFormFactory(TwwFilterFormFactory Factory);
 const TwwFilterFormFactory& FilterFormFactory();
 
+// Sets the maker of search forms for the life of the scope and restores the previous one after.
+class TwwFilterFormFactoryScope {
+ public:
+  explicit TwwFilterFormFactoryScope(TwwFilterFormFactory Factory) : saved_(FilterFormFactory()) {
+    SetFilterFormFactory(std::move(Factory));
+  }
+  ~TwwFilterFormFactoryScope() { SetFilterFormFactory(std::move(saved_)); }
+  TwwFilterFormFactoryScope(const TwwFilterFormFactoryScope&) = delete;
+  TwwFilterFormFactoryScope& operator=(const TwwFilterFormFactoryScope&) = delete;
+
+ private:
+  TwwFilterFormFactory saved_;
+};
+
 using TwwOnInitFilterDlgEvent = TMethodRef<void(TwwFilterDlg* Dialog)>;
 using TwwOnExecuteSQLEvent = TMethodRef<void(TwwFilterDlg* Dialog, TQuery* Query)>;
 using TwwOnEncodeValueEvent = TMethodRef<void(TFieldType AFieldType, const String& AFieldName, String& AUserValue)>;

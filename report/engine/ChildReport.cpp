@@ -5,6 +5,12 @@
 #include "report/engine/Report.h"
 #include "report/engine/SubReport.h"
 
+TppCustomReport* TppChildReport::ParentReport() const {
+  if (auto* subReport = dynamic_cast<TppSubReport*>(Parent()))
+    if (TppCustomReport* report = subReport->GetReport()) return report;
+  return inherited::ParentReport();
+}
+
 TppCustomReport* TppChildReport::MainReport() {
   TppCustomReport* parent = ParentReport();
   return parent ? parent->MainReport() : this;
@@ -27,6 +33,11 @@ void TppChildReport::ServeCancelRequest() {
   TppCustomReport* main = MainReport();
   if (main != this) main->ServeCancelRequest();
   else inherited::ServeCancelRequest();
+}
+
+bool TppChildReport::PumpsMessages() {
+  TppCustomReport* main = MainReport();
+  return main != this ? main->PumpsMessages() : inherited::PumpsMessages();
 }
 
 void TppChildReport::SetModified(bool value) {

@@ -10,6 +10,9 @@ class TppChildReport : public TppBandedReport {
 
   explicit TppChildReport(TComponent* aOwner) : TppBandedReport(aOwner) {}
 
+  // The report of its subreport's band, whatever moved that band; else the one it was given.
+  // A layout read into a report through its template arrives in bands that change reports.
+  TppCustomReport* ParentReport() const override;
   // The parent's main report; itself without parent.
   TppCustomReport* MainReport() override;
   bool HasParent() const override { return true; }
@@ -18,6 +21,9 @@ class TppChildReport : public TppBandedReport {
   void Cancel() override;
   // A cancel is asked of the main report, which runs the job: it is served from here too.
   void ServeCancelRequest() override;
+  // Pumps messages as its main report does: never on the background-printing worker, where
+  // the main report's pump is off and the GUI thread's messages are not its to handle.
+  bool PumpsMessages() override;
   void SetModified(bool value) override;
   String GetStatus() override;
   void SetStatus(const String& aStatus) override;

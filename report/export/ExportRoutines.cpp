@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -17,6 +16,7 @@
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/NumberText.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/export/ReportItems.h"
@@ -249,17 +249,18 @@ String ColorToMaskRange(TColor Color) {
   return r + " " + r + " " + g + " " + g + " " + b + " " + b;
 }
 
-// A PDF writes numbers by the thousand: they are printed directly. c / 255 never lies half
-// way between two thousandths, so printing rounds it as the "0.000" picture does.
+// A PDF writes numbers by the thousand: they are printed directly, never through the C
+// library's locale. c / 255 never lies half way between two thousandths, so printing rounds it
+// as the "0.000" picture does.
 String ColorToPDF(TColor Color) {
   // A page writes the same few colours over and over: each thread keeps the last ones.
   thread_local std::unordered_map<TColor, String> known;
   if (const auto found = known.find(Color); found != known.end()) return found->second;
   const TRgb c = RgbOf(Color);
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f %.3f %.3f", c.R / 255.0, c.G / 255.0, c.B / 255.0);
+  String text =
+      FixedToCText(c.R / 255.0, 3) + ' ' + FixedToCText(c.G / 255.0, 3) + ' ' + FixedToCText(c.B / 255.0, 3);
   if (known.size() >= 64) known.clear();
-  return known.emplace(Color, text).first->second;
+  return known.emplace(Color, std::move(text)).first->second;
 }
 
 void AppendFloatToPDF(String& Out, Double x) {

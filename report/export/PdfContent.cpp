@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/gui/FontMapping.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/runtime/CodePages.h"
+#include "platform/runtime/NumberText.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/export/ExportRoutines.h"
@@ -26,11 +26,7 @@ String F(Double x) { return FloatToPDF(x); }
 String Pt(Double x, Double y) { return F(x) + " " + F(y); }
 
 // A curve point with three decimals, "." whatever the locale.
-String CurveNumber(Double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.3f", x);
-  return text;
-}
+String CurveNumber(Double x) { return FixedToCText(x, 3); }
 
 Double Points(Integer microns) { return MicronsToPointsExact(microns); }
 

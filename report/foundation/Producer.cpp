@@ -326,7 +326,7 @@ void TppProducer::ApplyPreviewFormSettings(TObject* Sender) {
 
 void TppProducer::ProcessMessages() {
   ServeCancelRequest();
-  if (!enableProcessMessages_ || !Application.Exists()) return;
+  if (!PumpsMessages() || !Application.Exists()) return;
   lastMessagePump_ = GetTickCount64();
   Application->ProcessMessages();
 }

@@ -185,6 +185,9 @@ class TppProducer : public TppRelative {
   void SetCurrentPage(Integer value) { currentPage_ = value; }
   const String& DeviceType() const { return deviceType_; }
   bool EnableProcessMessages() const { return enableProcessMessages_; }
+  // Whether ProcessMessages lets the application handle messages: EnableProcessMessages here;
+  // a producer inside another (a child report) follows the one that runs the job.
+  virtual bool PumpsMessages() { return enableProcessMessages_; }
   // Given to the preview, print and cancel dialogs when not empty; streams with the layout.
   TIcon* Icon() const { return icon_.get(); }
   // Copies the icon, unless printing.

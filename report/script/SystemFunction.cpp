@@ -160,6 +160,13 @@ void TraFunctionRegistry::Register(const String& aName, TClass aClass) {
   else names.AddObject(aName, AsObject(aClass));
 }
 
+void TraFunctionRegistry::Unregister(const String& aName) {
+  RoutineRegistry& r = TheRoutineRegistry();
+  std::lock_guard<std::recursive_mutex> guard(r.lock);
+  TStringList& names = r.Names();
+  if (const int index = names.IndexOf(aName); index >= 0) names.Delete(index);
+}
+
 void TraFunctionRegistry::GetFunctionList(TStrings* aList) {
   RoutineRegistry& r = TheRoutineRegistry();
   std::lock_guard<std::recursive_mutex> guard(r.lock);

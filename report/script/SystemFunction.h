@@ -110,6 +110,8 @@ class TraFunctionRegistry {
  public:
   // Replaces the class of a name present, else appends the name.
   static void Register(const String& aName, TClass aClass);
+  // Takes a name out; nothing when absent.
+  static void Unregister(const String& aName);
   // The names with their classes as objects.
   static void GetFunctionList(TStrings* aList);
   static TClass FindClass(const String& aName);

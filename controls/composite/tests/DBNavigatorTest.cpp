@@ -505,9 +505,8 @@ namespace {
 
 // The filter button opens the search component, made with the dataset as its owner.
 TEST_F(DBNavigatorTest, TheFilterButtonMakesItsSearchComponentOnTheDataSet) {
-  const TwwFilterFormFactory saved = FilterFormFactory();
   int shown = 0;
-  SetFilterFormFactory([&](TwwFilterDialog& dialog) {
+  const TwwFilterFormFactoryScope factory([&](TwwFilterDialog& dialog) {
     ++shown;
     return std::make_unique<StandInFilterForm>(dialog, std::vector<TwwFieldInfo>{}, false, false);
   });
@@ -527,7 +526,6 @@ TEST_F(DBNavigatorTest, TheFilterButtonMakesItsSearchComponentOnTheDataSet) {
   TwwNavButton* other = nav->Buttons()->Add(nbsCustom);
   other->SetDialog(dialog);
   EXPECT_EQ(other->Style(), nbsFilterDialog);
-  SetFilterFormFactory(saved);
 }
 
 }  // namespace

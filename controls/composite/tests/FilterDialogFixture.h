@@ -87,7 +87,7 @@ class FilterDialogFixture : public TableFixture {
     dept.AddField("DEPT", ADS_STRING, 4).AddField("NAME", ADS_STRING, 20).AddField("FLOOR", ADS_INTEGER);
     Create("DEPT", dept);
 
-    SetFilterFormFactory([this](TwwFilterDialog& dialog) {
+    formFactory_ = std::make_unique<TwwFilterFormFactoryScope>([this](TwwFilterDialog& dialog) {
       ++formsShown;
       return std::make_unique<StandInFilterForm>(dialog, formCriteria, formOk, formChanged);
     });
@@ -96,7 +96,7 @@ class FilterDialogFixture : public TableFixture {
     dialog.reset();
     source.reset();
     query.reset();
-    SetFilterFormFactory(nullptr);
+    formFactory_.reset();
     TableFixture::TearDown();
   }
 
@@ -142,4 +142,6 @@ class FilterDialogFixture : public TableFixture {
   int formsShown = 0;
   FilterTexts shown;
   TModalResponderScope responder{[this](TModalRequest& request) { shown.push_back(request.Text); }};
+  // The stand-in form while a test runs; the factory it found comes back after.
+  std::unique_ptr<TwwFilterFormFactoryScope> formFactory_;
 };

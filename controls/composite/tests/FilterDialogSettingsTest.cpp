@@ -219,10 +219,12 @@ struct ThrowingForm : TwwFilterFormSession {
 
 TEST_F(FilterDialogSettings, TheCursorComesBackWhenTheFormFails) {
   Bind({"SELECT * FROM EMP"});
-  SetFilterFormFactory([](TwwFilterDialog&) { return std::make_unique<ThrowingForm>(); });
-  EXPECT_THROW(dialog->Execute(), EInvalidOperation);
-  EXPECT_EQ(Screen->Cursor(), crDefault);
-  SetFilterFormFactory(nullptr);
+  {
+    const TwwFilterFormFactoryScope throwing([](TwwFilterDialog&) { return std::make_unique<ThrowingForm>(); });
+    EXPECT_THROW(dialog->Execute(), EInvalidOperation);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+  }
+  const TwwFilterFormFactoryScope none(nullptr);
   EXPECT_THROW(dialog->Execute(), EInvalidOperation) << "no form registered";
   EXPECT_EQ(Screen->Cursor(), crDefault);
 }

@@ -3,6 +3,10 @@
 // that what the user changed at run time prints as in the foreground.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -12,9 +16,12 @@
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/ReportRtti.h"
+#include "report/engine/ChildReport.h"
+#include "report/engine/SubReport.h"
 #include "report/engine/Text.h"
 #include "report/foundation/BackgroundPrint.h"
 #include "report/foundation/PrintFlow.h"
+#include "report/foundation/tests/PumpUntil.h"
 #include "report/foundation/tests/ReportFixture.h"
 #include "report/engine/tests/JournalQueryForm.h"
 
@@ -78,12 +85,103 @@ class TLayoutForm : public TComponent {
   TppReport* Report;
 };
 
+// A report whose detail holds a subreport. On a worker, the child's text waits until the GUI
+// thread has posted its message, and the footer's text tells that the child is done.
+class TSubReportForm : public TComponent {
+  KOVAR_CLASS(TSubReportForm, TComponent)
+  static inline std::atomic<bool> MessagePosted{false};
+  static inline std::atomic<bool> ChildDone{false};
+
+  explicit TSubReportForm(TComponent* aOwner = nullptr) : TComponent(aOwner) {
+    SetName("frmSubReport");
+    Report = new TppReport(this);
+    Report->SetName("Report");
+    Report->SetUnits(utMillimeters);
+    auto* detail = new TppDetailBand(this);
+    detail->SetName("ppDetailBand1");
+    detail->SetReport(Report);
+    detail->SetmmHeight(20000);
+    auto* footer = new TppFooterBand(this);
+    footer->SetName("ppFooterBand1");
+    footer->SetReport(Report);
+    footer->SetmmHeight(10000);
+    AddLabel(footer, "lblFooter", "Main footer")->OnGetText = TppGetTextEvent(this, &TSubReportForm::FooterGetText);
+    auto* subReport = new TppSubReport(this);
+    subReport->SetName("ppSubReport1");
+    subReport->SetBand(detail);
+    subReport->CreateReport(Report);
+    subReport->Report()->SetName("ppChildReport1");
+    auto* childDetail = new TppDetailBand(this);
+    childDetail->SetName("ppChildDetailBand1");
+    childDetail->SetReport(subReport->Report());
+    childDetail->SetmmHeight(10000);
+    AddLabel(childDetail, "lblChild", "Child text")->OnGetText = TppGetTextEvent(this, &TSubReportForm::ChildGetText);
+  }
+
+  void ChildGetText(TObject*, String&) {
+    if (IsMainThread()) return;
+    for (int wait = 0; wait < 2000 && !MessagePosted; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  void FooterGetText(TObject*, String&) {
+    if (!IsMainThread()) ChildDone = true;
+  }
+  static void Publish(TPublisher<TSubReportForm>& p) {
+    p.Method("ChildGetText", &TSubReportForm::ChildGetText);
+    p.Method("FooterGetText", &TSubReportForm::FooterGetText);
+  }
+
+  TppLabel* AddLabel(TppBand* band, const String& name, const String& caption) {
+    auto* label = new TppLabel(this);
+    label->SetName(name);
+    label->SetBand(band);
+    label->SetCaption(caption);
+    label->SetmmLeft(5000);
+    label->SetmmTop(1000);
+    label->SetSave(true);
+    band->SetSave(true);
+    return label;
+  }
+
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
+    for (int i = 0; i < ComponentCount(); ++i)
+      if (TComponent* c = Components(i); !c->HasParent() && c->Owner() == Root) Proc(c);
+  }
+
+  TppReport* Report;
+};
+
+// The threads a posted message was handled on.
+struct TMessageThreads : TObject {
+  static constexpr Cardinal kMessage = WM_USER + 164;
+  std::mutex lock;
+  std::vector<std::thread::id> threads;
+  void Hook(TMsg& Msg, bool& Handled) {
+    if (Msg.message != kMessage) return;
+    Handled = true;
+    std::lock_guard<std::mutex> guard(lock);
+    threads.push_back(std::this_thread::get_id());
+  }
+};
+
+// The application's message hook for a scope, the previous one restored after.
+class TMessageHookScope {
+ public:
+  explicit TMessageHookScope(TMessageEvent Hook) : saved_(Application->OnMessage) { Application->OnMessage = Hook; }
+  ~TMessageHookScope() { Application->OnMessage = saved_; }
+  TMessageHookScope(const TMessageHookScope&) = delete;
+  TMessageHookScope& operator=(const TMessageHookScope&) = delete;
+
+ private:
+  TMessageEvent saved_;
+};
+
 class ReportBackgroundPrintTest : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
     static const bool registered = [] {
       RegisterJournalClasses();
       RegisterClass(TLayoutForm::StaticClass());
+      RegisterClass(TSubReportForm::StaticClass());
       return true;
     }();
     (void)registered;
@@ -193,6 +291,37 @@ TEST_F(ReportBackgroundPrintTest, AFreshReportWithOtherAutoSearchFieldsIsReporte
   const std::string expected = Foreground("same-fg.txt");
   EXPECT_EQ(Background("same-bg.txt"), expected);
   EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// The worker switches its report's message pump off, and a subreport's child report follows
+// it: a message the GUI thread posts meanwhile waits for the GUI thread.
+TEST_F(ReportBackgroundPrintTest, ASubReportLeavesTheGuiThreadsMessagesToTheGuiThread) {
+  TSubReportForm subForm;
+  subForm.Report->SetShowPrintDialog(false);
+  subForm.Report->SetShowCancelDialog(false);
+  subForm.Report->SetTextFileName(folder.File("sub-fg.txt"));
+  subForm.Report->SetDeviceType("TextFile");
+  subForm.Report->Print();
+  const std::string expected = ReadFixtureFile(folder.File("sub-fg.txt"));
+  ASSERT_NE(expected.find("Child text"), std::string::npos) << expected;
+
+  TMessageThreads handled;
+  const TMessageHookScope hook(TMessageEvent(&handled, &TMessageThreads::Hook));
+  TSubReportForm::MessagePosted = false;
+  TSubReportForm::ChildDone = false;
+  manager->Print(subForm.Report, nullptr, "TextFile", "", folder.File("sub-bg.txt"));
+  ASSERT_TRUE(PostMessage(Application->Handle(), TMessageThreads::kMessage));
+  TSubReportForm::MessagePosted = true;
+  // The GUI thread pumps nothing until the child report has run on the worker.
+  for (int wait = 0; wait < 2000 && !TSubReportForm::ChildDone; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(TSubReportForm::ChildDone);
+  EXPECT_TRUE(PumpUntil([this] { return !manager->Busy() && manager->RequestCount() == 0; }));
+
+  EXPECT_EQ(ReadFixtureFile(folder.File("sub-bg.txt")), expected);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  std::lock_guard<std::mutex> guard(handled.lock);
+  EXPECT_EQ(handled.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
 }
 
 }  // namespace

@@ -206,7 +206,22 @@ class TraBrokenFunction : public TraStringFunction {
   String GetDeclaration() const override { return "function Broken(S: Nonsense): String;"; }
 };
 
+// Routines a test registers leave the process-wide registry at its end.
+class TRegisteredForTest {
+ public:
+  explicit TRegisteredForTest(std::vector<String> Names) : names_(std::move(Names)) {}
+  ~TRegisteredForTest() {
+    for (const String& name : names_) TraFunctionRegistry::Unregister(name);
+  }
+  TRegisteredForTest(const TRegisteredForTest&) = delete;
+  TRegisteredForTest& operator=(const TRegisteredForTest&) = delete;
+
+ private:
+  std::vector<String> names_;
+};
+
 TEST_F(BuiltIns, RoutinesOfOthersAreCalledReplaceBuiltInsAndFailToCompileByName) {
+  const TRegisteredForTest added({"Twice", "Broken"});
   const TClass copy = TraFunctionRegistry::FindClass("Copy");
   TStringList before;
   TraFunctionRegistry::GetFunctionList(&before);
@@ -241,6 +256,7 @@ TEST_F(BuiltIns, RegisteringAndLookingUpFromTwoThreadsAtOnce) {
       TraFunctionRegistry::GetFunctionList(&names);
     }
   };
+  const TRegisteredForTest added({"TwiceA", "TwiceB"});
   std::thread a(work, "TwiceA"), b(work, "TwiceB");
   a.join();
   b.join();
