@@ -504,18 +504,20 @@ TRect& detail::KnownFrameInsets() {
 }
 
 void TCustomForm::KeepInsideWorkArea(Integer& ALeft, Integer& ATop, Integer& AWidth, Integer& AHeight) const {
-  TRect work = Screen->WorkAreaRect();
-  // Left and Top are the window's own area's: the window manager's frame lies around it.
-  if (BorderStyle() != bsNone) {
-    const TRect& frame = detail::KnownFrameInsets();
-    work = Rect(work.Left + frame.Left, work.Top + frame.Top, work.Right - frame.Right, work.Bottom - frame.Bottom);
-  }
+  const TRect work = Screen->WorkAreaRect();
   AWidth = std::min(AWidth, work.Width());
   AHeight = std::min(AHeight, work.Height());
-  ALeft = std::max(std::min(ALeft, work.Right - AWidth), work.Left);
-  ATop = std::max(std::min(ATop, work.Bottom - AHeight), work.Top);
+  // Left and Top are the window's own area's: the window manager's frame lies around it. The
+  // frame moves the window in, so that its title bar can be reached, but takes nothing of the
+  // size the form asked for.
+  TRect inner = work;
+  if (BorderStyle() != bsNone) {
+    const TRect& frame = detail::KnownFrameInsets();
+    inner = Rect(work.Left + frame.Left, work.Top + frame.Top, work.Right - frame.Right, work.Bottom - frame.Bottom);
+  }
+  ALeft = std::max(std::min(ALeft, inner.Right - AWidth), inner.Left);
+  ATop = std::max(std::min(ATop, inner.Bottom - AHeight), inner.Top);
 }
-
 
 bool TCustomForm::ShownMaximized() const {
   QWidget* w = WidgetIfAllocated();
