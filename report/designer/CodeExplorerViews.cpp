@@ -247,7 +247,9 @@ Byte TraTreeNodeProgramStates::Visit(TraCodeModule* aModule, TTreeNode* aNode) {
     const Byte state = Visit(aModule, child);
     if (state == 1 || (state == 2 && childrenState == 0)) childrenState = state;
   }
-  std::vector<TraProgram*> programs;
+  // The children are done: the node's own programs may use the one list.
+  std::vector<TraProgram*>& programs = programs_;
+  programs.clear();
   if (aModule) CollectPrograms(aModule, aNode, programs);
   Byte state = 0;
   for (TraProgram* program : programs) {
@@ -290,18 +292,33 @@ void TraObjectTreeNodeProgramStates::Update() {
 }
 
 void TraHandlerIndex::Build(TraCodeModule* aModule) {
-  byComponent_.clear();
-  for (int i = 0; i < aModule->GetEventHandlerCount(); ++i) {
+  first_.clear();
+  links_.clear();
+  const int count = aModule->GetEventHandlerCount();
+  first_.reserve(static_cast<std::size_t>(count));
+  links_.reserve(static_cast<std::size_t>(count));
+  std::vector<int> last;  // the last link of each component's chain, by its first link
+  last.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
     auto* handler = dynamic_cast<TraEventHandler*>(aModule->GetEventHandler(i));
-    if (TppCommunicator* component = handler ? handler->GetComponent() : nullptr)
-      byComponent_[component].push_back(handler);
+    TppCommunicator* component = handler ? handler->GetComponent() : nullptr;
+    if (!component) continue;
+    const int at = static_cast<int>(links_.size());
+    links_.push_back(TLink{handler, -1});
+    last.push_back(at);
+    const auto [it, added] = first_.emplace(static_cast<const TObject*>(component), at);
+    if (!added) {
+      links_[static_cast<std::size_t>(last[static_cast<std::size_t>(it->second)])].next = at;
+      last[static_cast<std::size_t>(it->second)] = at;
+    }
   }
 }
 
-const std::vector<TraProgram*>& TraHandlerIndex::Of(const void* aComponent) const {
-  static const std::vector<TraProgram*> none;
-  auto it = byComponent_.find(aComponent);
-  return it == byComponent_.end() ? none : it->second;
+void TraHandlerIndex::AppendOf(const TObject* aComponent, std::vector<TraProgram*>& aList) const {
+  auto it = first_.find(aComponent);
+  if (it == first_.end()) return;
+  for (int at = it->second; at >= 0; at = links_[static_cast<std::size_t>(at)].next)
+    aList.push_back(links_[static_cast<std::size_t>(at)].program);
 }
 
 void TraBandTreeNodeProgramStates::CollectPrograms(TraCodeModule* aModule, TTreeNode* aNode,
@@ -312,18 +329,15 @@ void TraBandTreeNodeProgramStates::CollectPrograms(TraCodeModule* aModule, TTree
   for (int i = 0; i < band->GetVariableCount(); ++i) {
     TppComponent* variable = band->GetVariable(i);
     if (!dynamic_cast<TppVariable*>(variable)) continue;
-    const std::vector<TraProgram*>& handlers = index_.Of(static_cast<TppCommunicator*>(variable));
-    aList.insert(aList.end(), handlers.begin(), handlers.end());
+    index_.AppendOf(variable, aList);
   }
 }
 
 void TraObjectTreeNodeProgramStates::CollectPrograms(TraCodeModule* aModule, TTreeNode* aNode,
                                                      std::vector<TraProgram*>& aList) {
   (void)aModule;
-  auto* object = dynamic_cast<TppCommunicator*>(static_cast<TObject*>(aNode->Data()));
-  if (!object) return;
-  const std::vector<TraProgram*>& handlers = index_.Of(object);
-  aList.insert(aList.end(), handlers.begin(), handlers.end());
+  // Only communicators are in the index: any other node's object finds nothing.
+  if (const auto* object = static_cast<const TObject*>(aNode->Data())) index_.AppendOf(object, aList);
 }
 
 void TraModuleTreeNodeProgramStates::CollectPrograms(TraCodeModule* aModule, TTreeNode* aNode,

@@ -150,17 +150,27 @@ class TraTreeNodeProgramStates : public TObject {
   };
   TraReportTreeView* tree_;
   std::vector<TTreeNode*> nodes_;
+  std::vector<TraProgram*> programs_;  // one node's programs at a time, kept for its capacity
   std::unordered_map<const TTreeNode*, TEntry> entries_;
 };
 
-// Handlers by their component, made once per Update so each node finds its own at once.
+// Handlers by their component, made once per Update so each node finds its own at once. Each
+// component's handlers are chained in module order through one flat array, so that building
+// costs one map entry per component and no list of its own.
 class TraHandlerIndex {
  public:
   void Build(TraCodeModule* aModule);
-  const std::vector<TraProgram*>& Of(const void* aComponent) const;
+  // Appends the component's handlers, in module order. The key is the component as TObject, as
+  // a node's Data holds it, so that no node needs a cast to be looked up.
+  void AppendOf(const TObject* aComponent, std::vector<TraProgram*>& aList) const;
 
  private:
-  std::unordered_map<const void*, std::vector<TraProgram*>> byComponent_;
+  struct TLink {
+    TraProgram* program;
+    int next;  // the component's next handler, -1 after its last
+  };
+  std::unordered_map<const TObject*, int> first_;
+  std::vector<TLink> links_;
 };
 
 // Variables view: the handlers of the band's variables.

@@ -103,24 +103,28 @@ void NodeStates(benchmark::State& state) {
 }
 BENCHMARK(NodeStates)->Arg(200)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// The handlers put in a map by component, then every node of the tree looked up once.
+// The handlers put in a map by component, then every node of the tree looked up once by its
+// object, which must find every handler compiled.
 void PlainWalk(benchmark::State& state) {
   Bench& bench = Shared();
   ScriptedReport scripted(static_cast<int>(state.range(0)));
   bench.tree->SetReport(scripted.report);
   for (auto _ : state) {
-    std::unordered_map<const void*, TraProgram*> byComponent;
+    std::unordered_map<const TObject*, TraProgram*> byComponent;
     for (int i = 0; i < scripted.module->GetEventHandlerCount(); ++i) {
       auto* handler = static_cast<TraEventHandler*>(scripted.module->GetEventHandler(i));
       byComponent[handler->GetComponent()] = handler;
     }
     int compiled = 0;
     for (TTreeNode* node = bench.tree->Items()->GetFirstNode(); node; node = node->GetNext()) {
-      auto* object = dynamic_cast<TppCommunicator*>(static_cast<TObject*>(node->Data()));
-      auto it = byComponent.find(object);
+      auto it = byComponent.find(static_cast<const TObject*>(node->Data()));
       compiled += it != byComponent.end() && it->second->Compiled();
     }
     benchmark::DoNotOptimize(compiled);
+    if (compiled != scripted.module->GetEventHandlerCount()) {
+      state.SkipWithError("a handler's node was not found");
+      break;
+    }
   }
   bench.tree->SetReport(nullptr);
 }
