@@ -2,17 +2,13 @@
 // Each entry keeps, beside the linked object, the slot of the way back in that object's set, so
 // that a link is dropped from both sides at once with no look-up: unlinking an object from a peer
 // with many links (a band from each of its many draw commands) scans only the shorter of the two
-// sets. A dropped link leaves a hole that walks pass over: holes at the end go at once, those at
-// the front once they are as many as the slots after them, the others are swept out once they
-// outnumber the entries, and before an entry is asked for by position. A slot is counted from the
-// set's first slot ever, so that dropping the front moves no peer's way back (links dropped in
-// the order they were made, as a band's draw commands are freed page by page, touch nothing
-// else); a sweep tells each moved entry's peer its new slot. Nothing is owned.
+// sets. A dropped link leaves a hole that walks pass over: holes at the end go at once, the
+// others are swept out once they outnumber the entries, and before an entry is asked for by
+// position; a sweep tells each moved entry's peer its new slot. Nothing is owned.
 //
 // Access::Of(T*) answers the object's own set.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -36,8 +32,8 @@ class TPeerLinkSet {
     if (!a || !b || a == b || Linked(a, b)) return false;
     TPeerLinkSet& as = Access::Of(a);
     TPeerLinkSet& bs = Access::Of(b);
-    as.slots_.push_back(TSlot{b, bs.base_ + bs.slots_.size()});
-    bs.slots_.push_back(TSlot{a, as.base_ + as.slots_.size() - 1});
+    as.slots_.push_back(TSlot{b, bs.slots_.size()});
+    bs.slots_.push_back(TSlot{a, as.slots_.size() - 1});
     return true;
   }
 
@@ -56,14 +52,13 @@ class TPeerLinkSet {
       if (T* peer = slots_[i].peer) Access::Of(peer).Vacate(slots_[i].back);
     slots_.clear();
     holes_ = 0;
-    lead_ = 0;
   }
 
   // The linked object at a position among the entries; null outside them.
   T* At(int index) const {
     if (index < 0 || index >= Count()) return nullptr;
-    if (holes_ > lead_) Sweep();
-    return slots_[lead_ + static_cast<std::size_t>(index)].peer;
+    if (holes_ > 0) Sweep();
+    return slots_[static_cast<std::size_t>(index)].peer;
   }
 
   // The linked objects in slot order, holes as null: a copy to walk while the links change.
@@ -90,62 +85,48 @@ class TPeerLinkSet {
     std::size_t back;  // the slot of the way back in the peer's set
   };
 
-  TSlot& SlotAt(std::size_t aSlot) const { return slots_[aSlot - base_]; }
-
   // b's slot in a's set and a's in b's, scanning the shorter set; kNone when not linked.
   static std::pair<std::size_t, std::size_t> Find(T* a, T* b) {
     const TPeerLinkSet& as = Access::Of(a);
     const TPeerLinkSet& bs = Access::Of(b);
     if (as.slots_.size() <= bs.slots_.size()) {
       for (std::size_t i = 0; i < as.slots_.size(); ++i)
-        if (as.slots_[i].peer == b) return {as.base_ + i, as.slots_[i].back};
+        if (as.slots_[i].peer == b) return {i, as.slots_[i].back};
     } else {
       for (std::size_t j = 0; j < bs.slots_.size(); ++j)
-        if (bs.slots_[j].peer == a) return {bs.slots_[j].back, bs.base_ + j};
+        if (bs.slots_[j].peer == a) return {bs.slots_[j].back, j};
     }
     return {kNone, kNone};
   }
 
   // Drops the link in the slot from this set and the way back from the peer's.
   void Drop(std::size_t aSlot) {
-    T* peer = SlotAt(aSlot).peer;
-    const std::size_t back = SlotAt(aSlot).back;
+    T* peer = slots_[aSlot].peer;
+    const std::size_t back = slots_[aSlot].back;
     Vacate(aSlot);
     Access::Of(peer).Vacate(back);
   }
 
-  // Makes the slot a hole; trailing holes go, leading ones once they are as many as the slots
-  // after them, and the holes between are swept once they outnumber the entries.
+  // Makes the slot a hole; trailing holes go, and the holes are swept once they outnumber the
+  // entries.
   void Vacate(std::size_t aSlot) const {
-    SlotAt(aSlot).peer = nullptr;
+    slots_[aSlot].peer = nullptr;
     ++holes_;
     while (!slots_.empty() && !slots_.back().peer) {
       slots_.pop_back();
       --holes_;
     }
-    lead_ = std::min(lead_, slots_.size());
-    while (lead_ < slots_.size() && !slots_[lead_].peer) ++lead_;
-    if (lead_ > 0 && lead_ >= slots_.size() - lead_) DropLead();
     if (holes_ > static_cast<std::size_t>(Count())) Sweep();
   }
 
-  // The leading holes go; the slots after them keep their numbers.
-  void DropLead() const {
-    slots_.erase(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(lead_));
-    base_ += lead_;
-    holes_ -= lead_;
-    lead_ = 0;
-  }
-
   void Sweep() const {
-    DropLead();
     std::size_t to = 0;
     for (std::size_t from = 0; from < slots_.size(); ++from) {
       const TSlot slot = slots_[from];
       if (!slot.peer) continue;
       if (to != from) {
         slots_[to] = slot;
-        Access::Of(slot.peer).SlotAt(slot.back).back = base_ + to;
+        Access::Of(slot.peer).slots_[slot.back].back = to;
       }
       ++to;
     }
@@ -154,7 +135,5 @@ class TPeerLinkSet {
   }
 
   mutable std::vector<TSlot> slots_;  // null peer where a link was dropped
-  mutable std::size_t holes_ = 0;     // null slots, the leading ones among them
-  mutable std::size_t lead_ = 0;      // null slots before the first entry, or fewer
-  mutable std::size_t base_ = 0;      // the number of slots_[0]
+  mutable std::size_t holes_ = 0;
 };

@@ -74,30 +74,4 @@ TEST(TPeerLinkSet, BothSidesAgreeThroughRemovalsSweepsAndClearing) {
   }
 }
 
-// Links dropped in the order they were made, from either side, as pages free their commands: the
-// front goes without moving anything, and every link left still drops from both sides.
-TEST(TPeerLinkSet, DroppingFromTheFrontKeepsEveryWayBack) {
-  Node hub, other;
-  std::vector<Node> leaves(1000);
-  for (Node& leaf : leaves) {
-    Links::Link(&leaf, &hub);
-    Links::Link(&leaf, &other);
-  }
-  for (std::size_t i = 0; i < 700; ++i) EXPECT_TRUE(Links::Unlink(i % 2 ? &hub : &leaves[i], i % 2 ? &leaves[i] : &hub));
-  EXPECT_EQ(hub.links.Count(), 300);
-  EXPECT_EQ(hub.links.At(0), &leaves[700]);
-  // A hole in the middle, then a walk by position, which sweeps it out.
-  EXPECT_TRUE(Links::Unlink(&hub, &leaves[850]));
-  EXPECT_EQ(hub.links.At(150), &leaves[851]);
-  for (std::size_t i = 999; i >= 700; --i) {
-    EXPECT_EQ(Links::Unlink(&leaves[i], &hub), i != 850) << i;
-    EXPECT_EQ(leaves[i].links.Count(), 1) << i;
-    EXPECT_EQ(leaves[i].links.At(0), &other) << i;
-  }
-  EXPECT_TRUE(hub.links.Empty());
-  EXPECT_EQ(other.links.Count(), 1000);
-  other.links.Clear();
-  for (Node& leaf : leaves) EXPECT_TRUE(leaf.links.Empty());
-}
-
 }  // namespace
