@@ -26,8 +26,7 @@ void TppCommunicator::BeforeDestruction() {
 
 void TppCommunicator::SendRemoveNotices() {
   SendNotify(ppopRemove);
-  // The receivers dropped their links; any left go from both sides, so that nothing is told
-  // twice and no receiver keeps this object.
+  // The receivers forgot this object; it forgets them too, so that nothing is told twice.
   notifies_.Clear();
   subscribers_.Clear();
 }
@@ -35,7 +34,8 @@ void TppCommunicator::SendRemoveNotices() {
 // ---- links -----------------------------------------------------------------------------
 
 void TppCommunicator::AddNotify(TppCommunicator* aObject) {
-  TppPeerLinks::Link(this, aObject);
+  if (!aObject || aObject == this || !notifies_.Add(aObject)) return;
+  aObject->AddNotify(this);
 }
 
 void TppCommunicator::RemoveNotify(TppCommunicator* aObject) {
@@ -49,7 +49,7 @@ void TppCommunicator::RemoveNotify(TppCommunicator* aObject) {
   aObject->RemoveNotify(this);
 }
 
-void TppCommunicator::DropLink(TppCommunicator* aObject) { TppPeerLinks::Unlink(this, aObject); }
+void TppCommunicator::DropLink(TppCommunicator* aObject) { notifies_.Remove(aObject); }
 
 void TppCommunicator::DropSubscriber(TppCommunicator* aObject) { subscribers_.Remove(aObject); }
 
@@ -68,7 +68,9 @@ void TppCommunicator::SendNotify(Byte aOperation) {
 TppCommunicator* TppCommunicator::GetNotify(int index) const { return notifies_.At(index); }
 
 bool TppCommunicator::LinkedObjectHandlesEvent(Integer aEventID) const {
-  return notifies_.Any([aEventID](TppCommunicator* c) { return c->EventNotifies().Contains(aEventID); });
+  const std::vector<TppCommunicator*>& links = notifies_.Slots();
+  return std::any_of(links.begin(), links.end(),
+                     [aEventID](TppCommunicator* c) { return c && c->EventNotifies().Contains(aEventID); });
 }
 
 void TppCommunicator::Notify(TppCommunicator* aCommunicator, Byte aOperation) {
