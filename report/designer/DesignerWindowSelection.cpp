@@ -15,6 +15,7 @@
 #include "report/engine/DesignControls.h"
 #include "report/engine/DesignHandles.h"
 #include "report/engine/Region.h"
+#include "report/engine/Report.h"
 #include "report/engine/ReportTreeFunctions.h"
 #include "report/engine/Text.h"
 #include "report/foundation/MessageDialog.h"
