@@ -5,7 +5,7 @@
 #include "platform/gui/GraphicsObjects.h"
 #include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/DataView.h"
-#include "report/designer/LayoutFactory.h"
+#include "report/designer/wizards/LayoutFactory.h"
 #include "report/engine/Band.h"
 #include "report/engine/Component.h"
 #include "report/engine/DataPipeline.h"

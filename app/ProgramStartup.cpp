@@ -4,7 +4,7 @@
 #include "controls/composite/CompositeStartup.h"
 #include "report/crosstab/design/CrossTabDesignStartup.h"
 #include "report/dataaccess/design/DataDesignStartup.h"
-#include "report/designer/DesignerStartup.h"
+#include "report/designer/window/DesignerStartup.h"
 #include "report/preview/PreviewStartup.h"
 #include "report/script/ScriptStartup.h"
 

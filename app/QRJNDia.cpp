@@ -19,7 +19,7 @@
 #include "app/PayrollSettings.h"
 #include "app/PayrollStrings.h"
 #include "app/StartupRun.h"
-#include "report/designer/Designer.h"
+#include "report/designer/window/Designer.h"
 #include "controls/composite/DBRichEdit.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"

@@ -208,8 +208,11 @@ macro(kovar_shared_tested_libraries sources folder)
   endif()
 endmacro()
 
-# kovar_library(<name> [GUI_HEAVY] [DEPS <libs>...] [PRIVATE_DEPS <libs>...] [SHARDS <n>] [COST <seconds>])
-# One library per folder: every .cpp of the folder (not its tests/, xtests/, benchmarks/ or fuzz/).
+# kovar_library(<name> [GUI_HEAVY] [DEPS <libs>...] [PRIVATE_DEPS <libs>...] [SHARDS <n>] [COST <seconds>]
+#               [SOURCE_DIRS <sub-folders>...])
+# One library per folder: every .cpp of the folder (not its tests/, xtests/, benchmarks/ or fuzz/),
+# and every .cpp of the sub-folders SOURCE_DIRS names, a large library's parts; each sub-folder's
+# files follow the folder's own, so a unity batch seldom mixes two parts.
 # tests/ builds the offscreen test program; xtests/ a second one, run on a virtual X display.
 # SHARDS splits a long offscreen test program into n CTest entries, each running a share of its
 # test suites (tools/testmain, dealt by the run times in tests/suite-costs.txt when the folder has
@@ -219,8 +222,12 @@ endmacro()
 # GUI_HEAVY: a library of windows and forms, compiled unoptimised in the sanitizer build.
 # Includes are written from the repository root: #include "platform/runtime/SysUtils.h".
 function(kovar_library name)
-  cmake_parse_arguments(ARG "GUI_HEAVY" "SHARDS;COST" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI_HEAVY" "SHARDS;COST" "DEPS;PRIVATE_DEPS;SOURCE_DIRS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(dir IN LISTS ARG_SOURCE_DIRS)
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${dir_sources})
+  endforeach()
   if(NOT sources)
     message(STATUS "${name}: no sources yet, skipped")
     return()

@@ -3,7 +3,7 @@
 #include "tools/testmain/TestedLibraries.h"
 
 #include "controls/composite/CompositeStartup.h"
-#include "report/designer/DesignerStartup.h"
+#include "report/designer/window/DesignerStartup.h"
 #include "report/preview/PreviewStartup.h"
 #include "report/script/ScriptStartup.h"
 

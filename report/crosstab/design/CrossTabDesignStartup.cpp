@@ -9,7 +9,7 @@
 #include "report/crosstab/design/CrossTabDesignerForm.h"
 #include "report/crosstab/design/CrossTabGlyphs.h"
 #include "report/crosstab/design/CrossTabWizard.h"
-#include "report/designer/DesignerStartup.h"
+#include "report/designer/window/DesignerStartup.h"
 #include "report/engine/ComponentRegistry.h"
 
 namespace {

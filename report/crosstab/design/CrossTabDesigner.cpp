@@ -15,8 +15,8 @@
 #include "report/crosstab/design/CrossTabControl.h"
 #include "report/crosstab/design/CrossTabFormatBar.h"
 #include "report/crosstab/Dimension.h"
-#include "report/designer/Dock.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/docks/Dock.h"
+#include "report/designer/toolwindows/ReportListView.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/foundation/WindowUtils.h"
 

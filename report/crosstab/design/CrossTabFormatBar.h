@@ -3,7 +3,7 @@
 // every command sets the property on the whole selection of the diagram it serves.
 #pragma once
 
-#include "report/designer/FormatToolbar.h"
+#include "report/designer/docks/FormatToolbar.h"
 
 class TComboBox;
 class TppCrossTabControl;

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "platform/gui/Bitmap.h"
-#include "report/designer/BmpBytes.h"
+#include "report/designer/pictures/BmpBytes.h"
 
 namespace crosstab_glyphs {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/runtime/StringList.h"
-#include "report/designer/Wizard.h"
+#include "report/designer/wizards/Wizard.h"
 
 class TppCrossTab;
 class TppCrossTabWizardDialog;

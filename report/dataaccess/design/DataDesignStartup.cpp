@@ -6,7 +6,7 @@
 #include "report/dataaccess/design/DataDesignRegistrations.h"
 #include "report/dataaccess/design/DataManager.h"
 #include "report/dataaccess/design/DataSettingsDialog.h"
-#include "report/designer/DesignerStartup.h"
+#include "report/designer/window/DesignerStartup.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {

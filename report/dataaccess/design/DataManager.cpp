@@ -18,7 +18,7 @@
 #include "report/dataaccess/design/DataViewToolWin.h"
 #include "report/dataaccess/design/DataWizardManager.h"
 #include "report/dataaccess/design/LinkManager.h"
-#include "report/designer/DesignerWindow.h"
+#include "report/designer/window/DesignerWindow.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"

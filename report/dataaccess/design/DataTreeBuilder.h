@@ -2,7 +2,7 @@
 // window's view, in order.
 #pragma once
 
-#include "report/designer/TreeBuilders.h"
+#include "report/designer/toolwindows/TreeBuilders.h"
 
 class TdaCustomDataView;
 

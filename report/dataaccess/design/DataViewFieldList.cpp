@@ -15,7 +15,7 @@
 #include "report/dataaccess/DataView.h"
 #include "report/dataaccess/design/DataViewGeometry.h"
 #include "report/dataaccess/design/DataViewToolWin.h"
-#include "report/designer/DataExplorer.h"
+#include "report/designer/toolwindows/DataExplorer.h"
 #include "report/dataaccess/design/DataTreeBuilder.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Field.h"

@@ -7,7 +7,7 @@
 #include "platform/gui/Shapes.h"
 #include "report/dataaccess/DataView.h"
 #include "report/dataaccess/QueryDataView.h"
-#include "report/designer/DataExplorer.h"
+#include "report/designer/toolwindows/DataExplorer.h"
 #include "report/dataaccess/design/DataTreeBuilder.h"
 #include "report/foundation/Communicator.h"
 #include "report/dataaccess/design/DataViewGeometry.h"

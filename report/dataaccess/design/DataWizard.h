@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "report/dataaccess/DataSettings.h"
-#include "report/designer/Wizard.h"
+#include "report/designer/wizards/Wizard.h"
 
 class TdaDataView;
 class TdaCustomDataWizard;

@@ -14,7 +14,7 @@
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/Table.h"
 #include "report/dataaccess/design/DataDesignRegistrations.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/toolwindows/ReportListView.h"
 #include "report/foundation/MessageDialog.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"

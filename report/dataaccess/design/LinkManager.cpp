@@ -19,7 +19,7 @@
 #include "report/dataaccess/design/DataViewToolWin.h"
 #include "report/dataaccess/design/VisualLink.h"
 #include "report/dataaccess/design/VisualLinkHint.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/toolwindows/ReportListView.h"
 
 TdaLinkManager::TdaLinkManager(TdaDataManager* aDataPage) : TppCommunicator(nullptr), dataPage_(aDataPage) {}
 

@@ -9,7 +9,7 @@
 #include "platform/gui/Panel.h"
 #include "report/dataaccess/Field.h"
 #include "report/dataaccess/SQL.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/toolwindows/ReportListView.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {

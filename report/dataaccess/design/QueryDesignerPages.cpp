@@ -12,7 +12,7 @@
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/Shapes.h"
 #include "report/dataaccess/SQL.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/toolwindows/ReportListView.h"
 #include "report/foundation/ReportFont.h"
 
 // ---- TdaEditPage ------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include "platform/gui/PageControl.h"
 #include "report/dataaccess/Field.h"
 #include "report/dataaccess/SQL.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/toolwindows/ReportListView.h"
 #include "report/foundation/ResourceManager.h"
 
 TdaFieldPage::TdaFieldPage(TComponent* aForm, TPageControl* aPageControl) : TdaDualListPage(aForm, aPageControl) {

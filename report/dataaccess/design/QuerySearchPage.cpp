@@ -13,7 +13,7 @@
 #include "report/dataaccess/Criteria.h"
 #include "report/dataaccess/Field.h"
 #include "report/dataaccess/SQL.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/toolwindows/ReportListView.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "report/dataaccess/DataDictionary.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/Table.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/toolwindows/ReportListView.h"
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
 

@@ -11,7 +11,7 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/designer/CodeEditor.h"
+#include "report/designer/code/CodeEditor.h"
 #include "report/script/Parser.h"
 
 namespace {

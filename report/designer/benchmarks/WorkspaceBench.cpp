@@ -14,7 +14,7 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/designer/Workspace.h"
+#include "report/designer/window/Workspace.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/gui/tests/GuiTestSupport.h"
-#include "report/designer/AutoLayout.h"
-#include "report/designer/LayoutFactory.h"
+#include "report/designer/toolwindows/AutoLayout.h"
+#include "report/designer/wizards/LayoutFactory.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/DBText.h"
 #include "report/engine/Field.h"

@@ -1,6 +1,6 @@
 // The barcode dialog opened by a real barcode's Configure command: the symbology's rules for the options, its default
 // bar width when the user picks it, and the checks of the typed values.
-#include "report/designer/BarCodeDialog.h"
+#include "report/designer/dialogs/BarCodeDialog.h"
 
 #include <gtest/gtest.h>
 

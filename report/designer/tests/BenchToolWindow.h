@@ -3,7 +3,7 @@
 // fixed cross size per orientation and a 32 x 32 minimum.
 #pragma once
 
-#include "report/designer/ToolWindow97.h"
+#include "report/designer/docks/ToolWindow97.h"
 
 class TBenchToolWindow : public TppCustomToolWindow97 {
   KOVAR_CLASS(TBenchToolWindow, TppCustomToolWindow97)

@@ -14,7 +14,7 @@
 #include "platform/gui/TestKit.h"
 #include "platform/gui/TextDrawing.h"
 #include "platform/runtime/Exceptions.h"
-#include "report/designer/ButtonGlyph.h"
+#include "report/designer/pictures/ButtonGlyph.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // right-clicked, its Calculations command opens the dialog, and what the user does there
 // leaves the report's handlers as the table says; read-only variables; the stored place and
 // size, read back from the settings file by an independent reader.
-#include "report/designer/CalcDialog.h"
+#include "report/designer/code/CalcDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/designer/DesignerWindow.h"
-#include "report/designer/ToolBox.h"
+#include "report/designer/window/DesignerWindow.h"
+#include "report/designer/code/ToolBox.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ComponentRegistry.h"

@@ -2,7 +2,7 @@
 // arrows moving the selected variable within the list, Cancel putting every band's order back
 // and OK keeping it; and the page-style band's command, which hands its setting to the page
 // setting dialog and takes the choice back on OK.
-#include "report/designer/CalcOrderDialog.h"
+#include "report/designer/dialogs/CalcOrderDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include "platform/gui/ListView.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/TestKit.h"
-#include "report/designer/PageSettingDialog.h"
-#include "report/designer/ReportExplorer.h"
+#include "report/designer/dialogs/PageSettingDialog.h"
+#include "report/designer/toolwindows/ReportExplorer.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Report.h"

@@ -1,6 +1,6 @@
 // The calc timing dialog on a grouped report: per event, the component label, what can be
 // chosen, and the component OK hands back; the reset side opens on its current group.
-#include "report/designer/CalcTimingDialog.h"
+#include "report/designer/dialogs/CalcTimingDialog.h"
 
 #include <gtest/gtest.h>
 

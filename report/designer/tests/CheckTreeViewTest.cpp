@@ -1,6 +1,6 @@
 // The check tree as a user meets it: the pictures follow the check states, disabling moves every
 // node to its grey picture and back, a press on a picture toggles that node, texts stay fixed.
-#include "report/designer/CheckTreeView.h"
+#include "report/designer/toolwindows/CheckTreeView.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "platform/runtime/Registry.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/gui/tests/GuiTestSupport.h"
-#include "report/designer/CodeEditor.h"
+#include "report/designer/code/CodeEditor.h"
 #include "report/foundation/MessageDialog.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"

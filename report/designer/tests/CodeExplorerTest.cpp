@@ -2,7 +2,7 @@
 // group footer with one variable, a subreport with its own module): node states and pictures
 // in the three views, the tree's drawing, the edit rule, the lists, the views and options,
 // going to a program and the help keywords.
-#include "report/designer/CodeExplorer.h"
+#include "report/designer/code/CodeExplorer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
-#include "report/designer/CodeListBuilders.h"
-#include "report/designer/TreeBuilders.h"
+#include "report/designer/code/CodeListBuilders.h"
+#include "report/designer/toolwindows/TreeBuilders.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/Group.h"

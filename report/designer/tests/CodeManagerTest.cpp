@@ -2,7 +2,7 @@
 // its detail band: building on first entry, the menus, the RSL settings, creating, loading and
 // deleting programs for the explorer's selection, the report tabs, leaving the page, the
 // preferences in both storages, import and export of code files and the help.
-#include "report/designer/CodeManager.h"
+#include "report/designer/code/CodeManager.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +25,11 @@
 #include "platform/gui/StatusBar.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
-#include "report/designer/CodeEditor.h"
-#include "report/designer/CodeExplorer.h"
-#include "report/designer/CodeManagerMenus.h"
-#include "report/designer/DesignerRegistrations.h"
-#include "report/designer/DesignerWindow.h"
+#include "report/designer/code/CodeEditor.h"
+#include "report/designer/code/CodeExplorer.h"
+#include "report/designer/code/CodeManagerMenus.h"
+#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/window/DesignerWindow.h"
 #include "report/designer/tests/EventHandlers.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"

@@ -1,7 +1,7 @@
 // The DB calc and DB text dialogs on a grouped report: the calculation type and the reset
 // group chosen, an empty reset group meaning none and a typed unknown group refused.
-#include "report/designer/DBCalcDialog.h"
-#include "report/designer/DBTextDialog.h"
+#include "report/designer/dialogs/DBCalcDialog.h"
+#include "report/designer/dialogs/DBTextDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The data dialog as the designer's Report > Data command opens it on a report whose owner
 // holds two pipelines: "<None>" clears the report's pipeline, a double-click takes a name
 // without closing, and only OK reaches the report.
-#include "report/designer/DataDialog.h"
+#include "report/designer/dialogs/DataDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/components/Component.h"
-#include "report/designer/DesignGeometry.h"
+#include "report/designer/window/DesignGeometry.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/designer/CodeManager.h"
+#include "report/designer/code/CodeManager.h"
 #include "report/designer/tests/DesignerBench.h"
 #include "report/engine/Band.h"
 #include "report/foundation/RegList.h"

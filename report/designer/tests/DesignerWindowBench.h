@@ -10,7 +10,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
-#include "report/designer/DesignerWindow.h"
+#include "report/designer/window/DesignerWindow.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ComponentRegistry.h"

@@ -7,8 +7,8 @@
 
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
-#include "report/designer/Designer.h"
-#include "report/designer/DesignerWindow.h"
+#include "report/designer/window/Designer.h"
+#include "report/designer/window/DesignerWindow.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"

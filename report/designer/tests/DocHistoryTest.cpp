@@ -13,7 +13,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Menus.h"
-#include "report/designer/DocHistory.h"
+#include "report/designer/window/DocHistory.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {

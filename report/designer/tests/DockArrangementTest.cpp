@@ -11,7 +11,7 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/Exceptions.h"
-#include "report/designer/Dock97.h"
+#include "report/designer/docks/Dock97.h"
 #include "report/designer/tests/BenchToolWindow.h"
 #include "report/designer/tests/DockFormTest.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
-#include "report/designer/Dock97.h"
+#include "report/designer/docks/Dock97.h"
 
 class DockFormTest : public ::testing::Test {
  protected:

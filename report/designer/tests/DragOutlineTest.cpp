@@ -9,7 +9,7 @@
 
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Colors.h"
-#include "report/designer/DragOutline.h"
+#include "report/designer/docks/DragOutline.h"
 
 namespace {
 

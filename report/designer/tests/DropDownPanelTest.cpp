@@ -12,11 +12,11 @@
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/Timer.h"
-#include "report/designer/Dock.h"
-#include "report/designer/DropDownPanel.h"
-#include "report/designer/Toolbar.h"
-#include "report/designer/ToolbarButton.h"
-#include "report/designer/ToolWindow.h"
+#include "report/designer/docks/Dock.h"
+#include "report/designer/docks/DropDownPanel.h"
+#include "report/designer/docks/Toolbar.h"
+#include "report/designer/docks/ToolbarButton.h"
+#include "report/designer/docks/ToolWindow.h"
 #include "report/designer/tests/DockFormTest.h"
 
 namespace {

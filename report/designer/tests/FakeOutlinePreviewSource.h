@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "report/designer/OutlinePreviewThread.h"
+#include "report/designer/dialogs/OutlinePreviewThread.h"
 #include "report/foundation/Device.h"
 #include "report/foundation/Page.h"
 

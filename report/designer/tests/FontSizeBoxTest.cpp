@@ -10,8 +10,8 @@
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/TextCodec.h"
-#include "report/designer/FormatToolbar.h"
-#include "report/designer/Workspace.h"
+#include "report/designer/docks/FormatToolbar.h"
+#include "report/designer/window/Workspace.h"
 #include "report/designer/tests/DesignerWindowBench.h"
 
 namespace {

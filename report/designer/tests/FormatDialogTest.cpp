@@ -1,6 +1,6 @@
 // The format dialog: a picked pair puts its format into the edit; a type without formats
 // shows the edit alone in a shorter dialog.
-#include "report/designer/FormatDialog.h"
+#include "report/designer/dialogs/FormatDialog.h"
 
 #include <gtest/gtest.h>
 

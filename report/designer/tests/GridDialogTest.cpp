@@ -1,6 +1,6 @@
 // The grid options dialog as the designer window opens it: sizes outside 2 to 128 are refused
 // with the axis's own message and keep the dialog open.
-#include "report/designer/GridDialog.h"
+#include "report/designer/dialogs/GridDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The group dialog on real grouped reports: what the user adds, deletes, reorders and ticks
 // reaches the report's groups only on OK, and a group added in the dialog breaks the pages
 // of a real print.
-#include "report/designer/GroupDialog.h"
+#include "report/designer/dialogs/GroupDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "platform/components/Component.h"
 #include "platform/gui/tests/WidgetPictures.h"
-#include "report/designer/LabelTemplateWizard.h"
+#include "report/designer/wizards/LabelTemplateWizard.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/engine/Report.h"
 #include "report/preview/Viewer.h"

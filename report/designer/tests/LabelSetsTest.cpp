@@ -9,7 +9,7 @@
 
 #include "platform/components/Component.h"
 #include "platform/runtime/FormatSettings.h"
-#include "report/designer/LabelSets.h"
+#include "report/designer/wizards/LabelSets.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Report.h"
 #include "report/foundation/PrinterSetup.h"

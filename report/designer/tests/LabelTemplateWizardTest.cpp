@@ -7,7 +7,7 @@
 
 #include "platform/components/Component.h"
 #include "platform/gui/tests/PrintTestSupport.h"
-#include "report/designer/LabelTemplateWizard.h"
+#include "report/designer/wizards/LabelTemplateWizard.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Group.h"

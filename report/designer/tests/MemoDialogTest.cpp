@@ -1,7 +1,7 @@
 // The memo and mail-merge dialogs: lines loaded from and saved to a text file through the file
 // dialogs, and a field taken with a double-click.
-#include "report/designer/MailMergeDialog.h"
-#include "report/designer/MemoDialog.h"
+#include "report/designer/dialogs/MailMergeDialog.h"
+#include "report/designer/dialogs/MemoDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The New items gallery opened through the registry as its openers do, with wizard and
 // template classes of the test's own: which pages show, what is selected, the picture and
 // caption each class gets, and what OK, a double-click and Cancel hand back.
-#include "report/designer/NewDialog.h"
+#include "report/designer/wizards/NewDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include "platform/gui/ImgList.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/PageControl.h"
-#include "report/designer/LabelTemplateWizard.h"
-#include "report/designer/NewReportChoice.h"
-#include "report/designer/ReportWizard.h"
-#include "report/designer/Wizard.h"
+#include "report/designer/wizards/LabelTemplateWizard.h"
+#include "report/designer/wizards/NewReportChoice.h"
+#include "report/designer/wizards/ReportWizard.h"
+#include "report/designer/wizards/Wizard.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/designer/tests/StartupWizards.h"
 #include "report/engine/DataView.h"

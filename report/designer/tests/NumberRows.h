@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/gui/TestKit.h"
-#include "report/designer/PositionDialog.h"
+#include "report/designer/dialogs/PositionDialog.h"
 
 // The user clicks the upper or the lower arrow.
 inline void ClickArrow(const TppNumberRow& aRow, bool aUp) {

@@ -1,7 +1,7 @@
 // The outline preview worker generating a real grouped report: the page it hands over for a
 // page limit, a limit beyond the end and the entire report, the choices in force while the
 // report generates, and the report's settings put back after every run.
-#include "report/designer/OutlinePreviewSource.h"
+#include "report/designer/dialogs/OutlinePreviewSource.h"
 
 #include <gtest/gtest.h>
 

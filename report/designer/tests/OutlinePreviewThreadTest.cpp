@@ -1,7 +1,7 @@
 // The outline preview worker against a slow fake generation: runs never overlap, quick changes
 // coalesce into one run of the final choices, a stop cancels the running generation instead of
 // waiting for it, and a failure reaches the GUI thread once.
-#include "report/designer/OutlinePreviewThread.h"
+#include "report/designer/dialogs/OutlinePreviewThread.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the Enabled switch greying the tree, live previews on the worker (coalesced, cancelled at
 // close, a failure reported once), the report's settings untouched by Cancel and set by OK, the
 // real report's outline in the preview, and the layout kept in 96-pixels-per-inch units.
-#include "report/designer/OutlineSettingsDialog.h"
+#include "report/designer/dialogs/OutlineSettingsDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
-#include "report/designer/CheckTreeView.h"
+#include "report/designer/toolwindows/CheckTreeView.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/designer/tests/FakeOutlinePreviewSource.h"
 #include "report/engine/BandClasses.h"

@@ -1,6 +1,6 @@
 // The page setting dialog as a user meets it: the radio button the setting opens with, the
 // page text kept exactly as typed, a text without pages refused, and what OK hands back.
-#include "report/designer/PageSettingDialog.h"
+#include "report/designer/dialogs/PageSettingDialog.h"
 
 #include <gtest/gtest.h>
 

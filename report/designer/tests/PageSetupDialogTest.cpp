@@ -2,7 +2,7 @@
 // report, modal), on a report printing to the private CUPS daemon's queues: what it shows,
 // what its edits change on the live printer setup and columns, what Cancel brings back, its
 // preview picture pixel by pixel, and a print of what it chose read back by poppler.
-#include "report/designer/PageSetupDialog.h"
+#include "report/designer/dialogs/PageSetupDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include "platform/gui/Shapes.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/gui/tests/PrintTestSupport.h"
-#include "report/designer/PageImage.h"
+#include "report/designer/dialogs/PageImage.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Report.h"

@@ -5,7 +5,7 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Colors.h"
-#include "report/designer/PaletteGlyphs.h"
+#include "report/designer/pictures/PaletteGlyphs.h"
 #include "report/foundation/WindowUtils.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include "platform/gui/Shapes.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/Timer.h"
-#include "report/designer/Dock.h"
-#include "report/designer/FontButton.h"
-#include "report/designer/FontComboBox.h"
-#include "report/designer/PaletteButtons.h"
-#include "report/designer/Palettes.h"
-#include "report/designer/Toolbar.h"
+#include "report/designer/docks/Dock.h"
+#include "report/designer/docks/FontButton.h"
+#include "report/designer/docks/FontComboBox.h"
+#include "report/designer/docks/PaletteButtons.h"
+#include "report/designer/docks/Palettes.h"
+#include "report/designer/docks/Toolbar.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {

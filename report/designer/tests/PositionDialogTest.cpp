@@ -1,7 +1,7 @@
 // The position dialogs opened by the report objects' own commands: arrows step by the
 // report's unit, typed numbers are checked, Apply and OK hand the numbers back.
-#include "report/designer/BandPositionDialog.h"
-#include "report/designer/PositionDialog.h"
+#include "report/designer/dialogs/BandPositionDialog.h"
+#include "report/designer/dialogs/PositionDialog.h"
 
 #include <gtest/gtest.h>
 

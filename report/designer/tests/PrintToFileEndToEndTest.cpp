@@ -6,7 +6,7 @@
 #include "platform/automation/tests/FileCheck.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ListBox.h"
-#include "report/designer/PrintToFileSetupDialog.h"
+#include "report/designer/dialogs/PrintToFileSetupDialog.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/engine/DBText.h"
 #include "report/engine/tests/BandTestKit.h"

@@ -1,6 +1,6 @@
 // The print-to-file setup dialog on a real report: choices made band by band reach the text
 // components, their bands and the report only on OK.
-#include "report/designer/PrintToFileSetupDialog.h"
+#include "report/designer/dialogs/PrintToFileSetupDialog.h"
 
 #include <limits>
 

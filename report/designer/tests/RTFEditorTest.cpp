@@ -2,7 +2,7 @@
 // registry, language, report, mail-merge flag, the text streamed in, ShowModal), answered
 // through the modal responder: closing questions, texts, formatting checked in the document,
 // files on disk, the clipboard viewer chain and insert field.
-#include "report/designer/RTFEditor.h"
+#include "report/designer/dialogs/RTFEditor.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -33,7 +33,7 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "platform/richedit/RichEdit.h"
-#include "report/designer/FontComboBox.h"
+#include "report/designer/docks/FontComboBox.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Report.h"

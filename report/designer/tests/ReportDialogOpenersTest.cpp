@@ -1,6 +1,6 @@
 // The openers the designer window's File > Print to File Setup and Report > Groups commands
 // call: each shows the registered dialog on the report, and only OK changes the report.
-#include "report/designer/ReportDialogOpeners.h"
+#include "report/designer/dialogs/ReportDialogOpeners.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/ListBox.h"
-#include "report/designer/GroupDialog.h"
-#include "report/designer/PrintToFileSetupDialog.h"
+#include "report/designer/dialogs/GroupDialog.h"
+#include "report/designer/dialogs/PrintToFileSetupDialog.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/engine/Group.h"
 #include "report/engine/Report.h"

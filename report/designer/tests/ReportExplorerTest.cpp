@@ -2,8 +2,8 @@
 // column sorting, the object and calculation-order lists with drag reordering, scroll and
 // header notifications of the window layer, the grippy picture, and the explorer's layout,
 // states and in-place renaming.
-#include "report/designer/ReportExplorer.h"
-#include "report/designer/DataExplorer.h"
+#include "report/designer/toolwindows/ReportExplorer.h"
+#include "report/designer/toolwindows/DataExplorer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,9 @@
 #include "platform/gui/Colors.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/designer/ClassImages.h"
-#include "report/designer/ListBuilders.h"
-#include "report/designer/TreeBuilders.h"
+#include "report/designer/pictures/ClassImages.h"
+#include "report/designer/toolwindows/ListBuilders.h"
+#include "report/designer/toolwindows/TreeBuilders.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Field.h"
 #include "report/engine/Report.h"

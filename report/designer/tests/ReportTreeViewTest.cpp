@@ -1,6 +1,6 @@
 // The designer's report trees on real reports: the object outline in its flag combinations,
 // later changes, the report outline, the data tree, tree states, help and the class pictures.
-#include "report/designer/ReportTreeView.h"
+#include "report/designer/toolwindows/ReportTreeView.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
-#include "report/designer/ClassImages.h"
-#include "report/designer/ClassPictures.h"
-#include "report/designer/TreeBuilders.h"
+#include "report/designer/pictures/ClassImages.h"
+#include "report/designer/pictures/ClassPictures.h"
+#include "report/designer/toolwindows/TreeBuilders.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/DBText.h"

@@ -2,7 +2,7 @@
 // subreports, selections in step with the designer both ways, renamed objects, in-place renaming
 // with its refusals, its language, its setting in the storage and a dock change keeping both
 // trees' open nodes and selections.
-#include "report/designer/ReportTreeWindow.h"
+#include "report/designer/toolwindows/ReportTreeWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
-#include "report/designer/Dock97.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/docks/Dock97.h"
+#include "report/designer/toolwindows/ReportListView.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/Report.h"

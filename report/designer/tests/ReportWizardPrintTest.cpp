@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/gui/tests/PrintTestSupport.h"
-#include "report/designer/ReportWizard.h"
+#include "report/designer/wizards/ReportWizard.h"
 #include "report/designer/tests/StartupWizards.h"
 #include "report/engine/Field.h"
 #include "report/engine/Report.h"

@@ -10,8 +10,8 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/tests/GuiTestSupport.h"
-#include "report/designer/LayoutFactory.h"
-#include "report/designer/ReportWizard.h"
+#include "report/designer/wizards/LayoutFactory.h"
+#include "report/designer/wizards/ReportWizard.h"
 #include "report/designer/tests/StartupWizards.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"

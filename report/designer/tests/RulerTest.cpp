@@ -15,7 +15,7 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/TestKit.h"
-#include "report/designer/Ruler.h"
+#include "report/designer/window/Ruler.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/foundation/Units.h"
 

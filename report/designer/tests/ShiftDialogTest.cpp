@@ -1,9 +1,9 @@
 // The shift-relative-to and drill-down choices and the about box: the shift dialog opened by
 // a stretchable's own command sets what it shifts after on OK only; the drill-down dialog
 // matches and hands back names up to a ":".
-#include "report/designer/AboutDialog.h"
-#include "report/designer/DrillDownDialog.h"
-#include "report/designer/ShiftDialog.h"
+#include "report/designer/dialogs/AboutDialog.h"
+#include "report/designer/dialogs/DrillDownDialog.h"
+#include "report/designer/dialogs/ShiftDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "report/designer/LabelTemplateWizard.h"
-#include "report/designer/ReportWizard.h"
+#include "report/designer/wizards/LabelTemplateWizard.h"
+#include "report/designer/wizards/ReportWizard.h"
 
 class TStartupWizardsBack {
  public:

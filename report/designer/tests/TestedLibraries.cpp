@@ -2,7 +2,7 @@
 // each run.
 #include "tools/testmain/TestedLibraries.h"
 
-#include "report/designer/DesignerStartup.h"
+#include "report/designer/window/DesignerStartup.h"
 
 void InitializeTestedLibraries() {
   InitializeDesignerLibrary();

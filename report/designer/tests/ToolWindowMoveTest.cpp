@@ -14,8 +14,8 @@
 #include "platform/gui/Messages.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
-#include "report/designer/DragOutline.h"
-#include "report/designer/Toolbar97.h"
+#include "report/designer/docks/DragOutline.h"
+#include "report/designer/docks/Toolbar97.h"
 #include "report/designer/tests/DockFormTest.h"
 
 namespace {

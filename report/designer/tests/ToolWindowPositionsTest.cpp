@@ -11,7 +11,7 @@
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/StringList.h"
-#include "report/designer/Dock97.h"
+#include "report/designer/docks/Dock97.h"
 #include "report/designer/tests/BenchToolWindow.h"
 #include "report/designer/tests/DesignerBench.h"
 #include "report/foundation/ReportErrors.h"

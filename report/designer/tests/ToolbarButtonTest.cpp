@@ -16,7 +16,7 @@
 #include "platform/gui/Messages.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
-#include "report/designer/ToolbarButton97.h"
+#include "report/designer/docks/ToolbarButton97.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "platform/runtime/Streams.h"
 
 #include "platform/gui/tests/GuiTestSupport.h"
-#include "report/designer/AutoLayoutBitmap.h"
-#include "report/designer/BmpBytes.h"
-#include "report/designer/PageCornerBitmap.h"
+#include "report/designer/pictures/AutoLayoutBitmap.h"
+#include "report/designer/pictures/BmpBytes.h"
+#include "report/designer/pictures/PageCornerBitmap.h"
 
 namespace {
 

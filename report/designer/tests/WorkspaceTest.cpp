@@ -10,7 +10,7 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
-#include "report/designer/Workspace.h"
+#include "report/designer/window/Workspace.h"
 
 namespace {
 

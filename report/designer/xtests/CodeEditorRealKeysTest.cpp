@@ -10,7 +10,7 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/realinput/RealInput.h"
-#include "report/designer/CodeEditor.h"
+#include "report/designer/code/CodeEditor.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/script/CodeModule.h"
 #include "report/script/Program.h"

@@ -9,7 +9,7 @@
 
 #include "platform/gui/Form.h"
 #include "platform/gui/realinput/RealInput.h"
-#include "report/designer/CodeExplorer.h"
+#include "report/designer/code/CodeExplorer.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Report.h"
 #include "report/engine/Variable.h"

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/gui/realinput/RealInput.h"
-#include "report/designer/DesignerWindow.h"
-#include "report/designer/Workspace.h"
+#include "report/designer/window/DesignerWindow.h"
+#include "report/designer/window/Workspace.h"
 #include "report/engine/Band.h"
 #include "report/engine/ComponentRegistry.h"
 #include "report/engine/Report.h"

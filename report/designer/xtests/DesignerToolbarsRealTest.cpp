@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "platform/gui/realinput/RealInput.h"
-#include "report/designer/DesignerWindow.h"
+#include "report/designer/window/DesignerWindow.h"
 #include "report/designer/xtests/DesignerRealBench.h"
-#include "report/designer/Dock97.h"
-#include "report/designer/Toolbar.h"
-#include "report/designer/ToolWindow97.h"
+#include "report/designer/docks/Dock97.h"
+#include "report/designer/docks/Toolbar.h"
+#include "report/designer/docks/ToolWindow97.h"
 #include "report/designer/xtests/MenuClicks.h"
 #include "report/engine/ComponentRegistry.h"
 #include "report/engine/Report.h"

@@ -15,7 +15,7 @@
 #include "platform/gui/ListBox.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/realinput/RealInput.h"
-#include "report/designer/FormatDialog.h"
+#include "report/designer/dialogs/FormatDialog.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/DBText.h"
 #include "report/engine/DesignControls.h"

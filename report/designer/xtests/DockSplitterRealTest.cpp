@@ -7,8 +7,8 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/realinput/RealInput.h"
-#include "report/designer/Dock.h"
-#include "report/designer/ToolWindow.h"
+#include "report/designer/docks/Dock.h"
+#include "report/designer/docks/ToolWindow.h"
 
 namespace {
 

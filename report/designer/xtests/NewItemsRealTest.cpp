@@ -19,10 +19,10 @@
 #include "platform/gui/ListView.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/realinput/RealInput.h"
-#include "report/designer/NewDialog.h"
-#include "report/designer/NewReportChoice.h"
-#include "report/designer/ReportWizard.h"
-#include "report/designer/ReportWizardDialog.h"
+#include "report/designer/wizards/NewDialog.h"
+#include "report/designer/wizards/NewReportChoice.h"
+#include "report/designer/wizards/ReportWizard.h"
+#include "report/designer/wizards/ReportWizardDialog.h"
 #include "report/engine/Report.h"
 
 namespace newitemsrealtest {

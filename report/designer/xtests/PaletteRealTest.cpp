@@ -16,13 +16,13 @@
 #include "platform/gui/HintWindow.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/realinput/RealInput.h"
-#include "report/designer/Dock.h"
-#include "report/designer/DropDownPanel.h"
-#include "report/designer/FontButton.h"
-#include "report/designer/FontComboBox.h"
-#include "report/designer/PaletteButtons.h"
-#include "report/designer/Toolbar.h"
-#include "report/designer/ToolWindow97.h"
+#include "report/designer/docks/Dock.h"
+#include "report/designer/docks/DropDownPanel.h"
+#include "report/designer/docks/FontButton.h"
+#include "report/designer/docks/FontComboBox.h"
+#include "report/designer/docks/PaletteButtons.h"
+#include "report/designer/docks/Toolbar.h"
+#include "report/designer/docks/ToolWindow97.h"
 
 namespace {
 

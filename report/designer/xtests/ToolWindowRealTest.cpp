@@ -17,7 +17,7 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/realinput/RealInput.h"
-#include "report/designer/Dock97.h"
+#include "report/designer/docks/Dock97.h"
 #include "report/designer/tests/BenchToolWindow.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/realinput/RealInput.h"
-#include "report/designer/Dock97.h"
-#include "report/designer/Toolbar97.h"
-#include "report/designer/ToolbarButton97.h"
+#include "report/designer/docks/Dock97.h"
+#include "report/designer/docks/Toolbar97.h"
+#include "report/designer/docks/ToolbarButton97.h"
 
 // Points in failure messages as x, y.
 inline void PrintTo(const QPoint& P, std::ostream* Out) { *Out << P.x() << ", " << P.y(); }

@@ -14,9 +14,9 @@
 #include "platform/gui/GraphicsObjects.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/realinput/RealInput.h"
-#include "report/designer/DragOutline.h"
-#include "report/designer/Toolbar97.h"
-#include "report/designer/ToolbarButton97.h"
+#include "report/designer/docks/DragOutline.h"
+#include "report/designer/docks/Toolbar97.h"
+#include "report/designer/docks/ToolbarButton97.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/realinput/RealInput.h"
-#include "report/designer/Dock97.h"
-#include "report/designer/ToolbarManager.h"
-#include "report/designer/Toolbar97.h"
+#include "report/designer/docks/Dock97.h"
+#include "report/designer/docks/ToolbarManager.h"
+#include "report/designer/docks/Toolbar97.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // between them, as a program keeps it.
 #include "tools/testmain/TestedLibraries.h"
 
-#include "report/designer/DesignerStartup.h"
+#include "report/designer/window/DesignerStartup.h"
 #include "report/engine/ReportEngineStartup.h"
 
 void InitializeTestedLibraries() {

@@ -24,7 +24,7 @@
 #include "report/crosstab/design/CrossTabDesignStartup.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/tests/SalesCrossTab.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/toolwindows/ReportListView.h"
 #include "report/engine/PopupMenu.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 

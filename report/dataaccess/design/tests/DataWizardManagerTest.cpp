@@ -27,7 +27,7 @@
 #include "report/dataaccess/design/DataViewClassRegistry.h"
 #include "report/dataaccess/design/DataWizard.h"
 #include "report/dataaccess/design/DataWizardManager.h"
-#include "report/designer/NewDialog.h"
+#include "report/designer/wizards/NewDialog.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Report.h"
 #include "report/foundation/DialogOperations.h"

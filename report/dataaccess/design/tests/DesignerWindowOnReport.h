@@ -5,7 +5,7 @@
 
 #include "report/dataaccess/DataSettings.h"
 #include "report/dataaccess/design/DataManager.h"
-#include "report/designer/DesignerWindow.h"
+#include "report/designer/window/DesignerWindow.h"
 #include "report/engine/Report.h"
 
 inline std::unique_ptr<TppDesignerWindow> MakeDesignerWindow(TppCustomReport* report, TppDataSettings* settings,

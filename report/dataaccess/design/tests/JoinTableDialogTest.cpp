@@ -24,7 +24,7 @@
 #include "report/dataaccess/ADSSession.h"
 #include "report/dataaccess/Table.h"
 #include "report/dataaccess/tests/ShopReport.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/toolwindows/ReportListView.h"
 
 namespace {
 

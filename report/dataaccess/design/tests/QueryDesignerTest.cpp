@@ -40,7 +40,7 @@
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/engine/AutoSearchField.h"
 #include "report/engine/DBPipeline.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/toolwindows/ReportListView.h"
 #include "report/foundation/IniStorage.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 

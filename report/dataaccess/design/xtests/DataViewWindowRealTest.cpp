@@ -13,7 +13,7 @@
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/design/DataViewToolWin.h"
 #include "report/dataaccess/tests/ShopReport.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/toolwindows/ReportListView.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "report/dataaccess/design/VisualLinkHint.h"
 #include "report/dataaccess/design/tests/DesignerWindowOnReport.h"
 #include "report/dataaccess/tests/ShopReport.h"
-#include "report/designer/DesignerWindow.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/window/DesignerWindow.h"
+#include "report/designer/toolwindows/ReportListView.h"
 
 namespace {
 

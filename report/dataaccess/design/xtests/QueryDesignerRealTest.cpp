@@ -34,7 +34,7 @@
 #include "report/dataaccess/design/QuerySearchPage.h"
 #include "report/dataaccess/design/QueryTablePage.h"
 #include "report/dataaccess/tests/ShopReport.h"
-#include "report/designer/ReportListView.h"
+#include "report/designer/toolwindows/ReportListView.h"
 #include "report/foundation/IniStorage.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 

@@ -8,8 +8,8 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Bitmap.h"
-#include "report/designer/DesignerInterfaces.h"
-#include "report/designer/DesignerStartup.h"
+#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/window/DesignerStartup.h"
 #include "report/foundation/RegList.h"
 #include "report/foundation/Forms.h"
 #include "report/foundation/ResourceManager.h"

@@ -10,7 +10,7 @@
 #include "platform/runtime/StringList.h"
 #include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/design/CrossTabDesignStartup.h"
-#include "report/designer/Wizard.h"
+#include "report/designer/wizards/Wizard.h"
 #include "report/engine/ComponentRegistry.h"
 #include "report/foundation/Forms.h"
 #include "tools/testmain/StartupCheck.h"

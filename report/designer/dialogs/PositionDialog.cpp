@@ -1,0 +1,214 @@
+#include "report/designer/dialogs/PositionDialog.h"
+
+#include "platform/gui/Button.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/Label.h"
+#include "platform/runtime/FloatFormat.h"
+#include "report/designer/window/DesignerRegistrations.h"
+#include "report/foundation/PlacedControl.h"
+#include "report/foundation/ReportFont.h"
+#include "report/foundation/ReportUtils.h"
+#include "report/foundation/ResourceManager.h"
+
+namespace {
+
+constexpr Integer kPositionDialogRowPitch = 28;
+
+// Caption message and published property of each row; the first four always exist.
+struct RowTraits {
+  int Caption;
+  const char* Property;
+  bool NotBelowZero;
+};
+constexpr RowTraits kRows[TppPositionDialog::riCount] = {
+    {181, nullptr, true},           {182, nullptr, true},
+    {183, nullptr, true},           {184, nullptr, true},
+    {397, "BottomOffset", false},   {419, "OverFlowOffset", false},
+    {507, "StopPosition", false},
+};
+
+}  // namespace
+
+Single ppPositionStep(TppUnitType aUnits) {
+  switch (aUnits) {
+    case utScreenPixels: return 1;
+    case utInches: return 0.1f;
+    case utMillimeters: return 1;
+    case utPrinterPixels: return 50;
+    case utMMThousandths: return 1000;
+  }
+  return 1;
+}
+
+String ppPositionText(Extended aValue) { return FloatToStrF(aValue, ffGeneral, 7, 0); }
+
+void TppNumberRow::SetEnabled(bool aEnabled) {
+  Label->SetEnabled(aEnabled);
+  Edit->SetEnabled(aEnabled);
+  if (UpDown) UpDown->SetEnabled(aEnabled);
+}
+
+void TppNumberRow::SetVisible(bool aVisible) {
+  Label->SetVisible(aVisible);
+  Edit->SetVisible(aVisible);
+  if (UpDown) UpDown->SetVisible(aVisible);
+}
+
+TppNumberRow ppPlaceNumberRow(TppForm* aForm, Integer aTop, Integer aEditLeft) {
+  TppNumberRow row;
+  row.Label = ppPlaceControl<TLabel>(aForm, aForm, 12, aTop + 4, aEditLeft - 16, 13);
+  row.Edit = ppPlaceControl<TEdit>(aForm, aForm, aEditLeft, aTop, 90, 21);
+  row.UpDown = TppUpDown::CreateForEdit(row.Edit);
+  return row;
+}
+
+TppPositionDialog::TppPositionDialog(TComponent* aOwner) : TppCustomPositionDialog(aOwner) {
+  SetColor(clBtnFace);
+  for (Integer i = 0; i < riCount; ++i) {
+    Rows[i] = ppPlaceNumberRow(this, 12 + i * kPositionDialogRowPitch, 110);
+    Rows[i].UpDown->OnClick = TUDClickEvent(this, &TppPositionDialog::UpDownClick);
+  }
+  using Handler = void (TppPositionDialog::*)(TObject*);
+  using KeyHandler = void (TppPositionDialog::*)(TObject*, char&);
+  const std::pair<Handler, KeyHandler> handlers[riCount] = {
+      {&TppPositionDialog::edtLeftExit, &TppPositionDialog::edtLeftKeyPress},
+      {&TppPositionDialog::edtTopExit, &TppPositionDialog::edtTopKeyPress},
+      {&TppPositionDialog::edtWidthExit, &TppPositionDialog::edtWidthKeyPress},
+      {&TppPositionDialog::edtHeightExit, &TppPositionDialog::edtHeightKeyPress},
+      {&TppPositionDialog::edtBottomOffsetExit, &TppPositionDialog::edtBottomOffsetKeyPress},
+      {&TppPositionDialog::edtOverFlowOffsetExit, &TppPositionDialog::edtOverFlowOffsetKeyPress},
+      {&TppPositionDialog::edtStopPositionExit, &TppPositionDialog::edtStopPositionKeyPress}};
+  for (Integer i = 0; i < riCount; ++i) {
+    Rows[i].Edit->OnExit = TNotifyEvent(this, handlers[i].first);
+    Rows[i].Edit->OnKeyPress = TKeyPressEvent(this, handlers[i].second);
+  }
+  const Integer buttons = 12 + riCount * kPositionDialogRowPitch + 8;
+  btnOK = ppPlaceControl<TButton>(this, this, 12, buttons, 75, 25);
+  btnOK->SetDefault(true);
+  btnOK->SetModalResult(mrOk);
+  btnOK->OnClick = TNotifyEvent(this, &TppPositionDialog::btnOKClick);
+  btnCancel = ppPlaceControl<TButton>(this, this, 92, buttons, 75, 25);
+  btnCancel->SetCancel(true);
+  btnCancel->SetModalResult(mrCancel);
+  btnApply = ppPlaceControl<TButton>(this, this, 172, buttons, 75, 25);
+  btnApply->OnClick = TNotifyEvent(this, &TppPositionDialog::btnApplyClick);
+  SetClientWidth(259);
+  SetClientHeight(buttons + 25 + 12);
+  LanguageChanged();
+}
+
+void TppPositionDialog::LanguageChanged() {
+  SetCaption(ppLoadStr(384));
+  for (Integer i = 0; i < riCount; ++i) Rows[i].Label->SetCaption(ppLoadStr(kRows[i].Caption));
+  btnApply->SetCaption(ppLoadStr(385));
+  btnOK->SetCaption(ppLoadStr(17));
+  btnCancel->SetCaption(ppLoadStr(5));
+}
+
+Single& TppPositionDialog::ValueOf(Integer aRow) {
+  switch (aRow) {
+    case riLeft: return Values.Left;
+    case riTop: return Values.Top;
+    case riWidth: return Values.Width;
+    case riHeight: return Values.Height;
+    case riBottomOffset: return Values.BottomOffset;
+    case riOverFlowOffset: return Values.OverFlowOffset;
+    default: return Values.StopPosition;
+  }
+}
+
+void TppPositionDialog::ShowValues() {
+  for (Integer i = 0; i < riCount; ++i) Rows[i].Edit->SetText(ppPositionText(ValueOf(i)));
+}
+
+// Every activation, the one after a closed warning box too, shows the stored values again.
+void TppPositionDialog::Activate() {
+  inherited::Activate();
+  step_ = ppPositionStep(Units);
+  Rows[riLeft].SetEnabled(!Values.ParentWidth);
+  Rows[riWidth].SetEnabled(!Values.ParentWidth);
+  Rows[riTop].SetEnabled(!Values.ParentHeight);
+  Rows[riHeight].SetEnabled(!Values.ParentHeight);
+  // Rows of properties the component does not publish go; the dialog is one edit height
+  // shorter for each, and the rows below close up.
+  Integer shown = 0;
+  for (Integer i = 0; i < riCount; ++i) {
+    const bool present = !kRows[i].Property || (Component && ppPropertyExists(Component, kRows[i].Property));
+    if (!present && firstActivation_) {
+      Rows[i].SetVisible(false);
+      const Integer shorter = Rows[i].Edit->Height();
+      SetClientHeight(ClientHeight() - shorter);
+      for (TButton* button : {btnOK, btnCancel, btnApply}) button->SetTop(button->Top() - shorter);
+    }
+    if (!Rows[i].Edit->Visible()) continue;
+    const Integer top = 12 + shown++ * kPositionDialogRowPitch;
+    Rows[i].Label->SetTop(top + 4);
+    Rows[i].Edit->SetTop(top);
+    Rows[i].UpDown->SetTop(top + 2);
+  }
+  firstActivation_ = false;
+  ShowValues();
+}
+
+// The typed number becomes the value; a text that is none is refused and the value stays.
+// Leaving for Cancel takes nothing.
+void TppPositionDialog::TakeEdit(Integer aRow) {
+  if (ActiveControl() == btnCancel) return;
+  TEdit* edit = Rows[aRow].Edit;
+  Extended value = 0;
+  if (TryStrToFloat(edit->Text(), value)) {
+    ValueOf(aRow) = static_cast<Single>(value);
+    edit->SetText(ppPositionText(ValueOf(aRow)));
+    return;
+  }
+  ShowWarning(ppLoadStr(377));
+  edit->SetText(ppPositionText(ValueOf(aRow)));
+}
+
+void TppPositionDialog::RowKeyPress(Integer aRow, char& Key) {
+  if (Key != '\r') return;
+  TakeEdit(aRow);
+}
+
+void TppPositionDialog::UpDownClick(TObject* Sender, TUDBtnType Button) {
+  for (Integer i = 0; i < riCount; ++i) {
+    if (Rows[i].UpDown != Sender) continue;
+    Single& value = ValueOf(i);
+    value += Button == btNext ? step_ : -step_;
+    if (kRows[i].NotBelowZero && value < 0) value = 0;
+    Rows[i].Edit->SetText(ppPositionText(value));
+    return;
+  }
+}
+
+void TppPositionDialog::btnOKClick(TObject*) {
+  ExitActiveEdit();
+  if (ModalResult() == mrNone) return;
+  DoApply();
+}
+
+void TppPositionDialog::btnApplyClick(TObject*) { DoApply(); }
+
+void TppPositionDialog::edtLeftExit(TObject*) { TakeEdit(riLeft); }
+void TppPositionDialog::edtLeftKeyPress(TObject*, char& Key) { RowKeyPress(riLeft, Key); }
+void TppPositionDialog::edtTopExit(TObject*) { TakeEdit(riTop); }
+void TppPositionDialog::edtTopKeyPress(TObject*, char& Key) { RowKeyPress(riTop, Key); }
+void TppPositionDialog::edtWidthExit(TObject*) { TakeEdit(riWidth); }
+void TppPositionDialog::edtWidthKeyPress(TObject*, char& Key) { RowKeyPress(riWidth, Key); }
+void TppPositionDialog::edtHeightExit(TObject*) { TakeEdit(riHeight); }
+void TppPositionDialog::edtHeightKeyPress(TObject*, char& Key) { RowKeyPress(riHeight, Key); }
+void TppPositionDialog::edtBottomOffsetExit(TObject*) { TakeEdit(riBottomOffset); }
+void TppPositionDialog::edtBottomOffsetKeyPress(TObject*, char& Key) { RowKeyPress(riBottomOffset, Key); }
+void TppPositionDialog::edtOverFlowOffsetExit(TObject*) { TakeEdit(riOverFlowOffset); }
+void TppPositionDialog::edtOverFlowOffsetKeyPress(TObject*, char& Key) { RowKeyPress(riOverFlowOffset, Key); }
+void TppPositionDialog::edtStopPositionExit(TObject*) { TakeEdit(riStopPosition); }
+void TppPositionDialog::edtStopPositionKeyPress(TObject*, char& Key) { RowKeyPress(riStopPosition, Key); }
+
+void RegisterPositionDialogClasses() {
+  RegisterReplaceableForm(TppCustomPositionDialog::StaticClass(), TppPositionDialog::StaticClass());
+}
+
+void UnregisterPositionDialogClasses() {
+  UnregisterReplaceableForm(TppCustomPositionDialog::StaticClass());
+}

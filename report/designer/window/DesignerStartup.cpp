@@ -1,0 +1,108 @@
+#include "report/designer/window/DesignerStartup.h"
+
+#include <cassert>
+
+#include "report/designer/window/Designer.h"
+#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/wizards/LabelSets.h"
+#include "report/designer/wizards/LabelTemplateWizard.h"
+#include "report/designer/wizards/ReportWizard.h"
+#include "report/dataaccess/DataAccessStartup.h"
+#include "report/preview/PreviewStartup.h"
+#include "report/script/ScriptStartup.h"
+
+namespace {
+
+int gStarts = 0;
+
+}  // namespace
+
+void InitializeDesignerLibrary() {
+  if (gStarts++ > 0) return;
+  InitializePreviewLibrary();
+  InitializeDataAccessLibrary();
+  InitializeScriptLibrary();
+  RegisterAboutDialogClasses();
+  RegisterBandPositionDialogClasses();
+  RegisterBarCodeDialogClasses();
+  RegisterClassPictures();
+  RegisterCodeManager();
+  RegisterCodeToolbox();
+  RegisterDBCalcDialogClasses();
+  RegisterDBTextDialogClasses();
+  RegisterCalcDialogClasses();
+  RegisterCalcTimingDialogClasses();
+  RegisterDataDialogClasses();
+  RegisterDesignerClipboardFormat();
+  RegisterDesignerComponentClasses();
+  RegisterDesignerWindow();
+  RegisterDockClasses();
+  RegisterDrillDownDialogClasses();
+  RegisterPageSettingDialogClasses();
+  RegisterOutlineSettingsDialogClasses();
+  RegisterCalcOrderDialogClasses();
+  RegisterDropDownPanelClasses();
+  RegisterFormatDialogClasses();
+  RegisterGridDialogClasses();
+  RegisterGroupDialogClasses();
+  RegisterLabelSets();
+  RegisterLabelTemplateWizard();
+  RegisterMailMergeDialogClasses();
+  RegisterMemoDialogClass();
+  RegisterNewDialogClasses();
+  RegisterPageSetupDialogClasses();
+  RegisterPaletteGlyphs();
+  RegisterPositionDialogClasses();
+  RegisterPrintToFileSetupDialogClasses();
+  RegisterReportWizards();
+  RegisterRTFEditorClasses();
+  RegisterShiftDialogClasses();
+  RegisterToolbarButtonClasses();
+  RegisterToolbarClasses();
+  RegisterToolbarDesignerClasses();
+  RegisterToolbarGlyphs();
+  RegisterWizardGlyphs();
+}
+
+void FinalizeDesignerLibrary() {
+  assert(gStarts > 0 && "FinalizeDesignerLibrary without its Initialize");
+  if (gStarts == 0 || --gStarts > 0) return;
+  UnregisterToolbarDesignerClasses();
+  UnregisterToolbarClasses();
+  UnregisterToolbarButtonClasses();
+  UnregisterShiftDialogClasses();
+  UnregisterRTFEditorClasses();
+  UnregisterReportWizards();
+  UnregisterPrintToFileSetupDialogClasses();
+  UnregisterPositionDialogClasses();
+  UnregisterPageSetupDialogClasses();
+  UnregisterNewDialogClasses();
+  UnregisterMemoDialogClass();
+  UnregisterMailMergeDialogClasses();
+  UnregisterLabelTemplateWizard();
+  UnregisterLabelSets();
+  UnregisterGroupDialogClasses();
+  UnregisterGridDialogClasses();
+  UnregisterFormatDialogClasses();
+  UnregisterDropDownPanelClasses();
+  UnregisterCalcOrderDialogClasses();
+  UnregisterOutlineSettingsDialogClasses();
+  UnregisterPageSettingDialogClasses();
+  UnregisterDrillDownDialogClasses();
+  UnregisterDockClasses();
+  UnregisterDesignerWindow();
+  UnregisterDesignerComponentClasses();
+  UnregisterDataDialogClasses();
+  UnregisterCalcTimingDialogClasses();
+  UnregisterCalcDialogClasses();
+  UnregisterDBTextDialogClasses();
+  UnregisterDBCalcDialogClasses();
+  UnregisterCodeToolbox();
+  UnregisterCodeManager();
+  UnregisterBarCodeDialogClasses();
+  UnregisterBandPositionDialogClasses();
+  UnregisterAboutDialogClasses();
+  FinalizeScriptLibrary();
+  FinalizeDataAccessLibrary();
+  FinalizePreviewLibrary();
+}

@@ -1,0 +1,107 @@
+// The designer window's close rule and its preferences (position, size, data display, grid).
+#include "platform/gui/Screen.h"
+#include "report/designer/window/DesignerWindow.h"
+#include "report/designer/docks/FormatToolbar.h"
+#include "report/engine/Report.h"
+#include "report/engine/SubReport.h"
+#include "report/foundation/IniStorage.h"
+
+namespace {
+
+constexpr const char* kPreferences = "Designer Preferences";
+constexpr const char* kPosition = "Designer Position";
+constexpr const char* kGrid = "Grid Options";
+constexpr const char* kFormat = "Format";
+
+}  // namespace
+
+bool TppDesignerWindow::CloseQuery() {
+  if (!CanClose()) return false;
+  return TppComponentDesigner::CloseQuery();
+}
+
+bool TppDesignerWindow::CanClose() {
+  if (!report_) return true;
+  if (report_->Printing()) return false;
+  if (snapshot_) {
+    NotifyModules(TppDesignPageMoment::PreviewEnded);
+    RestoreSnapshot();
+  }
+  if (!NotifyModules(TppDesignPageMoment::CloseQuery)) return false;
+  // Subreports first, the Report last; a Cancel stops the close.
+  for (Integer i = tbsReport->Tabs()->Count() - 1; i >= 0; --i)
+    if (TppCustomReport* report = TabReport(i); report && !SavePrompt(report)) return false;
+  if (tbsReport->Tabs()->Count() == 0 && !SavePrompt(report_)) return false;
+  CloseDesigner();
+  return true;
+}
+
+void TppDesignerWindow::CloseDesigner() {
+  FinishMouseOperation();
+  SavePreferences();
+  NotifyModules(TppDesignPageMoment::DesignerClosing);
+  if (report_) report_->CloseEngineDataPipelines();
+  if (hosted_ && freeOnClose_) Release();
+}
+
+void TppDesignerWindow::LoadPreferences() {
+  std::unique_ptr<TppIniStorage> storage = TppIniStoragePlugIn::CreateInstance();
+  const Integer screenWidth = Screen->Width();
+  const Integer screenHeight = Screen->Height();
+  Integer width = 790;
+  Integer height = 600;
+  if (screenWidth != 1024) {
+    width = 790 * screenWidth / 1024;
+    height = 600 * screenHeight / 768;
+  }
+  Integer left = (screenWidth - width) / 2;
+  Integer top = (screenHeight - height) / 2;
+  if (hosted_) freeOnClose_ = storage->ReadBool(kPreferences, "FreeOnClose", true);
+  SetShowData(storage->ReadBool(kPreferences, "ShowData", true));
+  const Integer state = storage->ReadInteger(kPosition, "WindowState", 0);
+  if (state == 0) {
+    left = storage->ReadInteger(kPosition, "Left", left);
+    top = storage->ReadInteger(kPosition, "Top", top);
+    width = storage->ReadInteger(kPosition, "Width", width);
+    height = storage->ReadInteger(kPosition, "Height", height);
+  }
+  // Placed here: a centring rule set before would move the window on showing.
+  SetPosition(poDesigned);
+  SetLeft(left);
+  SetTop(top);
+  SetWidth(width);
+  SetHeight(height);
+  // A window stored minimised opens normal.
+  if (state != 1) SetWindowState(state == 2 ? wsMaximized : wsNormal);
+  SnapToGrid = storage->ReadBool(kGrid, "SnapToGrid", false);
+  DisplayGrid = storage->ReadBool(kGrid, "DisplayGrid", false);
+  XGridSpace = storage->ReadInteger(kGrid, "XGridSpace", 8);
+  YGridSpace = storage->ReadInteger(kGrid, "YGridSpace", 8);
+  if (XGridSpace == 0) XGridSpace = 8;
+  if (YGridSpace == 0) YGridSpace = 8;
+  ApplyGridToWorkspace();
+  DefaultFont()->SetName(storage->ReadString(kFormat, "DefaultFontName", "Arial"));
+  // A damaged file gives no size a font cannot have.
+  DefaultFont()->SetSize(TppCustomFormatToolbar::FontSizeOr(storage->ReadInteger(kFormat, "DefaultFontSize", 10), 10));
+  storage.reset();
+  NotifyModules(TppDesignPageMoment::LoadPreferences);
+}
+
+void TppDesignerWindow::SavePreferences() {
+  std::unique_ptr<TppIniStorage> storage = TppIniStoragePlugIn::CreateInstance();
+  if (hosted_) storage->WriteBool(kPreferences, "FreeOnClose", freeOnClose_);
+  storage->WriteBool(kPreferences, "ShowData", showData_);
+  storage->WriteInteger(kPosition, "WindowState", static_cast<Integer>(WindowState()));
+  storage->WriteInteger(kPosition, "Left", Left());
+  storage->WriteInteger(kPosition, "Top", Top());
+  storage->WriteInteger(kPosition, "Width", Width());
+  storage->WriteInteger(kPosition, "Height", Height());
+  storage->EraseSection(kGrid);
+  storage->WriteBool(kGrid, "SnapToGrid", SnapToGrid);
+  storage->WriteBool(kGrid, "DisplayGrid", DisplayGrid);
+  storage->WriteInteger(kGrid, "XGridSpace", XGridSpace);
+  storage->WriteInteger(kGrid, "YGridSpace", YGridSpace);
+  storage.reset();
+  NotifyModules(TppDesignPageMoment::SavePreferences);
+  if (toolbars_) toolbars_->SaveSettings();
+}

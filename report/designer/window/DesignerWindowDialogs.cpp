@@ -1,0 +1,86 @@
+// The designer window's dialog commands (File > Page Setup, Report > Data, Outline Settings and
+// Find Text Settings, Help > About), its help requests and the reload of its texts when the
+// Report's language changes.
+#include "platform/gui/Menus.h"
+#include "platform/gui/PageControl.h"
+#include "platform/gui/StatusBar.h"
+#include "platform/runtime/Paths.h"
+#include "report/designer/window/DesignerWindow.h"
+#include "report/designer/dialogs/ReportDialogOpeners.h"
+#include "report/designer/window/Ruler.h"
+#include "report/designer/docks/ToolbarButton97.h"
+#include "report/designer/window/Workspace.h"
+#include "report/engine/Band.h"
+#include "report/engine/Component.h"
+#include "report/engine/Report.h"
+#include "report/foundation/MessageDialog.h"
+#include "report/foundation/ReportUtils.h"
+#include "report/foundation/ResourceManager.h"
+#include "report/preview/Preview.h"
+
+// ---- dialogs ----
+
+void TppDesignerWindow::FilePageSetupClick(TObject*) {
+  if (currentReport_) ppShowPageSetupDialog(currentReport_);
+}
+
+void TppDesignerWindow::mniReportDataClick(TObject*) {
+  if (currentReport_ && ppShowDataDialog(currentReport_)) currentReport_->SetModified(true);
+}
+
+void TppDesignerWindow::mniReportOutlineSettingsClick(TObject*) {
+  if (report_) ppShowOutlineSettingsDialog(report_, currentReport_);
+}
+
+void TppDesignerWindow::mniReportTextSearchSettingsClick(TObject*) {
+  if (report_) ppShowTextSearchSettingsDialog(report_, currentReport_);
+}
+
+void TppDesignerWindow::mniHelpAboutClick(TObject*) { ppShowAboutDialog(); }
+
+// ---- help ----
+
+String TppDesignerWindow::HelpKeyphrase() const {
+  if (!selection_.empty()) return selection_.front()->ClassName() + "_Object;";
+  if (selectedBand_) return selectedBand_->ClassName() + "_Object;";
+  return String();
+}
+
+void TppDesignerWindow::ShowHelp(const String& aKeyphrase) {
+  String file = ppHelpFileName;
+  const String root = ppGetIDERootDir();
+  if (!root.empty()) file = IncludeTrailingPathDelimiter(root) + "Help" + PathDelim + file;
+  String keyphrase = aKeyphrase;
+  bool callHelp = true;
+  DoHelp(this, file, keyphrase, callHelp);
+  LastHelpFile = callHelp ? file : String();
+  if (!callHelp || file.empty()) return;
+  if (keyphrase.empty())
+    ppShowHelp('A', file, nullptr);
+  else
+    ppShowHelp('A', file, &keyphrase);
+}
+
+// ---- language ----
+
+void TppDesignerWindow::LanguageChanged() {
+  if (!report_ || !toolbars_ || layoutRestoring_ > 0) return;
+  TppResourceManager& resources = ppGetResourceManager();
+  if (resources.LanguageIndex() != report_->Language()) resources.ChangeLanguage(report_->Language());
+  toolbars_->LanguageChanged(report_->LanguageIndex());
+  TCollection* panels = stbStatusBar->Panels();
+  if (panels->Count() == 5) {
+    static_cast<TStatusPanel*>(panels->Items(0))->SetText(ppLoadStr(180));
+    for (int i = 1; i < 5; ++i) static_cast<TStatusPanel*>(panels->Items(i))->SetText(ppLoadStr(180 + i) + ": ");
+  }
+  tshDesign->SetCaption(ppLoadStr(185));
+  tshPreview->SetCaption(ppLoadStr(186));
+  LoadMenuCaptions();
+  if (tbsReport->Tabs()->Count() > 0) tbsReport->Tabs()->SetStrings(0, TabCaptionOf(report_));
+  if (pages_) pages_->LanguageChanged(report_->LanguageIndex());
+  if (horizontalRuler_) horizontalRuler_->SetLanguage(report_->Language());
+  if (selectReportButton_) selectReportButton_->SetHint(ppLoadStr(392));
+  for (const auto& [band, ruler] : bandRulers_)
+    if (ruler && band && band->Report() == currentReport_) ruler->SetLanguage(report_->Language());
+  if (preview_) preview_->LanguageChanged();
+}

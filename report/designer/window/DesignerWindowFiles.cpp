@@ -1,0 +1,358 @@
+// The designer window's file commands: the save prompt, saving and loading a report's layout
+// through its template, the file forms of Load From File and Save To File, the document
+// history, and closing and printing from the File menu.
+#include <memory>
+#include <vector>
+
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/SysUtils.h"
+#include "report/designer/window/DesignerWindow.h"
+#include "report/designer/window/DocHistory.h"
+#include "report/designer/wizards/NewReportChoice.h"
+#include "report/designer/wizards/Wizard.h"
+#include "report/engine/DataPipeline.h"
+#include "report/engine/Field.h"
+#include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
+#include "report/foundation/MessageDialog.h"
+#include "report/foundation/ResourceManager.h"
+#include "report/preview/Viewer.h"
+
+namespace {
+
+// Puts the template's storage settings back however the command ends.
+class TTemplateRestore {
+ public:
+  explicit TTemplateRestore(TppTemplate* aTemplate)
+      : template_(aTemplate), name_(aTemplate->GetDescription()), fileName_(aTemplate->FileName()),
+        saveTo_(aTemplate->SaveTo()), offset_(aTemplate->Offset()) {}
+  // The file chosen for the one command is not kept for a template that stores elsewhere.
+  ~TTemplateRestore() {
+    template_->SetSaveTo(saveTo_);
+    template_->SetOffset(offset_);
+    template_->SetFileName(fileName_);
+    template_->SetDescription(name_);
+  }
+  TTemplateRestore(const TTemplateRestore&) = delete;
+  TTemplateRestore& operator=(const TTemplateRestore&) = delete;
+
+ private:
+  TppTemplate* template_;
+  String name_;
+  String fileName_;
+  TppSaveToType saveTo_;
+  Integer offset_;
+};
+
+bool IsSubreportTab(TppDesignerWindow& aWindow) {
+  return aWindow.tbsReport->Visible() && aWindow.tbsReport->TabIndex() > 0;
+}
+
+}  // namespace
+
+bool TppDesignerWindow::CanReplaceLayout() {
+  if (currentReport_ && currentReport_->ComponentState().Contains(csAncestor)) {
+    ppShowMessageDialog(String(), ppLoadStr(687), mtWarning, TMsgDlgButtons{mbOK});
+    return false;
+  }
+  if (report_ && report_->Owner() && report_->Owner()->ComponentState().Contains(csInline)) {
+    ppShowMessageDialog(String(), ppLoadStr(686), mtWarning, TMsgDlgButtons{mbOK});
+    return false;
+  }
+  return true;
+}
+
+bool TppDesignerWindow::SavePrompt(TppCustomReport* aReport) {
+  if (!aReport || !aReport->SaveAsTemplate() || !aReport->Modified()) return true;
+  TppTemplate* tpl = aReport->Template();
+  if (tpl->GetDescription().empty()) tpl->SetDescription(ppLoadStr(571));
+  String argument;
+  if (tbsReport->Visible() && aReport != TabReport(0)) {
+    for (Integer i = 1; i < tbsReport->Tabs()->Count(); ++i)
+      if (TabReport(i) == aReport) argument = tbsReport->Tabs()->Strings(i) + ": ";
+  }
+  argument += tpl->GetDescription();
+  const String text = ppLoadStrFormat(357, {argument});
+  switch (ppShowMessageDialog(String(), text, mtConfirmation, TMsgDlgButtons{mbYes, mbNo, mbCancel})) {
+    case mrCancel:
+      return false;
+    case mrNo:
+      return true;
+    default:
+      return SaveReport(aReport);
+  }
+}
+
+bool TppDesignerWindow::SaveReport(TppCustomReport* aReport) {
+  if (!aReport) return true;
+  TppTemplate* tpl = aReport->Template();
+  const String name = tpl->GetDescription();
+  if (name.empty() || name.find(ppLoadStr(571)) != String::npos) return SaveReportAs(aReport);
+  if (tpl->SaveTo() == stFile && tpl->IsReadOnly()) {
+    ppShowMessageDialog(String(), ppLoadStr(51), mtWarning, TMsgDlgButtons{mbOK});
+    return SaveReportAs(aReport);
+  }
+  StoreReport(aReport);
+  return true;
+}
+
+bool TppDesignerWindow::SaveReportAs(TppCustomReport* aReport) {
+  if (!aReport || !aReport->Template()->ShowSaveDialog()) return false;
+  StoreReport(aReport);
+  if (aReport == report_) AddToHistory(aReport);
+  UpdateCaption();
+  return true;
+}
+
+void TppDesignerWindow::StoreReport(TppCustomReport* aReport) {
+  if (OnCustomSaveDoc)
+    OnCustomSaveDoc(aReport);
+  else
+    aReport->Template()->Save();
+}
+
+void TppDesignerWindow::LoadReport(TppCustomReport* aReport) {
+  if (OnCustomOpenDoc)
+    OnCustomOpenDoc(aReport);
+  else
+    aReport->Template()->Load();
+  if (aReport == report_) AddToHistory(aReport);
+}
+
+void TppDesignerWindow::AddToHistory(TppCustomReport* aReport) {
+  if (!docHistory_) return;
+  TppTemplate* tpl = aReport->Template();
+  TStringList data;
+  data.Add(tpl->GetDescription());
+  data.Add(IntToStr(static_cast<Integer>(tpl->SaveTo())));
+  data.Add(IntToStr(tpl->Offset()));
+  docHistory_->AddDocument(tpl->GetDescription(), &data);
+}
+
+void TppDesignerWindow::OpenReport(TppCustomReport* aReport) {
+  if (!aReport || !CanReplaceLayout() || !SavePrompt(aReport)) return;
+  TppTemplate* tpl = aReport->Template();
+  const String oldName = tpl->GetDescription();
+  if (!tpl->ShowOpenDialog()) return;
+  try {
+    LoadReport(aReport);
+  } catch (...) {
+    tpl->SetDescription(oldName);
+    UpdateCaption();
+    throw;
+  }
+  UpdateCaption();
+}
+
+void TppDesignerWindow::HistoryItemClick(TObject* Sender) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!report_ || !item || !docHistory_) return;
+  TStrings* data = docHistory_->GetMenuItemData(item);
+  if (!data || data->Count() == 0) return;
+  TppTemplate* tpl = report_->Template();
+  const String name = data->Strings(0);
+  if (name == tpl->GetDescription() || !SavePrompt(report_)) return;
+  const String oldName = tpl->GetDescription();
+  const TppSaveToType oldSaveTo = tpl->SaveTo();
+  const Integer oldOffset = tpl->Offset();
+  bool loaded = false;
+  {
+    // Whatever the entry named, the template goes back to its own storage afterwards.
+    struct TRestore {
+      TppTemplate* tpl;
+      const String& oldName;
+      TppSaveToType oldSaveTo;
+      Integer oldOffset;
+      const bool& loaded;
+      ~TRestore() {
+        const bool saveToChanged = tpl->SaveTo() != oldSaveTo;
+        tpl->SetSaveTo(oldSaveTo);
+        if (saveToChanged || !loaded) tpl->SetDescription(oldName);
+        tpl->SetOffset(oldOffset);
+      }
+    } restore{tpl, oldName, oldSaveTo, oldOffset, loaded};
+    if (data->Count() > 1) tpl->SetSaveTo(StrToIntDef(data->Strings(1), 0) == 0 ? stDatabase : stFile);
+    if (data->Count() > 2) tpl->SetOffset(StrToIntDef(data->Strings(2), 0));
+    tpl->SetDescription(name);
+    LoadReport(report_);
+    loaded = true;
+  }
+  UpdateCaption();
+}
+
+void TppDesignerWindow::LoadFromFile(TppCustomReport* aReport) {
+  if (!aReport || !CanReplaceLayout() || !SavePrompt(aReport)) return;
+  TppTemplate* tpl = aReport->Template();
+  struct TCaptionAfter {
+    TppDesignerWindow* window;
+    ~TCaptionAfter() { window->UpdateCaption(); }
+  } caption{this};
+  TTemplateRestore restore(tpl);
+  if (!tpl->ShowOpenFileDialog()) return;
+  tpl->SetSaveTo(stFile);
+  LoadReport(aReport);
+}
+
+void TppDesignerWindow::SaveToFile(TppCustomReport* aReport) {
+  if (!aReport) return;
+  TppTemplate* tpl = aReport->Template();
+  const TppFormatType oldFormat = tpl->Format();
+  struct TAfter {
+    TppDesignerWindow* window;
+    TppTemplate* tpl;
+    TppFormatType format;
+    ~TAfter() {
+      tpl->SetFormat(format);
+      window->UpdateCaption();
+    }
+  } after{this, tpl, oldFormat};
+  // The Report goes to a file in text form; a subreport keeps its template's form.
+  if (aReport == report_) tpl->SetFormat(ftASCII);
+  TTemplateRestore restore(tpl);
+  tpl->SetSaveTo(stFile);
+  if (tpl->ShowSaveFileDialog()) StoreReport(aReport);
+}
+
+// ---- the File menu ----
+
+void TppDesignerWindow::mniFileClick(TObject*) {
+  if (!currentReport_ || HasState(TppDesignerState::Previewing)) return;
+  TppTemplate* tpl = currentReport_->Template();
+  const bool storable = tpl->SaveTo() == stFile || tpl->IsValidDatabaseSettings();
+  for (const char* name : {"mniFileOpen", "mniFileSave", "mniFileSaveAs"}) MenuItemNamed(name)->SetEnabled(storable);
+  const bool toFile = AllowSaveToFile && tpl->SaveTo() == stDatabase;
+  for (const char* name : {"mniFileLoadFromFile", "mniFileSaveToFile", "mniFileSubreportSeparator"})
+    MenuItemNamed(name)->SetVisible(toFile);
+  const bool subreport = IsSubreportTab(*this);
+  for (const char* name : {"mniFileLoadSubreport", "mniFileSaveSubreport", "mniFileSaveAsSeparator"})
+    MenuItemNamed(name)->SetVisible(subreport);
+  for (const char* name :
+       {"mniFileLoadSubreportFromFile", "mniFileSaveSubReportToFile", "mniFileToFileSeparator"})
+    MenuItemNamed(name)->SetVisible(subreport && toFile);
+  TppWizardClass wizard = GetNewReportWizard();
+  const String caption = ppLoadStr(572);
+  MenuItemNamed("mniFileNewReport")->SetCaption(wizard && wizard->ShowsDialog() ? caption + "..." : caption);
+}
+
+// The gallery comes first: Cancel there leaves the layout untouched without a question. A report
+// wizard builds on the shown layout's cleared template, so its changes are offered for saving
+// before it runs, as Open and Close do.
+void TppDesignerWindow::FileNewClick(TObject*) {
+  if (!currentReport_) return;
+  TppWizardClass wizard = ppChooseNewReportWizard(this, currentReport_, currentReport_->LanguageIndex());
+  if (!wizard || !currentReport_) return;
+  if (wizard->InheritsFrom(TppCustomReportWizard::StaticClass()) && (!CanReplaceLayout() || !SavePrompt(currentReport_)))
+    return;
+  RunWizard(wizard);
+}
+
+void TppDesignerWindow::FileNewReportClick(TObject*) {
+  if (!currentReport_ || !CanReplaceLayout() || !SavePrompt(currentReport_)) return;
+  TppWizardClass wizard = GetNewReportWizard();
+  if (!wizard) return;
+  RunWizard(wizard);
+  if (currentReport_ && !currentReport_->SaveAsTemplate()) currentReport_->SetModified(true);
+}
+
+void TppDesignerWindow::FileOpenClick(TObject*) { OpenReport(report_); }
+void TppDesignerWindow::FileLoadSubreportClick(TObject*) { OpenReport(currentReport_); }
+// The close query asks CanClose.
+void TppDesignerWindow::FileCloseClick(TObject*) { Close(); }
+void TppDesignerWindow::FileSaveClick(TObject*) { SaveReport(report_); }
+void TppDesignerWindow::FileSaveAsClick(TObject*) { SaveReportAs(report_); }
+void TppDesignerWindow::FileSaveSubreportClick(TObject*) { SaveReportAs(currentReport_); }
+void TppDesignerWindow::mniFileLoadFromFileClick(TObject*) { LoadFromFile(report_); }
+void TppDesignerWindow::mniFileLoadSubreportFromFileClick(TObject*) { LoadFromFile(currentReport_); }
+void TppDesignerWindow::mniFileSaveToFileClick(TObject*) { SaveToFile(report_); }
+void TppDesignerWindow::mniFileSaveSubReportToFileClick(TObject*) { SaveToFile(currentReport_); }
+
+void TppDesignerWindow::FilePrintClick(TObject*) {
+  if (!report_ || !viewer_) return;
+  // Flag 4 makes the print dialog show; the preview's after-print callback clears it.
+  report_->AddFlags(ppcfShowPrintDialog);
+  try {
+    viewer_->Print();
+  } catch (...) {
+    report_->RemoveFlags(ppcfShowPrintDialog);
+    throw;
+  }
+}
+
+// ---- wizards ----
+
+namespace {
+
+// Answers a wizard's questions from the report's own pipelines where the window's events are
+// not assigned.
+class TWizardAnswers : public TObject {
+ public:
+  TWizardAnswers(TppDesignerWindow* aWindow, std::vector<TppCommunicator*> aPipelines)
+      : window_(aWindow), pipelines_(std::move(aPipelines)) {}
+
+  void GetDataNames(TObject* Sender, TStrings* aList) {
+    if (window_->OnGetDataNames) {
+      window_->OnGetDataNames(Sender, aList);
+      return;
+    }
+    for (TppCommunicator* pipeline : pipelines_) aList->Add(pipeline->UserName());
+  }
+  void GetFields(TObject* Sender, const String& aDataName, TStrings* aList) {
+    if (window_->OnGetFields) {
+      window_->OnGetFields(Sender, aDataName, aList);
+      return;
+    }
+    auto* pipeline = dynamic_cast<TppDataPipeline*>(Find(aDataName));
+    if (!pipeline) return;
+    for (Integer i = 0; i < pipeline->GetFieldCount(); ++i)
+      if (TppField* field = pipeline->GetField(i)) aList->AddObject(field->FieldAlias(), field);
+  }
+  void CreateReport(TObject* Sender, const String& aDataName, TppCustomReport*& aReport) {
+    if (window_->OnCreateReport) {
+      window_->OnCreateReport(Sender, aDataName, aReport);
+      return;
+    }
+    aReport = window_->TabReport(window_->tbsReport->TabIndex() < 0 ? 0 : window_->tbsReport->TabIndex());
+    if (!aReport) return;
+    aReport->Template()->New();
+    if (!aDataName.empty()) aReport->SetDataPipeline(Find(aDataName));
+  }
+
+ private:
+  TppCommunicator* Find(const String& aName) const {
+    for (TppCommunicator* pipeline : pipelines_)
+      if (pipeline->UserName() == aName) return pipeline;
+    return nullptr;
+  }
+  TppDesignerWindow* window_;
+  std::vector<TppCommunicator*> pipelines_;
+};
+
+}  // namespace
+
+void TppDesignerWindow::RunWizard(TppWizardClass aWizardClass) {
+  if (!aWizardClass || !currentReport_) return;
+  std::vector<TppCommunicator*> pipelines;
+  if (currentReport_->DataPipeline()) pipelines.push_back(currentReport_->DataPipeline());
+  TWizardAnswers answers(this, pipelines);
+  std::unique_ptr<TppWizard> wizard(aWizardClass->Create(nullptr));
+  auto* reportWizard = dynamic_cast<TppCustomReportWizard*>(wizard.get());
+  if (reportWizard) {
+    if (currentReport_->DataPipeline()) reportWizard->SetDataName(currentReport_->DataPipeline()->UserName());
+    reportWizard->OnGetDataNames = TppGetDataNamesEvent(&answers, &TWizardAnswers::GetDataNames);
+    reportWizard->OnGetFields = TppGetFieldsEvent(&answers, &TWizardAnswers::GetFields);
+    reportWizard->OnCreateReport = TppCreateReportEvent(&answers, &TWizardAnswers::CreateReport);
+    reportWizard->SetLanguage(static_cast<Byte>(currentReport_->LanguageIndex()));
+  }
+  TppCustomReport* updated = TabReport(tbsReport->TabIndex() < 0 ? 0 : tbsReport->TabIndex());
+  if (!updated) updated = currentReport_;
+  bool executed = false;
+  updated->BeginUpdate();
+  try {
+    executed = wizard->Execute();
+  } catch (...) {
+    updated->EndUpdate();
+    throw;
+  }
+  updated->EndUpdate();
+  if (executed && reportWizard && reportWizard->ResultKind() == 2) ActivatePage(tshPreview);
+}

@@ -1,0 +1,659 @@
+// The design page's mouse and keyboard: clicks and the rubber band, moving the selection,
+// sizing by a handle, dragging a band's divider, and the arrow keys. Every drag is a tracking
+// loop on the workspace, which holds the capture and reads its own messages, so the pointer's
+// moves and the ending release come in order.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/Messages.h"
+#include "platform/gui/Screen.h"
+#include "report/designer/toolwindows/DataTreeWindow.h"
+#include "report/designer/window/DesignerWindow.h"
+#include "report/designer/window/Ruler.h"
+#include "report/designer/window/Workspace.h"
+#include "report/engine/Band.h"
+#include "report/engine/Component.h"
+#include "report/engine/CustomReport.h"
+#include "report/engine/DesignControls.h"
+#include "report/engine/DesignHandles.h"
+#include "report/engine/PopupMenu.h"
+#include "report/engine/Region.h"
+#include "report/preview/Preview.h"
+
+namespace {
+
+// Runs while aWnd holds the capture: each move goes to onMove in aWnd's client coordinates with
+// the keys held; true when the left button was released, false when the drag was cancelled
+// (Escape, another press, the capture lost).
+template <typename TOnMove>
+bool TrackDrag(HWND aWnd, TOnMove&& onMove) {
+  TMsg msg;
+  while (GetCapture() == aWnd) {
+    if (!GetMessage(msg, nullptr, 0, 0)) {
+      PostQuitMessage(static_cast<Integer>(msg.wParam));
+      return false;
+    }
+    switch (msg.message) {
+      case WM_MOUSEMOVE: {
+        const TMessage m{msg.message, msg.wParam, msg.lParam, 0};
+        onMove(Point(m.XPos(), m.YPos()), KeysToShiftState(static_cast<Integer>(msg.wParam)));
+        break;
+      }
+      case WM_LBUTTONUP:
+        return true;
+      case WM_KEYDOWN:
+        if (msg.wParam == VK_ESCAPE) return false;
+        break;
+      case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
+        return false;
+      case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP:
+      case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK:
+      case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK:
+        break;
+      default:
+        TranslateMessage(msg);
+        DispatchMessage(msg);
+    }
+  }
+  return false;
+}
+
+// Holds the capture on a window for the length of a drag.
+class TCaptureScope {
+ public:
+  explicit TCaptureScope(HWND aWnd) : wnd_(aWnd) { SetCapture(wnd_); }
+  ~TCaptureScope() {
+    if (GetCapture() == wnd_) ReleaseCapture();
+  }
+  TCaptureScope(const TCaptureScope&) = delete;
+  TCaptureScope& operator=(const TCaptureScope&) = delete;
+
+ private:
+  HWND wnd_;
+};
+
+// The screen's cursor for the length of a drag.
+class TScreenCursorScope {
+ public:
+  explicit TScreenCursorScope(TCursor aCursor) : previous_(Screen->Cursor()) { Screen->SetCursor(aCursor); }
+  ~TScreenCursorScope() { Screen->SetCursor(previous_); }
+  TScreenCursorScope(const TScreenCursorScope&) = delete;
+  TScreenCursorScope& operator=(const TScreenCursorScope&) = delete;
+
+ private:
+  TCursor previous_;
+};
+
+// An outline inverted on the workspace's own pixels, over its grid and components: drawing
+// it again where it is takes it away. What lies outside the workspace is cut off.
+class TWorkspaceOutline {
+ public:
+  TWorkspaceOutline(TWinControl* aWorkspace, TPenStyle aStyle) : workspace_(aWorkspace), style_(aStyle) {}
+  ~TWorkspaceOutline() { Hide(); }
+  TWorkspaceOutline(const TWorkspaceOutline&) = delete;
+  TWorkspaceOutline& operator=(const TWorkspaceOutline&) = delete;
+
+  void MoveTo(const TRect& aRect) {
+    if (shown_ && aRect == rect_) return;
+    Hide();
+    Draw(aRect);
+    rect_ = aRect;
+    shown_ = true;
+  }
+  void Hide() {
+    if (!shown_) return;
+    Draw(rect_);
+    shown_ = false;
+  }
+
+ private:
+  void Draw(const TRect& aRect) {
+    if (!workspace_->HandleAllocated()) return;
+    const HWND wnd = workspace_->Handle();
+    HDC dc = GetWindowDC(wnd);
+    if (!dc) return;
+    const TPoint offset = workspace_->ClientOffset();
+    dc->Pen()->SetStyle(style_);
+    dc->Pen()->SetWidth(1);
+    dc->Pen()->SetColor(clBlack);
+    dc->Pen()->SetMode(pmNotXor);
+    dc->Brush()->SetStyle(bsClear);
+    dc->Rectangle(aRect.Left + offset.X, aRect.Top + offset.Y, aRect.Right + offset.X, aRect.Bottom + offset.Y);
+    ReleaseDC(wnd, dc);
+  }
+
+  TWinControl* workspace_;
+  TPenStyle style_;
+  TRect rect_{};
+  bool shown_ = false;
+};
+
+}  // namespace
+
+bool TppDesignerWindow::InSelectMode() const { return PressedComponentClass().empty(); }
+
+String TppDesignerWindow::PressedComponentClass() const { return toolbars_ ? toolbars_->PressedComponentClass() : String(); }
+
+void TppDesignerWindow::PressSelectButton() {
+  if (toolbars_) toolbars_->PressSelectButton();
+}
+
+TPoint TppDesignerWindow::WorkspacePoint(TControl* aControl, Integer X, Integer Y) const {
+  if (!aControl || aControl == workspace_) return Point(X, Y);
+  return Point(aControl->Left() + X, aControl->Top() + Y);
+}
+
+// ---- guides ----
+
+void TppDesignerWindow::SetDualGuides(bool aOn) {
+  horizontalRuler_->SetDualGuides(aOn);
+  for (const auto& entry : bandRulers_) entry.second->SetDualGuides(aOn);
+}
+
+void TppDesignerWindow::HideAllGuides() {
+  if (horizontalRuler_) horizontalRuler_->HideGuides();
+  for (const auto& entry : bandRulers_) entry.second->HideGuides();
+}
+
+void TppDesignerWindow::ShowGuides(const TRect& aRect) {
+  horizontalRuler_->MoveGuides(aRect.Left, aRect.Right);
+  TppBand* topBand = BandAt(aRect.Top);
+  TppBand* bottomBand = BandAt(aRect.Bottom);
+  for (const auto& entry : bandRulers_) {
+    TppBand* band = entry.first;
+    const Integer top = band->GetSpTop();
+    if (band == topBand && band == bottomBand)
+      entry.second->MoveGuides(aRect.Top - top, aRect.Bottom - top);
+    else if (band == topBand)
+      entry.second->MoveGuides(aRect.Top - top, aRect.Top - top);
+    else if (band == bottomBand)
+      entry.second->MoveGuides(aRect.Bottom - top, aRect.Bottom - top);
+    else
+      entry.second->HideGuides();
+  }
+}
+
+// ---- the workspace ----
+
+void TppDesignerWindow::WorkspaceMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  const TPoint at = WorkspacePoint(dynamic_cast<TControl*>(Sender), X, Y);
+  if (Button == mbRight) {
+    TppBand* band = BandAt(at.Y);
+    TControl* panel = band ? band->DesignPanel() : nullptr;
+    auto* menu = panel ? dynamic_cast<TPopupMenu*>(panel->PopupMenu()) : nullptr;
+    if (!menu) return;
+    popupComponent_ = nullptr;
+    if (auto* bandMenu = dynamic_cast<TppPopupMenu*>(menu)) band->UpdatePopupMenu(bandMenu);
+    const TPoint screen = workspace_->ClientToScreen(at);
+    menu->Popup(screen.X, screen.Y);
+    return;
+  }
+  if (Button != mbLeft || !InSelectMode()) return;
+  StartRubberBand(at, Shift.Contains(ssShift));
+}
+
+void TppDesignerWindow::WorkspaceMouseMove(TObject* Sender, TShiftState, Integer X, Integer Y) {
+  if (HasState(TppDesignerState::Moving) || HasState(TppDesignerState::HandleSizing) ||
+      HasState(TppDesignerState::BandResizing))
+    return;
+  const TPoint at = WorkspacePoint(dynamic_cast<TControl*>(Sender), X, Y);
+  horizontalRuler_->MoveGuides(at.X, at.X);
+  TppBand* band = BandAt(at.Y);
+  if (band != mouseBand_) {
+    if (TppRuler* previous = BandRuler(mouseBand_)) previous->HideGuides();
+    mouseBand_ = band;
+    if (mouseBand_) mouseBand_->FreeNotification(this);
+  }
+  if (TppRuler* ruler = BandRuler(band)) ruler->MoveGuides(at.Y - band->GetSpTop(), at.Y - band->GetSpTop());
+}
+
+void TppDesignerWindow::WorkspaceMouseUp(TObject* Sender, TMouseButton Button, TShiftState, Integer X, Integer Y) {
+  if (Button != mbLeft) return;
+  const TPoint at = WorkspacePoint(dynamic_cast<TControl*>(Sender), X, Y);
+  if (!InSelectMode()) {
+    CreateComponentAt(at.X, at.Y);
+    return;
+  }
+  ClearSelection(true);
+  if (hiddenEdit_ && hiddenEdit_->CanFocus()) hiddenEdit_->SetFocus();
+}
+
+// ---- the rubber band ----
+
+void TppDesignerWindow::StartRubberBand(TPoint aAt, bool aAdds) {
+  if (!workspace_ || !workspace_->HandleAllocated()) return;
+  AddState(TppDesignerState::RubberBand);
+  if (aAdds) AddState(TppDesignerState::RubberBandAdds);
+  rubberStart_ = rubberEnd_ = aAt;
+  bool released = false;
+  try {
+    TWorkspaceOutline outline(workspace_, psDot);
+    auto draw = [&] {
+      const Integer left = std::min(rubberStart_.X, rubberEnd_.X), top = std::min(rubberStart_.Y, rubberEnd_.Y);
+      outline.MoveTo(Bounds(left, top, std::abs(rubberEnd_.X - rubberStart_.X) + 1,
+                            std::abs(rubberEnd_.Y - rubberStart_.Y) + 1));
+    };
+    draw();
+    TCaptureScope capture(workspace_->Handle());
+    released = TrackDrag(workspace_->Handle(), [&](TPoint At, TShiftState) {
+      rubberEnd_ = At;
+      draw();
+    });
+  } catch (...) {
+    RemoveState(TppDesignerState::RubberBand);
+    RemoveState(TppDesignerState::RubberBandAdds);
+    throw;
+  }
+  if (released) FinishRubberBand();
+  RemoveState(TppDesignerState::RubberBand);
+  RemoveState(TppDesignerState::RubberBandAdds);
+  rubberStart_ = rubberEnd_ = Point(-1, -1);
+}
+
+void TppDesignerWindow::FinishRubberBand() {
+  if (!currentReport_) return;
+  std::vector<TComponent*> touched;
+  for (int b = 0; b < currentReport_->BandCount(); ++b) {
+    TppBand* band = currentReport_->GetBand(b);
+    for (int i = 0; i < band->GetObjectCount(); ++i) {
+      TppComponent* component = band->GetObject(i);
+      TControl* control = component->DesignControl();
+      if (control && control->Visible() && ppRubberBandTouches(rubberStart_, rubberEnd_, control->BoundsRect()))
+        touched.push_back(component);
+    }
+  }
+  const std::vector<TComponent*> before(selection_.begin(), selection_.end());
+  const std::vector<TComponent*> after =
+      ppRubberBandSelection(before, touched, HasState(TppDesignerState::RubberBandAdds));
+  BeginRefresh();
+  try {
+    for (TComponent* component : before)
+      if (std::find(after.begin(), after.end(), component) == after.end())
+        RemoveFromSelection(static_cast<TppComponent*>(component));
+    for (TComponent* component : after) AddToSelection(static_cast<TppComponent*>(component));
+  } catch (...) {
+    EndRefresh();
+    throw;
+  }
+  EndRefresh();
+  if (hiddenEdit_ && hiddenEdit_->CanFocus()) hiddenEdit_->SetFocus();
+}
+
+// ---- design controls ----
+
+void TppDesignerWindow::ComponentMenuPopup(TObject* Sender) {
+  auto* menu = dynamic_cast<TppPopupMenu*>(Sender);
+  // A band's menu is readied where the workspace opens it.
+  if (!menu || dynamic_cast<TppBandPopupMenu*>(menu)) return;
+  auto* control = dynamic_cast<TppDesignControl*>(menu->PopupComponent());
+  auto* component = control ? dynamic_cast<TppComponent*>(control->Component()) : nullptr;
+  popupComponent_ = component;
+  if (!component) return;
+  component->FreeNotification(this);
+  component->UpdatePopupMenu(menu);
+}
+
+void TppDesignerWindow::ControlMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  auto* control = dynamic_cast<TppDesignControl*>(Sender);
+  auto* component = control ? dynamic_cast<TppComponent*>(control->Component()) : nullptr;
+  if (!component) return;
+  if (Button == mbRight) {
+    popupComponent_ = component;
+    component->FreeNotification(this);
+    return;
+  }
+  if (Button != mbLeft || !InSelectMode()) return;
+  const TPoint at = WorkspacePoint(control, X, Y);
+  if (Shift.Contains(ssCtrl)) {
+    StartRubberBand(at, Shift.Contains(ssShift));
+    return;
+  }
+  if (Shift.Contains(ssShift)) {
+    if (IsSelected(component))
+      RemoveFromSelection(component);
+    else
+      AddToSelection(component);
+  } else if (selection_.size() > 1 && IsSelected(component)) {
+    primary_ = component;
+  } else if (selection_.size() == 1 && IsSelected(component)) {
+    if (hiddenEdit_ && hiddenEdit_->CanFocus()) hiddenEdit_->SetFocus();
+  } else {
+    ClearSelection(false);
+    AddToSelection(component);
+  }
+  if (!primary_ || !workspace_->HandleAllocated()) return;
+  TppSelectionObject* primaryObject = SelectionObjectOf(primary_);
+  if (!primaryObject || !primaryObject->BoundsRect()) return;
+  const TPoint origin = primaryObject->BoundsRect()->BoundsRect().TopLeft();
+  // Where in the primary component's control the mouse holds it.
+  const TPoint offset = Point(at.X - origin.X, at.Y - origin.Y);
+  if (selection_.size() == 1 && !Shift.Contains(ssShift))
+    for (TppSelectionObject* object : selectionObjects_) object->ShowBoundsRect(true);
+  AddState(TppDesignerState::Moving);
+  SetDualGuides(true);
+  bool released = false;
+  try {
+    TCaptureScope capture(workspace_->Handle());
+    released = TrackDrag(workspace_->Handle(), [&](TPoint At, TShiftState) { TrackMove(Point(At.X - offset.X, At.Y - offset.Y), Shift); });
+  } catch (...) {
+    RemoveState(TppDesignerState::Moving);
+    SetDualGuides(false);
+    throw;
+  }
+  RemoveState(TppDesignerState::Moving);
+  // A cancelled drag puts the rectangles back where the controls are.
+  if (!released)
+    for (TppSelectionObject* object : selectionObjects_) object->UpdateBounds();
+  EndMove();
+}
+
+void TppDesignerWindow::TrackMove(TPoint aTopLeft, TShiftState) {
+  TppSelectionObject* primaryObject = SelectionObjectOf(primary_);
+  if (!primaryObject || !primaryObject->BoundsRect()) return;
+  TppMoveRequest request;
+  request.Mouse = aTopLeft;
+  request.Primary = primaryObject->BoundsRect()->BoundsRect();
+  bool first = true;
+  for (TppSelectionObject* object : selectionObjects_) {
+    if (!object->BoundsRect()) continue;
+    const TRect r = object->BoundsRect()->BoundsRect();
+    if (first) request.Combined = r;
+    request.Combined.Left = std::min(request.Combined.Left, r.Left);
+    request.Combined.Top = std::min(request.Combined.Top, r.Top);
+    request.Combined.Right = std::max(request.Combined.Right, r.Right);
+    request.Combined.Bottom = std::max(request.Combined.Bottom, r.Bottom);
+    first = false;
+  }
+  request.Options = selectionRect_ ? selectionRect_->Options() : 0;
+  request.SnapToGrid = SnapToGrid;
+  request.XGridSpace = XGridSpace;
+  request.YGridSpace = YGridSpace;
+  const TRect moved = ppMovePrimary(BandStack(), request);
+  const Integer dx = moved.Left - request.Primary.Left, dy = moved.Top - request.Primary.Top;
+  TRect combined = request.Combined;
+  OffsetRect(combined, dx, dy);
+  for (TppSelectionObject* object : selectionObjects_) {
+    TppBoundsRect* rect = object->BoundsRect();
+    if (!rect) continue;
+    rect->SetBounds(rect->Left() + dx, rect->Top() + dy, rect->Width(), rect->Height());
+    object->ShowBoundsRect(true);
+  }
+  ShowGuides(combined);
+}
+
+void TppDesignerWindow::EndMove() {
+  SetDualGuides(false);
+  HideAllGuides();
+  bool moved = false;
+  for (TppSelectionObject* object : selectionObjects_) {
+    TppComponent* component = object->Component();
+    TppBoundsRect* rect = object->BoundsRect();
+    if (!component || !rect || !object->DesignControl()) continue;
+    const TRect r = rect->BoundsRect();
+    if (r.TopLeft() == object->DesignControl()->BoundsRect().TopLeft()) continue;
+    moved = true;
+  }
+  if (moved) {
+    BeginRefresh();
+    try {
+      for (TppSelectionObject* object : selectionObjects_) {
+        TppComponent* component = object->Component();
+        TppBoundsRect* rect = object->BoundsRect();
+        if (!component || !rect) continue;
+        const TRect r = rect->BoundsRect();
+        object->SetEnabled(false);
+        TppBand* band = BandForRect(r);
+        TppComponent* oldParent = component->Region() ? component->Region() : nullptr;
+        TppBand* oldBand = component->Band();
+        if (band && band != component->Band()) component->SetBand(band);
+        TppCustomRegion* region = RegionAt(component->Band(), r.TopLeft());
+        if (static_cast<TppComponent*>(region) != component && static_cast<TppComponent*>(region) != component->Region())
+          component->SetRegion(region);
+        object->SetEnabled(true);
+        Integer left = r.Left, top = r.Top;
+        const bool parentChanged = oldParent != component->Region() || oldBand != component->Band();
+        // A component stretching with its parent keeps the place its new parent gives it.
+        if (parentChanged && component->ParentWidth()) left = component->spLeft();
+        if (parentChanged && component->ParentHeight() && component->Band())
+          top = component->spTop() + component->Band()->GetSpTop();
+        rect->SetBounds(left, top, component->spWidth(), component->spHeight());
+        object->ApplyBounds();
+      }
+    } catch (...) {
+      EndRefresh();
+      throw;
+    }
+    UpdateSelectionRect();
+    NotifyModified();
+    EndRefresh();
+  }
+  for (TppSelectionObject* object : selectionObjects_) {
+    object->UpdateBounds();
+    object->ShowHandles(true);
+  }
+}
+
+void TppDesignerWindow::ControlMouseUp(TObject* Sender, TMouseButton Button, TShiftState, Integer X, Integer Y) {
+  if (Button != mbLeft || InSelectMode()) return;
+  const TPoint at = WorkspacePoint(dynamic_cast<TControl*>(Sender), X, Y);
+  CreateComponentAt(at.X, at.Y);
+}
+
+// ---- sizing handles ----
+
+void TppDesignerWindow::HandleMouseDown(TObject* Sender, TMouseButton Button, TShiftState, Integer, Integer) {
+  auto* handle = dynamic_cast<TControl*>(Sender);
+  if (Button != mbLeft || !handle || selection_.size() != 1 || !workspace_->HandleAllocated()) return;
+  TppSelectionObject* object = selectionObjects_.front();
+  TppComponent* component = object->Component();
+  TppBoundsRect* rect = object->BoundsRect();
+  if (!component || !rect || !component->Band()) return;
+  const int tag = static_cast<int>(handle->Tag());
+  const TRect start = Bounds(component->spLeft(), component->Band()->GetSpTop() + component->spTop(),
+                             component->spWidth(), component->spHeight());
+  const Byte options = object->GetControlOptions();
+  AddState(TppDesignerState::HandleSizing);
+  AddState(TppDesignerState::HandleDragStarted);
+  if (sizingHandles_) sizingHandles_->HideHandles();
+  rect->SetBounds(start.Left, start.Top, start.Width(), start.Height());
+  object->ShowBoundsRect(true);
+  SetDualGuides(true);
+  bool released = false;
+  try {
+    TCaptureScope capture(workspace_->Handle());
+    released = TrackDrag(workspace_->Handle(), [&](TPoint At, TShiftState) {
+      const TRect r = ppSizeByHandle(start, tag, At, options);
+      rect->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+      ShowGuides(r);
+    });
+  } catch (...) {
+    RemoveState(TppDesignerState::HandleSizing);
+    RemoveState(TppDesignerState::HandleDragStarted);
+    SetDualGuides(false);
+    throw;
+  }
+  SetDualGuides(false);
+  HideAllGuides();
+  RemoveState(TppDesignerState::HandleSizing);
+  RemoveState(TppDesignerState::HandleDragStarted);
+  object->ShowBoundsRect(false);
+  if (released) {
+    const TRect r = rect->BoundsRect();
+    component->SetSpBounds(r.Left, r.Top - component->Band()->GetSpTop(), r.Width(), r.Height());
+    UpdateSelectionRect();
+    NotifyModified();
+  }
+  object->UpdateBounds();
+  object->ShowHandles(true);
+  PublishSelection();
+}
+
+// ---- band dividers ----
+
+void TppDesignerWindow::BandPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  auto* panel = dynamic_cast<TControl*>(Sender);
+  if (!panel || !currentReport_) return;
+  TppBand* band = nullptr;
+  for (int i = 0; i < currentReport_->BandCount() && !band; ++i)
+    if (currentReport_->GetBand(i)->DesignPanel() == panel) band = currentReport_->GetBand(i);
+  if (!band) return;
+  if (Button == mbRight) {
+    WorkspaceMouseDown(workspace_, Button, Shift, panel->Left() + X, panel->Top() + Y);
+    return;
+  }
+  if (Button == mbLeft) TrackBandResize(band, Y);
+}
+
+void TppDesignerWindow::TrackBandResize(TppBand* aBand, Integer aOffset) {
+  if (!workspace_->HandleAllocated()) return;
+  TControl* panel = aBand->DesignPanel();
+  const TppBandStack stack = BandStack();
+  const int index = currentReport_->IndexOfBand(aBand);
+  const Integer limit = ppBandResizeLimit(stack, index, aBand->GetLowestControlBottom());
+  for (TppSelectionObject* object : selectionObjects_) object->ShowHandles(false);
+  AddState(TppDesignerState::BandResizing);
+  bool released = false;
+  Integer top = panel->Top();
+  try {
+    TWorkspaceOutline outline(workspace_, psSolid);
+    outline.MoveTo(panel->BoundsRect());
+    TCaptureScope capture(workspace_->Handle());
+    TScreenCursorScope cursor(panel->DragCursor());
+    released = TrackDrag(workspace_->Handle(), [&](TPoint At, TShiftState) {
+      top = std::max(At.Y - aOffset, limit);
+      outline.MoveTo(Bounds(panel->Left(), top, panel->Width(), panel->Height()));
+      horizontalRuler_->HideGuides();
+      if (TppRuler* ruler = BandRuler(aBand)) ruler->MoveGuides(top - aBand->GetSpTop(), top - aBand->GetSpTop());
+    });
+  } catch (...) {
+    RemoveState(TppDesignerState::BandResizing);
+    throw;
+  }
+  RemoveState(TppDesignerState::BandResizing);
+  HideAllGuides();
+  if (released && top - aBand->GetSpTop() != aBand->GetSpHeight()) {
+    aBand->SetSpHeight(top - aBand->GetSpTop());
+    LayoutBands();
+    NotifyModified();
+  }
+  for (TppSelectionObject* object : selectionObjects_) {
+    object->UpdateBounds();
+    object->ShowHandles(true);
+  }
+  UpdateSelectionRect();
+}
+
+// ---- keyboard ----
+
+void TppDesignerWindow::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
+  if (pgcDesigner->ActivePage() == tshPreview) {
+    if (preview_) preview_->KeyDown(Key, Shift);
+    return;
+  }
+  if (Key == VK_F1) {
+    ShowHelp(HelpKeyphrase());
+    return;
+  }
+  if (Key == VK_DELETE && Shift.Empty()) {
+    if (!selection_.empty()) DeleteSelection();
+    Key = 0;
+    return;
+  }
+  // A host's own window would take Alt and a key: here it opens this window's menu.
+  if (hosted_ && Shift.Contains(ssAlt) && Key != VK_MENU) {
+    if (Perform(WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(Key)) != 0) Key = 0;
+    return;
+  }
+  if ((Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN) &&
+      (Shift.Contains(ssShift) || Shift.Contains(ssCtrl)) && !selection_.empty()) {
+    NudgeSelection(Key, Shift);
+    Key = 0;
+  }
+}
+
+void TppDesignerWindow::NudgeSelection(Word aKey, TShiftState aShift) {
+  BeginRefresh();
+  try {
+    for (TppComponent* c : selection_) {
+      if (aShift.Contains(ssShift)) {
+        if (aKey == VK_LEFT && c->spWidth() > 1) c->SetSpWidth(c->spWidth() - 1);
+        if (aKey == VK_RIGHT) c->SetSpWidth(c->spWidth() + 1);
+        if (aKey == VK_UP && c->spHeight() > 1) c->SetSpHeight(c->spHeight() - 1);
+        if (aKey == VK_DOWN) c->SetSpHeight(c->spHeight() + 1);
+      } else {
+        // Like a drag, a nudge stops at the workspace's left and top edges.
+        if (aKey == VK_LEFT && c->spLeft() > 0) c->SetSpLeft(c->spLeft() - 1);
+        if (aKey == VK_RIGHT) c->SetSpLeft(c->spLeft() + 1);
+        if (aKey == VK_UP && c->spTop() > 0) c->SetSpTop(c->spTop() - 1);
+        if (aKey == VK_DOWN) c->SetSpTop(c->spTop() + 1);
+      }
+    }
+    for (TppSelectionObject* object : selectionObjects_) {
+      object->UpdateBounds();
+      object->ShowHandles(true);
+    }
+    UpdateSelectionRect();
+    NotifyModified();
+  } catch (...) {
+    EndRefresh();
+    throw;
+  }
+  EndRefresh();
+}
+
+// ---- fields dropped from the data tree ----
+
+void TppDesignerWindow::WorkspaceDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState,
+                                          bool& Accept) {
+  const TPoint at = WorkspacePoint(dynamic_cast<TControl*>(Sender), X, Y);
+  Accept = dynamic_cast<TppDataTreeWindow*>(Source) && currentReport_ && BandAt(at.Y);
+}
+
+void TppDesignerWindow::WorkspaceDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y) {
+  auto* dataTree = dynamic_cast<TppDataTreeWindow*>(Source);
+  if (!dataTree || !currentReport_ || !AllowsAdding()) return;
+  const TPoint at = WorkspacePoint(dynamic_cast<TControl*>(Sender), X, Y);
+  TppBand* band = BandAt(at.Y);
+  if (!band) return;
+  std::vector<TppComponent*> created;
+  BeginRefresh();
+  try {
+    dataTree->CreateLayout(band, at.X, at.Y - band->GetSpTop(), created);
+    ClearSelection(false);
+    for (TppComponent* component : created) {
+      const TPoint topLeft = Point(component->spLeft(), band->GetSpTop() + component->spTop());
+      TppCustomRegion* region = RegionAt(band, topLeft);
+      if (region && static_cast<TppComponent*>(region) != component) component->SetRegion(region);
+      OnCreateComponent.CallIfAssigned(this, component);
+      AddToSelection(component);
+    }
+    // New components are a change of the layout, to be saved like any other.
+    if (!created.empty()) NotifyModified();
+  } catch (...) {
+    EndRefresh();
+    throw;
+  }
+  EndRefresh();
+}
+
+// ---- scrolling ----
+
+void TppDesignerWindow::WorkspaceScrolled(TObject*) {
+  if (!workspace_ || !horizontalRuler_) return;
+  const TPoint now = Point(workspace_->Left(), workspace_->Top());
+  if (now.X != scrolledTo_.X) {
+    if (now.X < 0)
+      horizontalRuler_->ScrollBy(-now.X - horizontalRuler_->ScrollOffset());
+    else
+      horizontalRuler_->ResetScroll();
+  }
+  if (now.Y != scrolledTo_.Y)
+    for (const auto& entry : bandRulers_) entry.second->SetTop(entry.second->Top() + now.Y - scrolledTo_.Y);
+  scrolledTo_ = now;
+  // Focusing the hidden edit never scrolls: it stays in the visible corner.
+  if (hiddenEdit_) hiddenEdit_->SetBounds(-now.X, -now.Y, 0, 0);
+}

@@ -1,0 +1,301 @@
+// The toolbars follow the selection: palettes enabled by what is selected, the format and draw
+// controls showing the first text component's, line's or other component's values, and the
+// edit toolbar offering the single selected component's own property with its editor.
+#include <memory>
+
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/ComboBox.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/GraphicsObjects.h"
+#include "report/designer/docks/DesignerToolbars.h"
+#include "report/designer/window/DesignerWindow.h"
+#include "report/designer/docks/FontComboBox.h"
+#include "report/designer/docks/FormatToolbar.h"
+#include "report/designer/docks/PaletteButtons.h"
+#include "report/designer/docks/ToolbarButton.h"
+#include "report/engine/Component.h"
+#include "report/engine/CustomReport.h"
+#include "report/engine/DataPipeline.h"
+#include "report/engine/DataPipelineList.h"
+#include "report/engine/DesignControls.h"
+#include "report/engine/DesignHandles.h"
+#include "report/engine/Field.h"
+#include "report/engine/Graphics.h"
+#include "report/engine/Line.h"
+#include "report/engine/Report.h"
+#include "report/engine/Memo.h"
+#include "report/engine/Text.h"
+#include "report/foundation/IniStorage.h"
+#include "report/foundation/ReportUtils.h"
+#include "report/foundation/ResourceManager.h"
+
+namespace {
+
+bool IsText(TppPrintable* aComponent) {
+  return dynamic_cast<TppCustomText*>(aComponent) || dynamic_cast<TppCustomMemo*>(aComponent);
+}
+
+template <class T>
+T* RefreshBar(TppDesignerWindow& aWindow, const char* aName) {
+  return dynamic_cast<T*>(aWindow.FindComponent(aName));
+}
+
+// The Report's pipelines by user name, the pipeline as object.
+void FillPipelines(TComboBox* aCombo, TppCustomReport* aReport) {
+  TppDataPipelineList pipelines(aReport);
+  aCombo->Items()->Assign(&pipelines);
+}
+
+// The box shows a value without taking it for the user's typing.
+void ShowEditText(TEdit* aEdit, const String& aText) {
+  const TNotifyEvent change = aEdit->OnChange;
+  aEdit->OnChange = nullptr;
+  aEdit->SetText(aText);
+  aEdit->OnChange = change;
+}
+
+// No editor: the box is emptied without that counting as typing.
+void ShowNoEditor(TppEditToolbar* aBar) {
+  const TNotifyEvent change = aBar->Edit()->OnChange;
+  aBar->Edit()->OnChange = nullptr;
+  aBar->ShowEditControl(nullptr);
+  aBar->Edit()->OnChange = change;
+}
+
+TppDataPipeline* PipelineOf(TppPrintable* aComponent) {
+  return dynamic_cast<TppDataPipeline*>(aComponent->DataPipeline());
+}
+
+}  // namespace
+
+void TppDesignerWindow::RestoreDefaultFont() {
+  String name = "Arial";
+  Integer size = 10;
+  if (std::unique_ptr<TppIniStorage> storage = TppIniStoragePlugIn::CreateInstance()) {
+    name = storage->ReadString("Format", "DefaultFontName", name);
+    size = storage->ReadInteger("Format", "DefaultFontSize", size);
+  }
+  defaultFont_->SetName(name);
+  defaultFont_->SetSize(size);
+  defaultFont_->SetStyle(TFontStyles());
+  if (auto* format = RefreshBar<TppCustomFormatToolbar>(*this, "Format")) format->SetFont(defaultFont_.get());
+}
+
+void TppDesignerWindow::RefreshToolbars() {
+  if (HasState(TppDesignerState::Destroying) || !currentReport_ || !report_ || !toolbars_ || refreshCount_ > 0)
+    return;
+  auto* format = RefreshBar<TppCustomFormatToolbar>(*this, "Format");
+  auto* draw = RefreshBar<TppDrawToolbar>(*this, "Draw");
+  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
+  // 1. What the selection holds.
+  TppPrintable* text = nullptr;
+  TppPrintable* other = nullptr;
+  TppLine* line = nullptr;
+  TppCustomGraphic* graphic = nullptr;
+  bool justifies = false;
+  for (TppComponent* component : selection_) {
+    if (IsText(component)) {
+      if (!text) text = component;
+    } else if (!other && (selection_.size() > 1 || component->HasColor())) {
+      other = component;
+    }
+    if (component->AllowsFullJustification()) justifies = true;
+    if (!line) line = dynamic_cast<TppLine*>(component);
+    if (!graphic) graphic = dynamic_cast<TppCustomGraphic*>(component);
+  }
+  // 2. The palettes.
+  if (draw) {
+    draw->LineThicknessButton()->SetPaletteEnabled(line != nullptr);
+    draw->LineStyleButton()->SetPaletteEnabled(graphic != nullptr);
+    draw->FillColorButton()->SetPaletteEnabled(other != nullptr);
+    draw->LineColorButton()->SetPaletteEnabled(other != nullptr || line != nullptr);
+  }
+  if (format) {
+    format->TextColorButton()->SetPaletteEnabled(text != nullptr);
+    format->HighlightColorButton()->SetPaletteEnabled(text != nullptr);
+    format->JustifyButton()->SetEnabled(justifies);
+  }
+  // 3. The text component's font and alignment.
+  if (text) {
+    defaultFont_->Assign(text->Font());
+    if (format) {
+      format->SetTextAlignment(text->TextAlignment());
+      format->SetFont(text->Font());
+      format->TextColorButton()->SetColor(text->Font()->Color(), false);
+    }
+  }
+  // 4. The line, the graphic and the other component.
+  if (draw) {
+    if (line) {
+      draw->LineThicknessButton()->SetLineThickness(line->Weight());
+      draw->LineThicknessButton()->SetLineStyle(line->Style());
+      draw->LineColorButton()->SetColor(line->Pen()->Color(), false);
+    }
+    if (graphic) draw->LineStyleButton()->SetLineStyle(graphic->Pen()->Style());
+    if (other) {
+      TColor color = clWhite;
+      bool clear = false;
+      other->GetFillColor(color, clear);
+      draw->FillColorButton()->SetColor(color, clear);
+      TColor fore = clBlack;
+      bool foreClear = false;
+      other->GetForeColor(fore, foreClear);
+      draw->LineColorButton()->SetColor(fore, foreClear);
+    }
+  }
+  // 5. The edit toolbar.
+  if (!edit) return;
+  TppComponent* single = SingleSelected();
+  const String property = single ? single->DefaultPropName() : String();
+  if (!single || property.empty()) {
+    ShowNoEditor(edit);
+    return;
+  }
+  TComboBox* values = edit->PanelComboBox();
+  TComboBox* pipelines = edit->FirstComboBox();
+  switch (single->DefaultPropEditType()) {
+    case etNone:
+    case etEdit:
+      edit->ShowEditControl(edit->Edit());
+      ShowEditText(edit->Edit(), ppGetStrProp(single, property));
+      edit->Edit()->SetHint(single->GetDefaultPropHint());
+      break;
+    case etValueList: {
+      edit->ShowEditControl(values);
+      values->SetSorted(false);
+      values->Items()->Clear();
+      single->GetDefaultPropList(values->Items());
+      values->SetItemIndex(static_cast<Integer>(ppGetOrdProp(single, property)));
+      values->SetHint(single->GetDefaultPropHint());
+      break;
+    }
+    case etPipeline: {
+      edit->ShowEditControl(values);
+      values->SetSorted(false);
+      FillPipelines(values, report_);
+      values->SetItemIndex(values->Items()->IndexOfObject(single->DataPipeline()));
+      values->SetHint(ppLoadStr(606));
+      break;
+    }
+    case etList: {
+      if (!single->IsDataAware()) {
+        if (values->Visible()) ShowNoEditor(edit);
+        break;
+      }
+      edit->ShowEditControl(pipelines);
+      pipelines->SetHint(ppLoadStr(606));
+      FillPipelines(pipelines, report_);
+      TppDataPipeline* pipeline = PipelineOf(single);
+      pipelines->SetItemIndex(pipeline ? pipelines->Items()->IndexOf(pipeline->UserName()) : -1);
+      FillFieldCombo(single);
+      break;
+    }
+  }
+}
+
+// The value combo lists the component's pipeline's fields by display name, sorted, and selects
+// the component's field.
+void TppDesignerWindow::FillFieldCombo(TppPrintable* aComponent) {
+  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
+  if (!edit) return;
+  TComboBox* values = edit->PanelComboBox();
+  values->Items()->Clear();
+  values->SetSorted(true);
+  TppDataPipeline* pipeline = PipelineOf(aComponent);
+  if (!pipeline) return;
+  for (Integer i = 0; i < pipeline->GetFieldCount(); ++i)
+    if (TppField* field = pipeline->GetField(i)) values->Items()->AddObject(field->FieldAlias(), field);
+  values->SetItemIndex(values->Items()->IndexOf(pipeline->GetFieldAlias(aComponent->DataField())));
+}
+
+// ---- edit toolbar ----
+
+void TppDesignerWindow::EditBoxEnter(TObject*) {
+  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
+  if (!edit) return;
+  editBoxCurrent_ = edit->Edit()->Text();
+  editBoxPrevious_.clear();
+  if (TMenuItem* paste = MenuItemNamed("mniEditPaste")) paste->SetEnabled(Clipboard()->HasFormat(CF_TEXT));
+}
+
+void TppDesignerWindow::EditBoxExit(TObject*) {
+  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
+  TppComponent* single = SingleSelected();
+  editBoxCurrent_.clear();
+  editBoxPrevious_.clear();
+  if (!edit || !single || single->DefaultPropName().empty()) return;
+  if (single->DefaultPropEditType() != etEdit) return;
+  ppSetStrProp(single, single->DefaultPropName(), edit->Edit()->Text());
+  for (TppSelectionObject* object : selectionObjects_) object->UpdateBounds(), object->ShowHandles(true);
+  UpdateSelectionRect();
+  NotifyModified();
+}
+
+void TppDesignerWindow::EditBoxKeyPress(TObject* Sender, char& Key) {
+  if (Key != '\r') return;
+  Key = 0;
+  EditBoxExit(Sender);
+  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
+  if (TppComponent* single = SingleSelected(); edit && single)
+    ShowEditText(edit->Edit(), ppGetStrProp(single, single->DefaultPropName()));
+}
+
+void TppDesignerWindow::EditBoxChange(TObject*) {
+  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
+  TppComponent* single = SingleSelected();
+  if (!edit || !single || !edit->Edit()->Enabled() || single->DefaultPropName().empty()) return;
+  editBoxPrevious_ = editBoxCurrent_;
+  editBoxCurrent_ = edit->Edit()->Text();
+  if (single->DefaultPropEditType() != etNone) return;
+  const String property = single->DefaultPropName();
+  ppSetStrProp(single, property, editBoxCurrent_);
+  const String shown = ppGetStrProp(single, property);
+  if (shown != edit->Edit()->Text()) ShowEditText(edit->Edit(), shown);
+  for (TppSelectionObject* object : selectionObjects_) object->UpdateBounds(), object->ShowHandles(true);
+  UpdateSelectionRect();
+  NotifyModified();
+}
+
+void TppDesignerWindow::ValueComboChange(TObject*) {
+  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
+  TppComponent* single = SingleSelected();
+  if (!edit || !single) return;
+  TComboBox* values = edit->PanelComboBox();
+  const Integer index = values->ItemIndex();
+  switch (single->DefaultPropEditType()) {
+    case etList: {
+      TppDataPipeline* pipeline = PipelineOf(single);
+      if (!pipeline) {
+        values->SetItemIndex(-1);
+        return;
+      }
+      if (index < 0) return;
+      TppField* field = pipeline->GetFieldForAlias(values->Items()->Strings(index));
+      if (!field) return;
+      single->SetDataField(field->FieldName());
+      OnAssignField.CallIfAssigned(single);
+      break;
+    }
+    case etPipeline:
+      if (index >= 0) single->SetDataPipeline(dynamic_cast<TppCommunicator*>(values->Items()->Objects(index)));
+      break;
+    case etValueList:
+      if (index >= 0) ppSetOrdProp(single, single->DefaultPropName(), index);
+      break;
+    default:
+      return;
+  }
+  NotifyModified();
+}
+
+void TppDesignerWindow::PipelineComboChange(TObject*) {
+  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
+  TppComponent* single = SingleSelected();
+  if (!edit || !single || !single->IsDataAware()) return;
+  TComboBox* pipelines = edit->FirstComboBox();
+  const Integer index = pipelines->ItemIndex();
+  if (index < 0) return;
+  single->SetDataPipeline(dynamic_cast<TppCommunicator*>(pipelines->Items()->Objects(index)));
+  FillFieldCombo(single);
+  NotifyModified();
+}
