@@ -21,6 +21,7 @@
 #include "app/QRJNDia.h"
 #include "app/StartupRun.h"
 #include "app/tests/JournalDialogSupport.h"
+#include "app/tests/LedgerCrossTabChecks.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/data/Fields.h"
 #include "platform/engine/AliasFile.h"
@@ -58,16 +59,7 @@
 namespace journal_data_workspace {
 
 using Lines = std::vector<String>;
-
-// GLCOST of one period: three accounts by three cost centres, some cells empty.
-const char* const kCostRows =
-    "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,USERID\n"
-    "D,CC100,6000,SGPS001,1200.50,MASTER\n"
-    "D,CC100,6000,SGPS002,300.25,MASTER\n"
-    "D,CC100,6100,SGPS001,80.00,MASTER\n"
-    "D,CC200,6000,SGPS002,999.99,MASTER\n"
-    "D,CC200,6200,SGPS010,45.10,MASTER\n"
-    "C,CC300,2000,SGPS001,2625.84,MASTER\n";
+using namespace ledgercrosstab;
 
 const char* const kGLParaRows =
     "CODE,ID,KEY,DESC,PARAMETER,FLAG\n"
@@ -139,47 +131,6 @@ struct CompanyReport {
   TdaDataModule* module = nullptr;
 };
 
-template <class T>
-T* Define(TppCrossTab* crossTab, const char* field) {
-  auto* definition = new T(crossTab);
-  definition->SetFieldName(field);
-  definition->SetFieldAlias(field);
-  definition->SetParent(crossTab);
-  return definition;
-}
-
-// Sum of AMOUNT by (account, cost centre) as the database groups GLCOST, worked out on the
-// run's own connection.
-std::map<std::pair<String, String>, Currency> DatabaseSums() {
-  TAdsQuery query(nullptr);
-  query.SetAdsConnection(DataModule1->AdsConnection1);
-  query.SQL()->SetText("SELECT GLCODE, COST_CENTRE, SUM(AMOUNT) AS TOTAL FROM GLCOST GROUP BY GLCODE, COST_CENTRE");
-  query.Open();
-  std::map<std::pair<String, String>, Currency> sums;
-  for (query.First(); !query.Eof(); query.Next())
-    sums[{Trim(query.FieldByName("GLCODE")->AsString()), Trim(query.FieldByName("COST_CENTRE")->AsString())}] =
-        query.FieldByName("TOTAL")->AsCurrency();
-  return sums;
-}
-
-// The crosstab's body cells by (row caption, column caption), totals left out.
-std::map<std::pair<String, String>, Currency> CrossTabCells(TppCrossTab* crossTab) {
-  std::map<std::pair<String, String>, Currency> cells;
-  const TppMatrix* m = crossTab->Matrix();
-  if (!m) return cells;
-  for (Integer row = m->CaptionRowCount; row < m->RowCount(); ++row) {
-    if (m->IsTotalRow(row)) continue;
-    for (Integer column = m->CaptionColumnCount; column < m->ColumnCount(); ++column) {
-      if (m->IsTotalColumn(column)) continue;
-      const Variant value = m->GetValue(column, row);
-      if (value.IsNull() || value.IsEmpty()) continue;
-      cells[{Trim(VarToStr(m->GetValue(0, row))), Trim(VarToStr(m->GetValue(column, m->CaptionRowCount - 1)))}] =
-          value.AsCurrency();
-    }
-  }
-  return cells;
-}
-
 // An EMPLOYEE view, a GLCOST view linked to it by employee number, and a crosstab over the
 // GLCOST view: accounts down, cost centres across, the sum of the amount in the cells.
 TppCrossTab* BuildLedger(CompanyReport& r) {
@@ -220,12 +171,6 @@ TdaDataManager* DataPageOf(TppDesignerWindow* aDesigner) {
 TListItem* GalleryItem(TListView* aList, const String& aCaption) {
   for (int i = 0; i < aList->Items()->Count(); ++i)
     if (aList->Items()->Item(i)->Caption() == aCaption) return aList->Items()->Item(i);
-  return nullptr;
-}
-
-TppCrossTab* FindCrossTab(TComponent* aOwner) {
-  for (int i = 0; i < aOwner->ComponentCount(); ++i)
-    if (auto* crossTab = dynamic_cast<TppCrossTab*>(aOwner->Components(i))) return crossTab;
   return nullptr;
 }
 
