@@ -461,8 +461,20 @@ class TppDesignerWindow : public TppComponentDesigner {
 
  private:
   static unsigned Bit(TppDesignerState aState) { return 1u << static_cast<unsigned>(aState); }
+  // The constructor's steps, in its order.
+  void HookApplicationKeys();
+  void CreateOwnState();
   void BuildControls();
   void BuildMenu();
+  void CreatePreview();
+  void CreateWorkspace();
+  void CreateHorizontalRuler();
+  void CreateDefaultFont();
+  void TakeTabStopsOffPages();
+  void CreateDocksAndToolbars();
+  void CreateDocHistory();
+  void CreatePagesAndLoadPreferences();
+  void StartOnDesignPage();
   // Warnings 687 and 686: false when the current report's layout may not be replaced.
   bool CanReplaceLayout();
   void ToggleBand(const char* aItem, Integer aKind, const char* aClass);
