@@ -33,12 +33,14 @@ class TppBand;
 class TppBoundsRect;
 class TppComponent;
 class TppCustomPreview;
+class TppCustomFormatToolbar;
 class TppCustomRegion;
 class TppDesignBand;
 class TppPrintable;
 class TppSelectionObject;
 class TppSizingHandles;
 class TppDocHistory;
+class TppEditToolbar;
 class TppReport;
 class TppRuler;
 class TppToolbarButton97;
@@ -539,6 +541,9 @@ class TppDesignerWindow : public TppComponentDesigner {
   void ApplyToTextComponents(const std::function<void(TppPrintable*)>& aChange);
   void ApplyToOtherComponents(const std::function<void(TppPrintable*)>& aChange);
   void FillFieldCombo(TppPrintable* aComponent);
+  // RefreshToolbars' share for the format and edit toolbars.
+  void ShowTextStyle(TppPrintable* aText, TppCustomFormatToolbar* aFormat);
+  void RefreshEditToolbar(TppEditToolbar* aEdit);
   Integer bindingReport_ = 0;
   String editBoxCurrent_;
   String editBoxPrevious_;
