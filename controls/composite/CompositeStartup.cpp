@@ -21,11 +21,14 @@
 #include "controls/foundation/CompositeClassSlots.h"
 #include "controls/foundation/ControlsFoundationStartup.h"
 #include "platform/components/ClassRegistry.h"
+#include "platform/runtime/StartupCount.h"
 
 namespace {
 
+constinit TStartupCount gStarts;
+
+// Guarded by the count's lock.
 struct CompositeStartupState {
-  int starts = 0;
   std::optional<TCompositeStartupClasses> testClasses;
   TCompositeStartupClasses installed;
 };
@@ -70,29 +73,30 @@ TCompositeStartupClasses CompositeLibraryClasses() {
 }
 
 void InitializeCompositeLibrary() {
-  CompositeStartupState& state = TheCompositeStartupState();
-  if (state.starts++ > 0) return;
-  InitializeControlsFoundationLibrary();
-  RegisterComboButtonPictures();
-  // These stay registered for good: the test hook swaps only the listed classes and the slots.
-  RegisterRichEditClasses();
-  RegisterFilterDialogClasses();
-  RegisterNavigatorClasses();
-  // A test that brought its own search form keeps it.
-  if (!FilterFormFactory()) InstallFilterSearchForm();
-  state.installed = state.testClasses ? *state.testClasses : CompositeLibraryClasses();
-  for (TClass cls : state.installed.Registered) RegisterClass(cls);
-  TCompositeClassSlots& slots = CompositeClassSlots();
-  slots.GridRichEdit = state.installed.GridRichEdit;
-  slots.GridDateTimePicker = state.installed.GridDateTimePicker;
+  gStarts.Start([] {
+    CompositeStartupState& state = TheCompositeStartupState();
+    InitializeControlsFoundationLibrary();
+    RegisterComboButtonPictures();
+    // These stay registered for good: the test hook swaps only the listed classes and the slots.
+    RegisterRichEditClasses();
+    RegisterFilterDialogClasses();
+    RegisterNavigatorClasses();
+    // A test that brought its own search form keeps it.
+    if (!FilterFormFactory()) InstallFilterSearchForm();
+    state.installed = state.testClasses ? *state.testClasses : CompositeLibraryClasses();
+    for (TClass cls : state.installed.Registered) RegisterClass(cls);
+    TCompositeClassSlots& slots = CompositeClassSlots();
+    slots.GridRichEdit = state.installed.GridRichEdit;
+    slots.GridDateTimePicker = state.installed.GridDateTimePicker;
+  });
 }
 
 void FinalizeCompositeLibrary() {
-  CompositeStartupState& state = TheCompositeStartupState();
   // A test that reset the start-up has counted it as not run: nothing is left to undo.
-  if (state.starts == 0 || --state.starts > 0) return;
-  UninstallCompositeClasses(state);
-  FinalizeControlsFoundationLibrary();
+  gStarts.Stop([] {
+    UninstallCompositeClasses(TheCompositeStartupState());
+    FinalizeControlsFoundationLibrary();
+  });
 }
 
 void UseCompositeStartupClassesForTest(const TCompositeStartupClasses& Classes) {
@@ -102,6 +106,6 @@ void UseCompositeStartupClassesForTest(const TCompositeStartupClasses& Classes) 
 
 void ResetCompositeStartupForTest() {
   CompositeStartupState& state = TheCompositeStartupState();
-  if (state.starts > 0) UninstallCompositeClasses(state);
+  gStarts.Reset([&] { UninstallCompositeClasses(state); });
   state = {};
 }

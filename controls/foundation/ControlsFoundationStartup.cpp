@@ -4,40 +4,43 @@
 
 #include "controls/foundation/ControlsFoundationRegistrations.h"
 #include "platform/runtime/RuntimeStartup.h"
+#include "platform/runtime/StartupCount.h"
 
 namespace {
 
-int gStarts = 0;
+constinit TStartupCount gStarts;
 
 }  // namespace
 
 void InitializeControlsFoundationLibrary() {
-  if (gStarts++ > 0) return;
-  InitializeRuntimeLibrary();
-  RegisterDBEditClasses();
-  RegisterDBGridClasses();
-  RegisterFileNameEditClasses();
-  RegisterFilterDataSetsClasses();
-  RegisterIntlClasses();
-  RegisterLibraryComponentsClasses();
-  RegisterQbeClasses();
-  RegisterRxSpeedButtonClasses();
-  RegisterTableClasses();
-  RegisterWwSpeedButtonClasses();
+  gStarts.Start([] {
+    InitializeRuntimeLibrary();
+    RegisterDBEditClasses();
+    RegisterDBGridClasses();
+    RegisterFileNameEditClasses();
+    RegisterFilterDataSetsClasses();
+    RegisterIntlClasses();
+    RegisterLibraryComponentsClasses();
+    RegisterQbeClasses();
+    RegisterRxSpeedButtonClasses();
+    RegisterTableClasses();
+    RegisterWwSpeedButtonClasses();
+  });
 }
 
 void FinalizeControlsFoundationLibrary() {
-  assert(gStarts > 0 && "FinalizeControlsFoundationLibrary without its Initialize");
-  if (gStarts == 0 || --gStarts > 0) return;
-  UnregisterWwSpeedButtonClasses();
-  UnregisterTableClasses();
-  UnregisterRxSpeedButtonClasses();
-  UnregisterQbeClasses();
-  UnregisterLibraryComponentsClasses();
-  UnregisterIntlClasses();
-  UnregisterFilterDataSetsClasses();
-  UnregisterFileNameEditClasses();
-  UnregisterDBGridClasses();
-  UnregisterDBEditClasses();
-  FinalizeRuntimeLibrary();
+  [[maybe_unused]] const bool matched = gStarts.Stop([] {
+    UnregisterWwSpeedButtonClasses();
+    UnregisterTableClasses();
+    UnregisterRxSpeedButtonClasses();
+    UnregisterQbeClasses();
+    UnregisterLibraryComponentsClasses();
+    UnregisterIntlClasses();
+    UnregisterFilterDataSetsClasses();
+    UnregisterFileNameEditClasses();
+    UnregisterDBGridClasses();
+    UnregisterDBEditClasses();
+    FinalizeRuntimeLibrary();
+  });
+  assert(matched && "FinalizeControlsFoundationLibrary without its Initialize");
 }

@@ -3,19 +3,21 @@
 #include <cassert>
 
 #include "platform/runtime/DateFormat.h"
+#include "platform/runtime/StartupCount.h"
 
 namespace {
 
-int gStarts = 0;
+constinit TStartupCount gStarts;
 
 }  // namespace
 
 void InitializeRuntimeLibrary() {
-  if (gStarts++ > 0) return;
-  InstallVariantDateHooks();
+  gStarts.Start([] {
+    InstallVariantDateHooks();
+  });
 }
 
 void FinalizeRuntimeLibrary() {
-  assert(gStarts > 0 && "FinalizeRuntimeLibrary without its Initialize");
-  if (gStarts == 0 || --gStarts > 0) return;
+  [[maybe_unused]] const bool matched = gStarts.Stop([] {});
+  assert(matched && "FinalizeRuntimeLibrary without its Initialize");
 }

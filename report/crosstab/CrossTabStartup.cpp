@@ -1,8 +1,7 @@
 #include "report/crosstab/CrossTabStartup.h"
 
-#include <mutex>
-
 #include "platform/components/ClassRegistry.h"
+#include "platform/runtime/StartupCount.h"
 #include "report/crosstab/CrossTab.h"
 #include "report/crosstab/CrossTabRtti.h"
 #include "report/crosstab/Dimension.h"
@@ -13,15 +12,7 @@
 
 namespace {
 
-std::mutex& StartupMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-int& StartupCount() {
-  static int count = 0;
-  return count;
-}
+constinit TStartupCount gStarts;
 
 TClass const* StreamedClasses() {
   static const TClass classes[] = {TppColumnDef::StaticClass(),       TppRowDef::StaticClass(),
@@ -76,13 +67,6 @@ void UnRegisterCrossTab() {
 
 }  // namespace
 
-void InitializeCrossTabLibrary() {
-  std::lock_guard lock(StartupMutex());
-  if (StartupCount()++ == 0) RegisterCrossTab();
-}
+void InitializeCrossTabLibrary() { gStarts.Start(RegisterCrossTab); }
 
-void FinalizeCrossTabLibrary() {
-  std::lock_guard lock(StartupMutex());
-  if (StartupCount() == 0) return;
-  if (--StartupCount() == 0) UnRegisterCrossTab();
-}
+void FinalizeCrossTabLibrary() { gStarts.Stop(UnRegisterCrossTab); }

@@ -1,9 +1,10 @@
 // Counted start-up and its reverse; a class some other code registered first is left to it.
 #include "report/dataaccess/DataAccessStartup.h"
 
-#include <mutex>
+#include <vector>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/runtime/StartupCount.h"
 #include "report/dataaccess/ADSQueryDataView.h"
 #include "report/dataaccess/ADSSession.h"
 #include "report/dataaccess/BDEQueryDataView.h"
@@ -19,16 +20,9 @@
 
 namespace {
 
-struct DataAccessStartupState {
-  std::mutex lock;
-  int count = 0;
-  std::vector<TClass> registered;  // by this start-up, to be taken out by the last Finalize
-};
-
-DataAccessStartupState& TheState() {
-  static DataAccessStartupState state;
-  return state;
-}
+constinit TStartupCount gStarts;
+// Registered by this start-up, to be taken out by the last Finalize; guarded by the count's lock.
+std::vector<TClass> gRegistered;
 
 }  // namespace
 
@@ -41,29 +35,27 @@ std::vector<TClass> DataAccessStreamedClasses() {
 }
 
 void InitializeDataAccessLibrary() {
-  DataAccessStartupState& state = TheState();
-  std::lock_guard guard(state.lock);
-  if (state.count++ > 0) return;
-  // Views stream their pipelines and fields, which the report engine registers.
-  InitializeReportEngineLibrary();
-  for (TClass cls : DataAccessStreamedClasses()) {
-    if (GetClass(cls->ClassName())) continue;
-    RegisterClass(cls);
-    state.registered.push_back(cls);
-  }
-  GetSessionClassList().Add(TdaADSSession::SessionTypeName(), TdaADSSession::StaticClass());
-  TdaADSQueryDataView::Register();
-  GetSessionClassList().Add(TdaBDESession::SessionTypeName(), TdaBDESession::StaticClass());
-  TdaBDEQueryDataView::Register();
+  gStarts.Start([] {
+    // Views stream their pipelines and fields, which the report engine registers.
+    InitializeReportEngineLibrary();
+    for (TClass cls : DataAccessStreamedClasses()) {
+      if (GetClass(cls->ClassName())) continue;
+      RegisterClass(cls);
+      gRegistered.push_back(cls);
+    }
+    GetSessionClassList().Add(TdaADSSession::SessionTypeName(), TdaADSSession::StaticClass());
+    TdaADSQueryDataView::Register();
+    GetSessionClassList().Add(TdaBDESession::SessionTypeName(), TdaBDESession::StaticClass());
+    TdaBDEQueryDataView::Register();
+  });
 }
 
 void FinalizeDataAccessLibrary() {
-  DataAccessStartupState& state = TheState();
-  std::lock_guard guard(state.lock);
-  if (state.count == 0 || --state.count > 0) return;
-  GetSessionClassList().Remove(TdaADSSession::SessionTypeName());
-  GetSessionClassList().Remove(TdaBDESession::SessionTypeName());
-  for (auto cls = state.registered.rbegin(); cls != state.registered.rend(); ++cls) UnRegisterClass(*cls);
-  state.registered.clear();
-  FinalizeReportEngineLibrary();
+  gStarts.Stop([] {
+    GetSessionClassList().Remove(TdaADSSession::SessionTypeName());
+    GetSessionClassList().Remove(TdaBDESession::SessionTypeName());
+    for (auto cls = gRegistered.rbegin(); cls != gRegistered.rend(); ++cls) UnRegisterClass(*cls);
+    gRegistered.clear();
+    FinalizeReportEngineLibrary();
+  });
 }

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "platform/runtime/StartupCount.h"
 #include "report/engine/ComponentRegistry.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/ReportEngineRegistrations.h"
@@ -9,38 +10,40 @@
 
 namespace {
 
-int gStarts = 0;
+constinit TStartupCount gStarts;
 
 }  // namespace
 
 void InitializeReportEngineLibrary() {
-  if (gStarts++ > 0) return;
-  InitializeReportFoundationLibrary();
-  RegisterBarCodeRtti();
-  RegisterCacheableRtti();
-  RegisterComponentRtti();
-  StartComponentRegistration();
-  RegisterDBCalcRtti();
-  RegisterDBImageRtti();
-  RegisterPipelineClasses();
-  RegisterDBTextRtti();
-  RegisterGraphicsClasses();
-  RegisterImageRtti();
-  RegisterLineRtti();
-  RegisterPrintableRtti();
-  RegisterRichTextRtti();
-  RegisterShapeRtti();
-  RegisterStretchableRtti();
-  RegisterSubReportRtti();
-  RegisterSystemVariableRtti();
-  RegisterTextRtti();
-  RegisterVariableRtti();
+  gStarts.Start([] {
+    InitializeReportFoundationLibrary();
+    RegisterBarCodeRtti();
+    RegisterCacheableRtti();
+    RegisterComponentRtti();
+    StartComponentRegistration();
+    RegisterDBCalcRtti();
+    RegisterDBImageRtti();
+    RegisterPipelineClasses();
+    RegisterDBTextRtti();
+    RegisterGraphicsClasses();
+    RegisterImageRtti();
+    RegisterLineRtti();
+    RegisterPrintableRtti();
+    RegisterRichTextRtti();
+    RegisterShapeRtti();
+    RegisterStretchableRtti();
+    RegisterSubReportRtti();
+    RegisterSystemVariableRtti();
+    RegisterTextRtti();
+    RegisterVariableRtti();
+  });
 }
 
 void FinalizeReportEngineLibrary() {
-  assert(gStarts > 0 && "FinalizeReportEngineLibrary without its Initialize");
-  if (gStarts == 0 || --gStarts > 0) return;
-  ShutdownComponentRegistration();
-  UnregisterBarCodeRtti();
-  FinalizeReportFoundationLibrary();
+  [[maybe_unused]] const bool matched = gStarts.Stop([] {
+    ShutdownComponentRegistration();
+    UnregisterBarCodeRtti();
+    FinalizeReportFoundationLibrary();
+  });
+  assert(matched && "FinalizeReportEngineLibrary without its Initialize");
 }

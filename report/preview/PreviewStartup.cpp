@@ -2,31 +2,34 @@
 
 #include <cassert>
 
+#include "platform/runtime/StartupCount.h"
 #include "report/engine/ReportEngineStartup.h"
 #include "report/preview/AutoSearchForm.h"
 #include "report/preview/PreviewRegistrations.h"
 
 namespace {
 
-int gStarts = 0;
+constinit TStartupCount gStarts;
 
 }  // namespace
 
 void InitializePreviewLibrary() {
-  if (gStarts++ > 0) return;
-  InitializeReportEngineLibrary();
-  ppRegisterAutoSearchDialog();
-  RegisterPreviewClasses();
-  RegisterPrintPreviewClasses();
-  RegisterScrollBoxClasses();
+  gStarts.Start([] {
+    InitializeReportEngineLibrary();
+    ppRegisterAutoSearchDialog();
+    RegisterPreviewClasses();
+    RegisterPrintPreviewClasses();
+    RegisterScrollBoxClasses();
+  });
 }
 
 void FinalizePreviewLibrary() {
-  assert(gStarts > 0 && "FinalizePreviewLibrary without its Initialize");
-  if (gStarts == 0 || --gStarts > 0) return;
-  UnregisterScrollBoxClasses();
-  UnregisterPrintPreviewClasses();
-  UnregisterPreviewClasses();
-  ppUnregisterAutoSearchDialog();
-  FinalizeReportEngineLibrary();
+  [[maybe_unused]] const bool matched = gStarts.Stop([] {
+    UnregisterScrollBoxClasses();
+    UnregisterPrintPreviewClasses();
+    UnregisterPreviewClasses();
+    ppUnregisterAutoSearchDialog();
+    FinalizeReportEngineLibrary();
+  });
+  assert(matched && "FinalizePreviewLibrary without its Initialize");
 }

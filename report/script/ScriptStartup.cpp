@@ -2,27 +2,30 @@
 
 #include <cassert>
 
+#include "platform/runtime/StartupCount.h"
 #include "report/engine/ReportEngineStartup.h"
 #include "report/script/ClassLibraryRtti.h"
 #include "report/script/ScriptRegistrations.h"
 
 namespace {
 
-int gStarts = 0;
+constinit TStartupCount gStarts;
 
 }  // namespace
 
 void InitializeScriptLibrary() {
-  if (gStarts++ > 0) return;
-  InitializeReportEngineLibrary();
-  raRegisterClassLibraryRTTI();
-  RegisterCodeModuleClasses();
+  gStarts.Start([] {
+    InitializeReportEngineLibrary();
+    raRegisterClassLibraryRTTI();
+    RegisterCodeModuleClasses();
+  });
 }
 
 void FinalizeScriptLibrary() {
-  assert(gStarts > 0 && "FinalizeScriptLibrary without its Initialize");
-  if (gStarts == 0 || --gStarts > 0) return;
-  UnregisterCodeModuleClasses();
-  raUnregisterClassLibraryRTTI();
-  FinalizeReportEngineLibrary();
+  [[maybe_unused]] const bool matched = gStarts.Stop([] {
+    UnregisterCodeModuleClasses();
+    raUnregisterClassLibraryRTTI();
+    FinalizeReportEngineLibrary();
+  });
+  assert(matched && "FinalizeScriptLibrary without its Initialize");
 }

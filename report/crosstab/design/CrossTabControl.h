@@ -121,6 +121,15 @@ class TppCrossTabControl : public TComponent {
   void MeasureElements();
   void MeasureElement(TppElement* aElement);
   void Layout(LayoutState& aState);
+  void LayoutColumnArea(LayoutState& aState);
+  void LayoutRowArea(LayoutState& aState);
+  void SizeValueRows(LayoutState& aState);
+  void StandNewValueBesideRowDefs(LayoutState& aState);
+  void AlignDefsWithDataColumn(LayoutState& aState);
+  void PlaceDataColumn(LayoutState& aState);
+  void PlaceColumnTotalColumns(LayoutState& aState);
+  void PlaceRowTotalRows(LayoutState& aState);
+  void AddDiagramMargins(LayoutState& aState);
   void DrawDiagram(const LayoutState& aState);
   void DrawElement(TppElement* aElement);
   void DrawEmptyCell(Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight);

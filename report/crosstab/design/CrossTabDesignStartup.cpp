@@ -1,9 +1,8 @@
 #include "report/crosstab/design/CrossTabDesignStartup.h"
 
-#include <mutex>
-
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Bitmap.h"
+#include "platform/runtime/StartupCount.h"
 #include "report/crosstab/CrossTab.h"
 #include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/design/CrossTabDesignerForm.h"
@@ -26,33 +25,32 @@ const Byte kCrossTabGlyph[] = {
     0xc0, 0xc6, 0x79, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82,
 };
 
-std::mutex gLock;
-int gStarts = 0;
+constinit TStartupCount gStarts;
 
 }  // namespace
 
 void InitializeCrossTabDesignLibrary() {
-  std::lock_guard guard(gLock);
-  if (gStarts++ > 0) return;
-  InitializeDesignerLibrary();
-  InitializeCrossTabLibrary();
-  RegisterReportComponent(TppCrossTab::StaticClass(), "Advanced Components", 2, nullptr, String(), 695);
-  // The pictures stay registered for good: they are read-only data of the program.
-  RegisterGraphicResource("TPPCROSSTAB", kCrossTabGlyph, sizeof kCrossTabGlyph);
-  RegisterCrossTabDesignGlyphs();
-  RegisterCrossTabDesignerForm();
-  RegisterWizard(ppWizardClass<TppCrossTabWizard>());
+  gStarts.Start([] {
+    InitializeDesignerLibrary();
+    InitializeCrossTabLibrary();
+    RegisterReportComponent(TppCrossTab::StaticClass(), "Advanced Components", 2, nullptr, String(), 695);
+    // The pictures stay registered for good: they are read-only data of the program.
+    RegisterGraphicResource("TPPCROSSTAB", kCrossTabGlyph, sizeof kCrossTabGlyph);
+    RegisterCrossTabDesignGlyphs();
+    RegisterCrossTabDesignerForm();
+    RegisterWizard(ppWizardClass<TppCrossTabWizard>());
+  });
 }
 
 void FinalizeCrossTabDesignLibrary() {
-  std::lock_guard guard(gLock);
-  if (gStarts == 0 || --gStarts > 0) return;
-  UnregisterWizard(ppWizardClass<TppCrossTabWizard>());
-  UnregisterCrossTabDesignerForm();
-  // Taking the palette entry out takes the class out of the streams too; it is the crosstab
-  // library's to remove, at its own last shutdown, which a program may not have reached.
-  UnRegisterReportComponent(TppCrossTab::StaticClass());
-  RegisterClass(TppCrossTab::StaticClass());
-  FinalizeCrossTabLibrary();
-  FinalizeDesignerLibrary();
+  gStarts.Stop([] {
+    UnregisterWizard(ppWizardClass<TppCrossTabWizard>());
+    UnregisterCrossTabDesignerForm();
+    // Taking the palette entry out takes the class out of the streams too; it is the crosstab
+    // library's to remove, at its own last shutdown, which a program may not have reached.
+    UnRegisterReportComponent(TppCrossTab::StaticClass());
+    RegisterClass(TppCrossTab::StaticClass());
+    FinalizeCrossTabLibrary();
+    FinalizeDesignerLibrary();
+  });
 }

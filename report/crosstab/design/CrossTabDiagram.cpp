@@ -28,6 +28,12 @@ Integer DivRoundedUp(Integer aValue, Integer aCount) { return (aValue + aCount -
 Integer CellRight(const TppElement* e) { return e->Left + e->Width; }
 Integer CellBottom(const TppElement* e) { return e->Top + e->Height; }
 
+// The caption over the grand total column, when the diagram shows one.
+TppTotalCaptionDef* ColumnGrandCaption(TppCrossTab* ct) {
+  const bool shown = ct->ColumnDefCount() > 0 && ct->ValueDefCount() > 0 && ct->ColumnGrandTotals(0);
+  return shown ? ct->ColumnGrandTotals(0)->CaptionDef() : nullptr;
+}
+
 void PlaceCell(TppElement* e, Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight) {
   e->Left = aLeft;
   e->Top = aTop;
@@ -55,6 +61,10 @@ struct TppCrossTabControl::LayoutState {
   std::vector<TppSubTotal*> subTotalRowTotals;
   std::vector<Span> grandTotalRows;
   std::vector<TppGrandTotal*> grandTotalRowTotals;
+  Integer columnWidth = 0;  // the widest column def, before the data column is sized
+  Integer dataLeft = 0, dataTop = 0;
+  Integer totalsRight = 0;   // right of the last column total column
+  Integer totalsBottom = 0;  // below the last row total row
   Integer width = 0, height = 0;
 };
 
@@ -119,24 +129,30 @@ void TppCrossTabControl::MeasureElements() {
 
 // ---- layout ------------------------------------------------------------------------------
 
+// Each step places what the next one measures against, so the order is fixed. Totals the lists
+// may lack (a layout cut short) are skipped, never indexed.
 void TppCrossTabControl::Layout(LayoutState& s) {
+  LayoutColumnArea(s);
+  LayoutRowArea(s);
+  SizeValueRows(s);
+  if (crossTab_->ValueDefCount() == 0) StandNewValueBesideRowDefs(s);
+  AlignDefsWithDataColumn(s);
+  PlaceDataColumn(s);
+  PlaceColumnTotalColumns(s);
+  PlaceRowTotalRows(s);
+  AddDiagramMargins(s);
+}
+
+// Column defs stacked, their widest setting the cell width, grown when the grand total's caption
+// is taller than they are together.
+void TppCrossTabControl::LayoutColumnArea(LayoutState& s) {
   TppCrossTab* ct = crossTab_;
   const int C = ct->ColumnDefCount();
-  const int R = ct->RowDefCount();
-  const int V = ct->ValueDefCount();
-  // Totals the lists may lack (a layout cut short) are skipped, never indexed.
-  auto subTotal = [](TppDimension* d, int k) { return d->SubTotals(k); };
-  auto columnGrand = [ct](int k) { return ct->ColumnGrandTotals(k); };
-  auto rowGrand = [ct](int k) { return ct->RowGrandTotals(k); };
-
-  // 1-3. The column area: column defs stacked, their widest setting the cell width, grown when
-  // the grand total's caption is taller than they are together.
-  Integer columnWidth = 0;
   for (int i = 0; i < C; ++i) {
     s.columnDefsHeight += ct->ColumnDefs(i)->Height;
-    columnWidth = std::max(columnWidth, ct->ColumnDefs(i)->Width);
+    s.columnWidth = std::max(s.columnWidth, ct->ColumnDefs(i)->Width);
   }
-  TppTotalCaptionDef* grandCaption = C > 0 && V > 0 && columnGrand(0) ? columnGrand(0)->CaptionDef() : nullptr;
+  TppTotalCaptionDef* grandCaption = ColumnGrandCaption(ct);
   if (grandCaption && grandCaption->Height > s.columnDefsHeight) {
     const Integer grow = DivRoundedUp(grandCaption->Height - s.columnDefsHeight, C);
     s.columnDefsHeight = 0;
@@ -152,14 +168,19 @@ void TppCrossTabControl::Layout(LayoutState& s) {
   }
   newColumn_->Top = y;
   s.columnAreaHeight = s.columnDefsHeight + newColumn_->Height;
+}
 
-  // 4. The row area: row defs side by side, widened for the captions of the totals below them.
+// Row defs side by side, widened for the captions of the totals below them.
+void TppCrossTabControl::LayoutRowArea(LayoutState& s) {
+  TppCrossTab* ct = crossTab_;
+  const int R = ct->RowDefCount();
+  const int V = ct->ValueDefCount();
   for (int i = 0; i < R; ++i) s.rowDefsWidth += ct->RowDefs(i)->Width;
   if (R > 1 && V > 0)
     for (int i = R - 2; i >= 0; --i) {
       Integer widest = 0;
       for (int k = 0; k < V; ++k)
-        if (TppSubTotal* t = subTotal(ct->RowDefs(i), k)) widest = std::max(widest, t->CaptionDef()->Width);
+        if (TppSubTotal* t = ct->RowDefs(i)->SubTotals(k)) widest = std::max(widest, t->CaptionDef()->Width);
       Integer room = 0;
       for (int j = i + 1; j < R; ++j) room += ct->RowDefs(j)->Width;
       if (widest > room) {
@@ -171,7 +192,7 @@ void TppCrossTabControl::Layout(LayoutState& s) {
   if (R > 0 && V > 0) {
     Integer widest = 0;
     for (int k = 0; k < V; ++k)
-      if (TppGrandTotal* t = rowGrand(k)) widest = std::max(widest, t->CaptionDef()->Width);
+      if (TppGrandTotal* t = ct->RowGrandTotals(k)) widest = std::max(widest, t->CaptionDef()->Width);
     if (widest > s.rowDefsWidth) {
       const Integer grow = DivRoundedUp(widest - s.rowDefsWidth, R);
       for (int j = 0; j < R; ++j) ct->RowDefs(j)->Width += grow;
@@ -187,17 +208,23 @@ void TppCrossTabControl::Layout(LayoutState& s) {
   s.rowAreaWidth = s.rowDefsWidth + newRow_->Width;
   s.rowDefHeight = newRow_->Height;
   for (int i = 0; i < R; ++i) s.rowDefHeight = std::max(s.rowDefHeight, ct->RowDefs(i)->Height);
+}
 
-  // 5. Value rows: a caption and its value as tall as the tallest cell of their row; one width
-  // for the data column.
-  s.dataWidth = std::max({columnWidth, newColumn_->Width, newValue_->Width});
+// A caption and its value as tall as the tallest cell of their row; one width for the data
+// column.
+void TppCrossTabControl::SizeValueRows(LayoutState& s) {
+  TppCrossTab* ct = crossTab_;
+  const int C = ct->ColumnDefCount();
+  const int R = ct->RowDefCount();
+  const int V = ct->ValueDefCount();
+  s.dataWidth = std::max({s.columnWidth, newColumn_->Width, newValue_->Width});
   for (int k = 0; k < V; ++k) {
     TppValueDef* value = ct->ValueDefs(k);
     TppValueCaptionDef* caption = value->CaptionDef();
     Integer tallest = value->Height;
-    if (C > 0 && columnGrand(k)) tallest = std::max(tallest, columnGrand(k)->TotalDef()->Height);
+    if (C > 0 && ct->ColumnGrandTotals(k)) tallest = std::max(tallest, ct->ColumnGrandTotals(k)->TotalDef()->Height);
     for (int i = 0; i + 1 < C; ++i)
-      if (TppSubTotal* t = subTotal(ct->ColumnDefs(i), k)) tallest = std::max(tallest, t->TotalDef()->Height);
+      if (TppSubTotal* t = ct->ColumnDefs(i)->SubTotals(k)) tallest = std::max(tallest, t->TotalDef()->Height);
     // The first pair stands beside the row defs: both take the taller height.
     if (k == 0) tallest = std::max(tallest, s.rowDefHeight);
     const Integer missing = tallest - (caption->Height + value->Height);
@@ -211,47 +238,57 @@ void TppCrossTabControl::Layout(LayoutState& s) {
   if (R > 1)
     for (int i = 0; i + 1 < R; ++i)
       for (int k = 0; k < V; ++k)
-        if (TppSubTotal* t = subTotal(ct->RowDefs(i), k)) s.dataWidth = std::max(s.dataWidth, t->TotalDef()->Width);
+        if (TppSubTotal* t = ct->RowDefs(i)->SubTotals(k)) s.dataWidth = std::max(s.dataWidth, t->TotalDef()->Width);
   if (R > 0)
     for (int k = 0; k < V; ++k)
-      if (TppGrandTotal* t = rowGrand(k)) s.dataWidth = std::max(s.dataWidth, t->TotalDef()->Width);
+      if (TppGrandTotal* t = ct->RowGrandTotals(k)) s.dataWidth = std::max(s.dataWidth, t->TotalDef()->Width);
+}
 
-  // 6. Without values "new value" stands beside the row defs.
-  if (V == 0) {
-    s.rowDefHeight = std::max(s.rowDefHeight, newValue_->Height);
-    newValue_->Height = s.rowDefHeight;
-  }
+// Without values "new value" is the cell beside the row defs.
+void TppCrossTabControl::StandNewValueBesideRowDefs(LayoutState& s) {
+  s.rowDefHeight = std::max(s.rowDefHeight, newValue_->Height);
+  newValue_->Height = s.rowDefHeight;
+}
 
-  // 7. The column defs over the data column, the row defs below the column area.
-  const Integer dataLeft = DiagramLeftMargin + s.rowAreaWidth;
-  const Integer dataTop = DiagramTopMargin + s.columnAreaHeight;
-  for (int i = 0; i < C; ++i) {
-    ct->ColumnDefs(i)->Left = dataLeft;
+// The column defs over the data column, the row defs below the column area.
+void TppCrossTabControl::AlignDefsWithDataColumn(LayoutState& s) {
+  TppCrossTab* ct = crossTab_;
+  s.dataLeft = DiagramLeftMargin + s.rowAreaWidth;
+  s.dataTop = DiagramTopMargin + s.columnAreaHeight;
+  for (int i = 0; i < ct->ColumnDefCount(); ++i) {
+    ct->ColumnDefs(i)->Left = s.dataLeft;
     ct->ColumnDefs(i)->Width = s.dataWidth;
   }
-  PlaceCell(newColumn_.get(), dataLeft, newColumn_->Top, s.dataWidth, newColumn_->Height);
-  for (int i = 0; i < R; ++i) {
-    ct->RowDefs(i)->Top = dataTop;
+  PlaceCell(newColumn_.get(), s.dataLeft, newColumn_->Top, s.dataWidth, newColumn_->Height);
+  for (int i = 0; i < ct->RowDefCount(); ++i) {
+    ct->RowDefs(i)->Top = s.dataTop;
     ct->RowDefs(i)->Height = s.rowDefHeight;
   }
-  newRow_->Top = dataTop;
+  newRow_->Top = s.dataTop;
   newRow_->Height = s.rowDefHeight;
+}
 
-  // 8. The data column: each value's caption over the value, "new value" last.
-  y = dataTop;
-  for (int k = 0; k < V; ++k) {
+// Each value's caption over the value, "new value" last.
+void TppCrossTabControl::PlaceDataColumn(LayoutState& s) {
+  TppCrossTab* ct = crossTab_;
+  Integer y = s.dataTop;
+  for (int k = 0; k < ct->ValueDefCount(); ++k) {
     TppValueDef* value = ct->ValueDefs(k);
     TppValueCaptionDef* caption = value->CaptionDef();
-    PlaceCell(caption, dataLeft, y, s.dataWidth, caption->Height);
-    PlaceCell(value, dataLeft, y + caption->Height, s.dataWidth, value->Height);
+    PlaceCell(caption, s.dataLeft, y, s.dataWidth, caption->Height);
+    PlaceCell(value, s.dataLeft, y + caption->Height, s.dataWidth, value->Height);
     s.valueRows.push_back({y, caption->Height + value->Height});
     y += caption->Height + value->Height;
   }
-  PlaceCell(newValue_.get(), dataLeft, y, s.dataWidth, newValue_->Height);
-  const Integer newValueBottom = CellBottom(newValue_.get());
+  PlaceCell(newValue_.get(), s.dataLeft, y, s.dataWidth, newValue_->Height);
+}
 
-  // 9. Column total columns: subtotals from the deepest column def outward, then the grand total.
-  x = dataLeft + s.dataWidth;
+// Subtotals from the deepest column def outward, then the grand total, right of the data column.
+void TppCrossTabControl::PlaceColumnTotalColumns(LayoutState& s) {
+  TppCrossTab* ct = crossTab_;
+  const int C = ct->ColumnDefCount();
+  const int V = ct->ValueDefCount();
+  Integer x = s.dataLeft + s.dataWidth;
   auto placeColumn = [&](TppTotal* aFirst, auto totalOf, Integer aCaptionTop) {
     Integer width = aFirst->CaptionDef()->Width;
     for (int k = 0; k < V; ++k)
@@ -269,17 +306,24 @@ void TppCrossTabControl::Layout(LayoutState& s) {
   if (C > 1 && V > 0)
     for (int i = C - 2; i >= 0; --i) {
       TppColumnDef* column = ct->ColumnDefs(i);
-      if (!subTotal(column, 0)) continue;
-      placeColumn(subTotal(column, 0), [&](int k) { return subTotal(column, k); }, ct->ColumnDefs(i + 1)->Top);
+      if (!column->SubTotals(0)) continue;
+      placeColumn(column->SubTotals(0), [&](int k) { return column->SubTotals(k); }, ct->ColumnDefs(i + 1)->Top);
       s.subTotalColumnDefs.push_back(column);
       column->Width = x - column->Left;
     }
-  if (grandCaption) placeColumn(columnGrand(0), columnGrand, DiagramTopMargin);
+  if (ColumnGrandCaption(ct))
+    placeColumn(ct->ColumnGrandTotals(0), [ct](int k) { return ct->ColumnGrandTotals(k); }, DiagramTopMargin);
+  s.totalsRight = x;
+}
 
-  // 10. Row total rows: each row def's subtotals below "new value", the deepest first, then the
-  // grand totals; the last row def reaches down to "new value"'s bottom, each other one over
-  // the subtotal rows of its own.
-  y = newValueBottom;
+// Each row def's subtotals below "new value", the deepest first, then the grand totals; the last
+// row def reaches down to "new value"'s bottom, each other one over the subtotal rows of its own.
+void TppCrossTabControl::PlaceRowTotalRows(LayoutState& s) {
+  TppCrossTab* ct = crossTab_;
+  const int R = ct->RowDefCount();
+  const int V = ct->ValueDefCount();
+  const Integer newValueBottom = CellBottom(newValue_.get());
+  Integer y = newValueBottom;
   if (R > 1 && V > 0) {
     TppRowDef* last = ct->RowDefs(R - 1);
     last->Height = newValueBottom - last->Top;
@@ -287,11 +331,11 @@ void TppCrossTabControl::Layout(LayoutState& s) {
       TppRowDef* row = ct->RowDefs(i);
       const Integer captionLeft = ct->RowDefs(i + 1)->Left;
       for (int k = 0; k < V; ++k) {
-        TppSubTotal* t = subTotal(row, k);
+        TppSubTotal* t = row->SubTotals(k);
         if (!t) continue;
         const Integer h = std::max(t->CaptionDef()->Height, t->TotalDef()->Height);
         PlaceCell(t->CaptionDef(), captionLeft, y, CellRight(last) - captionLeft, h);
-        PlaceCell(t->TotalDef(), dataLeft, y, s.dataWidth, h);
+        PlaceCell(t->TotalDef(), s.dataLeft, y, s.dataWidth, h);
         s.subTotalRows.push_back({y, h});
         s.subTotalRowTotals.push_back(t);
         y += h;
@@ -301,19 +345,22 @@ void TppCrossTabControl::Layout(LayoutState& s) {
   }
   if (R > 0 && V > 0)
     for (int k = 0; k < V; ++k) {
-      TppGrandTotal* t = rowGrand(k);
+      TppGrandTotal* t = ct->RowGrandTotals(k);
       if (!t) continue;
       const Integer h = std::max(t->CaptionDef()->Height, t->TotalDef()->Height);
       PlaceCell(t->CaptionDef(), DiagramLeftMargin, y, s.rowDefsWidth, h);
-      PlaceCell(t->TotalDef(), dataLeft, y, s.dataWidth, h);
+      PlaceCell(t->TotalDef(), s.dataLeft, y, s.dataWidth, h);
       s.grandTotalRows.push_back({y, h});
       s.grandTotalRowTotals.push_back(t);
       y += h;
     }
+  s.totalsBottom = y;
+}
 
-  // 11. The margins beyond the last cell.
-  const Integer right = std::max({x, CellRight(newColumn_.get()), CellRight(newRow_.get())});
-  const Integer bottom = std::max({y, CellBottom(newRow_.get()), newValueBottom});
+// The margins beyond the last cell.
+void TppCrossTabControl::AddDiagramMargins(LayoutState& s) {
+  const Integer right = std::max({s.totalsRight, CellRight(newColumn_.get()), CellRight(newRow_.get())});
+  const Integer bottom = std::max({s.totalsBottom, CellBottom(newRow_.get()), CellBottom(newValue_.get())});
   s.width = right + DiagramLeftMargin;
   s.height = bottom + DiagramTopMargin;
 }

@@ -1,7 +1,6 @@
 #include "report/dataaccess/design/DataDesignStartup.h"
 
-#include <mutex>
-
+#include "platform/runtime/StartupCount.h"
 #include "report/dataaccess/DataAccessStartup.h"
 #include "report/dataaccess/design/DataDesignRegistrations.h"
 #include "report/dataaccess/design/DataManager.h"
@@ -11,37 +10,36 @@
 
 namespace {
 
-std::mutex gLock;
-int gStarts = 0;
+constinit TStartupCount gStarts;
 
 }  // namespace
 
 void InitializeDataDesignLibrary() {
-  std::lock_guard guard(gLock);
-  if (gStarts++ > 0) return;
-  InitializeDataAccessLibrary();
-  InitializeDesignerLibrary();
-  ppGetResourceManager().AddModule("rwDATA");
-  RegisterDesignModule(ppDesignModuleClass<TdaDataManager>(), "TppDesignerWindow");
-  RegisterDataSettingsDialog();
-  RegisterLinkDataViewDialog();
-  RegisterJoinTableDialog();
-  RegisterQueryWizard();
-  RegisterQueryDesigner();
-  RegisterQueryWizardGlyphs();
-  RegisterDataViewGlyph();
+  gStarts.Start([] {
+    InitializeDataAccessLibrary();
+    InitializeDesignerLibrary();
+    ppGetResourceManager().AddModule("rwDATA");
+    RegisterDesignModule(ppDesignModuleClass<TdaDataManager>(), "TppDesignerWindow");
+    RegisterDataSettingsDialog();
+    RegisterLinkDataViewDialog();
+    RegisterJoinTableDialog();
+    RegisterQueryWizard();
+    RegisterQueryDesigner();
+    RegisterQueryWizardGlyphs();
+    RegisterDataViewGlyph();
+  });
 }
 
 void FinalizeDataDesignLibrary() {
-  std::lock_guard guard(gLock);
-  if (gStarts == 0 || --gStarts > 0) return;
-  ppGetResourceManager().RemoveModule("rwDATA");
-  UnregisterDesignModule(ppDesignModuleClass<TdaDataManager>(), "TppDesignerWindow");
-  UnregisterDataSettingsDialog();
-  UnregisterLinkDataViewDialog();
-  UnregisterJoinTableDialog();
-  UnregisterQueryWizard();
-  UnregisterQueryDesigner();
-  FinalizeDesignerLibrary();
-  FinalizeDataAccessLibrary();
+  gStarts.Stop([] {
+    ppGetResourceManager().RemoveModule("rwDATA");
+    UnregisterDesignModule(ppDesignModuleClass<TdaDataManager>(), "TppDesignerWindow");
+    UnregisterDataSettingsDialog();
+    UnregisterLinkDataViewDialog();
+    UnregisterJoinTableDialog();
+    UnregisterQueryWizard();
+    UnregisterQueryDesigner();
+    FinalizeDesignerLibrary();
+    FinalizeDataAccessLibrary();
+  });
 }

@@ -159,6 +159,8 @@ class TppCustomToolWindow97 : public TCustomControl {
   // The window dragged from the client point (X, Y) with an outline on the locked desktop, to a
   // dock of the owner form or off them; it moves only when the left button comes up normally.
   void TrackMove(Integer X, Integer Y);
+  // Docks or floats the window where the move's outline was let go, given in screen pixels.
+  void DropAt(TppDock97* Dock, const TRect& Outline);
   // A press on the client area or the grip (client coordinates): a drag, or a double click's
   // change between docked and floating; a separator passes its presses here.
   void ClientMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);

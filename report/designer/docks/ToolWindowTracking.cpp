@@ -261,6 +261,40 @@ bool AcceptsCursor(TppDock97* Dock, TPoint Cursor, const TRect& Candidate, TPoin
   return IntersectRect(common, Candidate, r);
 }
 
+// The first dock, by position order, that takes the cursor (a later position replacing an
+// earlier one); none when no dock does.
+const TMoveTarget* DockTargetAt(const std::vector<TMoveTarget>& aTargets, const TppDockableTo& aDockable,
+                                TPoint aCursor, TPoint aGrab, TPoint aReference) {
+  const TMoveTarget* found = nullptr;
+  for (TppDockPosition position : {ppdpTop, ppdpBottom, ppdpLeft, ppdpRight}) {
+    if (!aDockable.Contains(position)) continue;
+    for (const TMoveTarget& t : aTargets) {
+      if (!t.Dock || t.Dock->Position() != position || !t.Dock->AllowDrag()) continue;
+      if (AcceptsCursor(t.Dock, aCursor, PlaceAtCursor(aCursor, t.Size, aGrab, aReference), aGrab, aReference)) {
+        found = &t;
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// Floating, the cursor is kept in the work area and some of the window within reach, at least
+// the frame and a little more.
+TRect FloatingPlace(TPoint& aCursor, TPoint aSize, TPoint aGrab, TPoint aReference, const TRect& aArea,
+                    TPoint aFrame) {
+  aCursor.X = std::clamp(aCursor.X, aArea.Left, aArea.Right - 1);
+  aCursor.Y = std::clamp(aCursor.Y, aArea.Top, aArea.Bottom - 1);
+  TRect r = PlaceAtCursor(aCursor, aSize, aGrab, aReference);
+  TRect near = aArea;
+  InflateRect(near, -(aFrame.X + 4), -(aFrame.Y + 4));
+  if (r.Bottom < near.Top) OffsetRect(r, 0, near.Top - r.Bottom);
+  else if (r.Top > near.Bottom) OffsetRect(r, 0, near.Bottom - r.Top);
+  if (r.Right < near.Left) OffsetRect(r, near.Left - r.Right, 0);
+  else if (r.Left > near.Right) OffsetRect(r, near.Right - r.Left, 0);
+  return r;
+}
+
 }  // namespace
 
 void TppCustomToolWindow97::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
@@ -323,34 +357,9 @@ void TppCustomToolWindow97::TrackMove(Integer X, Integer Y) {
     // position replacing an earlier one), else floating with the cursor kept in the work area.
     auto redraw = [&] {
       const TMoveTarget* previous = target;
-      target = nullptr;
-      if (!noDock) {
-        for (TppDockPosition position : {ppdpTop, ppdpBottom, ppdpLeft, ppdpRight}) {
-          if (!dockableTo_.Contains(position)) continue;
-          for (const TMoveTarget& t : targets) {
-            if (!t.Dock || t.Dock->Position() != position || !t.Dock->AllowDrag()) continue;
-            if (AcceptsCursor(t.Dock, cursor, PlaceAtCursor(cursor, t.Size, grab, reference), grab, reference)) {
-              target = &t;
-              break;
-            }
-          }
-        }
-      }
-      TRect r;
-      if (target) {
-        r = PlaceAtCursor(cursor, target->Size, grab, reference);
-      } else {
-        cursor.X = std::clamp(cursor.X, area.Left, area.Right - 1);
-        cursor.Y = std::clamp(cursor.Y, area.Top, area.Bottom - 1);
-        r = PlaceAtCursor(cursor, targets.front().Size, grab, reference);
-        // Some of the window stays within reach, at least the frame and a little more.
-        TRect near = area;
-        InflateRect(near, -(frame.X + 4), -(frame.Y + 4));
-        if (r.Bottom < near.Top) OffsetRect(r, 0, near.Top - r.Bottom);
-        else if (r.Top > near.Bottom) OffsetRect(r, 0, near.Bottom - r.Top);
-        if (r.Right < near.Left) OffsetRect(r, near.Left - r.Right, 0);
-        else if (r.Left > near.Right) OffsetRect(r, near.Right - r.Left, 0);
-      }
+      target = noDock ? nullptr : DockTargetAt(targets, dockableTo_, cursor, grab, reference);
+      const TRect r = target ? PlaceAtCursor(cursor, target->Size, grab, reference)
+                             : FloatingPlace(cursor, targets.front().Size, grab, reference, area, frame);
       if (desktop.dc)
         ppDrawDragRect(desktop.dc, &r, target ? thin : frame, drawn ? &shown : nullptr, previous ? thin : frame,
                        brush.get());
@@ -385,22 +394,25 @@ void TppCustomToolWindow97::TrackMove(Integer X, Integer Y) {
     }
     finish();
   }
-  if (!accepted) return;
+  if (accepted) DropAt(target ? target->Dock : nullptr, shown);
+}
 
-  TppDock97* const dock = target ? target->Dock : nullptr;
-  if (dock) {
-    const TPoint topLeft = dock->ScreenToClient(Point(shown.Left, shown.Top));
-    const bool vertical = ppDockOrientation(dock) == 2;
-    const Integer middle = vertical ? topLeft.X + shown.Width() / 2 : topLeft.Y + shown.Height() / 2;
+// Docked, the row is the one the outline's middle falls in (a new one between two rows), the
+// position where its leading edge is; floating, the outline's corner.
+void TppCustomToolWindow97::DropAt(TppDock97* Dock, const TRect& Outline) {
+  if (Dock) {
+    const TPoint topLeft = Dock->ScreenToClient(Point(Outline.Left, Outline.Top));
+    const bool vertical = ppDockOrientation(Dock) == 2;
+    const Integer middle = vertical ? topLeft.X + Outline.Width() / 2 : topLeft.Y + Outline.Height() / 2;
     bool insert = false;
-    const Integer row = dock->FindDropRow(middle, insert);
-    if (insert) dock->InsertRowAt(row);
+    const Integer row = Dock->FindDropRow(middle, insert);
+    if (insert) Dock->InsertRowAt(row);
     dockRow_ = row;
     dockPos_ = vertical ? topLeft.Y : topLeft.X;
   } else {
-    floatLeft_ = shown.Left;
-    floatTop_ = shown.Top;
+    floatLeft_ = Outline.Left;
+    floatTop_ = Outline.Top;
   }
-  SetDockedTo(dock);
+  SetDockedTo(Dock);
   MoveOnScreen(true);
 }

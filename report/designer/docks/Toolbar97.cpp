@@ -19,6 +19,100 @@ constexpr Integer kUnlimited = 0x7FFFFFFF / 2;
 
 bool IsSeparator(TControl* Control) { return dynamic_cast<TppToolbarSep97*>(Control) != nullptr; }
 
+// How a toolbar's groups flow into lines.
+struct TFlowRules {
+  bool vertical = false;
+  bool docked = false;
+  bool canMove = false;  // false: only measure
+  TMargins margins = kFloatingMargins;
+  Integer limit = kUnlimited;  // where a line must end
+  Integer thickness = 0;       // of a line
+  Integer centring = 0;        // the thickness controls are centred in
+};
+
+struct TFlowResult {
+  Integer lastLineTop = 0;
+  Integer extent = 0;  // along the lines, margin not counted
+};
+
+// A floating bar wraps at the width it was given, but never below its widest control.
+Integer FloatingLineLimit(Integer aFloatingRightX, const std::vector<TControl*>& aOrder) {
+  Integer limit = aFloatingRightX;
+  for (TControl* c : aOrder)
+    if (!IsSeparator(c)) limit = std::max(limit, c->Width() + 8);
+  return limit;
+}
+
+// A group goes on with the line when it fits whole (a floating bar starts a new line after one
+// that wrapped), else on a new line, the separator before it hidden and, floating, drawn as a
+// line across; a control that does not fit wraps on its own. Moving, it places the controls and
+// adds the separator lines to aLines.
+TFlowResult FlowGroups(const std::vector<std::vector<TControl*>>& groups, const TFlowRules& r,
+                       std::vector<TppToolbar97::TSeparatorLine>& aLines) {
+  const TMargins& m = r.margins;
+  auto length = [&r](TControl* c) { return r.vertical ? c->Height() : c->Width(); };
+  Integer y = m.Top, p = 0, extent = 0;
+  bool first = true, previousWrapped = false;
+  Integer extentBeforeSeparator = 0;
+  TppToolbarSep97* previousSeparator = nullptr;
+  for (const std::vector<TControl*>& group : groups) {
+    Integer groupLength = 0;
+    for (TControl* c : group)
+      if (!IsSeparator(c)) groupLength += length(c);
+    bool continues = false;
+    if (r.docked || !previousWrapped) {
+      const Integer s = p + (first ? m.Left : 0);
+      if (s + groupLength + m.Right <= r.limit) {
+        continues = true;
+        p = s;
+        extent = std::max(extent, s);
+      }
+    }
+    if (!continues) {
+      p = m.Left;
+      if (!first) y += r.thickness + kGroupGap;
+      if (previousSeparator) {
+        extent = extentBeforeSeparator;
+        if (r.canMove) {
+          previousSeparator->SetBounds(previousSeparator->Left(), previousSeparator->Top(), 0, previousSeparator->Height());
+          aLines.push_back({y, previousSeparator->Blank()});
+        }
+      }
+      extent = std::max(extent, p);
+    }
+    previousWrapped = false;
+    previousSeparator = nullptr;
+    for (TControl* c : group) {
+      auto* separator = dynamic_cast<TppToolbarSep97*>(c);
+      if (!separator && p + length(c) + m.Right > r.limit) {
+        p = m.Left;
+        extent = std::max(extent, p);
+        y += r.thickness;
+        previousWrapped = true;
+      }
+      if (separator) {
+        extentBeforeSeparator = extent;
+        previousSeparator = separator;
+        const Integer size = r.vertical ? separator->SizeVert() : separator->SizeHorz();
+        if (r.canMove) {
+          if (r.vertical) separator->SetBounds(y, p, r.centring, size);
+          else separator->SetBounds(p, y, size, r.centring);
+        }
+        p += size;
+      } else {
+        if (r.canMove) {
+          if (r.vertical) c->SetBounds(y + (r.centring - c->Width()) / 2, p, c->Width(), c->Height());
+          else c->SetBounds(p, y + (r.centring - c->Height()) / 2, c->Width(), c->Height());
+        }
+        p += length(c);
+      }
+      extent = std::max(extent, p);
+    }
+    first = false;
+  }
+  return {y, extent};
+}
+
 }  // namespace
 
 // --- TppToolbar97 -------------------------------------------------------------------------
@@ -135,109 +229,51 @@ void TppToolbar97::SortOrderByPosition(bool Vertical) {
 void TppToolbar97::PlaceControls(bool CanMove, TppDock97* WasDockedTo, TPoint& ClientSize, TppDock97* DockingTo) {
   SyncOrderList();
   const Integer o = ppDockOrientation(DockingTo);
-  const bool docked = DockingTo != nullptr;
-  const TMargins m = docked ? kDockedMargins : kFloatingMargins;
-  const bool vertical = o == 2;
-  auto length = [vertical](TControl* c) { return vertical ? c->Height() : c->Width(); };
-
-  // 1. The line limit.
-  Integer limit = kUnlimited;
-  if (o == 0 && floatingRightX_ != 0) {
-    limit = floatingRightX_;
-    for (TControl* c : orderList_)
-      if (!IsSeparator(c)) limit = std::max(limit, c->Width() + 8);
+  TFlowRules rules;
+  rules.vertical = o == 2;
+  rules.docked = DockingTo != nullptr;
+  rules.canMove = CanMove;
+  rules.margins = rules.docked ? kDockedMargins : kFloatingMargins;
+  rules.limit = o == 0 && floatingRightX_ != 0 ? FloatingLineLimit(floatingRightX_, orderList_) : kUnlimited;
+  if (CanMove) ApplyOrientationPairs(rules.vertical);
+  rules.thickness = GetCrossSize(o);
+  rules.centring = rules.docked && DockingTo == DockedTo() ? CrossSizeInDock() : rules.thickness;
+  const std::vector<std::vector<TControl*>> groups = GroupsToPlace(CanMove, WasDockedTo, rules.vertical);
+  if (CanMove) {
+    groups_ = groups;
+    separatorLines_.clear();
   }
-  // 2. Pairs for the orientation.
-  if (CanMove)
-    for (const TPair& pair : pairs_) VisibleInOrientation(pair.Horizontal, vertical, true);
-  // 3. Thicknesses.
-  const Integer thickness = GetCrossSize(o);
-  const Integer centring = docked && DockingTo == DockedTo() ? CrossSizeInDock() : thickness;
-  // 4. Groups.
+  TFlowResult flow = FlowGroups(groups, rules, separatorLines_);
+  Integer lastThickness = rules.thickness;
+  if (groups.empty()) {
+    // Nothing to place: an empty bar keeps a small square.
+    flow.extent = rules.margins.Left + 8;
+    flow.lastLineTop = rules.margins.Top;
+    lastThickness = rules.docked ? CrossSizeInDock() : 8;
+  }
+  if (IsDesigning() && CanMove) Invalidate();
+  const Integer along = flow.extent + rules.margins.Right;
+  const Integer across = flow.lastLineTop + lastThickness + rules.margins.Bottom;
+  ClientSize = rules.vertical ? TPoint{across, along} : TPoint{along, across};
+}
+
+void TppToolbar97::ApplyOrientationPairs(bool Vertical) {
+  for (const TPair& pair : pairs_) VisibleInOrientation(pair.Horizontal, Vertical, true);
+}
+
+// The controls that show, in order, cut after each separator. At design time the order follows
+// where the designer left them.
+std::vector<std::vector<TControl*>> TppToolbar97::GroupsToPlace(bool CanMove, TppDock97* WasDockedTo, bool Vertical) {
   if (IsDesigning()) SortOrderByPosition(ppDockOrientation(WasDockedTo) == 2);
   std::vector<std::vector<TControl*>> groups(1);
   for (TControl* c : orderList_) {
-    const bool shows = CanMove ? c->Visible() : VisibleInOrientation(c, vertical, false);
+    const bool shows = CanMove ? c->Visible() : VisibleInOrientation(c, Vertical, false);
     if (!shows) continue;
     groups.back().push_back(c);
     if (IsSeparator(c)) groups.emplace_back();
   }
   if (groups.back().empty()) groups.pop_back();
-  if (CanMove) {
-    groups_ = groups;
-    separatorLines_.clear();
-  }
-  // 5. Flow.
-  Integer y = m.Top, p = 0, extent = 0;
-  bool first = true, previousWrapped = false;
-  Integer extentBeforeSeparator = 0;
-  TppToolbarSep97* previousSeparator = nullptr;
-  for (const std::vector<TControl*>& group : groups) {
-    Integer groupLength = 0;
-    for (TControl* c : group)
-      if (!IsSeparator(c)) groupLength += length(c);
-    bool continues = false;
-    if (docked || !previousWrapped) {
-      const Integer s = p + (first ? m.Left : 0);
-      if (s + groupLength + m.Right <= limit) {
-        continues = true;
-        p = s;
-        extent = std::max(extent, s);
-      }
-    }
-    if (!continues) {
-      p = m.Left;
-      if (!first) y += thickness + kGroupGap;
-      if (previousSeparator) {
-        extent = extentBeforeSeparator;
-        if (CanMove) {
-          previousSeparator->SetBounds(previousSeparator->Left(), previousSeparator->Top(), 0, previousSeparator->Height());
-          separatorLines_.push_back({y, previousSeparator->Blank()});
-        }
-      }
-      extent = std::max(extent, p);
-    }
-    previousWrapped = false;
-    previousSeparator = nullptr;
-    for (TControl* c : group) {
-      auto* separator = dynamic_cast<TppToolbarSep97*>(c);
-      if (!separator && p + length(c) + m.Right > limit) {
-        p = m.Left;
-        extent = std::max(extent, p);
-        y += thickness;
-        previousWrapped = true;
-      }
-      if (separator) {
-        extentBeforeSeparator = extent;
-        previousSeparator = separator;
-        const Integer size = vertical ? separator->SizeVert() : separator->SizeHorz();
-        if (CanMove) {
-          if (vertical) separator->SetBounds(y, p, centring, size);
-          else separator->SetBounds(p, y, size, centring);
-        }
-        p += size;
-      } else {
-        if (CanMove) {
-          if (vertical) c->SetBounds(y + (centring - c->Width()) / 2, p, c->Width(), c->Height());
-          else c->SetBounds(p, y + (centring - c->Height()) / 2, c->Width(), c->Height());
-        }
-        p += length(c);
-      }
-      extent = std::max(extent, p);
-    }
-    first = false;
-  }
-  // 6. Nothing to place.
-  Integer lastThickness = thickness;
-  if (groups.empty()) {
-    extent = m.Left + 8;
-    y = m.Top;
-    lastThickness = docked ? CrossSizeInDock() : 8;
-  }
-  // 7. The result.
-  if (IsDesigning() && CanMove) Invalidate();
-  const Integer along = extent + m.Right, across = y + lastThickness + m.Bottom;
-  ClientSize = vertical ? TPoint{across, along} : TPoint{along, across};
+  return groups;
 }
 
 void TppToolbar97::ReadPositionData(const TppPositionReadIntProc& ReadInt, const TppPositionReadStringProc&,

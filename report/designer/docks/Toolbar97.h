@@ -84,6 +84,8 @@ class TppToolbar97 : public TppCustomToolWindow97 {
   };
   void SyncOrderList();
   void SortOrderByPosition(bool Vertical);
+  void ApplyOrientationPairs(bool Vertical);
+  std::vector<std::vector<TControl*>> GroupsToPlace(bool CanMove, TppDock97* WasDockedTo, bool Vertical);
 
   Integer floatingRightX_ = 0;
   std::vector<TControl*> orderList_;

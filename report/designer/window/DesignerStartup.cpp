@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "platform/runtime/StartupCount.h"
 #include "report/designer/window/Designer.h"
 #include "report/designer/window/DesignerRegistrations.h"
 #include "report/designer/wizards/LabelSets.h"
@@ -13,96 +14,98 @@
 
 namespace {
 
-int gStarts = 0;
+constinit TStartupCount gStarts;
 
 }  // namespace
 
 void InitializeDesignerLibrary() {
-  if (gStarts++ > 0) return;
-  InitializePreviewLibrary();
-  InitializeDataAccessLibrary();
-  InitializeScriptLibrary();
-  RegisterAboutDialogClasses();
-  RegisterBandPositionDialogClasses();
-  RegisterBarCodeDialogClasses();
-  RegisterClassPictures();
-  RegisterCodeManager();
-  RegisterCodeToolbox();
-  RegisterDBCalcDialogClasses();
-  RegisterDBTextDialogClasses();
-  RegisterCalcDialogClasses();
-  RegisterCalcTimingDialogClasses();
-  RegisterDataDialogClasses();
-  RegisterDesignerClipboardFormat();
-  RegisterDesignerComponentClasses();
-  RegisterDesignerWindow();
-  RegisterDockClasses();
-  RegisterDrillDownDialogClasses();
-  RegisterPageSettingDialogClasses();
-  RegisterOutlineSettingsDialogClasses();
-  RegisterCalcOrderDialogClasses();
-  RegisterDropDownPanelClasses();
-  RegisterFormatDialogClasses();
-  RegisterGridDialogClasses();
-  RegisterGroupDialogClasses();
-  RegisterLabelSets();
-  RegisterLabelTemplateWizard();
-  RegisterMailMergeDialogClasses();
-  RegisterMemoDialogClass();
-  RegisterNewDialogClasses();
-  RegisterPageSetupDialogClasses();
-  RegisterPaletteGlyphs();
-  RegisterPositionDialogClasses();
-  RegisterPrintToFileSetupDialogClasses();
-  RegisterReportWizards();
-  RegisterRTFEditorClasses();
-  RegisterShiftDialogClasses();
-  RegisterToolbarButtonClasses();
-  RegisterToolbarClasses();
-  RegisterToolbarDesignerClasses();
-  RegisterToolbarGlyphs();
-  RegisterWizardGlyphs();
+  gStarts.Start([] {
+    InitializePreviewLibrary();
+    InitializeDataAccessLibrary();
+    InitializeScriptLibrary();
+    RegisterAboutDialogClasses();
+    RegisterBandPositionDialogClasses();
+    RegisterBarCodeDialogClasses();
+    RegisterClassPictures();
+    RegisterCodeManager();
+    RegisterCodeToolbox();
+    RegisterDBCalcDialogClasses();
+    RegisterDBTextDialogClasses();
+    RegisterCalcDialogClasses();
+    RegisterCalcTimingDialogClasses();
+    RegisterDataDialogClasses();
+    RegisterDesignerClipboardFormat();
+    RegisterDesignerComponentClasses();
+    RegisterDesignerWindow();
+    RegisterDockClasses();
+    RegisterDrillDownDialogClasses();
+    RegisterPageSettingDialogClasses();
+    RegisterOutlineSettingsDialogClasses();
+    RegisterCalcOrderDialogClasses();
+    RegisterDropDownPanelClasses();
+    RegisterFormatDialogClasses();
+    RegisterGridDialogClasses();
+    RegisterGroupDialogClasses();
+    RegisterLabelSets();
+    RegisterLabelTemplateWizard();
+    RegisterMailMergeDialogClasses();
+    RegisterMemoDialogClass();
+    RegisterNewDialogClasses();
+    RegisterPageSetupDialogClasses();
+    RegisterPaletteGlyphs();
+    RegisterPositionDialogClasses();
+    RegisterPrintToFileSetupDialogClasses();
+    RegisterReportWizards();
+    RegisterRTFEditorClasses();
+    RegisterShiftDialogClasses();
+    RegisterToolbarButtonClasses();
+    RegisterToolbarClasses();
+    RegisterToolbarDesignerClasses();
+    RegisterToolbarGlyphs();
+    RegisterWizardGlyphs();
+  });
 }
 
 void FinalizeDesignerLibrary() {
-  assert(gStarts > 0 && "FinalizeDesignerLibrary without its Initialize");
-  if (gStarts == 0 || --gStarts > 0) return;
-  UnregisterToolbarDesignerClasses();
-  UnregisterToolbarClasses();
-  UnregisterToolbarButtonClasses();
-  UnregisterShiftDialogClasses();
-  UnregisterRTFEditorClasses();
-  UnregisterReportWizards();
-  UnregisterPrintToFileSetupDialogClasses();
-  UnregisterPositionDialogClasses();
-  UnregisterPageSetupDialogClasses();
-  UnregisterNewDialogClasses();
-  UnregisterMemoDialogClass();
-  UnregisterMailMergeDialogClasses();
-  UnregisterLabelTemplateWizard();
-  UnregisterLabelSets();
-  UnregisterGroupDialogClasses();
-  UnregisterGridDialogClasses();
-  UnregisterFormatDialogClasses();
-  UnregisterDropDownPanelClasses();
-  UnregisterCalcOrderDialogClasses();
-  UnregisterOutlineSettingsDialogClasses();
-  UnregisterPageSettingDialogClasses();
-  UnregisterDrillDownDialogClasses();
-  UnregisterDockClasses();
-  UnregisterDesignerWindow();
-  UnregisterDesignerComponentClasses();
-  UnregisterDataDialogClasses();
-  UnregisterCalcTimingDialogClasses();
-  UnregisterCalcDialogClasses();
-  UnregisterDBTextDialogClasses();
-  UnregisterDBCalcDialogClasses();
-  UnregisterCodeToolbox();
-  UnregisterCodeManager();
-  UnregisterBarCodeDialogClasses();
-  UnregisterBandPositionDialogClasses();
-  UnregisterAboutDialogClasses();
-  FinalizeScriptLibrary();
-  FinalizeDataAccessLibrary();
-  FinalizePreviewLibrary();
+  [[maybe_unused]] const bool matched = gStarts.Stop([] {
+    UnregisterToolbarDesignerClasses();
+    UnregisterToolbarClasses();
+    UnregisterToolbarButtonClasses();
+    UnregisterShiftDialogClasses();
+    UnregisterRTFEditorClasses();
+    UnregisterReportWizards();
+    UnregisterPrintToFileSetupDialogClasses();
+    UnregisterPositionDialogClasses();
+    UnregisterPageSetupDialogClasses();
+    UnregisterNewDialogClasses();
+    UnregisterMemoDialogClass();
+    UnregisterMailMergeDialogClasses();
+    UnregisterLabelTemplateWizard();
+    UnregisterLabelSets();
+    UnregisterGroupDialogClasses();
+    UnregisterGridDialogClasses();
+    UnregisterFormatDialogClasses();
+    UnregisterDropDownPanelClasses();
+    UnregisterCalcOrderDialogClasses();
+    UnregisterOutlineSettingsDialogClasses();
+    UnregisterPageSettingDialogClasses();
+    UnregisterDrillDownDialogClasses();
+    UnregisterDockClasses();
+    UnregisterDesignerWindow();
+    UnregisterDesignerComponentClasses();
+    UnregisterDataDialogClasses();
+    UnregisterCalcTimingDialogClasses();
+    UnregisterCalcDialogClasses();
+    UnregisterDBTextDialogClasses();
+    UnregisterDBCalcDialogClasses();
+    UnregisterCodeToolbox();
+    UnregisterCodeManager();
+    UnregisterBarCodeDialogClasses();
+    UnregisterBandPositionDialogClasses();
+    UnregisterAboutDialogClasses();
+    FinalizeScriptLibrary();
+    FinalizeDataAccessLibrary();
+    FinalizePreviewLibrary();
+  });
+  assert(matched && "FinalizeDesignerLibrary without its Initialize");
 }

@@ -90,95 +90,24 @@ TppDock97* NewDock(TComponent* aOwner, TWinControl* aParent, const char* aName, 
 }  // namespace
 
 TppDesignerWindow::TppDesignerWindow(TComponent* AOwner) : TppComponentDesigner(AOwner) {
-  // 1. The form; an owner of the host's design window class means hosted mode.
   CreateNew();
+  // An owner of the host's design window class means hosted mode.
   hosted_ = AOwner && AOwner->ClassName() == "TppDesignWindow";
   try {
-    // 2. While active, the application's menu must not act on the designer's keystrokes.
-    hookId_ = Application->HookMainWindow([this](TMessage& Message) { return HookMessage(Message); });
-    hooked_ = true;
-    // 3. Own state.
-    fieldNames_ = std::make_unique<TStringList>();
-    componentClasses_ = std::make_unique<TStringList>();
-    icon_ = std::make_unique<TIcon>();
+    HookApplicationKeys();
+    CreateOwnState();
     BuildControls();
     BuildMenu();
-    // 4. The preview on its page; while it prints, the Report shows its print dialog.
-    preview_ = TppPreviewPlugIn::CreatePreviewPlugIn(tshPreview);
-    preview_->BeforePreviewPrint = TNotifyEvent(this, &TppDesignerWindow::PreviewBeforePrint);
-    preview_->AfterPreviewPrint = TNotifyEvent(this, &TppDesignerWindow::PreviewAfterPrint);
-    preview_->SetStatusBar(stbStatusBar);
-    viewer_ = preview_->Viewer();
-    if (viewer_) viewer_->SetDesignerPreview(true);
-    tbsReport->SetVisible(false);
-    // 5. The workspace and the hidden edit that takes the keyboard for it.
-    workspace_ = new TppWorkspace(this);
-    workspace_->SetParent(sbxWorkspace);
-    workspace_->SetBounds(0, 0, 0, 0);
-    workspace_->SetColor(clWindow);
-    hiddenEdit_ = new TEdit(this);
-    hiddenEdit_->SetParent(workspace_);
-    hiddenEdit_->SetBounds(0, 0, 0, 0);
-    hiddenEdit_->OnKeyDown = TKeyEvent(this, &TppDesignerWindow::FormKeyDown);
-    OnKeyDown = TKeyEvent(this, &TppDesignerWindow::FormKeyDown);
-    workspace_->OnMouseDown = TMouseEvent(this, &TppDesignerWindow::WorkspaceMouseDown);
-    workspace_->OnMouseMove = TMouseMoveEvent(this, &TppDesignerWindow::WorkspaceMouseMove);
-    workspace_->OnMouseUp = TMouseEvent(this, &TppDesignerWindow::WorkspaceMouseUp);
-    workspace_->OnResize = TNotifyEvent(this, &TppDesignerWindow::WorkspaceResize);
-    workspace_->OnDragOver = TDragOverEvent(this, &TppDesignerWindow::WorkspaceDragOver);
-    workspace_->OnDragDrop = TDragDropEvent(this, &TppDesignerWindow::WorkspaceDragDrop);
-    workspace_->OnAfterPaint = TNotifyEvent(this, &TppDesignerWindow::WorkspaceScrolled);
-    pbxBackground->OnPaint = TNotifyEvent(this, &TppDesignerWindow::WorkspaceScrolled);
-    // The selection's combined rectangle (never shown) and the one set of sizing handles.
-    selectionRect_ = new TppBoundsRect(this);
-    sizingHandles_ = new TppSizingHandles(this);
-    sizingHandles_->SetParent(workspace_);
-    sizingHandles_->SetOnMouseDown(TMouseEvent(this, &TppDesignerWindow::HandleMouseDown));
-    // 6. The horizontal ruler.
-    horizontalRuler_ = new TppRuler(this);
-    horizontalRuler_->SetParent(pnlHorizontalRuler);
-    horizontalRuler_->SetOrientation(roHorizontal);
-    horizontalRuler_->SetBounds(pnlVerticalRuler->Width(), 0, Width(), pnlHorizontalRuler->Height());
-    horizontalRuler_->OnGetPrinter = TppGetPrinterEvent(this, &TppDesignerWindow::RulerGetPrinter);
-    horizontalRuler_->OnSetUnits = TNotifyEvent(this, &TppDesignerWindow::RulerSetUnits);
-    // 7. The font new text components get.
-    defaultFont_ = std::make_unique<TFont>();
-    defaultFont_->SetName("Arial");
-    defaultFont_->SetSize(10);
-    defaultFont_->SetColor(clBlack);
-    // 8. No tab stops on the pages.
-    pgcDesigner->SetTabStop(false);
-    tshDesign->SetTabStop(false);
-    tshPreview->SetTabStop(false);
-    // 9. The four docks of the design page and the toolbars in them.
-    CreateSelectReportButton();
-    {
-      TppDock97* top = NewDock(this, tshDesign, "dckDesignTop", ppdpTop);
-      TppDock97* bottom = NewDock(this, tshDesign, "dckDesignBottom", ppdpBottom);
-      TppDock97* left = NewDock(this, pnlDesign, "dckDesignLeft", ppdpLeft);
-      TppDock97* right = NewDock(this, pnlDesign, "dckDesignRight", ppdpRight);
-      auto toolbars = std::make_unique<TManagedToolbars>(this);
-      toolbars->Manager().SetDocks(top, bottom, right, left);
-      WireToolbars(toolbars->Manager());
-      toolbars->Manager().LoadSettings();
-      toolbars_ = std::move(toolbars);
-      ConnectToolbarActions();
-    }
-    // 10. Status panels wide enough for their texts.
+    CreatePreview();
+    CreateWorkspace();
+    CreateHorizontalRuler();
+    CreateDefaultFont();
+    TakeTabStopsOffPages();
+    CreateDocksAndToolbars();
     SizeStatusPanels();
-    // 11. The recent layouts under File.
-    docHistory_ = std::make_unique<TppDocHistory>(this, mniFile);
-    docHistory_->SetOnMenuItemClick(TNotifyEvent(this, &TppDesignerWindow::HistoryItemClick));
-    // 14. The page modules, the preferences.
-    pages_ = std::make_unique<TppDesignPages>(this, pgcDesigner);
-    pages_->Rebuild();
-    LoadPreferences();
-    // 15. The design page is where the window starts.
-    pgcDesigner->SetActivePage(tshDesign);
-    lastAllowedPage_ = tshDesign;
-    pgcDesigner->OnChanging = TTabChangingEvent(this, &TppDesignerWindow::PageChanging);
-    pgcDesigner->OnChange = TNotifyEvent(this, &TppDesignerWindow::PageChange);
-    tbsReport->OnChange = TNotifyEvent(this, &TppDesignerWindow::ReportTabChange);
+    CreateDocHistory();
+    CreatePagesAndLoadPreferences();
+    StartOnDesignPage();
   } catch (...) {
     // The destructor does not run for a half-made window: the hook must not outlive it.
     if (hooked_) Application->UnhookMainWindow(hookId_);
@@ -188,6 +117,114 @@ TppDesignerWindow::TppDesignerWindow(TComponent* AOwner) : TppComponentDesigner(
     toolbars_.reset();
     throw;
   }
+}
+
+// While active, the application's menu must not act on the designer's keystrokes.
+void TppDesignerWindow::HookApplicationKeys() {
+  hookId_ = Application->HookMainWindow([this](TMessage& Message) { return HookMessage(Message); });
+  hooked_ = true;
+}
+
+void TppDesignerWindow::CreateOwnState() {
+  fieldNames_ = std::make_unique<TStringList>();
+  componentClasses_ = std::make_unique<TStringList>();
+  icon_ = std::make_unique<TIcon>();
+}
+
+// The preview on its page; while it prints, the Report shows its print dialog.
+void TppDesignerWindow::CreatePreview() {
+  preview_ = TppPreviewPlugIn::CreatePreviewPlugIn(tshPreview);
+  preview_->BeforePreviewPrint = TNotifyEvent(this, &TppDesignerWindow::PreviewBeforePrint);
+  preview_->AfterPreviewPrint = TNotifyEvent(this, &TppDesignerWindow::PreviewAfterPrint);
+  preview_->SetStatusBar(stbStatusBar);
+  viewer_ = preview_->Viewer();
+  if (viewer_) viewer_->SetDesignerPreview(true);
+  tbsReport->SetVisible(false);
+}
+
+// The workspace and the hidden edit that takes the keyboard for it.
+void TppDesignerWindow::CreateWorkspace() {
+  workspace_ = new TppWorkspace(this);
+  workspace_->SetParent(sbxWorkspace);
+  workspace_->SetBounds(0, 0, 0, 0);
+  workspace_->SetColor(clWindow);
+  hiddenEdit_ = new TEdit(this);
+  hiddenEdit_->SetParent(workspace_);
+  hiddenEdit_->SetBounds(0, 0, 0, 0);
+  hiddenEdit_->OnKeyDown = TKeyEvent(this, &TppDesignerWindow::FormKeyDown);
+  OnKeyDown = TKeyEvent(this, &TppDesignerWindow::FormKeyDown);
+  workspace_->OnMouseDown = TMouseEvent(this, &TppDesignerWindow::WorkspaceMouseDown);
+  workspace_->OnMouseMove = TMouseMoveEvent(this, &TppDesignerWindow::WorkspaceMouseMove);
+  workspace_->OnMouseUp = TMouseEvent(this, &TppDesignerWindow::WorkspaceMouseUp);
+  workspace_->OnResize = TNotifyEvent(this, &TppDesignerWindow::WorkspaceResize);
+  workspace_->OnDragOver = TDragOverEvent(this, &TppDesignerWindow::WorkspaceDragOver);
+  workspace_->OnDragDrop = TDragDropEvent(this, &TppDesignerWindow::WorkspaceDragDrop);
+  workspace_->OnAfterPaint = TNotifyEvent(this, &TppDesignerWindow::WorkspaceScrolled);
+  pbxBackground->OnPaint = TNotifyEvent(this, &TppDesignerWindow::WorkspaceScrolled);
+  // The selection's combined rectangle (never shown) and the one set of sizing handles.
+  selectionRect_ = new TppBoundsRect(this);
+  sizingHandles_ = new TppSizingHandles(this);
+  sizingHandles_->SetParent(workspace_);
+  sizingHandles_->SetOnMouseDown(TMouseEvent(this, &TppDesignerWindow::HandleMouseDown));
+}
+
+void TppDesignerWindow::CreateHorizontalRuler() {
+  horizontalRuler_ = new TppRuler(this);
+  horizontalRuler_->SetParent(pnlHorizontalRuler);
+  horizontalRuler_->SetOrientation(roHorizontal);
+  horizontalRuler_->SetBounds(pnlVerticalRuler->Width(), 0, Width(), pnlHorizontalRuler->Height());
+  horizontalRuler_->OnGetPrinter = TppGetPrinterEvent(this, &TppDesignerWindow::RulerGetPrinter);
+  horizontalRuler_->OnSetUnits = TNotifyEvent(this, &TppDesignerWindow::RulerSetUnits);
+}
+
+// The font new text components get.
+void TppDesignerWindow::CreateDefaultFont() {
+  defaultFont_ = std::make_unique<TFont>();
+  defaultFont_->SetName("Arial");
+  defaultFont_->SetSize(10);
+  defaultFont_->SetColor(clBlack);
+}
+
+void TppDesignerWindow::TakeTabStopsOffPages() {
+  pgcDesigner->SetTabStop(false);
+  tshDesign->SetTabStop(false);
+  tshPreview->SetTabStop(false);
+}
+
+// The four docks of the design page and the toolbars in them.
+void TppDesignerWindow::CreateDocksAndToolbars() {
+  CreateSelectReportButton();
+  TppDock97* top = NewDock(this, tshDesign, "dckDesignTop", ppdpTop);
+  TppDock97* bottom = NewDock(this, tshDesign, "dckDesignBottom", ppdpBottom);
+  TppDock97* left = NewDock(this, pnlDesign, "dckDesignLeft", ppdpLeft);
+  TppDock97* right = NewDock(this, pnlDesign, "dckDesignRight", ppdpRight);
+  auto toolbars = std::make_unique<TManagedToolbars>(this);
+  toolbars->Manager().SetDocks(top, bottom, right, left);
+  WireToolbars(toolbars->Manager());
+  toolbars->Manager().LoadSettings();
+  toolbars_ = std::move(toolbars);
+  ConnectToolbarActions();
+}
+
+// The recent layouts under File.
+void TppDesignerWindow::CreateDocHistory() {
+  docHistory_ = std::make_unique<TppDocHistory>(this, mniFile);
+  docHistory_->SetOnMenuItemClick(TNotifyEvent(this, &TppDesignerWindow::HistoryItemClick));
+}
+
+// Loading the preferences loads the page modules' own, so the modules come first.
+void TppDesignerWindow::CreatePagesAndLoadPreferences() {
+  pages_ = std::make_unique<TppDesignPages>(this, pgcDesigner);
+  pages_->Rebuild();
+  LoadPreferences();
+}
+
+void TppDesignerWindow::StartOnDesignPage() {
+  pgcDesigner->SetActivePage(tshDesign);
+  lastAllowedPage_ = tshDesign;
+  pgcDesigner->OnChanging = TTabChangingEvent(this, &TppDesignerWindow::PageChanging);
+  pgcDesigner->OnChange = TNotifyEvent(this, &TppDesignerWindow::PageChange);
+  tbsReport->OnChange = TNotifyEvent(this, &TppDesignerWindow::ReportTabChange);
 }
 
 TppDesignerWindow::~TppDesignerWindow() {

@@ -33,12 +33,14 @@ class TppBand;
 class TppBoundsRect;
 class TppComponent;
 class TppCustomPreview;
+class TppCustomFormatToolbar;
 class TppCustomRegion;
 class TppDesignBand;
 class TppPrintable;
 class TppSelectionObject;
 class TppSizingHandles;
 class TppDocHistory;
+class TppEditToolbar;
 class TppReport;
 class TppRuler;
 class TppToolbarButton97;
@@ -461,8 +463,20 @@ class TppDesignerWindow : public TppComponentDesigner {
 
  private:
   static unsigned Bit(TppDesignerState aState) { return 1u << static_cast<unsigned>(aState); }
+  // The constructor's steps, in its order.
+  void HookApplicationKeys();
+  void CreateOwnState();
   void BuildControls();
   void BuildMenu();
+  void CreatePreview();
+  void CreateWorkspace();
+  void CreateHorizontalRuler();
+  void CreateDefaultFont();
+  void TakeTabStopsOffPages();
+  void CreateDocksAndToolbars();
+  void CreateDocHistory();
+  void CreatePagesAndLoadPreferences();
+  void StartOnDesignPage();
   // Warnings 687 and 686: false when the current report's layout may not be replaced.
   bool CanReplaceLayout();
   void ToggleBand(const char* aItem, Integer aKind, const char* aClass);
@@ -527,6 +541,9 @@ class TppDesignerWindow : public TppComponentDesigner {
   void ApplyToTextComponents(const std::function<void(TppPrintable*)>& aChange);
   void ApplyToOtherComponents(const std::function<void(TppPrintable*)>& aChange);
   void FillFieldCombo(TppPrintable* aComponent);
+  // RefreshToolbars' share for the format and edit toolbars.
+  void ShowTextStyle(TppPrintable* aText, TppCustomFormatToolbar* aFormat);
+  void RefreshEditToolbar(TppEditToolbar* aEdit);
   Integer bindingReport_ = 0;
   String editBoxCurrent_;
   String editBoxPrevious_;

@@ -66,6 +66,66 @@ TppDataPipeline* PipelineOf(TppPrintable* aComponent) {
   return dynamic_cast<TppDataPipeline*>(aComponent->DataPipeline());
 }
 
+// What of the selection the style controls show: the first text component, the first line and
+// graphic, and the first other component with a colour (any one, when several are selected).
+struct TSelectionStyleSources {
+  TppPrintable* text = nullptr;
+  TppPrintable* other = nullptr;
+  TppLine* line = nullptr;
+  TppCustomGraphic* graphic = nullptr;
+  bool justifies = false;
+};
+
+TSelectionStyleSources StyleSourcesOf(const std::vector<TppComponent*>& aSelection) {
+  TSelectionStyleSources s;
+  for (TppComponent* component : aSelection) {
+    if (IsText(component)) {
+      if (!s.text) s.text = component;
+    } else if (!s.other && (aSelection.size() > 1 || component->HasColor())) {
+      s.other = component;
+    }
+    if (component->AllowsFullJustification()) s.justifies = true;
+    if (!s.line) s.line = dynamic_cast<TppLine*>(component);
+    if (!s.graphic) s.graphic = dynamic_cast<TppCustomGraphic*>(component);
+  }
+  return s;
+}
+
+// A palette is open only when the selection holds something it applies to.
+void EnableStylePalettes(const TSelectionStyleSources& s, TppDrawToolbar* aDraw, TppCustomFormatToolbar* aFormat) {
+  if (aDraw) {
+    aDraw->LineThicknessButton()->SetPaletteEnabled(s.line != nullptr);
+    aDraw->LineStyleButton()->SetPaletteEnabled(s.graphic != nullptr);
+    aDraw->FillColorButton()->SetPaletteEnabled(s.other != nullptr);
+    aDraw->LineColorButton()->SetPaletteEnabled(s.other != nullptr || s.line != nullptr);
+  }
+  if (aFormat) {
+    aFormat->TextColorButton()->SetPaletteEnabled(s.text != nullptr);
+    aFormat->HighlightColorButton()->SetPaletteEnabled(s.text != nullptr);
+    aFormat->JustifyButton()->SetEnabled(s.justifies);
+  }
+}
+
+// The line's, the graphic's and the other component's pens and fills.
+void ShowDrawStyle(const TSelectionStyleSources& s, TppDrawToolbar* aDraw) {
+  if (s.line) {
+    aDraw->LineThicknessButton()->SetLineThickness(s.line->Weight());
+    aDraw->LineThicknessButton()->SetLineStyle(s.line->Style());
+    aDraw->LineColorButton()->SetColor(s.line->Pen()->Color(), false);
+  }
+  if (s.graphic) aDraw->LineStyleButton()->SetLineStyle(s.graphic->Pen()->Style());
+  if (s.other) {
+    TColor color = clWhite;
+    bool clear = false;
+    s.other->GetFillColor(color, clear);
+    aDraw->FillColorButton()->SetColor(color, clear);
+    TColor fore = clBlack;
+    bool foreClear = false;
+    s.other->GetForeColor(fore, foreClear);
+    aDraw->LineColorButton()->SetColor(fore, foreClear);
+  }
+}
+
 }  // namespace
 
 void TppDesignerWindow::RestoreDefaultFont() {
@@ -86,65 +146,24 @@ void TppDesignerWindow::RefreshToolbars() {
     return;
   auto* format = RefreshBar<TppCustomFormatToolbar>(*this, "Format");
   auto* draw = RefreshBar<TppDrawToolbar>(*this, "Draw");
-  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
-  // 1. What the selection holds.
-  TppPrintable* text = nullptr;
-  TppPrintable* other = nullptr;
-  TppLine* line = nullptr;
-  TppCustomGraphic* graphic = nullptr;
-  bool justifies = false;
-  for (TppComponent* component : selection_) {
-    if (IsText(component)) {
-      if (!text) text = component;
-    } else if (!other && (selection_.size() > 1 || component->HasColor())) {
-      other = component;
-    }
-    if (component->AllowsFullJustification()) justifies = true;
-    if (!line) line = dynamic_cast<TppLine*>(component);
-    if (!graphic) graphic = dynamic_cast<TppCustomGraphic*>(component);
-  }
-  // 2. The palettes.
-  if (draw) {
-    draw->LineThicknessButton()->SetPaletteEnabled(line != nullptr);
-    draw->LineStyleButton()->SetPaletteEnabled(graphic != nullptr);
-    draw->FillColorButton()->SetPaletteEnabled(other != nullptr);
-    draw->LineColorButton()->SetPaletteEnabled(other != nullptr || line != nullptr);
-  }
-  if (format) {
-    format->TextColorButton()->SetPaletteEnabled(text != nullptr);
-    format->HighlightColorButton()->SetPaletteEnabled(text != nullptr);
-    format->JustifyButton()->SetEnabled(justifies);
-  }
-  // 3. The text component's font and alignment.
-  if (text) {
-    defaultFont_->Assign(text->Font());
-    if (format) {
-      format->SetTextAlignment(text->TextAlignment());
-      format->SetFont(text->Font());
-      format->TextColorButton()->SetColor(text->Font()->Color(), false);
-    }
-  }
-  // 4. The line, the graphic and the other component.
-  if (draw) {
-    if (line) {
-      draw->LineThicknessButton()->SetLineThickness(line->Weight());
-      draw->LineThicknessButton()->SetLineStyle(line->Style());
-      draw->LineColorButton()->SetColor(line->Pen()->Color(), false);
-    }
-    if (graphic) draw->LineStyleButton()->SetLineStyle(graphic->Pen()->Style());
-    if (other) {
-      TColor color = clWhite;
-      bool clear = false;
-      other->GetFillColor(color, clear);
-      draw->FillColorButton()->SetColor(color, clear);
-      TColor fore = clBlack;
-      bool foreClear = false;
-      other->GetForeColor(fore, foreClear);
-      draw->LineColorButton()->SetColor(fore, foreClear);
-    }
-  }
-  // 5. The edit toolbar.
-  if (!edit) return;
+  const TSelectionStyleSources sources = StyleSourcesOf(selection_);
+  EnableStylePalettes(sources, draw, format);
+  if (sources.text) ShowTextStyle(sources.text, format);
+  if (draw) ShowDrawStyle(sources, draw);
+  if (auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit")) RefreshEditToolbar(edit);
+}
+
+// The first text component's font becomes the one new text components get.
+void TppDesignerWindow::ShowTextStyle(TppPrintable* aText, TppCustomFormatToolbar* aFormat) {
+  defaultFont_->Assign(aText->Font());
+  if (!aFormat) return;
+  aFormat->SetTextAlignment(aText->TextAlignment());
+  aFormat->SetFont(aText->Font());
+  aFormat->TextColorButton()->SetColor(aText->Font()->Color(), false);
+}
+
+// The single selected component's own property, in the editor its kind asks for.
+void TppDesignerWindow::RefreshEditToolbar(TppEditToolbar* edit) {
   TppComponent* single = SingleSelected();
   const String property = single ? single->DefaultPropName() : String();
   if (!single || property.empty()) {
