@@ -523,9 +523,10 @@ TEST_F(JournalFlows, ThePostingsErrorIsShownOnceAndEndsTheClick) {
   }
 
   // The layout code's row gone since the dialog showed: the handler's message, buttons enabled.
+  // On a copy of its own, since the row stays deleted and other tests run on the sample.
   FlowRun gone;
   bool enabled = false;
-  gone.Run(folders->Sample(), "KESTREL", [&](TQRJNDia& d) {
+  gone.Run(folders->WithTables("layout-code-gone", {}), "KESTREL", [&](TQRJNDia& d) {
     RemoveParameter(d, "ID");
     TestKit::Click(d.BitBtn3);
     enabled = BothEnabled(d);
