@@ -356,7 +356,8 @@ TEST_F(JournalFlows, ExportWritesTheLayoutsFileAndShowsItsLinesInTheViewer) {
 }
 
 TEST_F(JournalFlows, ExportGoesTheWayOfTheLayoutCode) {
-  const std::string folder = folders->Sample();
+  // A copy of its own: the layout codes set here stay in it, and other tests run on the sample.
+  const std::string folder = folders->WithTables("layout-codes", {});
   struct Case {
     const char* layout;
     bool exportYes;
@@ -459,7 +460,8 @@ TEST_F(JournalFlows, ExportsWithoutFileReportWhatIsMissingAndLeaveTheButtonsEnab
     SCOPED_TRACE(c.layout);
     FlowRun run;
     bool enabled = false;
-    run.Run(folders->Sample(), "KESTREL", [&](TQRJNDia& d) {
+    // A copy of its own: the layout code set here stays in it, and other tests run on the sample.
+    run.Run(folders->WithTables("without-file", {}), "KESTREL", [&](TQRJNDia& d) {
       SetParameter(d, "ID", c.layout);
       d.Session.EmployeeClause = kOnlySGPS020;
       TestKit::Click(d.BitBtn3);
@@ -523,9 +525,10 @@ TEST_F(JournalFlows, ThePostingsErrorIsShownOnceAndEndsTheClick) {
   }
 
   // The layout code's row gone since the dialog showed: the handler's message, buttons enabled.
+  // On a copy of its own, since the row stays deleted and other tests run on the sample.
   FlowRun gone;
   bool enabled = false;
-  gone.Run(folders->Sample(), "KESTREL", [&](TQRJNDia& d) {
+  gone.Run(folders->WithTables("layout-code-gone", {}), "KESTREL", [&](TQRJNDia& d) {
     RemoveParameter(d, "ID");
     TestKit::Click(d.BitBtn3);
     enabled = BothEnabled(d);

@@ -350,6 +350,11 @@ bool TdaMetaDataManager::GetCachedFields(const TdaMetaTable& aTable, TdaMetaFiel
   return true;
 }
 
+void TdaMetaDataManager::ClearCaches() {
+  std::lock_guard guard(lock_);
+  for (int i = 0; i < list_.Count(); ++i) list_.Items(i)->Cache().Clear();
+}
+
 TdaMetaDataManager& daGetMetaDataManager() {
   static TdaMetaDataManager manager;
   return manager;

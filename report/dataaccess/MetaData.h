@@ -165,6 +165,8 @@ class TdaMetaDataManager {
   // The table's fields as the cache holds them, asking no session; false (and an empty list)
   // while they were never read.
   bool GetCachedFields(const TdaMetaTable& aTable, TdaMetaFieldList& aList);
+  // Empties every object's cache, so the next request reads the database again.
+  void ClearCaches();
 
  private:
   // Finds or creates the object for the session's class and the database, and attaches the

@@ -15,6 +15,7 @@
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "platform/gui/PrintDialogs.h"
+#include "report/crosstab/tests/PrinterServerScope.h"
 #include "report/designer/docks/FontButton.h"
 #include "report/designer/docks/FontComboBox.h"
 #include "report/designer/docks/FontStorage.h"
@@ -162,7 +163,19 @@ TEST(FontComboGlyphs, TheSelectedVariantsFloodTheWhiteWithTheHighlight) {
   EXPECT_EQ(combo.PrinterGlyph(true)->Canvas()->Pixel(3, 1), clBlack);
 }
 
-class FontComboPrinterTest : public printtest::CupsTest {};
+// The printer list may have been read before the private daemon was the server: it is read
+// again, and the earlier server and list come back after the case.
+class FontComboPrinterTest : public printtest::CupsTest {
+ protected:
+  void SetUp() override {
+    CupsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ppGetPrinterList()->Refresh();
+  }
+
+ private:
+  TPrinterServerScope serverBack_;
+};
 
 TEST_F(FontComboPrinterTest, APrintersFontsAreListedAgainOnlyWhenThePrinterNameChanges) {
   TForm form(nullptr);

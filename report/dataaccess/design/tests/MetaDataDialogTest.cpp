@@ -1,6 +1,6 @@
-// The meta data cache dialog after the views of this program asked for fields of the shop's
-// tables: it lists the cached tables, the first one's fields, and "Not Populated" for a table
-// whose fields nobody asked for (no test of this program reads the items table's fields).
+// The meta data cache dialog after a view asked for fields of the shop's tables: it lists the
+// cached tables, the first one's fields, and "Not Populated" for a table whose fields nobody
+// asked for. The process-wide cache is emptied before and after, so no other test's reads show.
 #include "report/dataaccess/design/MetaDataDialog.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,18 @@ std::vector<std::pair<String, String>> Rows(TListView* aList) {
   return rows;
 }
 
-class MetaDataDialog : public testing::Test, public ShopReport {};
+// Empties the process-wide cache on entry and on exit: what one test read never shows in another.
+class MetaDataCacheScope {
+ public:
+  MetaDataCacheScope() { daGetMetaDataManager().ClearCaches(); }
+  ~MetaDataCacheScope() { daGetMetaDataManager().ClearCaches(); }
+  MetaDataCacheScope(const MetaDataCacheScope&) = delete;
+  MetaDataCacheScope& operator=(const MetaDataCacheScope&) = delete;
+};
+
+class MetaDataDialog : public testing::Test, public ShopReport {
+  MetaDataCacheScope cache_;
+};
 
 }  // namespace
 
