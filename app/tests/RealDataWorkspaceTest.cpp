@@ -134,12 +134,19 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
                                          RunsModal(Screen->ActiveForm()); },
                              [&] {
                                auto* gallery = dynamic_cast<TppNewDialog*>(Screen->ActiveForm());
+                               ASSERT_NE(gallery, nullptr) << "the New dialog";
                                EndsModal endsNew(gallery);
                                newShown = true;
                                gallery->pgcNew->SetActivePage(gallery->tshWizards);
                                for (int i = 0; i < gallery->lvwWizards->Items()->Count(); ++i)
                                  if (gallery->lvwWizards->Items()->Item(i)->Caption() == "Query Wizard")
                                    gallery->lvwWizards->SetSelected(gallery->lvwWizards->Items()->Item(i));
+                               ASSERT_TRUE(WaitUntil([&] {
+                                 return gallery->lvwWizards->Selected() && gallery->btnOK->Enabled() &&
+                                        Exposed(gallery->btnOK->Widget());
+                               })) << "the query wizard chosen";
+                               // Once the page change has settled, a click reaches the button.
+                               WaitUntil([] { return false; }, 150);
                                ASSERT_TRUE(Click(CentreOf(gallery->btnOK->Widget())));
                                EXPECT_TRUE(WaitUntil([&] { return gallery->ModalResult() != mrNone; }));
                              });
@@ -149,6 +156,7 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
                           RunsModal(Screen->ActiveForm()); },
               [&] {
                 auto* wizard = dynamic_cast<TdaQueryWizardDialog*>(Screen->ActiveForm());
+                ASSERT_NE(wizard, nullptr) << "the query wizard";
                 EndsModal endsWizard(wizard);
                 wizardShown = true;
                 auto* tables = dynamic_cast<TdaWizardTablePage*>(wizard->CurrentPage());
