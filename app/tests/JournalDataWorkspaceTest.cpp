@@ -22,6 +22,7 @@
 #include "app/StartupRun.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/LedgerCrossTabChecks.h"
+#include "app/tests/PreviewPageTexts.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/data/Fields.h"
 #include "platform/engine/AliasFile.h"
@@ -155,11 +156,7 @@ TppCrossTab* BuildLedger(CompanyReport& r) {
 // The texts of the preview's current page, once it is generated.
 Lines ShownTexts(TppViewer* aViewer) {
   for (int wait = 0; wait < 200 && (!aViewer->GetCurrentPage() || aViewer->IsBusy()); ++wait) TestKit::ProcessMessages();
-  Lines texts;
-  if (TppPage* page = aViewer->GetCurrentPage())
-    for (int i = 0; i < page->DrawCommandCount(); ++i)
-      if (auto* text = dynamic_cast<TppDrawText*>(page->GetDrawCommand(i))) texts.push_back(Trim(text->Text()));
-  return texts;
+  return PageTexts(aViewer->GetCurrentPage());
 }
 
 TdaDataManager* DataPageOf(TppDesignerWindow* aDesigner) {

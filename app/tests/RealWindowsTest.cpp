@@ -24,6 +24,7 @@
 #include "app/FormSH.h"
 #include "app/FormViewer.h"
 #include "app/QRJNDia.h"
+#include "app/tests/PreviewPageTexts.h"
 #include "app/tests/SampleFolders.h"
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/DBComboBox.h"
@@ -43,8 +44,6 @@
 #include "report/designer/window/DesignerWindow.h"
 #include "report/engine/Text.h"
 #include "report/engine/Report.h"
-#include "report/foundation/DrawCommands.h"
-#include "report/foundation/Page.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 #include "report/preview/Viewer.h"
 
@@ -402,13 +401,6 @@ class UnexpectedBoxes {
  private:
   QTimer timer_;
 };
-
-// Whether the page draws this text.
-bool PageShows(TppPage* aPage, const std::string& aText) {
-  for (int i = 0; aPage && i < aPage->DrawCommandCount(); ++i)
-    if (auto* text = dynamic_cast<TppDrawText*>(aPage->GetDrawCommand(i)); text && text->Text() == aText) return true;
-  return false;
-}
 
 QPoint TabCentreOf(TPageControl* aPages, TTabSheet* aSheet) {
   const TRect tab = aPages->TabRect(aSheet->PageIndex());
