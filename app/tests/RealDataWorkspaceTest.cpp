@@ -17,6 +17,7 @@
 #include "app/FormSH.h"
 #include "app/ProgramStartup.h"
 #include "app/QRJNDia.h"
+#include "app/tests/PreviewPageTexts.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
@@ -185,19 +186,36 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
           TdaDataViewToolWin* window = page->GetWindowForDataView(module->GetDataView(0));
           ASSERT_TRUE(WaitUntil([&] { return window->FieldList()->Items()->Count() > 10; })) << "EMPLOYEE's fields listed";
 
-          // The view's Preview tool: the program's preview; Escape closes it.
+          // The view's Preview tool: the program's preview on page 1 with the company's rows;
+          // Escape closes it and the designer is back. The preview makes its page while showing,
+          // handling messages as it goes: steps that ran in there would wait on a page that
+          // cannot go on being made beneath them, so they start once the page is made.
+          TppPrintPreview* preview = nullptr;
           StepsWhen previewSteps(
-              [] { return Screen && dynamic_cast<TppPrintPreview*>(Screen->ActiveForm()) &&
-                          RunsModal(Screen->ActiveForm()); },
               [&] {
-                auto* preview = dynamic_cast<TppPrintPreview*>(Screen->ActiveForm());
+                preview = Screen ? dynamic_cast<TppPrintPreview*>(Screen->ActiveForm()) : nullptr;
+                return preview && RunsModal(preview) && QApplication::activeWindow() == preview->Widget() &&
+                       preview->Viewer() && !preview->Viewer()->IsBusy() && preview->Viewer()->GetAbsolutePageNo() == 1;
+              },
+              [&] {
+                ASSERT_NE(preview, nullptr) << "the preview opened";
                 EndsModal endsPreview(preview);
                 previewShown = true;
-                ASSERT_TRUE(std::system("xdotool key Escape") == 0);
+                TppViewer* viewer = preview->Viewer();
+                ASSERT_NE(viewer, nullptr);
+                EXPECT_FALSE(viewer->IsBusy()) << "still making the page: " << viewer->GetStatus();
+                EXPECT_EQ(viewer->GetAbsolutePageNo(), 1) << viewer->GetStatus();
+                // The encrypted EMPLOYEE table's first rows, read with the payroll's password:
+                // by hand from the sample company.
+                for (const char* shown : {"EMP_NO", "EMP_NAME", "SGPS001", "Orla Vintner", "SGPS002", "Tobias Ferrand"})
+                  EXPECT_TRUE(PageShows(viewer->GetCurrentPage(), shown)) << shown << " on the page";
+                ASSERT_EQ(std::system("xdotool key Escape"), 0);
                 EXPECT_TRUE(WaitUntil([&] { return preview->ModalResult() != mrNone; })) << "Escape closed the preview";
               });
           ASSERT_TRUE(Click(MiddleOf(window->ToolbarControls()[0])));
-          ASSERT_TRUE(WaitUntil([&] { return previewSteps.Ran() && !dynamic_cast<TppPrintPreview*>(Screen->ActiveForm()); }));
+          ASSERT_TRUE(WaitUntil([&] { return previewSteps.Ran() && !dynamic_cast<TppPrintPreview*>(Screen->ActiveForm()); }))
+              << "the preview closed";
+          EXPECT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == designer; })) << "the designer is active again";
 
           ASSERT_TRUE(Click(CloseBoxOf(designer->Widget())));
           EXPECT_TRUE(WaitUntil([&] { return designer->ModalResult() != mrNone; })) << "the close box closed it";
