@@ -268,6 +268,13 @@ TControl* PaletteButton(const String& aClassName) {
   return nullptr;
 }
 
+// The caption of the toolbar a control stands on, empty when none has one.
+String ToolbarCaptionOf(TControl* aControl) {
+  for (TWinControl* parent = aControl->Parent(); parent; parent = parent->Parent())
+    if (!parent->Caption().empty()) return parent->Caption();
+  return String();
+}
+
 // The open modal form of that class, framed on the screen; null while none is.
 template <class T>
 T* ModalFormOf() {
@@ -601,6 +608,7 @@ TEST_F(PayrollRealStoryTest, AGLCostViewLinkedByDragFeedsACrossTabThatSumsAsTheD
     TControl* paletteButton = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (paletteButton = PaletteButton("TppCrossTab")) != nullptr; }))
         << "the crosstab on its palette";
+    EXPECT_EQ(ToolbarCaptionOf(paletteButton), "Advanced Components");
     ASSERT_TRUE(Click(MiddleOf(paletteButton)));
     auto* crossTabButton = dynamic_cast<TppToolbarButton*>(paletteButton);
     ASSERT_NE(crossTabButton, nullptr);
