@@ -1,7 +1,11 @@
 // The journal's data workspace on a real X display with a window manager, driven by the real
 // pointer from the start-up form: Button4, Designer, the Data tab, File > New from the menu bar,
 // the query wizard over the company's EMPLOYEE table, the new view's window with its fields, and
-// its Preview tool opening the program's preview, which Escape closes. The ordinary run skips it.
+// its Preview tool opening the program's preview, which Escape closes. And on: a GLCOST view linked
+// to the EMPLOYEE view by a dragged field, a crosstab from the palette configured in its dialog by
+// dragged fields, whose printed sums are the database's own GROUP BY; the layout saved with File >
+// Save As, the program stopped and started again, and File > Open shows it all as it was. The
+// ordinary run skips them.
 #include <gtest/gtest.h>
 
 #include <QtGui/QAction>
@@ -9,14 +13,22 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/FormSH.h"
 #include "app/ProgramStartup.h"
 #include "app/QRJNDia.h"
+#include "app/tests/LedgerCrossTabChecks.h"
 #include "app/tests/PreviewPageTexts.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/gui/Button.h"
@@ -29,17 +41,25 @@
 #include "platform/gui/tests/RealDisplaySupport.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/crosstab/design/CrossTabControl.h"
+#include "report/crosstab/design/CrossTabDesigner.h"
+#include "report/crosstab/design/CrossTabDesignerForm.h"
 #include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/DataView.h"
 #include "report/dataaccess/design/DataManager.h"
 #include "report/dataaccess/design/DataViewToolWin.h"
 #include "report/dataaccess/design/QueryWizardDialog.h"
 #include "report/dataaccess/design/QueryWizardPages.h"
+#include "report/designer/docks/ToolbarButton.h"
+#include "report/designer/window/DesignGeometry.h"
 #include "report/designer/window/Designer.h"
 #include "report/designer/window/DesignerWindow.h"
+#include "report/designer/window/Workspace.h"
 #include "report/designer/wizards/NewDialog.h"
 #include "report/designer/toolwindows/ReportListView.h"
+#include "report/engine/BandClasses.h"
 #include "report/engine/Report.h"
+#include "report/engine/Template.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
@@ -229,6 +249,439 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
   EXPECT_TRUE(newShown) << "the New dialog";
   EXPECT_TRUE(wizardShown) << "the query wizard";
   EXPECT_TRUE(previewShown) << "the view's preview";
+}
+
+// ---- the crosstab story ----
+
+// An xdotool command line, run to its end.
+bool Xdotool(const std::string& aArguments) { return std::system(("xdotool " + aArguments).c_str()) == 0; }
+
+std::string At(QPoint aPoint) { return std::to_string(aPoint.x()) + " " + std::to_string(aPoint.y()); }
+
+// A drag by the left button along the points, sent by a command that runs beside the program: a
+// drag may run a loop of its own, which must hear the moves and the release while they come.
+bool DragAlong(const std::vector<QPoint>& aPoints) {
+  std::string line = "mousemove " + At(aPoints.front()) + " mousedown 1";
+  for (std::size_t i = 1; i < aPoints.size(); ++i) line += " sleep 0.25 mousemove " + At(aPoints[i]);
+  line += " sleep 0.25 mouseup 1";
+  const bool sent = std::system(("xdotool " + line + " &").c_str()) == 0;
+  SinceLastClick().start();
+  return sent;
+}
+
+// The palette button of a component class, on whichever toolbar window holds it.
+TControl* FindNamed(TWinControl* aParent, const String& aName) {
+  for (int i = 0; i < aParent->ControlCount(); ++i) {
+    TControl* control = aParent->Controls(i);
+    if (control->Name() == aName && control->Visible()) return control;
+    if (auto* inner = dynamic_cast<TWinControl*>(control))
+      if (TControl* found = FindNamed(inner, aName)) return found;
+  }
+  return nullptr;
+}
+
+TControl* PaletteButton(const String& aClassName) {
+  for (int i = 0; Screen && i < Screen->FormCount(); ++i)
+    if (TControl* found = FindNamed(Screen->Forms(i), aClassName)) return found;
+  return nullptr;
+}
+
+// The caption of the toolbar a control stands on, empty when none has one.
+String ToolbarCaptionOf(TControl* aControl) {
+  for (TWinControl* parent = aControl->Parent(); parent; parent = parent->Parent())
+    if (!parent->Caption().empty()) return parent->Caption();
+  return String();
+}
+
+// The open modal form of that class, framed on the screen; null while none is.
+template <class T>
+T* ModalFormOf() {
+  for (int i = 0; Screen && i < Screen->FormCount(); ++i)
+    if (auto* form = dynamic_cast<T*>(Screen->Forms(i)); form && RunsModal(form)) return form;
+  return nullptr;
+}
+
+// A message box nobody expected fails the story with its text and is closed, so that the story
+// goes on to its end instead of waiting under it.
+class FailsOnMessageBoxes {
+ public:
+  FailsOnMessageBoxes() {
+    timer_.callOnTimeout([] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+        ADD_FAILURE() << "a message box: " << box->text().toStdString();
+        box->done(QMessageBox::Cancel);
+      }
+    });
+    timer_.start(100);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+// Closes the open popup menu when the steps driving it stop, passed or failed.
+struct ClosesPopup {
+  ~ClosesPopup() {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  }
+};
+
+// The field's row in a view window's list, on the screen, Right pixels into it.
+QPoint FieldRowPoint(TdaDataViewToolWin* aWindow, const String& aField, int aRight = 0) {
+  TListItem* item = aWindow->GetItemForFieldName(aField);
+  if (!item) return {};
+  const TRect r = item->DisplayRect(drBounds);
+  const TPoint p = aWindow->FieldList()->ClientToScreen(Point(r.Left + 20 + aRight, (r.Top + r.Bottom) / 2));
+  return {p.X, p.Y};
+}
+
+// The designer of the journal and its Data page, as the steps get them.
+struct JournalDesigner {
+  TQRJNDia* dialog = nullptr;
+  TppDesignerWindow* window = nullptr;
+  TdaDataManager* data = nullptr;
+  TppReport* Report() const { return dialog->ppReportJournal; }
+  TdaDataModule* Module() const { return TdaDataModule::FindDataModule(dialog->ppReportJournal); }
+};
+
+// From a new start form on the folder by the real pointer: Button4, the dialog's Designer, whose
+// steps run with the Data page found; the close box closes the designer after them.
+void InTheJournalDesigner(const std::string& aFolder, const std::function<void(JournalDesigner&)>& aSteps) {
+  RegisterFormSH();
+  std::unique_ptr<TFormSH> start(NewForm<TFormSH>(nullptr));
+  start->Edit1->SetText(aFolder);
+  start->Show();
+  ASSERT_TRUE(WaitUntil([&] { return Framed(start->Widget()); })) << "the start form";
+  bool designerShown = false;
+  StepsWhen dialogSteps([] { return QRJNDia && Framed(QRJNDia->Widget()); }, [&] {
+    JournalDesigner d;
+    d.dialog = QRJNDia;
+    ASSERT_NE(d.dialog, nullptr) << "the Export Journal dialog";
+    EndsModal ends(d.dialog);
+    StepsWhen designerSteps(
+        [&] {
+          d.window = d.dialog->ppDesigner1->DesignerWindow();
+          return d.window && RunsModal(d.window);
+        },
+        [&] {
+          ASSERT_NE(d.window, nullptr) << "the designer";
+          EndsModal endsDesigner(d.window);
+          designerShown = true;
+          for (int i = 0; i < d.window->Pages().Count() && !d.data; ++i)
+            d.data = dynamic_cast<TdaDataManager*>(d.window->Pages().Pages(i));
+          ASSERT_NE(d.data, nullptr) << "the designer has its Data page";
+          aSteps(d);
+          if (::testing::Test::HasFatalFailure()) return;
+          ASSERT_TRUE(Click(CloseBoxOf(d.window->Widget())));
+          EXPECT_TRUE(WaitUntil([&] { return d.window->ModalResult() != mrNone; })) << "the close box closed it";
+        });
+    ASSERT_TRUE(Click(CentreOf(d.dialog->Button1->Widget())));
+    ASSERT_TRUE(WaitUntil([&] { return designerSteps.Ran() && !d.dialog->ppDesigner1->DesignerWindow(); }));
+    d.dialog->SetModalResult(mrCancel);
+  });
+  ASSERT_TRUE(Click(CentreOf(start->Button4->Widget())));
+  ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
+  EXPECT_TRUE(designerShown) << "the journal's designer";
+}
+
+void ShowPage(TppDesignerWindow* aWindow, TTabSheet* aSheet, const char* aWhat) {
+  ASSERT_TRUE(Click(TabCentre(aWindow->pgcDesigner, aSheet)));
+  ASSERT_TRUE(WaitUntil([&] { return aWindow->pgcDesigner->ActivePage() == aSheet; })) << aWhat;
+}
+
+// An item of the designer's menu bar menu, chosen by the pointer.
+void ChooseFromMenu(TppDesignerWindow* aWindow, const QString& aMenu, const QString& aItem) {
+  const std::optional<QPoint> menu = MenuBarPoint(aWindow->Widget(), aMenu);
+  ASSERT_TRUE(menu) << "the " << aMenu.toStdString() << " menu";
+  ASSERT_TRUE(Click(*menu));
+  ASSERT_TRUE(WaitUntil([&] { return OpenMenuPoint(aItem).has_value(); })) << aItem.toStdString() << " offered";
+  ASSERT_TRUE(Click(*OpenMenuPoint(aItem)));
+}
+
+// File > New, the query wizard chosen in the New dialog's gallery and OK with the pointer, the table
+// picked and chosen with its button, Finish: the module's view of that number gets its window.
+TdaDataViewToolWin* AddView(JournalDesigner& d, const String& aTable, int aViews) {
+  bool newShown = false, wizardShown = false;
+  StepsWhen newSteps([] { return ModalFormOf<TppNewDialog>() != nullptr; }, [&] {
+    auto* gallery = ModalFormOf<TppNewDialog>();
+    ASSERT_NE(gallery, nullptr) << "the New dialog for " << aTable;
+    EndsModal endsNew(gallery);
+    newShown = true;
+    gallery->pgcNew->SetActivePage(gallery->tshWizards);
+    for (int i = 0; i < gallery->lvwWizards->Items()->Count(); ++i)
+      if (gallery->lvwWizards->Items()->Item(i)->Caption() == "Query Wizard")
+        gallery->lvwWizards->SetSelected(gallery->lvwWizards->Items()->Item(i));
+    ASSERT_TRUE(WaitUntil([&] {
+      return gallery->lvwWizards->Selected() && gallery->btnOK->Enabled() && Exposed(gallery->btnOK->Widget());
+    })) << "the query wizard chosen";
+    // Once the page change has settled, a click reaches the button.
+    WaitUntil([] { return false; }, 150);
+    ASSERT_TRUE(Click(CentreOf(gallery->btnOK->Widget())));
+    EXPECT_TRUE(WaitUntil([&] { return gallery->ModalResult() != mrNone; }));
+  });
+  StepsWhen wizardSteps([] { return ModalFormOf<TdaQueryWizardDialog>() != nullptr; }, [&] {
+    auto* wizard = ModalFormOf<TdaQueryWizardDialog>();
+    ASSERT_NE(wizard, nullptr) << "the query wizard over " << aTable;
+    EndsModal endsWizard(wizard);
+    wizardShown = true;
+    auto* tables = dynamic_cast<TdaWizardTablePage*>(wizard->CurrentPage());
+    ASSERT_NE(tables, nullptr);
+    TListBox* available = tables->AvailableList();
+    const int line = available->Items()->IndexOf(aTable);
+    ASSERT_GE(line, 0) << aTable << " offered";
+    // The wheel over the list brings a line below its fold into sight.
+    auto* area = qobject_cast<QAbstractScrollArea*>(available->Widget());
+    for (int turn = 0; turn < 40 && available->ItemRect(line).Bottom > area->viewport()->height(); ++turn) {
+      const int top = available->TopIndex();
+      ASSERT_TRUE(Xdotool("mousemove " + At(CentreOf(area->viewport())) + " click 5"));
+      WaitUntil([&] { return available->TopIndex() != top; }, 2000);
+    }
+    ASSERT_TRUE(Click(LinePoint(available, line)));
+    ASSERT_TRUE(WaitUntil([&] { return available->Selected(line); })) << aTable << " picked";
+    ASSERT_TRUE(Click(MiddleOf(tables->SelectOneButton())));
+    ASSERT_TRUE(WaitUntil([&] { return wizard->btnFinish->Visible(); })) << "Finish offered";
+    ASSERT_TRUE(Click(CentreOf(wizard->btnFinish->Widget())));
+    EXPECT_TRUE(WaitUntil([&] { return wizard->ModalResult() != mrNone; })) << "Finish closed the wizard";
+  });
+  ChooseFromMenu(d.window, "File", "New");
+  if (::testing::Test::HasFatalFailure()) return nullptr;
+  TdaDataViewToolWin* window = nullptr;
+  EXPECT_TRUE(WaitUntil([&] {
+    TdaDataModule* module = d.Module();
+    window = newSteps.Ran() && wizardSteps.Ran() && module && module->DataViewCount() == aViews
+                 ? d.data->GetWindowForDataView(module->GetDataView(aViews - 1))
+                 : nullptr;
+    return window && window->FieldList()->Items()->Count() > 3;
+  })) << "the " << aTable << " view's window with its fields";
+  EXPECT_TRUE(newShown && wizardShown) << "the New dialog and the query wizard for " << aTable;
+  return window;
+}
+
+// The crosstab's popup menu by the right button, its "Configure..." chosen by the pointer: the
+// menu tracks in a loop of its own, so its steps run from there.
+void ChooseConfigure(QPoint aOnCrossTab) {
+  bool chosen = false;
+  StepsWhen menuSteps([] { return OpenMenuPoint("Configure").has_value() && Exposed(QApplication::activePopupWidget()); },
+                      [&] {
+                        ClosesPopup closes;
+                        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                        ASSERT_NE(menu, nullptr) << "the crosstab's popup menu";
+                        const std::optional<QPoint> item = OpenMenuPoint("Configure");
+                        ASSERT_TRUE(item) << "Configure... on it";
+                        // Hovered first: the menu takes the release over the item it lit.
+                        ASSERT_TRUE(Xdotool("mousemove " + At(*item)));
+                        ASSERT_TRUE(WaitUntil([&] {
+                          return menu->activeAction() && Plain(menu->activeAction()->text()) == "Configure";
+                        })) << "Configure... lit";
+                        ASSERT_TRUE(Click(*item));
+                        chosen = WaitUntil([] { return QApplication::activePopupWidget() == nullptr; });
+                        EXPECT_TRUE(chosen) << "the click closed the menu";
+                      });
+  ASSERT_TRUE(Xdotool("mousemove " + At(aOnCrossTab) + " click 3"));
+  SinceLastClick().start();
+  ASSERT_TRUE(WaitUntil([&] { return menuSteps.Ran() && !QApplication::activePopupWidget(); })) << "the popup menu";
+}
+
+// The Configure Crosstab dialog's steps: each field dragged from its list onto its place on the
+// diagram, the value's calculation left at its default, Sum; OK.
+void ConfigureLedger(TppCrossTabDesignerForm* aDialog) {
+  TppCrossTabDesigner* panel = aDialog->Designer();
+  TppCrossTab* working = panel->CrossTab();
+  ASSERT_NE(working, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return panel->FieldList()->Items()->Count() >= 6; })) << "GLCOST's fields offered";
+  auto fieldPoint = [&](const String& aAlias) -> std::optional<QPoint> {
+    TppReportListView* list = panel->FieldList();
+    for (int i = 0; i < list->Items()->Count(); ++i)
+      if (list->Items()->Item(i)->Caption() == aAlias) {
+        const TRect r = list->Items()->Item(i)->DisplayRect(drBounds);
+        const TPoint p = list->ClientToScreen(Point(r.Left + 12, (r.Top + r.Bottom) / 2));
+        return QPoint(p.X, p.Y);
+      }
+    return std::nullopt;
+  };
+  auto elementPoint = [&](const TppElement* e) {
+    const TPoint p = panel->Diagram()->PaintBox()->ClientToScreen(Point(e->Left + e->Width / 2, e->Top + e->Height / 2));
+    return QPoint(p.X, p.Y);
+  };
+  struct Placing {
+    const char* field;
+    std::function<const TppElement*()> target;
+    std::function<int()> count;
+  };
+  for (const Placing& place : std::vector<Placing>{
+           {"GLCODE", [&] { return panel->Diagram()->NewRow(); }, [&] { return working->RowDefCount(); }},
+           {"COST_CENTRE", [&] { return panel->Diagram()->NewColumn(); }, [&] { return working->ColumnDefCount(); }},
+           {"AMOUNT", [&] { return panel->Diagram()->NewValue(); }, [&] { return working->ValueDefCount(); }}}) {
+    const std::optional<QPoint> from = fieldPoint(place.field);
+    ASSERT_TRUE(from) << place.field << " in the dialog's field list";
+    const TppElement* target = place.target();
+    ASSERT_NE(target, nullptr) << "a place for " << place.field;
+    const QPoint to = elementPoint(target);
+    ASSERT_TRUE(DragAlong({*from, *from + QPoint(12, 0), to, to + QPoint(1, 1)}));
+    ASSERT_TRUE(WaitUntil([&] { return place.count() == 1; })) << place.field << " dropped on the diagram";
+    WaitOutDoubleClickTime();
+  }
+  EXPECT_EQ(working->ValueDefs(0)->CalcType(), dcSum);
+  ASSERT_TRUE(Click(CentreOf(aDialog->btnOK->Widget())));
+  EXPECT_TRUE(WaitUntil([&] { return aDialog->ModalResult() != mrNone; })) << "OK closed it";
+}
+
+// The texts of the Preview page's current page, once shown.
+std::vector<String> PreviewPageTexts(TppDesignerWindow* aWindow) {
+  TppViewer* viewer = aWindow->Viewer();
+  if (!viewer || !WaitUntil([&] { return viewer->GetCurrentPage() && !viewer->IsBusy(); })) return {};
+  return PageTexts(viewer->GetCurrentPage());
+}
+
+// Every account and cost centre of the database's sums printed, and every sum in the amount's
+// format; the crosstab's cells are those sums.
+void ExpectTheLedgerShown(JournalDesigner& d, const char* aWhen) {
+  ShowPage(d.window, d.window->tshPreview, "the Preview page");
+  if (::testing::Test::HasFatalFailure()) return;
+  const std::vector<String> texts = PreviewPageTexts(d.window);
+  ASSERT_FALSE(texts.empty()) << "a page shown " << aWhen;
+  TppCrossTab* crossTab = ledgercrosstab::FindCrossTab(d.dialog);
+  ASSERT_NE(crossTab, nullptr) << "the crosstab " << aWhen;
+  const ledgercrosstab::Cells grid = ledgercrosstab::FullGrid(ledgercrosstab::DatabaseSums());
+  EXPECT_EQ(grid.size(), 12u) << "four accounts by three cost centres";
+  EXPECT_EQ(ledgercrosstab::CrossTabCells(crossTab), grid) << aWhen;
+  for (const auto& cell : grid)
+    for (const String& caption : {cell.first.first, cell.first.second})
+      EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end()) << caption << " printed " << aWhen;
+  ShowPage(d.window, d.window->tshDesign, "the Design page");
+}
+
+// The file dialog of File > Save As or File > Open: the full name typed into its name box, Enter.
+void AnswerFileDialog(const std::string& aFile, bool& aShown) {
+  auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  ASSERT_NE(dialog, nullptr) << "the file dialog";
+  aShown = true;
+  struct Rejects {
+    QFileDialog* dialog;
+    ~Rejects() {
+      if (dialog->isVisible()) dialog->reject();
+    }
+  } rejects{dialog};
+  auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(name, nullptr) << "its name box";
+  ASSERT_TRUE(Click(CentreOf(name)));
+  ASSERT_TRUE(WaitUntil([&] { return name->hasFocus(); })) << "the name box focused";
+  ASSERT_TRUE(Xdotool("key ctrl+a type --delay 20 '" + aFile + "'"));
+  ASSERT_TRUE(WaitUntil([&] { return name->text().toStdString() == aFile; })) << "the name typed";
+  ASSERT_TRUE(Xdotool("key Return"));
+  EXPECT_TRUE(WaitUntil([&] { return !dialog->isVisible(); })) << "Enter took the name";
+}
+
+void FileDialogFor(TppDesignerWindow* aWindow, const QString& aItem, const std::string& aFile) {
+  bool shown = false;
+  StepsWhen steps(
+      [] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        return dialog && Framed(dialog);
+      },
+      [&] { AnswerFileDialog(aFile, shown); });
+  ChooseFromMenu(aWindow, "File", aItem);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(WaitUntil([&] { return steps.Ran() && !QApplication::activeModalWidget(); }))
+      << "File > " << aItem.toStdString();
+  EXPECT_TRUE(shown) << "the file dialog of File > " << aItem.toStdString();
+}
+
+TEST_F(PayrollRealStoryTest, AGLCostViewLinkedByDragFeedsACrossTabThatSumsAsTheDatabaseAndReadsAgainAfterARestart) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  FormatSettingsScope formats;
+  TPrivateSettingsStorage settings("kovar-real-ledger-crosstab");
+  std::filesystem::create_directories(settings.Root());
+  const std::string layout = (settings.Root() / "ledger.rtm").string();
+  const std::string folder = folders->WithTables(
+      "real-ledger-crosstab",
+      {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nGEP,1,ID,Export layout code,GEPLAY,\n"}, {"GLCOST", ledgercrosstab::kCostRows}});
+  FailsOnMessageBoxes messageBoxes;
+  bool configureShown = false;
+
+  InTheJournalDesigner(folder, [&](JournalDesigner& d) {
+    ShowPage(d.window, d.data->TabSheet(), "the Data page");
+    if (HasFatalFailure()) return;
+    TdaDataViewToolWin* employees = AddView(d, "EMPLOYEE", 1);
+    ASSERT_NE(employees, nullptr);
+    TdaDataViewToolWin* costs = AddView(d, "GLCOST", 2);
+    ASSERT_NE(costs, nullptr);
+
+    // GLCOST's employee code dragged onto EMPLOYEE's number: the link.
+    const QPoint from = FieldRowPoint(costs, "EMPCODE");
+    const QPoint onto = FieldRowPoint(employees, "EMP_NO");
+    ASSERT_FALSE(from.isNull() || onto.isNull()) << "both fields listed";
+    ASSERT_TRUE(DragAlong({from, from + QPoint(6, 0), onto, onto + QPoint(2, 0)}));
+    ASSERT_TRUE(WaitUntil([&] { return costs->DataView()->MasterDataView() == employees->DataView(); }))
+        << "GLCOST linked to EMPLOYEE";
+    WaitOutDoubleClickTime();
+
+    // On the Design page: the crosstab from the Advanced Components palette onto the title band.
+    ShowPage(d.window, d.window->tshDesign, "the Design page");
+    if (HasFatalFailure()) return;
+    TControl* paletteButton = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (paletteButton = PaletteButton("TppCrossTab")) != nullptr; }))
+        << "the crosstab on its palette";
+    EXPECT_EQ(ToolbarCaptionOf(paletteButton), "Advanced Components");
+    ASSERT_TRUE(Click(MiddleOf(paletteButton)));
+    auto* crossTabButton = dynamic_cast<TppToolbarButton*>(paletteButton);
+    ASSERT_NE(crossTabButton, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return crossTabButton->Down(); })) << "its button down";
+    TppReport* journal = d.Report();
+    int title = -1;
+    for (int i = 0; i < journal->BandCount() && title < 0; ++i)
+      if (dynamic_cast<TppTitleBand*>(journal->GetBand(i))) title = i;
+    ASSERT_GE(title, 0) << "the journal's title band";
+    const TPoint dropAt = d.window->Workspace()->ClientToScreen(Point(40, d.window->BandStack().Top(title) + 2));
+    WaitOutDoubleClickTime();
+    ASSERT_TRUE(Click(QPoint(dropAt.X, dropAt.Y)));
+    TppCrossTab* crossTab = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (crossTab = ledgercrosstab::FindCrossTab(d.dialog)) != nullptr; })) << "the crosstab placed";
+    EXPECT_EQ(crossTab->Band(), journal->GetBand(title));
+    // Bound to the GLCOST view.
+    crossTab->SetDataPipeline(costs->DataView()->GetDataPipeline(0));
+
+    StepsWhen configureSteps([] { return ModalFormOf<TppCrossTabDesignerForm>() != nullptr; }, [&] {
+      auto* dialog = ModalFormOf<TppCrossTabDesignerForm>();
+      ASSERT_NE(dialog, nullptr) << "the Configure Crosstab dialog";
+      EndsModal ends(dialog);
+      configureShown = dialog->Caption() == "Configure Crosstab";
+      ConfigureLedger(dialog);
+    });
+    WaitOutDoubleClickTime();
+    ChooseConfigure(QPoint(dropAt.X + 10, dropAt.Y + 10));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitUntil([&] { return configureSteps.Ran() && !ModalFormOf<TppCrossTabDesignerForm>(); }))
+        << "the Configure Crosstab dialog";
+    ASSERT_EQ(crossTab->RowDefCount(), 1) << "the rows written back";
+
+    ExpectTheLedgerShown(d, "as configured");
+    if (HasFatalFailure()) return;
+    FileDialogFor(d.window, "Save As", layout);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(layout); })) << "the layout saved";
+  });
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(configureShown) << "the Configure Crosstab dialog";
+
+  // The program stopped and started again, as a fresh start would.
+  StopPayrollProgram();
+  StartPayrollProgram();
+  InTheJournalDesigner(folder, [&](JournalDesigner& d) {
+    FileDialogFor(d.window, "Open", layout);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitUntil([&] { return d.Module() && d.Module()->DataViewCount() == 2; })) << "both views read";
+    TdaDataView* employees = d.Module()->GetDataView(0);
+    TdaDataView* costs = d.Module()->GetDataView(1);
+    EXPECT_EQ(costs->MasterDataView(), employees) << "the link read";
+    ShowPage(d.window, d.data->TabSheet(), "the Data page");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(WaitUntil([&] { return d.data->GetWindowForDataView(employees) && d.data->GetWindowForDataView(costs); }))
+        << "both views' windows";
+    ShowPage(d.window, d.window->tshDesign, "the Design page");
+    if (HasFatalFailure()) return;
+    ExpectTheLedgerShown(d, "after the restart");
+  });
 }
 
 }  // namespace real_data_workspace

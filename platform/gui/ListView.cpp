@@ -84,7 +84,11 @@ void TListItem::SetStateIndex(Integer value) {
 
 TRect TListItem::DisplayRect(TDisplayCode Code) const {
   TListView* view = ListView();
-  if (!widgetItem_ || !view || !view->tree_) return TRect{};
+  if (!view) return TRect{};
+  // A row's place is known before the list is first shown: its window is made on demand, so that
+  // a container can size itself to the rows it is about to show.
+  view->HandleNeeded();
+  if (!widgetItem_ || !view->tree_) return TRect{};
   QTreeWidget* tree = view->tree_;
   // Qt answers in the viewport's coordinates, below the column headers; the control's users
   // (GetItemAt, mouse messages, children placed over a row) work in the whole window's.

@@ -37,6 +37,7 @@
 #include "report/dataaccess/design/QueryDesignerPages.h"
 #include "report/dataaccess/design/QueryFieldPage.h"
 #include "report/dataaccess/design/QueryWizardDialog.h"
+#include "report/designer/toolwindows/ReportListView.h"
 #include "report/dataaccess/design/QueryWizardPages.h"
 #include "report/dataaccess/design/tests/DesignerWindowOnReport.h"
 #include "report/dataaccess/tests/ShopReport.h"
@@ -169,6 +170,23 @@ TEST_F(DataPage, EnteringMakesAModuleAndLeavingItEmptyRemovesIt) {
 
   Enter();
   EXPECT_NE(TdaDataModule::FindDataModule(report), nullptr);
+}
+
+// A view without a stored place opens tall enough for its fields: 30 below its last row's top,
+// and 60 for the caption and the tools.
+TEST_F(DataPage, AViewWithoutAStoredPlaceOpensTallEnoughForItsFields) {
+  TdaADSQueryDataView* orders = NewView("orders", {"OrderNo", "CustNo"});
+  orders->SyncWithSQL();
+  Open();
+  Enter();
+  TdaDataViewToolWin* shown = Page()->GetWindowForDataView(orders);
+  ASSERT_NE(shown, nullptr);
+  TestKit::ProcessMessages();
+  TListItems* rows = shown->FieldList()->Items();
+  ASSERT_EQ(rows->Count(), 2);
+  const Integer lastTop = rows->Item(1)->DisplayRect(drBounds).Top;
+  EXPECT_GT(lastTop, rows->Item(0)->DisplayRect(drBounds).Top);
+  EXPECT_EQ(shown->Height(), lastTop + 30 + 60);
 }
 
 TEST_F(DataPage, StoredViewsOpenAtTheirPlacesInWorkspaceCoordinates) {

@@ -314,6 +314,9 @@ TEST_F(LinkManagerPage, LinesKeepTheMasterFieldsColourFollowTheirWindowsAndRepai
   EXPECT_EQ(Links()->LinkCount(), 1);
   TdaADSQueryDataView* third = View("orders", {"CustNo"});
   dataPage->CreateMissingWindows();
+  // Placed for its one row, the new window is given room beside its scroll bar, as the others.
+  Window(third)->SetHeight(220);
+  TestKit::ProcessMessages();
   Links()->NewDataViewLinks(third, nullptr);
   EXPECT_EQ(third->GetLinkColor(), clPurple);
   Drag(third, "CustNo", customersA, "CustNo");
