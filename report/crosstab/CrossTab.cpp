@@ -34,6 +34,8 @@ TppCrossTab::TppCrossTab(TComponent* AOwner)
   SetSpHeight(19);
   StoreStretch(true);
   SetCacheRecordSize(CrossTabRecordSize);
+  // The designer's edit box chooses the crosstab's pipeline, as it does a subreport's.
+  SetDefaultProp("DataPipeline", etPipeline);
 }
 
 TppCrossTab::~TppCrossTab() { ClearDefinitions(); }
