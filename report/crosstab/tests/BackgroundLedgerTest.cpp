@@ -23,7 +23,7 @@
 #include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/tests/GlCostLedger.h"
-#include "report/crosstab/tests/PrinterServerScope.h"
+#include "report/foundation/tests/PrinterServerScope.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Report.h"
