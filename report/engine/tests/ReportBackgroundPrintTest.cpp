@@ -27,6 +27,20 @@
 
 namespace {
 
+// A label of aOwner's in the band, 5 mm from the left and aTop down, that the layout stores.
+TppLabel* AddStoredLabel(TComponent* aOwner, TppBand* aBand, const String& aName, const String& aCaption,
+                         Integer aTop = 1000) {
+  auto* label = new TppLabel(aOwner);
+  label->SetName(aName);
+  label->SetBand(aBand);
+  label->SetCaption(aCaption);
+  label->SetmmLeft(5000);
+  label->SetmmTop(aTop);
+  label->SetSave(true);
+  aBand->SetSave(true);
+  return label;
+}
+
 // The form a report lives on, with the layout its designer gave it: a title label showing the
 // autosearch values, a footer label, and DesignFields autosearch fields. With AddFieldOnLoad,
 // the form adds a criterion of its own whenever its report loads a layout.
@@ -48,8 +62,9 @@ class TLayoutForm : public TComponent {
     footer->SetName("ppFooterBand1");
     footer->SetReport(Report);
     footer->SetmmHeight(10000);
-    AddLabel(header, "lblTitle", "Design title", 1000)->OnGetText = TppGetTextEvent(this, &TLayoutForm::TitleGetText);
-    AddLabel(footer, "lblFooter", "Design footer", 1000);
+    AddStoredLabel(this, header, "lblTitle", "Design title")->OnGetText =
+        TppGetTextEvent(this, &TLayoutForm::TitleGetText);
+    AddStoredLabel(this, footer, "lblFooter", "Design footer");
     for (int i = 0; i < DesignFields; ++i)
       Report->CreateAutoSearchField("CUSTOMER", "NAME" + IntToStr(i), false, "design", soEqual, dtString, "Name");
     if (AddFieldOnLoad)
@@ -64,18 +79,6 @@ class TLayoutForm : public TComponent {
       Text += " " + Report->GetAutoSearchField(i)->SearchExpression();
   }
   static void Publish(TPublisher<TLayoutForm>& p) { p.Method("TitleGetText", &TLayoutForm::TitleGetText); }
-
-  TppLabel* AddLabel(TppBand* band, const String& name, const String& caption, Integer top) {
-    auto* label = new TppLabel(this);
-    label->SetName(name);
-    label->SetBand(band);
-    label->SetCaption(caption);
-    label->SetmmLeft(5000);
-    label->SetmmTop(top);
-    label->SetSave(true);
-    band->SetSave(true);
-    return label;
-  }
 
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
     for (int i = 0; i < ComponentCount(); ++i)
@@ -105,7 +108,8 @@ class TSubReportForm : public TComponent {
     footer->SetName("ppFooterBand1");
     footer->SetReport(Report);
     footer->SetmmHeight(10000);
-    AddLabel(footer, "lblFooter", "Main footer")->OnGetText = TppGetTextEvent(this, &TSubReportForm::FooterGetText);
+    AddStoredLabel(this, footer, "lblFooter", "Main footer")->OnGetText =
+        TppGetTextEvent(this, &TSubReportForm::FooterGetText);
     auto* subReport = new TppSubReport(this);
     subReport->SetName("ppSubReport1");
     subReport->SetBand(detail);
@@ -115,7 +119,8 @@ class TSubReportForm : public TComponent {
     childDetail->SetName("ppChildDetailBand1");
     childDetail->SetReport(subReport->Report());
     childDetail->SetmmHeight(10000);
-    AddLabel(childDetail, "lblChild", "Child text")->OnGetText = TppGetTextEvent(this, &TSubReportForm::ChildGetText);
+    AddStoredLabel(this, childDetail, "lblChild", "Child text")->OnGetText =
+        TppGetTextEvent(this, &TSubReportForm::ChildGetText);
   }
 
   void ChildGetText(TObject*, String&) {
@@ -128,18 +133,6 @@ class TSubReportForm : public TComponent {
   static void Publish(TPublisher<TSubReportForm>& p) {
     p.Method("ChildGetText", &TSubReportForm::ChildGetText);
     p.Method("FooterGetText", &TSubReportForm::FooterGetText);
-  }
-
-  TppLabel* AddLabel(TppBand* band, const String& name, const String& caption) {
-    auto* label = new TppLabel(this);
-    label->SetName(name);
-    label->SetBand(band);
-    label->SetCaption(caption);
-    label->SetmmLeft(5000);
-    label->SetmmTop(1000);
-    label->SetSave(true);
-    band->SetSave(true);
-    return label;
   }
 
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
@@ -238,7 +231,8 @@ TEST_F(ReportBackgroundPrintTest, AReportChangedAtRunTimePrintsItsChangedLayoutI
 
   // At run time: a caption changed and a label added.
   Label("lblTitle")->SetCaption("Run-time title");
-  form->AddLabel(dynamic_cast<TppBand*>(form->FindComponent("ppHeaderBand1")), "lblAdded", "Added at run time", 8000);
+  AddStoredLabel(form.get(), dynamic_cast<TppBand*>(form->FindComponent("ppHeaderBand1")), "lblAdded",
+                 "Added at run time", 8000);
   const std::string changed = Foreground("changed.txt");
   ASSERT_NE(changed, design);
   ASSERT_NE(changed.find("Added at run time"), std::string::npos) << changed;
