@@ -25,6 +25,7 @@
 #include "report/foundation/PrintFlow.h"
 #include "report/foundation/PrinterList.h"
 #include "report/foundation/ReportUtils.h"
+#include "report/foundation/tests/BackgroundPrintSupport.h"
 #include "report/foundation/tests/PumpUntil.h"
 #include "report/foundation/tests/ReportFixture.h"
 #include "report/engine/tests/JournalShapedReport.h"
@@ -142,8 +143,7 @@ class BackgroundFlush : public ::testing::Test {
     EnsureGuiApplication();
     ppInstallPrintFlow();
     RegisterReportDescriptions();
-    manager = std::make_unique<TppBackgroundPrintManager>();
-    manager->OnError = [this](TObject*, const Exception& e) { errors.push_back(e.Message()); };
+    manager = NewManagerKeepingErrors(errors);
   }
   void TearDown() override {
     gate.Open();
@@ -158,7 +158,7 @@ class BackgroundFlush : public ::testing::Test {
   void Queue(const std::string& file) { manager->Print(form.Report, nullptr, "TextFile", "", folder.File(file)); }
   void QueueForPrinter() { manager->Print(form.Report, nullptr, "Printer", "", ""); }
   bool Idle() {
-    return PumpUntil([this] { return !manager->Busy() && manager->RequestCount() == 0; });
+    return PumpUntilPrinted(*manager);
   }
 
   TFixtureFolder folder{"background-flush"};

@@ -21,7 +21,7 @@
 #include "report/engine/Text.h"
 #include "report/foundation/BackgroundPrint.h"
 #include "report/foundation/PrintFlow.h"
-#include "report/foundation/tests/PumpUntil.h"
+#include "report/foundation/tests/BackgroundPrintSupport.h"
 #include "report/foundation/tests/ReportFixture.h"
 #include "report/engine/tests/JournalQueryForm.h"
 
@@ -183,8 +183,7 @@ class ReportBackgroundPrintTest : public ::testing::Test {
     EnsureGuiApplication();
     ppInstallPrintFlow();
     RegisterReportDescriptions();
-    manager = std::make_unique<TppBackgroundPrintManager>();
-    manager->OnError = [this](TObject*, const Exception& e) { errors.push_back(e.Message()); };
+    manager = NewManagerKeepingErrors(errors);
     NewForm(0);
   }
   void TearDown() override {
@@ -215,7 +214,7 @@ class ReportBackgroundPrintTest : public ::testing::Test {
   }
   std::string Background(const String& file) {
     manager->Print(form->Report, nullptr, "TextFile", "", folder.File(file));
-    EXPECT_TRUE(PumpUntil([this] { return !manager->Busy() && manager->RequestCount() == 0; }));
+    EXPECT_TRUE(PumpUntilPrinted(*manager));
     return ReadFixtureFile(folder.File(file));
   }
 
@@ -310,7 +309,7 @@ TEST_F(ReportBackgroundPrintTest, ASubReportLeavesTheGuiThreadsMessagesToTheGuiT
   for (int wait = 0; wait < 2000 && !TSubReportForm::ChildDone; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(TSubReportForm::ChildDone);
-  EXPECT_TRUE(PumpUntil([this] { return !manager->Busy() && manager->RequestCount() == 0; }));
+  EXPECT_TRUE(PumpUntilPrinted(*manager));
 
   EXPECT_EQ(ReadFixtureFile(folder.File("sub-bg.txt")), expected);
   EXPECT_TRUE(errors.empty()) << errors.front();
