@@ -24,6 +24,7 @@
 #include "platform/gui/PageControl.h"
 #include "platform/gui/StatusBar.h"
 #include "platform/gui/TestKit.h"
+#include "platform/gui/tests/ControlSearch.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/code/CodeEditor.h"
 #include "report/designer/code/CodeExplorer.h"
@@ -956,18 +957,6 @@ TEST_F(CodeManagerTest, TheStartUpsToolboxStandsInThePageAndTheViewMenuHidesAndS
 }  // namespace
 
 namespace {
-
-// The first control of the class under aParent, depth first.
-template <class C>
-C* FindControlIn(TWinControl* aParent, C* aSkip = nullptr) {
-  for (int i = 0; i < aParent->ControlCount(); ++i) {
-    TControl* control = aParent->Controls(i);
-    if (auto* found = dynamic_cast<C*>(control); found && found != aSkip) return found;
-    if (auto* inner = dynamic_cast<TWinControl*>(control))
-      if (C* found = FindControlIn<C>(inner, aSkip)) return found;
-  }
-  return nullptr;
-}
 
 // The middle of an item's row, in its list's coordinates.
 TPoint ItemMiddle(TListItem* aItem) {
