@@ -408,8 +408,12 @@ TEST_F(CodeManagerTest, CreatingAProgramFollowsTheSelectionAndTheKind) {
     page->CreateProgram(c.kind);
     TraProgram* program = Editor()->Program();
     ASSERT_NE(program, nullptr);
-    if (!c.program.empty()) EXPECT_EQ(program->ProgramName(), c.program);
-    if (c.childType >= 0) EXPECT_EQ(program->ChildType(), c.childType);
+    if (!c.program.empty()) {
+      EXPECT_EQ(program->ProgramName(), c.program);
+    }
+    if (c.childType >= 0) {
+      EXPECT_EQ(program->ChildType(), c.childType);
+    }
     EXPECT_EQ(program->ProgramType() == ttFunction, c.function);
     EXPECT_EQ(program->CodeModule(), module);
     ASSERT_NE(page->CurrentItem(), nullptr);
@@ -418,7 +422,9 @@ TEST_F(CodeManagerTest, CreatingAProgramFollowsTheSelectionAndTheKind) {
     EXPECT_EQ(page->CurrentItem()->ImageIndex(), 1) << "not compiled";
     EXPECT_EQ(Explorer()->GetSelectedKind(), c.itemKind);
     EXPECT_TRUE(report_->Modified()) << "the module was marked modified";
-    if (c.kind <= 2 || c.kind == 7) EXPECT_EQ(module->GetProcedureCount() + module->GetEventHandlerCount(), before + 1);
+    if (c.kind <= 2 || c.kind == 7) {
+      EXPECT_EQ(module->GetProcedureCount() + module->GetEventHandlerCount(), before + 1);
+    }
     ++made;
   }
   EXPECT_EQ(made, 8);

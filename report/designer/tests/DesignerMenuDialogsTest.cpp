@@ -132,7 +132,9 @@ TEST_F(DesignerMenuDialogsTest, TheMenuItemsOpenTheirRegisteredDialogs) {
                             d.SetModalResult(mrCancel);
                           });
     EXPECT_EQ(run.Shown, 1);
-    if (std::string(c.item) != "mniHelpAbout") EXPECT_EQ(shownReport, report_);
+    if (std::string(c.item) != "mniHelpAbout") {
+      EXPECT_EQ(shownReport, report_);
+    }
   }
 }
 

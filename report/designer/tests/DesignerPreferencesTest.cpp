@@ -46,8 +46,9 @@ class DesignerPreferencesTest : public ::testing::TestWithParam<TStore> {
     standardRegistered_ = GetComponentRegList()->IndexOf("TppLabel") >= 0;
     if (!standardRegistered_) RegisterStandardReportComponents();
     storage_ = std::make_unique<TPrivateSettingsStorage>("kovar-designer-preferences");
-    if (GetParam() == TStore::Registry)
+    if (GetParam() == TStore::Registry) {
       ASSERT_TRUE(TppIniStoragePlugIn::SelectStorage("Registry", "KovarPreferencesTest"));
+    }
     SetScreenSizeForTest(1024, 768, Rect(0, 0, 1024, 768));
     owner_.CreateNew();
     report_ = new TppReport(&owner_);
