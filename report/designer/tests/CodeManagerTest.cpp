@@ -29,6 +29,7 @@
 #include "report/designer/code/CodeEditor.h"
 #include "report/designer/code/CodeExplorer.h"
 #include "report/designer/code/CodeManagerMenus.h"
+#include "report/designer/tests/ShownDesignerWindow.h"
 #include "report/designer/window/DesignerRegistrations.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/tests/EventHandlers.h"
@@ -139,11 +140,7 @@ class CodeManagerTest : public ::testing::Test {
   }
 
   TppDesignerWindow* Open(TppReport* aReport) {
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(aReport);
-    window_->Show();
-    TestKit::ProcessMessages();
+    window_ = ShowDesignerWindow(aReport);
     if (aReport) aReport->SetModified(false);
     return window_.get();
   }

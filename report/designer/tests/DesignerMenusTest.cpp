@@ -27,6 +27,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/tests/ShownDesignerWindow.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/window/DocHistory.h"
 #include "report/designer/docks/FontComboBox.h"
@@ -81,11 +82,7 @@ class DesignerMenusTest : public ::testing::Test {
     label_->SetCaption("Before");
     label_->SetBand(report_->FindBand(ppBandKindNo::Detail));
     report_->SetSaveAsTemplate(true);
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->Show();
-    TestKit::ProcessMessages();
+    window_ = ShowDesignerWindow(report_);
   }
   void TearDown() override {
     window_.reset();

@@ -22,6 +22,7 @@
 #include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/tests/ShownDesignerWindow.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/dialogs/GridDialog.h"
 #include "report/designer/window/Workspace.h"
@@ -65,11 +66,7 @@ class DesignerPreferencesTest : public ::testing::TestWithParam<TStore> {
     if (!standardRegistered_) UnregisterStandardReportComponents();
   }
   TppDesignerWindow* Open() {
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->Show();
-    TestKit::ProcessMessages();
+    window_ = ShowDesignerWindow(report_);
     return window_.get();
   }
   void Close() {
