@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/components/tests/StreamRoot.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/PrintTestSupport.h"
@@ -72,12 +73,12 @@ TRowGate gate;
 
 // A form with a report of RowCount rows (3,000 unless a test asks fewer): one saved text a row,
 // the row's number.
-class TRowsForm : public TComponent {
-  KOVAR_CLASS(TRowsForm, TComponent)
+class TRowsForm : public TStreamRoot {
+  KOVAR_CLASS(TRowsForm, TStreamRoot)
   static constexpr int kRows = 3000;
   static inline int RowCount = kRows;
 
-  explicit TRowsForm(TComponent* aOwner = nullptr) : TComponent(aOwner) {
+  explicit TRowsForm(TComponent* aOwner = nullptr) : TStreamRoot(aOwner) {
     SetName("frmRows");
     Rows = new TppRowsPipeline(this);
     Rows->SetName("plRows");
@@ -107,11 +108,6 @@ class TRowsForm : public TComponent {
     Report->SetShowPrintDialog(false);
     Report->SetShowCancelDialog(false);
     Report->SetShowAutoSearchDialog(false);
-  }
-
-  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
-    for (int i = 0; i < ComponentCount(); ++i)
-      if (TComponent* c = Components(i); !c->HasParent() && c->Owner() == Root) Proc(c);
   }
 
   TppRowsPipeline* Rows;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/components/tests/StreamRoot.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/engine/AutoSearchField.h"
@@ -44,12 +45,12 @@ TppLabel* AddStoredLabel(TComponent* aOwner, TppBand* aBand, const String& aName
 // The form a report lives on, with the layout its designer gave it: a title label showing the
 // autosearch values, a footer label, and DesignFields autosearch fields. With AddFieldOnLoad,
 // the form adds a criterion of its own whenever its report loads a layout.
-class TLayoutForm : public TComponent {
-  KOVAR_CLASS(TLayoutForm, TComponent)
+class TLayoutForm : public TStreamRoot {
+  KOVAR_CLASS(TLayoutForm, TStreamRoot)
   static inline int DesignFields = 0;
   static inline bool AddFieldOnLoad = false;
 
-  explicit TLayoutForm(TComponent* aOwner = nullptr) : TComponent(aOwner) {
+  explicit TLayoutForm(TComponent* aOwner = nullptr) : TStreamRoot(aOwner) {
     SetName("frmLayout");
     Report = new TppReport(this);
     Report->SetName("Report");
@@ -80,22 +81,17 @@ class TLayoutForm : public TComponent {
   }
   static void Publish(TPublisher<TLayoutForm>& p) { p.Method("TitleGetText", &TLayoutForm::TitleGetText); }
 
-  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
-    for (int i = 0; i < ComponentCount(); ++i)
-      if (TComponent* c = Components(i); !c->HasParent() && c->Owner() == Root) Proc(c);
-  }
-
   TppReport* Report;
 };
 
 // A report whose detail holds a subreport. On a worker, the child's text waits until the GUI
 // thread has posted its message, and the footer's text tells that the child is done.
-class TSubReportForm : public TComponent {
-  KOVAR_CLASS(TSubReportForm, TComponent)
+class TSubReportForm : public TStreamRoot {
+  KOVAR_CLASS(TSubReportForm, TStreamRoot)
   static inline std::atomic<bool> MessagePosted{false};
   static inline std::atomic<bool> ChildDone{false};
 
-  explicit TSubReportForm(TComponent* aOwner = nullptr) : TComponent(aOwner) {
+  explicit TSubReportForm(TComponent* aOwner = nullptr) : TStreamRoot(aOwner) {
     SetName("frmSubReport");
     Report = new TppReport(this);
     Report->SetName("Report");
@@ -133,11 +129,6 @@ class TSubReportForm : public TComponent {
   static void Publish(TPublisher<TSubReportForm>& p) {
     p.Method("ChildGetText", &TSubReportForm::ChildGetText);
     p.Method("FooterGetText", &TSubReportForm::FooterGetText);
-  }
-
-  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
-    for (int i = 0; i < ComponentCount(); ++i)
-      if (TComponent* c = Components(i); !c->HasParent() && c->Owner() == Root) Proc(c);
   }
 
   TppReport* Report;
