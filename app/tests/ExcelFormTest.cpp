@@ -20,7 +20,7 @@
 #include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Label.h"

@@ -17,6 +17,7 @@
 #include "platform/runtime/StringList.h"
 #include "report/crosstab/CrossTab.h"
 #include "report/crosstab/design/CrossTabWizard.h"
+#include "report/crosstab/tests/StoredCrossTabLayout.h"
 #include "report/dataaccess/ADSSession.h"
 #include "report/dataaccess/DataViewDialogs.h"
 #include "report/dataaccess/Session.h"
@@ -34,25 +35,6 @@
 #include "report/engine/tests/SmallReportLayout.h"
 
 namespace program_startup_test {
-
-// A report with one crosstab in its detail band, as a stored layout holds it.
-const char* const kCrossTabLayout =
-    "object Form1: TSampleForm\r\n"
-    "  object ppReport1: TppReport\r\n"
-    "    object ppDetailBand1: TppDetailBand\r\n"
-    "      object ppCrossTab1: TppCrossTab\r\n"
-    "        UserName = 'CrossTab1'\r\n"
-    "        object TppValueDef\r\n"
-    "          FieldAlias = 'Amount'\r\n"
-    "          FieldName = 'AMOUNT'\r\n"
-    "          object TppValueCaptionDef\r\n"
-    "            CalcType = dcSum\r\n"
-    "          end\r\n"
-    "        end\r\n"
-    "      end\r\n"
-    "    end\r\n"
-    "  end\r\n"
-    "end\r\n";
 
 bool ListHolds(TStrings& aList, TClass aClass) {
   for (int i = 0; i < aList.Count(); ++i)
@@ -91,7 +73,7 @@ bool CrossTabLayoutLoads() {
   TSampleForm form(nullptr);
   form.SetName("Form1");
   try {
-    ComponentFromText(kCrossTabLayout, &form);
+    ComponentFromText(kStoredCrossTabLayout, &form);
   } catch (const Exception&) {
     return false;
   }

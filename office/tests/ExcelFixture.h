@@ -6,7 +6,7 @@
 
 #include "office/Excel.h"
 #include "office/tests/TestOffice.h"
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "platform/components/ComponentStreams.h"
 
 // A text written with "\n" line ends, as a stream writes it ("\r\n").

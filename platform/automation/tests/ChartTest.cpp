@@ -1,5 +1,5 @@
 // Charts of a worksheet: chart objects, types, the wizard, and charts saved to a file and read back.
-#include "FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "RangeFixture.h"
 #include "platform/automation/Charts.h"
 

@@ -1,6 +1,6 @@
 // Hyperlinks of a worksheet: add, count, item, address, delete and follow, and links saved to a file
 // and read back.
-#include "FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "RangeFixture.h"
 #include "platform/automation/Hyperlinks.h"
 

@@ -2,7 +2,7 @@
 // replaced whole or left alone.
 #include <cmath>
 
-#include "FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "RangeFixture.h"
 #include "platform/automation/WorkbookWriter.h"
 

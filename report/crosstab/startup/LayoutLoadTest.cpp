@@ -8,57 +8,11 @@
 #include "platform/components/ComponentStreams.h"
 #include "platform/runtime/Exceptions.h"
 #include "report/crosstab/CrossTabStartup.h"
+#include "report/crosstab/tests/StoredCrossTabLayout.h"
 #include "report/engine/Report.h"
 #include "report/engine/tests/SmallReportLayout.h"
 
 namespace {
-
-// Sales by year: one column dimension, one value with its totals as a crosstab writes them.
-const char* const kLayout =
-    "object Form1: TSampleForm\r\n"
-    "  object ppReport1: TppReport\r\n"
-    "    object ppDetailBand1: TppDetailBand\r\n"
-    "      object ppCrossTab1: TppCrossTab\r\n"
-    "        UserName = 'CrossTab1'\r\n"
-    "        Pagination = ctptAcrossThenDown\r\n"
-    "        Style = 'RepeatedCaptions'\r\n"
-    "        object TppGrandTotal\r\n"
-    "          ChildType = 6\r\n"
-    "          object TppTotalCaptionDef\r\n"
-    "            Alignment = taRightJustify\r\n"
-    "          end\r\n"
-    "          object TppTotalDef\r\n"
-    "          end\r\n"
-    "        end\r\n"
-    "        object TppGrandTotal\r\n"
-    "          ChildType = 7\r\n"
-    "          object TppTotalCaptionDef\r\n"
-    "          end\r\n"
-    "          object TppTotalDef\r\n"
-    "          end\r\n"
-    "        end\r\n"
-    "        object TppColumnDef\r\n"
-    "          FieldAlias = 'Year'\r\n"
-    "          FieldName = 'YEAR'\r\n"
-    "          object TppSubTotal\r\n"
-    "            ChildType = 5\r\n"
-    "            object TppTotalCaptionDef\r\n"
-    "            end\r\n"
-    "            object TppTotalDef\r\n"
-    "            end\r\n"
-    "          end\r\n"
-    "        end\r\n"
-    "        object TppValueDef\r\n"
-    "          FieldAlias = 'Amount'\r\n"
-    "          FieldName = 'AMOUNT'\r\n"
-    "          object TppValueCaptionDef\r\n"
-    "            CalcType = dcSum\r\n"
-    "          end\r\n"
-    "        end\r\n"
-    "      end\r\n"
-    "    end\r\n"
-    "  end\r\n"
-    "end\r\n";
 
 // The class names of the components a component owns, in order.
 std::vector<String> OwnedClasses(TComponent* owner) {
@@ -76,7 +30,7 @@ TEST(CrossTabLibraryStartup, ALayoutWithACrossTabReadsAfterStartUpAndIsRefusedAf
   {
     TSampleForm form(nullptr);
     form.SetName("Form1");
-    ComponentFromText(kLayout, &form);
+    ComponentFromText(kStoredCrossTabLayout, &form);
     TComponent* crossTab = form.FindComponent("ppCrossTab1");
     ASSERT_NE(crossTab, nullptr);
     EXPECT_EQ(crossTab->ClassName(), "TppCrossTab");
@@ -95,7 +49,7 @@ TEST(CrossTabLibraryStartup, ALayoutWithACrossTabReadsAfterStartUpAndIsRefusedAf
   {
     TSampleForm form(nullptr);
     form.SetName("Form1");
-    ComponentFromText(kLayout, &form);
+    ComponentFromText(kStoredCrossTabLayout, &form);
     EXPECT_NE(form.FindComponent("ppCrossTab1"), nullptr);
   }
 
@@ -104,7 +58,7 @@ TEST(CrossTabLibraryStartup, ALayoutWithACrossTabReadsAfterStartUpAndIsRefusedAf
   TSampleForm form(nullptr);
   form.SetName("Form1");
   try {
-    ComponentFromText(kLayout, &form);
+    ComponentFromText(kStoredCrossTabLayout, &form);
     ADD_FAILURE() << "read without the crosstab's classes";
   } catch (const EClassNotFound& e) {
     EXPECT_EQ(e.Message(), "Class TppCrossTab not found");
@@ -115,7 +69,7 @@ TEST(CrossTabLibraryStartup, ALayoutWithACrossTabReadsAfterStartUpAndIsRefusedAf
   InitializeCrossTabLibrary();
   TSampleForm again(nullptr);
   again.SetName("Form1");
-  ComponentFromText(kLayout, &again);
+  ComponentFromText(kStoredCrossTabLayout, &again);
   EXPECT_NE(again.FindComponent("ppCrossTab1"), nullptr);
   FinalizeCrossTabLibrary();
 }

@@ -23,7 +23,8 @@
 #include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/tests/GlCostLedger.h"
-#include "report/crosstab/tests/PrinterServerScope.h"
+#include "report/foundation/tests/BackgroundPrintSupport.h"
+#include "report/foundation/tests/PrinterServerScope.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Report.h"
@@ -34,7 +35,6 @@
 #include "report/foundation/BackgroundPrint.h"
 #include "report/foundation/PrintFlow.h"
 #include "report/foundation/PrinterList.h"
-#include "report/foundation/tests/PumpUntil.h"
 
 namespace backgroundledgertest {
 
@@ -141,8 +141,7 @@ class BackgroundLedger : public CrossTabOverGlCost {
     RegisterReportDescriptions();
     TLedgerForm::Folder = folder;
     form = std::make_unique<TLedgerForm>();
-    manager = std::make_unique<TppBackgroundPrintManager>();
-    manager->OnError = [this](TObject*, const Exception& e) { errors.push_back(e.Message()); };
+    manager = NewManagerKeepingErrors(errors);
     gTimerWarnings.clear();
     gPrevious = qInstallMessageHandler(CollectTimerWarnings);
   }
@@ -158,7 +157,7 @@ class BackgroundLedger : public CrossTabOverGlCost {
 
   void InBackground(TppProducer* aProducer, const String& aDeviceType, const String& aArchive) {
     manager->Print(aProducer, nullptr, aDeviceType, aArchive, "");
-    ASSERT_TRUE(PumpUntil([this] { return !manager->Busy() && manager->RequestCount() == 0; }));
+    ASSERT_TRUE(PumpUntilPrinted(*manager));
     EXPECT_TRUE(errors.empty()) << errors.front().substr(0, 200);
   }
   std::vector<std::string> ArchivePages(const String& aArchive) {

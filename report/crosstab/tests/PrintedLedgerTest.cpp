@@ -29,7 +29,7 @@
 #include "report/foundation/ArchiveReader.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/PrinterDevice.h"
-#include "report/crosstab/tests/PrinterServerScope.h"
+#include "report/foundation/tests/PrinterServerScope.h"
 #include "report/foundation/PrinterList.h"
 
 namespace printedledgertest {

@@ -10,6 +10,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
+#include "platform/components/tests/StreamRoot.h"
 #include "platform/data/DataClasses.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/tests/MemDataSet.h"
@@ -324,14 +325,10 @@ TEST_F(DataDictionaryTest, AssignCopiesSettingsMapsAndPipelinesAndForgetsTheCurr
 }
 
 // A form that streams the components it owns.
-class TDictionaryTestForm : public TComponent {
-  KOVAR_CLASS(TDictionaryTestForm, TComponent)
+class TDictionaryTestForm : public TStreamRoot {
+  KOVAR_CLASS(TDictionaryTestForm, TStreamRoot)
  public:
-  explicit TDictionaryTestForm(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
-  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
-    for (int i = 0; i < ComponentCount(); ++i)
-      if (TComponent* c = Components(i); !c->HasParent() && c->Owner() == Root) Proc(c);
-  }
+  explicit TDictionaryTestForm(TComponent* AOwner = nullptr) : TStreamRoot(AOwner) {}
 };
 
 struct StreamClasses {

@@ -24,10 +24,12 @@
 #include "platform/gui/PageControl.h"
 #include "platform/gui/StatusBar.h"
 #include "platform/gui/TestKit.h"
+#include "platform/gui/tests/ControlSearch.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/code/CodeEditor.h"
 #include "report/designer/code/CodeExplorer.h"
 #include "report/designer/code/CodeManagerMenus.h"
+#include "report/designer/tests/ShownDesignerWindow.h"
 #include "report/designer/window/DesignerRegistrations.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/tests/EventHandlers.h"
@@ -138,11 +140,7 @@ class CodeManagerTest : public ::testing::Test {
   }
 
   TppDesignerWindow* Open(TppReport* aReport) {
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(aReport);
-    window_->Show();
-    TestKit::ProcessMessages();
+    window_ = ShowDesignerWindow(aReport);
     if (aReport) aReport->SetModified(false);
     return window_.get();
   }
@@ -407,8 +405,12 @@ TEST_F(CodeManagerTest, CreatingAProgramFollowsTheSelectionAndTheKind) {
     page->CreateProgram(c.kind);
     TraProgram* program = Editor()->Program();
     ASSERT_NE(program, nullptr);
-    if (!c.program.empty()) EXPECT_EQ(program->ProgramName(), c.program);
-    if (c.childType >= 0) EXPECT_EQ(program->ChildType(), c.childType);
+    if (!c.program.empty()) {
+      EXPECT_EQ(program->ProgramName(), c.program);
+    }
+    if (c.childType >= 0) {
+      EXPECT_EQ(program->ChildType(), c.childType);
+    }
     EXPECT_EQ(program->ProgramType() == ttFunction, c.function);
     EXPECT_EQ(program->CodeModule(), module);
     ASSERT_NE(page->CurrentItem(), nullptr);
@@ -417,7 +419,9 @@ TEST_F(CodeManagerTest, CreatingAProgramFollowsTheSelectionAndTheKind) {
     EXPECT_EQ(page->CurrentItem()->ImageIndex(), 1) << "not compiled";
     EXPECT_EQ(Explorer()->GetSelectedKind(), c.itemKind);
     EXPECT_TRUE(report_->Modified()) << "the module was marked modified";
-    if (c.kind <= 2 || c.kind == 7) EXPECT_EQ(module->GetProcedureCount() + module->GetEventHandlerCount(), before + 1);
+    if (c.kind <= 2 || c.kind == 7) {
+      EXPECT_EQ(module->GetProcedureCount() + module->GetEventHandlerCount(), before + 1);
+    }
     ++made;
   }
   EXPECT_EQ(made, 8);
@@ -956,18 +960,6 @@ TEST_F(CodeManagerTest, TheStartUpsToolboxStandsInThePageAndTheViewMenuHidesAndS
 }  // namespace
 
 namespace {
-
-// The first control of the class under aParent, depth first.
-template <class C>
-C* FindControlIn(TWinControl* aParent, C* aSkip = nullptr) {
-  for (int i = 0; i < aParent->ControlCount(); ++i) {
-    TControl* control = aParent->Controls(i);
-    if (auto* found = dynamic_cast<C*>(control); found && found != aSkip) return found;
-    if (auto* inner = dynamic_cast<TWinControl*>(control))
-      if (C* found = FindControlIn<C>(inner, aSkip)) return found;
-  }
-  return nullptr;
-}
 
 // The middle of an item's row, in its list's coordinates.
 TPoint ItemMiddle(TListItem* aItem) {

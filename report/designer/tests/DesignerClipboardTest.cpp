@@ -385,8 +385,9 @@ TEST_F(DesignerClipboardTest, TheByteCountIsCheckedAgainstTheBlock) {
         ADD_FAILURE() << "no error";
       } catch (const Exception& e) {
         EXPECT_NE(e.Message().find(c.error), String::npos) << e.Message();
-        if (c.count && (c.count == "-1" || c.count == IntToStr(size + 1)))
+        if (c.count && (c.count == "-1" || c.count == IntToStr(size + 1))) {
           EXPECT_NE(dynamic_cast<const EDesignError*>(&e), nullptr);
+        }
       }
     } else {
       w->PasteFromClipboard();

@@ -15,6 +15,7 @@
 #include "platform/gui/TestKit.h"
 #include "platform/gui/TreeView.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/tests/ShownDesignerWindow.h"
 #include "report/designer/toolwindows/DataTreeWindow.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/docks/Dock97.h"
@@ -74,11 +75,7 @@ class DesignerDataFieldsTest : public AdsFixture {
     label_->SetName("lblTitle");
     label_->SetUserName("Title");
     label_->SetBand(report_->FindBand(ppBandKindNo::Detail));
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->Show();
-    TestKit::ProcessMessages();
+    window_ = ShowDesignerWindow(report_);
   }
   void TearDown() override {
     window_.reset();

@@ -12,6 +12,7 @@
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/StringList.h"
+#include "report/designer/tests/ShownDesignerWindow.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/window/DocHistory.h"
 #include "report/engine/Band.h"
@@ -53,11 +54,7 @@ class DesignerHistoryDatabaseTest : public AdsFixture {
     settings->SetDataPipeline(&pipeline_);
     settings->SetNameField("NAME");
     settings->SetTemplateField("DATA");
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->Show();
-    TestKit::ProcessMessages();
+    window_ = ShowDesignerWindow(report_);
   }
   void TearDown() override {
     window_.reset();

@@ -19,6 +19,7 @@
 #include "platform/gui/StatusBar.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/tests/ShownDesignerWindow.h"
 #include "report/designer/window/DesignerInterfaces.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/dialogs/OutlineSettingsDialog.h"
@@ -84,11 +85,7 @@ class DesignerMenuDialogsTest : public ::testing::Test {
     label_->SetBand(report_->FindBand(ppBandKindNo::Detail));
   }
   void OpenWindow() {
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->Show();
-    TestKit::ProcessMessages();
+    window_ = ShowDesignerWindow(report_);
   }
   void TearDown() override {
     window_.reset();
@@ -132,7 +129,9 @@ TEST_F(DesignerMenuDialogsTest, TheMenuItemsOpenTheirRegisteredDialogs) {
                             d.SetModalResult(mrCancel);
                           });
     EXPECT_EQ(run.Shown, 1);
-    if (std::string(c.item) != "mniHelpAbout") EXPECT_EQ(shownReport, report_);
+    if (std::string(c.item) != "mniHelpAbout") {
+      EXPECT_EQ(shownReport, report_);
+    }
   }
 }
 

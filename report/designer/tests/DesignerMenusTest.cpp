@@ -27,6 +27,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/tests/ShownDesignerWindow.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/window/DocHistory.h"
 #include "report/designer/docks/FontComboBox.h"
@@ -81,11 +82,7 @@ class DesignerMenusTest : public ::testing::Test {
     label_->SetCaption("Before");
     label_->SetBand(report_->FindBand(ppBandKindNo::Detail));
     report_->SetSaveAsTemplate(true);
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->Show();
-    TestKit::ProcessMessages();
+    window_ = ShowDesignerWindow(report_);
   }
   void TearDown() override {
     window_.reset();
@@ -100,6 +97,20 @@ class DesignerMenusTest : public ::testing::Test {
     Item(aItem)->Click();
   }
   TppLabel* LabelNow() { return dynamic_cast<TppLabel*>(owner_.FindComponent("lblTitle")); }
+  // Answers the label wizard's dialog with three-across address labels and OK, counting in
+  // aShown the times it showed.
+  static TModalResponder LabelWizardAnswer(int& aShown) {
+    return [&aShown](TModalRequest& r) {
+      auto* dialog = dynamic_cast<TppLabelTemplateWizardDialog*>(r.Subject);
+      if (r.Kind != mkForm || !dialog) return;
+      ++aShown;
+      const Integer at = dialog->lbxLabels->Items()->IndexOf("5160 - Address");
+      ASSERT_GE(at, 0);
+      dialog->lbxLabels->SetItemIndex(at);
+      dialog->lbxLabels->OnChange.CallIfAssigned(dialog->lbxLabels);
+      TestKit::Click(dialog->btnOK);
+    };
+  }
   // A subreport "Totals" in the detail band, listed as the window's second tab: the window lists
   // a report's subreports when it is given the report.
   TppSubReport* AddTotalsSubreport() {
@@ -725,16 +736,7 @@ TEST_F(DesignerMenusTest, AWizardRebuildsTheTabsReportWithinAnUpdateAndMayAskFor
 TEST_F(DesignerMenusTest, TheLabelWizardLeavesTheDetailBandBetweenEmptyColumnBands) {
   ASSERT_GT(report_->BandCount(), 1);
   int shown = 0;
-  TModalResponderScope scope([&](TModalRequest& r) {
-    auto* dialog = dynamic_cast<TppLabelTemplateWizardDialog*>(r.Subject);
-    if (r.Kind != mkForm || !dialog) return;
-    ++shown;
-    const Integer at = dialog->lbxLabels->Items()->IndexOf("5160 - Address");
-    ASSERT_GE(at, 0);
-    dialog->lbxLabels->SetItemIndex(at);
-    dialog->lbxLabels->OnChange.CallIfAssigned(dialog->lbxLabels);
-    TestKit::Click(dialog->btnOK);
-  });
+  TModalResponderScope scope(LabelWizardAnswer(shown));
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
     window_->RunWizard(ppWizardClass<TppLabelTemplateWizard>());
@@ -760,16 +762,7 @@ TEST_F(DesignerMenusTest, TheLabelWizardLeavesTheDetailBandBetweenEmptyColumnBan
 // reaches up to the column bands' dividers and the page's white paints over none of them.
 TEST_F(DesignerMenusTest, AfterTheLabelWizardTheShadingBesideTheFirstColumnShowsAndTheDividersStay) {
   int shown = 0;
-  TModalResponderScope scope([&](TModalRequest& r) {
-    auto* dialog = dynamic_cast<TppLabelTemplateWizardDialog*>(r.Subject);
-    if (r.Kind != mkForm || !dialog) return;
-    ++shown;
-    const Integer at = dialog->lbxLabels->Items()->IndexOf("5160 - Address");
-    ASSERT_GE(at, 0);
-    dialog->lbxLabels->SetItemIndex(at);
-    dialog->lbxLabels->OnChange.CallIfAssigned(dialog->lbxLabels);
-    TestKit::Click(dialog->btnOK);
-  });
+  TModalResponderScope scope(LabelWizardAnswer(shown));
   window_->RunWizard(ppWizardClass<TppLabelTemplateWizard>());
   TestKit::ProcessMessages();
   ASSERT_EQ(shown, 1) << "the label wizard appeared";

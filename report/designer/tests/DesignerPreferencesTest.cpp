@@ -22,6 +22,7 @@
 #include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/tests/ShownDesignerWindow.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/dialogs/GridDialog.h"
 #include "report/designer/window/Workspace.h"
@@ -46,8 +47,9 @@ class DesignerPreferencesTest : public ::testing::TestWithParam<TStore> {
     standardRegistered_ = GetComponentRegList()->IndexOf("TppLabel") >= 0;
     if (!standardRegistered_) RegisterStandardReportComponents();
     storage_ = std::make_unique<TPrivateSettingsStorage>("kovar-designer-preferences");
-    if (GetParam() == TStore::Registry)
+    if (GetParam() == TStore::Registry) {
       ASSERT_TRUE(TppIniStoragePlugIn::SelectStorage("Registry", "KovarPreferencesTest"));
+    }
     SetScreenSizeForTest(1024, 768, Rect(0, 0, 1024, 768));
     owner_.CreateNew();
     report_ = new TppReport(&owner_);
@@ -64,11 +66,7 @@ class DesignerPreferencesTest : public ::testing::TestWithParam<TStore> {
     if (!standardRegistered_) UnregisterStandardReportComponents();
   }
   TppDesignerWindow* Open() {
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->Show();
-    TestKit::ProcessMessages();
+    window_ = ShowDesignerWindow(report_);
     return window_.get();
   }
   void Close() {

@@ -16,6 +16,7 @@
 #include "report/engine/ComponentRegistry.h"
 #include "report/engine/Report.h"
 #include "report/engine/Text.h"
+#include "report/designer/tests/ShownDesignerWindow.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
 class DesignerWindowBench : public ::testing::Test {
@@ -44,11 +45,7 @@ class DesignerWindowBench : public ::testing::Test {
     if (!standardRegistered_) UnregisterStandardReportComponents();
   }
   TppDesignerWindow* Open() {
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(report_);
-    window_->Show();
-    TestKit::ProcessMessages();
+    window_ = ShowDesignerWindow(report_);
     return window_.get();
   }
   template <class T = TppLabel>

@@ -16,6 +16,7 @@
 #include "platform/gui/Messages.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/tests/ShownDesignerWindow.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/window/Workspace.h"
 #include "report/designer/tests/EventHandlers.h"
@@ -141,11 +142,7 @@ class DesignerWindowTest : public ::testing::Test {
     registered_.push_back(aClass);
   }
   TppDesignerWindow* Open(TppReport* aReport) {
-    window_ = std::make_unique<TppDesignerWindow>(nullptr);
-    window_->AfterConstruction();
-    window_->SetReport(aReport);
-    window_->Show();
-    TestKit::ProcessMessages();
+    window_ = ShowDesignerWindow(aReport);
     return window_.get();
   }
   std::vector<String> PageCaptions() const {

@@ -15,7 +15,7 @@
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "platform/gui/PrintDialogs.h"
-#include "report/crosstab/tests/PrinterServerScope.h"
+#include "report/foundation/tests/PrinterServerScope.h"
 #include "report/designer/docks/FontButton.h"
 #include "report/designer/docks/FontComboBox.h"
 #include "report/designer/docks/FontStorage.h"

@@ -233,7 +233,9 @@ TEST(LabelSetsTest, ApplyTurnsTheReportIntoLabels) {
     TStrings* positions = report->ColumnPositions();
     ASSERT_EQ(positions->Count(), static_cast<int>(c.positions.size()));
     for (int k = 0; k < positions->Count(); ++k) EXPECT_EQ((*positions)[k], c.positions[k]);
-    if (c.columns > 1) EXPECT_NEAR(report->GetColumnWidth(), d.LabelWidth, 0.001);
+    if (c.columns > 1) {
+      EXPECT_NEAR(report->GetColumnWidth(), d.LabelWidth, 0.001);
+    }
     EXPECT_EQ(report->GetHeaderBand(), nullptr);
     EXPECT_EQ(report->GetFooterBand(), nullptr);
     EXPECT_NE(report->GetTitleBand(), nullptr);

@@ -3,7 +3,7 @@
 // checked byte for byte.
 #include <gtest/gtest.h>
 
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ListBox.h"
 #include "report/designer/dialogs/PrintToFileSetupDialog.h"

@@ -301,8 +301,11 @@ TEST_F(ToolboxTest, TheLanguageTreeHasFiveCategoriesWithTheirGroupsInFirstAppear
   EXPECT_EQ(roots, expected);
   EXPECT_EQ(NodeOf(Tree(), GetLangInfoTypeCaption(liReservedWord)), nullptr);
   // Every group opened; node 1, the first group of the functions, selected.
-  for (TTreeNode* node = nodes->GetFirstNode(); node; node = node->GetNext())
-    if (node->Count() > 0) EXPECT_TRUE(node->Expanded()) << node->Text();
+  for (TTreeNode* node = nodes->GetFirstNode(); node; node = node->GetNext()) {
+    if (node->Count() > 0) {
+      EXPECT_TRUE(node->Expanded()) << node->Text();
+    }
+  }
   ASSERT_NE(Tree()->Selected(), nullptr);
   EXPECT_EQ(Tree()->Selected()->AbsoluteIndex(), 1);
   // The enumerated types' groups are the enumerations, in the list's own order.

@@ -22,6 +22,7 @@
 #include "platform/gui/TestKit.h"
 #include "platform/gui/TreeView.h"
 #include "platform/gui/realinput/RealInput.h"
+#include "platform/gui/tests/ControlSearch.h"
 #include "report/designer/code/CodeEditor.h"
 #include "report/designer/code/CodeExplorer.h"
 #include "report/designer/code/CodeManager.h"
@@ -254,18 +255,6 @@ TEST_F(CodeManagerRealTest, ABeforePrintHandlerMadeInTheEventsViewIsTypedAndRuns
   preview.Click([&] { return TabPoint(window_->tshPreview); })
       .WaitFor([&] { return PreviewShows("Printed by the handler"); }, "the handler's caption printed");
   ASSERT_TRUE(preview.Run());
-}
-
-// The first control of the class under aParent, depth first, other than aSkip.
-template <class C>
-C* FindControlIn(TWinControl* aParent, C* aSkip = nullptr) {
-  for (int i = 0; i < aParent->ControlCount(); ++i) {
-    TControl* control = aParent->Controls(i);
-    if (auto* found = dynamic_cast<C*>(control); found && found != aSkip) return found;
-    if (auto* inner = dynamic_cast<TWinControl*>(control))
-      if (C* found = FindControlIn<C>(inner, aSkip)) return found;
-  }
-  return nullptr;
 }
 
 TEST_F(CodeManagerRealTest, AToolboxEntryDroppedOnTheVariablesListLeavesTheOrderAlone) {

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/components/tests/StreamRoot.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/PrintTestSupport.h"
@@ -25,6 +26,7 @@
 #include "report/foundation/PrintFlow.h"
 #include "report/foundation/PrinterList.h"
 #include "report/foundation/ReportUtils.h"
+#include "report/foundation/tests/BackgroundPrintSupport.h"
 #include "report/foundation/tests/PumpUntil.h"
 #include "report/foundation/tests/ReportFixture.h"
 #include "report/engine/tests/JournalShapedReport.h"
@@ -71,12 +73,12 @@ TRowGate gate;
 
 // A form with a report of RowCount rows (3,000 unless a test asks fewer): one saved text a row,
 // the row's number.
-class TRowsForm : public TComponent {
-  KOVAR_CLASS(TRowsForm, TComponent)
+class TRowsForm : public TStreamRoot {
+  KOVAR_CLASS(TRowsForm, TStreamRoot)
   static constexpr int kRows = 3000;
   static inline int RowCount = kRows;
 
-  explicit TRowsForm(TComponent* aOwner = nullptr) : TComponent(aOwner) {
+  explicit TRowsForm(TComponent* aOwner = nullptr) : TStreamRoot(aOwner) {
     SetName("frmRows");
     Rows = new TppRowsPipeline(this);
     Rows->SetName("plRows");
@@ -108,11 +110,6 @@ class TRowsForm : public TComponent {
     Report->SetShowAutoSearchDialog(false);
   }
 
-  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
-    for (int i = 0; i < ComponentCount(); ++i)
-      if (TComponent* c = Components(i); !c->HasParent() && c->Owner() == Root) Proc(c);
-  }
-
   TppRowsPipeline* Rows;
   TppReport* Report;
 
@@ -142,8 +139,7 @@ class BackgroundFlush : public ::testing::Test {
     EnsureGuiApplication();
     ppInstallPrintFlow();
     RegisterReportDescriptions();
-    manager = std::make_unique<TppBackgroundPrintManager>();
-    manager->OnError = [this](TObject*, const Exception& e) { errors.push_back(e.Message()); };
+    manager = NewManagerKeepingErrors(errors);
   }
   void TearDown() override {
     gate.Open();
@@ -158,7 +154,7 @@ class BackgroundFlush : public ::testing::Test {
   void Queue(const std::string& file) { manager->Print(form.Report, nullptr, "TextFile", "", folder.File(file)); }
   void QueueForPrinter() { manager->Print(form.Report, nullptr, "Printer", "", ""); }
   bool Idle() {
-    return PumpUntil([this] { return !manager->Busy() && manager->RequestCount() == 0; });
+    return PumpUntilPrinted(*manager);
   }
 
   TFixtureFolder folder{"background-flush"};

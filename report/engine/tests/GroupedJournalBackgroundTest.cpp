@@ -14,6 +14,7 @@
 #include "report/foundation/BackgroundPrint.h"
 #include "report/foundation/PrintFlow.h"
 #include "report/foundation/PrinterList.h"
+#include "report/foundation/tests/BackgroundPrintSupport.h"
 #include "report/foundation/tests/ReportFixture.h"
 #include "report/engine/tests/JournalQueryForm.h"
 
@@ -47,8 +48,7 @@ class GroupedJournalBackground : public JournalTables {
     TJournalQueryForm::Folder = folder;
     form = std::make_unique<TJournalQueryForm>();
     form->Report->SetDeviceType("TextFile");
-    manager = std::make_unique<TppBackgroundPrintManager>();
-    manager->OnError = [this](TObject*, const Exception& e) { errors.push_back(e.Message()); };
+    manager = NewManagerKeepingErrors(errors);
   }
   void TearDown() override {
     manager.reset();
@@ -65,7 +65,7 @@ class GroupedJournalBackground : public JournalTables {
   }
   void InBackground(TppProducer* aProducer, const String& aDeviceType, const String& aArchive, const String& aText) {
     manager->Print(aProducer, nullptr, aDeviceType, aArchive, aText);
-    ASSERT_TRUE(PumpUntil([this] { return !manager->Busy() && manager->RequestCount() == 0; }));
+    ASSERT_TRUE(PumpUntilPrinted(*manager));
     EXPECT_TRUE(errors.empty()) << errors.front().substr(0, 200);
   }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/components/tests/StreamRoot.h"
 #include "platform/data/DataClasses.h"
 #include "platform/data/DataSource.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -28,11 +29,11 @@
 
 // The form the report lives on: it owns every part and publishes the text handlers, so that
 // the layout streams with its handlers named.
-class TJournalForm : public TComponent {
-  KOVAR_CLASS(TJournalForm, TComponent)
+class TJournalForm : public TStreamRoot {
+  KOVAR_CLASS(TJournalForm, TStreamRoot)
   using OwnerType = TComponent;
 
-  explicit TJournalForm(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
+  explicit TJournalForm(TComponent* AOwner = nullptr) : TStreamRoot(AOwner) {}
 
   static constexpr const char* kCompanyName = "HARBOUR STREET TRADERS LTD";
 
@@ -48,11 +49,6 @@ class TJournalForm : public TComponent {
   void CreditGetText(TObject* Sender, String& Text) {
     (void)Sender;
     if (Side() != "C") Text.clear();
-  }
-
-  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
-    for (int i = 0; i < ComponentCount(); ++i)
-      if (TComponent* c = Components(i); !c->HasParent() && c->Owner() == Root) Proc(c);
   }
 
   static void Publish(TPublisher<TJournalForm>& p) {

@@ -6,6 +6,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
+#include "platform/components/tests/StreamRoot.h"
 #include "platform/data/DataClasses.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/DataPipelineList.h"
@@ -15,13 +16,9 @@
 namespace {
 
 // A module that streams the components it owns, as a data module does.
-class TppStreamTestModule : public TComponent {
-  KOVAR_CLASS(TppStreamTestModule, TComponent)
-  explicit TppStreamTestModule(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
-  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
-    for (int i = 0; i < ComponentCount(); ++i)
-      if (TComponent* c = Components(i); !c->HasParent() && c->Owner() == Root) Proc(c);
-  }
+class TppStreamTestModule : public TStreamRoot {
+  KOVAR_CLASS(TppStreamTestModule, TStreamRoot)
+  explicit TppStreamTestModule(TComponent* AOwner = nullptr) : TStreamRoot(AOwner) {}
 };
 
 // A data module as the pipeline list sees it: the pipelines its views hold as children.

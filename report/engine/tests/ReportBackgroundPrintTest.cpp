@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/components/tests/StreamRoot.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/engine/AutoSearchField.h"
@@ -21,21 +22,35 @@
 #include "report/engine/Text.h"
 #include "report/foundation/BackgroundPrint.h"
 #include "report/foundation/PrintFlow.h"
-#include "report/foundation/tests/PumpUntil.h"
+#include "report/foundation/tests/BackgroundPrintSupport.h"
 #include "report/foundation/tests/ReportFixture.h"
 #include "report/engine/tests/JournalQueryForm.h"
 
 namespace {
 
+// A label of aOwner's in the band, 5 mm from the left and aTop down, that the layout stores.
+TppLabel* AddStoredLabel(TComponent* aOwner, TppBand* aBand, const String& aName, const String& aCaption,
+                         Integer aTop = 1000) {
+  auto* label = new TppLabel(aOwner);
+  label->SetName(aName);
+  label->SetBand(aBand);
+  label->SetCaption(aCaption);
+  label->SetmmLeft(5000);
+  label->SetmmTop(aTop);
+  label->SetSave(true);
+  aBand->SetSave(true);
+  return label;
+}
+
 // The form a report lives on, with the layout its designer gave it: a title label showing the
 // autosearch values, a footer label, and DesignFields autosearch fields. With AddFieldOnLoad,
 // the form adds a criterion of its own whenever its report loads a layout.
-class TLayoutForm : public TComponent {
-  KOVAR_CLASS(TLayoutForm, TComponent)
+class TLayoutForm : public TStreamRoot {
+  KOVAR_CLASS(TLayoutForm, TStreamRoot)
   static inline int DesignFields = 0;
   static inline bool AddFieldOnLoad = false;
 
-  explicit TLayoutForm(TComponent* aOwner = nullptr) : TComponent(aOwner) {
+  explicit TLayoutForm(TComponent* aOwner = nullptr) : TStreamRoot(aOwner) {
     SetName("frmLayout");
     Report = new TppReport(this);
     Report->SetName("Report");
@@ -48,8 +63,9 @@ class TLayoutForm : public TComponent {
     footer->SetName("ppFooterBand1");
     footer->SetReport(Report);
     footer->SetmmHeight(10000);
-    AddLabel(header, "lblTitle", "Design title", 1000)->OnGetText = TppGetTextEvent(this, &TLayoutForm::TitleGetText);
-    AddLabel(footer, "lblFooter", "Design footer", 1000);
+    AddStoredLabel(this, header, "lblTitle", "Design title")->OnGetText =
+        TppGetTextEvent(this, &TLayoutForm::TitleGetText);
+    AddStoredLabel(this, footer, "lblFooter", "Design footer");
     for (int i = 0; i < DesignFields; ++i)
       Report->CreateAutoSearchField("CUSTOMER", "NAME" + IntToStr(i), false, "design", soEqual, dtString, "Name");
     if (AddFieldOnLoad)
@@ -65,34 +81,17 @@ class TLayoutForm : public TComponent {
   }
   static void Publish(TPublisher<TLayoutForm>& p) { p.Method("TitleGetText", &TLayoutForm::TitleGetText); }
 
-  TppLabel* AddLabel(TppBand* band, const String& name, const String& caption, Integer top) {
-    auto* label = new TppLabel(this);
-    label->SetName(name);
-    label->SetBand(band);
-    label->SetCaption(caption);
-    label->SetmmLeft(5000);
-    label->SetmmTop(top);
-    label->SetSave(true);
-    band->SetSave(true);
-    return label;
-  }
-
-  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
-    for (int i = 0; i < ComponentCount(); ++i)
-      if (TComponent* c = Components(i); !c->HasParent() && c->Owner() == Root) Proc(c);
-  }
-
   TppReport* Report;
 };
 
 // A report whose detail holds a subreport. On a worker, the child's text waits until the GUI
 // thread has posted its message, and the footer's text tells that the child is done.
-class TSubReportForm : public TComponent {
-  KOVAR_CLASS(TSubReportForm, TComponent)
+class TSubReportForm : public TStreamRoot {
+  KOVAR_CLASS(TSubReportForm, TStreamRoot)
   static inline std::atomic<bool> MessagePosted{false};
   static inline std::atomic<bool> ChildDone{false};
 
-  explicit TSubReportForm(TComponent* aOwner = nullptr) : TComponent(aOwner) {
+  explicit TSubReportForm(TComponent* aOwner = nullptr) : TStreamRoot(aOwner) {
     SetName("frmSubReport");
     Report = new TppReport(this);
     Report->SetName("Report");
@@ -105,7 +104,8 @@ class TSubReportForm : public TComponent {
     footer->SetName("ppFooterBand1");
     footer->SetReport(Report);
     footer->SetmmHeight(10000);
-    AddLabel(footer, "lblFooter", "Main footer")->OnGetText = TppGetTextEvent(this, &TSubReportForm::FooterGetText);
+    AddStoredLabel(this, footer, "lblFooter", "Main footer")->OnGetText =
+        TppGetTextEvent(this, &TSubReportForm::FooterGetText);
     auto* subReport = new TppSubReport(this);
     subReport->SetName("ppSubReport1");
     subReport->SetBand(detail);
@@ -115,7 +115,8 @@ class TSubReportForm : public TComponent {
     childDetail->SetName("ppChildDetailBand1");
     childDetail->SetReport(subReport->Report());
     childDetail->SetmmHeight(10000);
-    AddLabel(childDetail, "lblChild", "Child text")->OnGetText = TppGetTextEvent(this, &TSubReportForm::ChildGetText);
+    AddStoredLabel(this, childDetail, "lblChild", "Child text")->OnGetText =
+        TppGetTextEvent(this, &TSubReportForm::ChildGetText);
   }
 
   void ChildGetText(TObject*, String&) {
@@ -128,23 +129,6 @@ class TSubReportForm : public TComponent {
   static void Publish(TPublisher<TSubReportForm>& p) {
     p.Method("ChildGetText", &TSubReportForm::ChildGetText);
     p.Method("FooterGetText", &TSubReportForm::FooterGetText);
-  }
-
-  TppLabel* AddLabel(TppBand* band, const String& name, const String& caption) {
-    auto* label = new TppLabel(this);
-    label->SetName(name);
-    label->SetBand(band);
-    label->SetCaption(caption);
-    label->SetmmLeft(5000);
-    label->SetmmTop(1000);
-    label->SetSave(true);
-    band->SetSave(true);
-    return label;
-  }
-
-  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
-    for (int i = 0; i < ComponentCount(); ++i)
-      if (TComponent* c = Components(i); !c->HasParent() && c->Owner() == Root) Proc(c);
   }
 
   TppReport* Report;
@@ -190,8 +174,7 @@ class ReportBackgroundPrintTest : public ::testing::Test {
     EnsureGuiApplication();
     ppInstallPrintFlow();
     RegisterReportDescriptions();
-    manager = std::make_unique<TppBackgroundPrintManager>();
-    manager->OnError = [this](TObject*, const Exception& e) { errors.push_back(e.Message()); };
+    manager = NewManagerKeepingErrors(errors);
     NewForm(0);
   }
   void TearDown() override {
@@ -222,7 +205,7 @@ class ReportBackgroundPrintTest : public ::testing::Test {
   }
   std::string Background(const String& file) {
     manager->Print(form->Report, nullptr, "TextFile", "", folder.File(file));
-    EXPECT_TRUE(PumpUntil([this] { return !manager->Busy() && manager->RequestCount() == 0; }));
+    EXPECT_TRUE(PumpUntilPrinted(*manager));
     return ReadFixtureFile(folder.File(file));
   }
 
@@ -238,7 +221,8 @@ TEST_F(ReportBackgroundPrintTest, AReportChangedAtRunTimePrintsItsChangedLayoutI
 
   // At run time: a caption changed and a label added.
   Label("lblTitle")->SetCaption("Run-time title");
-  form->AddLabel(dynamic_cast<TppBand*>(form->FindComponent("ppHeaderBand1")), "lblAdded", "Added at run time", 8000);
+  AddStoredLabel(form.get(), dynamic_cast<TppBand*>(form->FindComponent("ppHeaderBand1")), "lblAdded",
+                 "Added at run time", 8000);
   const std::string changed = Foreground("changed.txt");
   ASSERT_NE(changed, design);
   ASSERT_NE(changed.find("Added at run time"), std::string::npos) << changed;
@@ -316,7 +300,7 @@ TEST_F(ReportBackgroundPrintTest, ASubReportLeavesTheGuiThreadsMessagesToTheGuiT
   for (int wait = 0; wait < 2000 && !TSubReportForm::ChildDone; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(TSubReportForm::ChildDone);
-  EXPECT_TRUE(PumpUntil([this] { return !manager->Busy() && manager->RequestCount() == 0; }));
+  EXPECT_TRUE(PumpUntilPrinted(*manager));
 
   EXPECT_EQ(ReadFixtureFile(folder.File("sub-bg.txt")), expected);
   EXPECT_TRUE(errors.empty()) << errors.front();

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/WriteFailureHook.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <set>
 
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/WriteFailureHook.h"
 #include "platform/runtime/tests/IoTestFolder.h"

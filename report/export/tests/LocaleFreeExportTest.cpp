@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "platform/gui/Application.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateUtils.h"

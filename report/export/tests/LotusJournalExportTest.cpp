@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/export/ExportDevices.h"
 #include "report/export/ExportFormats.h"

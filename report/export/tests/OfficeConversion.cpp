@@ -15,7 +15,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 
 namespace officetest {
 namespace {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/WriteFailureHook.h"

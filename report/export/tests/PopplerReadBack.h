@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 
 namespace pdftest {
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "report/engine/Image.h"
 #include "report/engine/Line.h"
 #include "report/engine/Shape.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/tests/IoTestFolder.h"
 #include "report/export/ExportFormats.h"

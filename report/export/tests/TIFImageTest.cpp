@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/export/ExportRoutines.h"
 #include "report/export/TIFImage.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <map>
 
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "report/engine/Image.h"
 #include "report/engine/tests/JournalShapedReport.h"
 #include "report/export/ExportDevices.h"

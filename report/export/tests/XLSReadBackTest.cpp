@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "platform/automation/tests/FileCheck.h"
+#include "platform/runtime/tests/FileCheck.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/FormatSettings.h"
 #include "report/export/ExportFormats.h"

@@ -24,6 +24,7 @@
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ScriptRtti.h"
 #include "report/foundation/TextFileDevice.h"
+#include "report/foundation/tests/BackgroundPrintSupport.h"
 #include "report/foundation/tests/PumpUntil.h"
 #include "report/foundation/tests/ReportFixture.h"
 
@@ -253,7 +254,7 @@ class BackgroundPrintTest : public ::testing::Test {
     manager->Print(producer, request, "TextFile", "", folder.File(file));
   }
   bool AllDone() {
-    return PumpUntil([this] { return !manager->Busy() && manager->RequestCount() == 0; });
+    return PumpUntilPrinted(*manager);
   }
   String ForegroundFile(const String& file) {
     owner.Report->SetShowPrintDialog(false);

@@ -25,6 +25,7 @@
 #include "report/foundation/PrintDialog.h"
 #include "report/foundation/PrintFlow.h"
 #include "report/foundation/tests/DevicePageSupport.h"
+#include "report/foundation/tests/PrinterServerScope.h"
 #include "report/foundation/tests/ReportFixture.h"
 
 namespace {
@@ -439,7 +440,7 @@ TEST_F(PrintDialogPrinting, AScreenshotOfTheDialogIsSaved) {
 }
 
 TEST_F(PrintDialogPrinting, WithoutPrintersOkIsRefusedUnlessPrintingToAFile) {
-  const std::string server = getenv("CUPS_SERVER") ? getenv("CUPS_SERVER") : "";
+  TPrinterServerScope serverBack;
   printtest::UseServer("127.0.0.1:1");
   ppGetPrinterList()->Refresh();
   TppPrinter printer;
@@ -469,8 +470,6 @@ TEST_F(PrintDialogPrinting, WithoutPrintersOkIsRefusedUnlessPrintingToAFile) {
     EXPECT_EQ(Messages, toFile ? std::vector<String>{}
                                : std::vector<String>{"There are no printers connected to your computer."});
   }
-  printtest::UseServer(server);
-  ppGetPrinterList()->Refresh();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "report/foundation/BackgroundPrint.h"
 #include "report/foundation/PrintDialog.h"
 #include "report/foundation/PrintFlow.h"
+#include "report/foundation/tests/BackgroundPrintSupport.h"
 #include "report/foundation/tests/ReportFixture.h"
 #include "report/engine/tests/JournalQueryForm.h"
 #include "report/preview/PrintPreview.h"
@@ -48,8 +49,7 @@ class JournalBackgroundPreview : public JournalTables {
     TJournalQueryForm::Folder = folder;
     TGatedJournalForm::Gate = &gate;
     TGatedJournalForm::WorkerPages = 0;
-    manager = std::make_unique<TppBackgroundPrintManager>();
-    manager->OnError = [this](TObject*, const Exception& e) { errors.push_back(e.Message()); };
+    manager = NewManagerKeepingErrors(errors);
   }
   void TearDown() override {
     gate.SetEvent();
@@ -116,7 +116,7 @@ TEST_F(JournalBackgroundPreview, AJobGeneratesWhileTheGuiThreadPagesThroughAPrev
   for (const std::string& page : PageOnwards(preview)) beside.push_back(page);
   EXPECT_EQ(beside, alone);
 
-  ASSERT_TRUE(PumpUntil([this] { return !manager->Busy() && manager->RequestCount() == 0; }));
+  ASSERT_TRUE(PumpUntilPrinted(*manager));
   EXPECT_TRUE(errors.empty()) << errors.front();
   EXPECT_EQ(ReadFixtureFile(files.File("background.txt")), expected);
 }

@@ -35,7 +35,7 @@
 #include "report/crosstab/design/CrossTabDesignStartup.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
-#include "report/crosstab/tests/PrinterServerScope.h"
+#include "report/foundation/tests/PrinterServerScope.h"
 #include "report/crosstab/tests/SalesCrossTab.h"
 #include "report/designer/docks/FontComboBox.h"
 #include "report/designer/dialogs/FormatDialog.h"

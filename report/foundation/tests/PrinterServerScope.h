@@ -1,6 +1,6 @@
-// The print server a case chose (the private daemon, with its printers) for that case only:
-// the scope puts the earlier server back and lists the printers again, so the cases after it
-// measure on the screen as they would alone, whatever order they run in.
+// The print server a case chose (the private daemon with its printers, or a closed one) for that
+// case only: the scope puts the earlier server back and lists the printers again, so the cases
+// after it measure on the screen as they would alone, whatever order they run in.
 #pragma once
 
 #include <cups/cups.h>
