@@ -2,14 +2,16 @@
 // pointer from the start-up form: Button4, Designer, the Data tab, File > New from the menu bar,
 // the query wizard over the company's EMPLOYEE table, the new view's window with its fields, and
 // its Preview tool opening the program's preview, which Escape closes. And on: a GLCOST view linked
-// to the EMPLOYEE view by a dragged field, a crosstab from the palette configured in its dialog by
-// dragged fields, whose printed sums are the database's own GROUP BY; the layout saved with File >
-// Save As, the program stopped and started again, and File > Open shows it all as it was. The
-// ordinary run skips them.
+// to the EMPLOYEE view by a dragged field, a crosstab from the palette bound to it in the edit
+// toolbar's box and configured in its dialog by dragged fields, whose printed sums are the
+// database's own GROUP BY; the layout saved with File > Save As, the program stopped and started
+// again, and File > Open shows it all as it was. The ordinary run skips them.
 #include <gtest/gtest.h>
 
 #include <QtGui/QAction>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -33,6 +35,7 @@
 #include "app/tests/SampleFolders.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/ComboBox.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/ListBox.h"
 #include "platform/gui/ListView.h"
@@ -50,6 +53,7 @@
 #include "report/dataaccess/design/DataViewToolWin.h"
 #include "report/dataaccess/design/QueryWizardDialog.h"
 #include "report/dataaccess/design/QueryWizardPages.h"
+#include "report/designer/docks/DesignerToolbars.h"
 #include "report/designer/docks/ToolbarButton.h"
 #include "report/designer/window/DesignGeometry.h"
 #include "report/designer/window/Designer.h"
@@ -457,6 +461,25 @@ TdaDataViewToolWin* AddView(JournalDesigner& d, const String& aTable, int aViews
   return window;
 }
 
+// The edit toolbar's pipeline box, dropped down by the pointer, and the pipeline's row clicked:
+// how a user binds the selected component to a data view.
+void ChoosePipeline(TppDesignerWindow* aWindow, TppDataPipeline* aPipeline) {
+  auto* edit = dynamic_cast<TppEditToolbar*>(aWindow->FindComponent("Edit"));
+  ASSERT_NE(edit, nullptr) << "the Edit toolbar";
+  TComboBox* box = edit->PanelComboBox();
+  ASSERT_TRUE(WaitUntil([&] { return box->Visible() && box->Items()->IndexOfObject(aPipeline) >= 0; }))
+      << "the pipeline box listing the view's pipeline";
+  auto* shown = qobject_cast<QComboBox*>(box->Widget());
+  ASSERT_NE(shown, nullptr);
+  const int row = box->Items()->IndexOfObject(aPipeline);
+  ASSERT_TRUE(Click(CentreOf(shown)));
+  QAbstractItemView* list = shown->view();
+  ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); })) << "the pipeline box's list dropped down";
+  const QRect r = list->visualRect(shown->model()->index(row, 0));
+  ASSERT_TRUE(Click(list->viewport()->mapToGlobal(r.center())));
+  ASSERT_TRUE(WaitUntil([&] { return !list->isVisible(); })) << "the list closed on the choice";
+}
+
 // The crosstab's popup menu by the right button, its "Configure..." chosen by the pointer: the
 // menu tracks in a loop of its own, so its steps run from there.
 void ChooseConfigure(QPoint aOnCrossTab) {
@@ -638,8 +661,12 @@ TEST_F(PayrollRealStoryTest, AGLCostViewLinkedByDragFeedsACrossTabThatSumsAsTheD
     TppCrossTab* crossTab = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (crossTab = ledgercrosstab::FindCrossTab(d.dialog)) != nullptr; })) << "the crosstab placed";
     EXPECT_EQ(crossTab->Band(), journal->GetBand(title));
-    // Bound to the GLCOST view.
-    crossTab->SetDataPipeline(costs->DataView()->GetDataPipeline(0));
+    // Bound to the GLCOST view through the edit toolbar.
+    TppDataPipeline* costRows = costs->DataView()->GetDataPipeline(0);
+    ChoosePipeline(d.window, costRows);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitUntil([&] { return crossTab->DataPipeline() == costRows; })) << "the crosstab bound to GLCOST";
+    WaitOutDoubleClickTime();
 
     StepsWhen configureSteps([] { return ModalFormOf<TppCrossTabDesignerForm>() != nullptr; }, [&] {
       auto* dialog = ModalFormOf<TppCrossTabDesignerForm>();
