@@ -334,10 +334,33 @@ void TppCrossTabEngine::InitMatrix() {
 
 // ---- the index ------------------------------------------------------------------------
 
-bool TppDimensionOrder::operator()(const Variant& a, const Variant& b) const {
-  const bool aNull = a.IsNull(), bNull = b.IsNull();
-  if (aNull || bNull) return aNull != bNull && (aNull ? NullsFirst : !NullsFirst);
-  const int order = ppCompareVariants(a, b);
+void TppAxisKey::Assign(const Variant& aValue) {
+  IsText = aValue.VarType() == varString || aValue.VarType() == varOleStr;
+  if (!IsText) {
+    Folded.clear();
+    Value = aValue;
+    return;
+  }
+  Value = Variant();
+  Folded = aValue.AsString();
+  for (char& c : Folded) c = AnsiLowerChar(c);
+}
+
+// Folding to lower case after upper case is folding to lower case, and back again, so the
+// folded text gives back the upper-cased value.
+Variant TppAxisKey::Normalized() const { return IsText ? Variant(AnsiUpperCase(Folded)) : Value; }
+
+bool TppDimensionOrder::operator()(const TppAxisKey& a, const TppAxisKey& b) const {
+  int order = 0;
+  if (a.IsText && b.IsText) {
+    // The case-insensitive comparison of the texts, as unsigned bytes of their lower case.
+    const int c = a.Folded.compare(b.Folded);
+    order = c < 0 ? -1 : c > 0 ? 1 : 0;
+  } else {
+    const bool aNull = !a.IsText && a.Value.IsNull(), bNull = !b.IsText && b.Value.IsNull();
+    if (aNull || bNull) return aNull != bNull && (aNull ? NullsFirst : !NullsFirst);
+    order = a.IsText || b.IsText ? ppCompareVariants(a.Normalized(), b.Normalized()) : ppCompareVariants(a.Value, b.Value);
+  }
   return Ascending ? order < 0 : order > 0;
 }
 
@@ -347,6 +370,7 @@ void TppCrossTabEngine::ResetIndex() {
   cells_.clear();
   columnIds_.clear();
   rowIds_.clear();
+  dataElements_.clear();
   nextNodeId_ = 1;
 }
 
@@ -373,7 +397,8 @@ Integer TppCrossTabEngine::Locate(bool aColumns, const std::vector<Variant>& aVa
   aPath.clear();
   TppAxisNode* node = axis.get();
   for (Integer k = 0; k < levels; ++k) {
-    const Variant key = NormalizeValue(aValues[static_cast<std::size_t>(k)]);
+    TppAxisKey& key = probe_;
+    key.Assign(aValues[static_cast<std::size_t>(k)]);
     auto found = node->Children.find(key);
     if (found == node->Children.end()) {
       std::unique_ptr<TppAxisNode> child = NewNode(aColumns, k);
@@ -554,6 +579,20 @@ void TppCrossTabEngine::LayoutRows() {
     rowIds_[static_cast<std::size_t>(row)] = -1 - i;
   }
   if (R() == 0 || !rowAxis_) return;
+  // The columns are laid out: each one's element in a new row of each value def, found once.
+  const Integer columns = m.ColumnCount();
+  dataElements_.assign(static_cast<std::size_t>(v * columns), -1);
+  for (Integer column = m.CaptionColumnCount; column < columns; ++column) {
+    const bool total = m.IsTotalColumn(column);
+    const Integer level = total ? m.GetLevel(column, c - 1) : -1;
+    for (Integer i = 0; i < v; ++i) {
+      Integer element = IndexOf(crossTab_->ValueDefs(i));
+      if (total)
+        element = TotalDefIndex(level >= 0 ? static_cast<TppTotal*>(crossTab_->ColumnDefs(level)->SubTotals(i))
+                                           : static_cast<TppTotal*>(crossTab_->ColumnGrandTotals(i)));
+      dataElements_[static_cast<std::size_t>(i * columns + column)] = element;
+    }
+  }
   std::vector<TppAxisNode*> path, previous;
   Integer at = c;
   Leaves(rowAxis_.get(), path, [&](const std::vector<TppAxisNode*>& leaf) {
@@ -638,16 +677,9 @@ void TppCrossTabEngine::InsertRowGroup(Integer aRow, Integer aLevel, const std::
   for (Integer i = 0; i < v; ++i) {
     const Integer r = row + i;
     for (Integer j = 0; j < R(); ++j) m.SetElementIndex(j, r, IndexOf(crossTab_->RowDefs(j)));
-    for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column) {
-      Integer element = IndexOf(crossTab_->ValueDefs(i));
-      if (m.IsTotalColumn(column)) {
-        const Integer level = m.GetLevel(column, C() - 1);
-        TppTotal* total = level >= 0 ? static_cast<TppTotal*>(crossTab_->ColumnDefs(level)->SubTotals(i))
-                                     : static_cast<TppTotal*>(crossTab_->ColumnGrandTotals(i));
-        element = TotalDefIndex(total);
-      }
-      m.SetElementIndex(column, r, element);
-    }
+    const Integer* elements = &dataElements_[static_cast<std::size_t>(i * m.ColumnCount())];
+    for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column)
+      m.SetElementIndex(column, r, elements[column]);
     if (v > 1) m.SetElementIndex(R(), r, IndexOf(crossTab_->ValueDefs(i)->CaptionDef()));
   }
   FillRowGroup(row, aLevel, aPath);

@@ -144,7 +144,12 @@ class TppCrossTabEngine : public TObject {
   // pipeline for its field's type.
   std::vector<TppDBCalcType> calcTypes_;
   std::vector<Integer> columnIds_, rowIds_;
+  // While the rows are laid out: the element of each data column in a row of each value def
+  // (value def major).
+  std::vector<Integer> dataElements_;
   // The current record's raw dimension values, read once when the record is checked.
   std::vector<Variant> columnValues_;
   std::vector<Variant> rowValues_;
+  // The key a record's value is looked up by, its buffer kept from record to record.
+  TppAxisKey probe_;
 };
