@@ -62,8 +62,8 @@ void TppMatrix::Clear() { columns_.clear(); }
 
 void TppMatrix::Place(Slot& aSlot, std::unique_ptr<TppCellValue> aCell) {
   // The one place a cell's class is asked: every later access reads the kind.
-  if (dynamic_cast<TppTotalLabel*>(aCell.get())) aSlot.Kind = CellKind::TotalLabel;
-  else if (dynamic_cast<TppStringCellValue*>(aCell.get())) aSlot.Kind = CellKind::String;
+  if (aCell->Is<TppTotalLabel>()) aSlot.Kind = CellKind::TotalLabel;
+  else if (aCell->Is<TppStringCellValue>()) aSlot.Kind = CellKind::String;
   else aSlot.Kind = CellKind::Typed;
   aSlot.Cell = std::move(aCell);
 }
@@ -218,6 +218,10 @@ void TppMatrix::InsertRows(Integer aIndex, Integer aCount, TppDataType aDataType
   for (auto& column : columns_) MakeRoom(*column, static_cast<std::size_t>(aCount));
   for (Integer c = 0; c < ColumnCount(); ++c) {
     Column& column = *columns_[static_cast<std::size_t>(c)];
+    if (aCount == 1) {
+      column.insert(column.begin() + aIndex, NewSlot(c, aIndex, aDataType));
+      continue;
+    }
     const std::size_t before = column.size();
     for (Integer k = 0; k < aCount; ++k) column.push_back(NewSlot(c, aIndex + k, aDataType));
     std::rotate(column.begin() + aIndex, column.begin() + static_cast<std::ptrdiff_t>(before), column.end());

@@ -110,7 +110,7 @@ class TppMatrix : public TObject {
   struct Slot {
     std::unique_ptr<TppCellValue> Cell;
     Integer Element = -1;
-    TppDataType DataType = dtInteger;
+    TppDataType DataType : 8 = dtInteger;
     CellKind Kind = CellKind::Typed;
   };
   using Column = std::vector<Slot>;
