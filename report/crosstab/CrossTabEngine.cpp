@@ -87,6 +87,8 @@ TppDBCalcType TppCrossTabEngine::FieldCalcType(Integer aValueDef) const {
 }
 
 TppDataType TppCrossTabEngine::ValueType(Integer aValueDef) const {
+  if (aValueDef >= 0 && static_cast<std::size_t>(aValueDef) < valueTypes_.size())
+    return valueTypes_[static_cast<std::size_t>(aValueDef)];
   return CalcType(aValueDef) == dcCount ? dtInteger : crossTab_->ValueDefs(aValueDef)->GetDataType();
 }
 
@@ -105,6 +107,8 @@ void TppCrossTabEngine::Calculate() {
     ResetIndex();
     calcTypes_.clear();
     for (Integer i = 0; i < V(); ++i) calcTypes_.push_back(FieldCalcType(i));
+    valueTypes_.clear();
+    for (Integer i = 0; i < V(); ++i) valueTypes_.push_back(ValueType(i));
     std::vector<TppAxisNode*> columnPath, rowPath;
     while (!done_) {
       ColumnGroupsOpened(Locate(true, columnValues_, columnPath), columnPath);
@@ -121,11 +125,13 @@ void TppCrossTabEngine::Calculate() {
     // A half-filled matrix is no result; the pipeline goes back where it was.
     ResetIndex();
     calcTypes_.clear();
+    valueTypes_.clear();
     matrix_.reset();
     RestorePipeline();
     throw;
   }
   calcTypes_.clear();
+  valueTypes_.clear();
   RestorePipeline();
   crossTab_->DoAfterCalc();
 }
@@ -443,7 +449,7 @@ void TppCrossTabEngine::Accumulate(const std::vector<TppAxisNode*>& aColumnPath,
   const bool grandColumn = HasColumnGrandTotal();
   const Integer column = aColumnPath.empty() ? 0 : aColumnPath.back()->Id;
   const TppAxisNode* group = aRowPath.empty() ? rowAxis_.get() : aRowPath.back();
-  std::vector<CellKey> cells;
+  std::vector<CellKey>& cells = recordCells_;
   for (Integer i = 0; i < v; ++i) {
     const Integer row = RowId(group, i);
     const bool grandRow = HasRowGrandTotal(i);

@@ -143,6 +143,8 @@ class TppCrossTabEngine : public TObject {
   // Each value definition's calculation, taken once while the records are read: it asks the
   // pipeline for its field's type.
   std::vector<TppDBCalcType> calcTypes_;
+  // And the type of its cells, which asks the pipeline too.
+  std::vector<TppDataType> valueTypes_;
   std::vector<Integer> columnIds_, rowIds_;
   // While the rows are laid out: the element of each data column in a row of each value def
   // (value def major).
@@ -150,6 +152,8 @@ class TppCrossTabEngine : public TObject {
   // The current record's raw dimension values, read once when the record is checked.
   std::vector<Variant> columnValues_;
   std::vector<Variant> rowValues_;
+  // The cells one value of a record adds into, kept from record to record.
+  std::vector<CellKey> recordCells_;
   // The key a record's value is looked up by, its buffer kept from record to record.
   TppAxisKey probe_;
 };
