@@ -405,6 +405,14 @@ Integer TppCrossTabEngine::Locate(bool aColumns, const std::vector<Variant>& aVa
   for (Integer k = 0; k < levels; ++k) {
     TppAxisKey& key = probe_;
     key.Assign(aValues[static_cast<std::size_t>(k)]);
+    if (key.IsText) {
+      const auto known = node->TextChildren.find(key.Folded);
+      if (known != node->TextChildren.end()) {
+        node = known->second;
+        aPath.push_back(node);
+        continue;
+      }
+    }
     auto found = node->Children.find(key);
     if (found == node->Children.end()) {
       std::unique_ptr<TppAxisNode> child = NewNode(aColumns, k);
@@ -413,6 +421,7 @@ Integer TppCrossTabEngine::Locate(bool aColumns, const std::vector<Variant>& aVa
       found = node->Children.emplace(key, std::move(child)).first;
       opened = std::min(opened, k);
     }
+    if (key.IsText) node->TextChildren.emplace(key.Folded, found->second.get());
     node = found->second.get();
     aPath.push_back(node);
   }

@@ -1,11 +1,12 @@
 // The engine's ordered index of one axis (columns or rows) while it reads the records: a tree
 // of groups, one level per dimension, each group's subgroups kept in the dimension's order, so
-// a record finds its group in time logarithmic in the distinct values of each level. The grid
-// is laid out from it once, after the last record.
+// a record finds its group in time logarithmic in the distinct values of each level (a text
+// seen before in constant time). The grid is laid out from it once, after the last record.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/runtime/Variant.h"
@@ -42,4 +43,8 @@ struct TppAxisNode {
   // The texts the group's totals were given when it opened (the report's events fire then).
   std::vector<String> Texts;
   std::map<TppAxisKey, std::unique_ptr<TppAxisNode>, TppDimensionOrder> Children;
+  // The subgroup each folded text found, so that a text seen before is found by its hash. A
+  // text's subgroup is the one the ordered search finds for it: the same text always finds
+  // the same subgroup, whatever the kind of the value that opened it.
+  std::unordered_map<String, TppAxisNode*> TextChildren;
 };
