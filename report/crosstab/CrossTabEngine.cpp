@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <functional>
+#include <unordered_map>
 
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
@@ -373,7 +374,7 @@ bool TppDimensionOrder::operator()(const TppAxisKey& a, const TppAxisKey& b) con
 void TppCrossTabEngine::ResetIndex() {
   columnAxis_.reset();
   rowAxis_.reset();
-  cells_.clear();
+  cells_.Clear();
   columnIds_.clear();
   rowIds_.clear();
   dataElements_.clear();
@@ -491,7 +492,7 @@ void TppCrossTabEngine::AccumulateValueDef(Integer aValueDef, const std::vector<
   if (valueDef->Skip()) return;
   if (calcType != dcCount && !IsNumberOrDate(value)) return;
   for (const CellKey& key : aCells) {
-    std::unique_ptr<TppCellValue>& slot = cells_[key];
+    std::unique_ptr<TppCellValue>& slot = cells_.At(key.Column, key.Row);
     if (!slot) {
       slot = CreateCellValue(ValueType(aValueDef));
       if (!slot) throw EPrintError("CrossTab: values of type " + IntToStr(ValueType(aValueDef)) +
@@ -632,8 +633,9 @@ void TppCrossTabEngine::PlaceCells() {
     if (columnIds_[static_cast<std::size_t>(i)] != kNone) columnAt[columnIds_[static_cast<std::size_t>(i)]] = i;
   for (Integer i = 0; i < static_cast<Integer>(rowIds_.size()); ++i)
     if (rowIds_[static_cast<std::size_t>(i)] != kNone) rowAt[rowIds_[static_cast<std::size_t>(i)]] = i;
-  for (auto& [key, cell] : cells_) matrix_->ReplaceCell(columnAt.at(key.Column), rowAt.at(key.Row), std::move(cell));
-  cells_.clear();
+  cells_.TakeAll([&](Integer column, Integer row, std::unique_ptr<TppCellValue> cell) {
+    matrix_->ReplaceCell(columnAt.at(column), rowAt.at(row), std::move(cell));
+  });
 }
 
 void TppCrossTabEngine::InsertColumn(Integer aColumn, Integer aLevel, const std::vector<TppAxisNode*>& aPath) {

@@ -17,9 +17,9 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "report/crosstab/EngineCells.h"
 #include "report/crosstab/EngineIndex.h"
 #include "report/crosstab/Matrix.h"
 #include "report/engine/DataPipeline.h"
@@ -59,11 +59,6 @@ class TppCrossTabEngine : public TObject {
     Integer Column;
     Integer Row;
     bool operator==(const CellKey& other) const { return Column == other.Column && Row == other.Row; }
-  };
-  struct CellKeyHash {
-    std::size_t operator()(const CellKey& key) const {
-      return std::hash<long long>()((static_cast<long long>(key.Column) << 32) ^ static_cast<unsigned>(key.Row));
-    }
   };
 
   // ---- the pipeline ----
@@ -139,7 +134,7 @@ class TppCrossTabEngine : public TObject {
   // rows while it is laid out (kNone for caption lines).
   std::unique_ptr<TppAxisNode> columnAxis_, rowAxis_;
   Integer nextNodeId_ = 1;
-  std::unordered_map<CellKey, std::unique_ptr<TppCellValue>, CellKeyHash> cells_;
+  TppEngineCells cells_;
   // Each value definition's calculation, taken once while the records are read: it asks the
   // pipeline for its field's type.
   std::vector<TppDBCalcType> calcTypes_;

@@ -13,6 +13,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/crosstab/CrossTab.h"
 #include "report/crosstab/CrossTabEngine.h"
+#include "report/crosstab/EngineCells.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/StandardRenderer.h"
@@ -159,6 +160,31 @@ TEST(CrossTabEngine, TheIndexOrdersValuesAsTheReportComparesThemCaseFolded) {
           EXPECT_EQ(VarToStr(ka.Normalized()), VarToStr(na));
         }
     }
+}
+
+// The engine's table of filled cells keeps every cell at its ids as it grows, grand-total ids
+// (negative) included, and hands each back once.
+TEST(CrossTabEngine, TheFilledCellsTableKeepsEachCellAtItsIdsAsItGrows) {
+  TppEngineCells cells;
+  std::map<std::pair<Integer, Integer>, TppCellValue*> made;
+  for (Integer column = -1; column < 70; ++column)
+    for (Integer row = -3; row < 70; ++row) {
+      std::unique_ptr<TppCellValue>& place = cells.At(column, row);
+      ASSERT_EQ(place, nullptr);
+      place = CreateCellValue(dtInteger);
+      place->SetValue(Variant(column * 1000 + row));
+      made[{column, row}] = place.get();
+    }
+  for (const auto& [ids, cell] : made) ASSERT_EQ(cells.At(ids.first, ids.second).get(), cell);
+  std::size_t taken = 0;
+  cells.TakeAll([&](Integer column, Integer row, std::unique_ptr<TppCellValue> cell) {
+    EXPECT_EQ(made.at({column, row}), cell.get());
+    EXPECT_EQ(cell->Value().AsInteger(), column * 1000 + row);
+    ++taken;
+  });
+  EXPECT_EQ(taken, made.size());
+  EXPECT_EQ(cells.At(0, 0), nullptr);
+  cells.Clear();
 }
 
 TEST(CrossTabEngine, ANewInnerValueGoesBeforeItsGroupsSubtotalWithOrWithoutGrandTotal) {
