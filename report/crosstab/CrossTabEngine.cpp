@@ -366,7 +366,15 @@ bool TppDimensionOrder::operator()(const TppAxisKey& a, const TppAxisKey& b) con
   } else {
     const bool aNull = !a.IsText && a.Value.IsNull(), bNull = !b.IsText && b.Value.IsNull();
     if (aNull || bNull) return aNull != bNull && (aNull ? NullsFirst : !NullsFirst);
-    order = a.IsText || b.IsText ? ppCompareVariants(a.Normalized(), b.Normalized()) : ppCompareVariants(a.Value, b.Value);
+    if (a.IsText || b.IsText) {
+      order = ppCompareVariants(a.Normalized(), b.Normalized());
+    } else if (VarTypeIsInteger(a.Value.VarType()) && VarTypeIsInteger(b.Value.VarType())) {
+      // Two whole numbers compare as 64-bit integers, as the report's comparison does.
+      const Int64 x = a.Value.AsInt64(), y = b.Value.AsInt64();
+      order = x < y ? -1 : x > y ? 1 : 0;
+    } else {
+      order = ppCompareVariants(a.Value, b.Value);
+    }
   }
   return Ascending ? order < 0 : order > 0;
 }

@@ -133,7 +133,8 @@ TEST(CrossTabEngine, TheIndexOrdersValuesAsTheReportComparesThemCaseFolded) {
                             Variant("SS"),      Variant("\x8A"),    Variant("\x9A"),    Variant("\xFF"),
                             Variant("\x9F"),    Variant("a\xE9"),   Variant("A\xC9z"),  Variant("\xB5"),
                             Variant("10"),      Variant("9"),       Variant(Integer(5)), Variant(2.5),
-                            Variant(Integer(10)), Null()};
+                            Variant(Integer(10)), Variant(Int64(1) << 40), Variant(-(Int64(1) << 40)),
+                            Variant((Int64(1) << 53) + 1), Variant(Int64(1) << 53), Null()};
   auto isText = [](const Variant& v) { return v.VarType() == varString; };
   auto isNumber = [](const Variant& v) {
     const std::string text = v.AsString();
