@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <functional>
-#include <unordered_map>
+#include <stdexcept>
 
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
@@ -636,13 +636,31 @@ void TppCrossTabEngine::LayoutRows() {
 
 // Each cell filled while reading takes the place of the empty one the layout made for it.
 void TppCrossTabEngine::PlaceCells() {
-  std::unordered_map<Integer, Integer> columnAt, rowAt;
-  for (Integer i = 0; i < static_cast<Integer>(columnIds_.size()); ++i)
-    if (columnIds_[static_cast<std::size_t>(i)] != kNone) columnAt[columnIds_[static_cast<std::size_t>(i)]] = i;
-  for (Integer i = 0; i < static_cast<Integer>(rowIds_.size()); ++i)
-    if (rowIds_[static_cast<std::size_t>(i)] != kNone) rowAt[rowIds_[static_cast<std::size_t>(i)]] = i;
+  // Ids are node ids (times V for rows) and a few negative grand-total ids: a vector from the
+  // lowest id finds each one's line.
+  struct LineOfId {
+    explicit LineOfId(const std::vector<Integer>& aIds) {
+      Integer high = -1;
+      for (const Integer id : aIds)
+        if (id != kNone) {
+          low = std::min(low, id);
+          high = std::max(high, id);
+        }
+      lines.assign(static_cast<std::size_t>(high - low + 1), -1);
+      for (Integer line = 0; line < static_cast<Integer>(aIds.size()); ++line)
+        if (aIds[static_cast<std::size_t>(line)] != kNone) lines[static_cast<std::size_t>(aIds[static_cast<std::size_t>(line)] - low)] = line;
+    }
+    Integer operator()(Integer aId) const {
+      const Integer line = aId >= low && aId - low < static_cast<Integer>(lines.size()) ? lines[static_cast<std::size_t>(aId - low)] : -1;
+      if (line < 0) throw std::out_of_range("no line for a filled cell");
+      return line;
+    }
+    Integer low = 0;
+    std::vector<Integer> lines;
+  };
+  const LineOfId columnAt(columnIds_), rowAt(rowIds_);
   cells_.TakeAll([&](Integer column, Integer row, std::unique_ptr<TppCellValue> cell) {
-    matrix_->ReplaceCell(columnAt.at(column), rowAt.at(row), std::move(cell));
+    matrix_->ReplaceCell(columnAt(column), rowAt(row), std::move(cell));
   });
 }
 
