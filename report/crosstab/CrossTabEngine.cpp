@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <functional>
+#include <stdexcept>
 
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
@@ -87,6 +88,8 @@ TppDBCalcType TppCrossTabEngine::FieldCalcType(Integer aValueDef) const {
 }
 
 TppDataType TppCrossTabEngine::ValueType(Integer aValueDef) const {
+  if (aValueDef >= 0 && static_cast<std::size_t>(aValueDef) < valueTypes_.size())
+    return valueTypes_[static_cast<std::size_t>(aValueDef)];
   return CalcType(aValueDef) == dcCount ? dtInteger : crossTab_->ValueDefs(aValueDef)->GetDataType();
 }
 
@@ -105,6 +108,8 @@ void TppCrossTabEngine::Calculate() {
     ResetIndex();
     calcTypes_.clear();
     for (Integer i = 0; i < V(); ++i) calcTypes_.push_back(FieldCalcType(i));
+    valueTypes_.clear();
+    for (Integer i = 0; i < V(); ++i) valueTypes_.push_back(ValueType(i));
     std::vector<TppAxisNode*> columnPath, rowPath;
     while (!done_) {
       ColumnGroupsOpened(Locate(true, columnValues_, columnPath), columnPath);
@@ -121,11 +126,13 @@ void TppCrossTabEngine::Calculate() {
     // A half-filled matrix is no result; the pipeline goes back where it was.
     ResetIndex();
     calcTypes_.clear();
+    valueTypes_.clear();
     matrix_.reset();
     RestorePipeline();
     throw;
   }
   calcTypes_.clear();
+  valueTypes_.clear();
   RestorePipeline();
   crossTab_->DoAfterCalc();
 }
@@ -334,19 +341,51 @@ void TppCrossTabEngine::InitMatrix() {
 
 // ---- the index ------------------------------------------------------------------------
 
-bool TppDimensionOrder::operator()(const Variant& a, const Variant& b) const {
-  const bool aNull = a.IsNull(), bNull = b.IsNull();
-  if (aNull || bNull) return aNull != bNull && (aNull ? NullsFirst : !NullsFirst);
-  const int order = ppCompareVariants(a, b);
+void TppAxisKey::Assign(const Variant& aValue) {
+  IsText = aValue.VarType() == varString || aValue.VarType() == varOleStr;
+  if (!IsText) {
+    Folded.clear();
+    Value = aValue;
+    return;
+  }
+  Value = Variant();
+  Folded = aValue.AsString();
+  for (char& c : Folded) c = AnsiLowerChar(c);
+}
+
+// Folding to lower case after upper case is folding to lower case, and back again, so the
+// folded text gives back the upper-cased value.
+Variant TppAxisKey::Normalized() const { return IsText ? Variant(AnsiUpperCase(Folded)) : Value; }
+
+bool TppDimensionOrder::operator()(const TppAxisKey& a, const TppAxisKey& b) const {
+  int order = 0;
+  if (a.IsText && b.IsText) {
+    // The case-insensitive comparison of the texts, as unsigned bytes of their lower case.
+    const int c = a.Folded.compare(b.Folded);
+    order = c < 0 ? -1 : c > 0 ? 1 : 0;
+  } else {
+    const bool aNull = !a.IsText && a.Value.IsNull(), bNull = !b.IsText && b.Value.IsNull();
+    if (aNull || bNull) return aNull != bNull && (aNull ? NullsFirst : !NullsFirst);
+    if (a.IsText || b.IsText) {
+      order = ppCompareVariants(a.Normalized(), b.Normalized());
+    } else if (VarTypeIsInteger(a.Value.VarType()) && VarTypeIsInteger(b.Value.VarType())) {
+      // Two whole numbers compare as 64-bit integers, as the report's comparison does.
+      const Int64 x = a.Value.AsInt64(), y = b.Value.AsInt64();
+      order = x < y ? -1 : x > y ? 1 : 0;
+    } else {
+      order = ppCompareVariants(a.Value, b.Value);
+    }
+  }
   return Ascending ? order < 0 : order > 0;
 }
 
 void TppCrossTabEngine::ResetIndex() {
   columnAxis_.reset();
   rowAxis_.reset();
-  cells_.clear();
+  cells_.Clear();
   columnIds_.clear();
   rowIds_.clear();
+  dataElements_.clear();
   nextNodeId_ = 1;
 }
 
@@ -373,7 +412,16 @@ Integer TppCrossTabEngine::Locate(bool aColumns, const std::vector<Variant>& aVa
   aPath.clear();
   TppAxisNode* node = axis.get();
   for (Integer k = 0; k < levels; ++k) {
-    const Variant key = NormalizeValue(aValues[static_cast<std::size_t>(k)]);
+    TppAxisKey& key = probe_;
+    key.Assign(aValues[static_cast<std::size_t>(k)]);
+    if (key.IsText) {
+      const auto known = node->TextChildren.find(key.Folded);
+      if (known != node->TextChildren.end()) {
+        node = known->second;
+        aPath.push_back(node);
+        continue;
+      }
+    }
     auto found = node->Children.find(key);
     if (found == node->Children.end()) {
       std::unique_ptr<TppAxisNode> child = NewNode(aColumns, k);
@@ -382,6 +430,7 @@ Integer TppCrossTabEngine::Locate(bool aColumns, const std::vector<Variant>& aVa
       found = node->Children.emplace(key, std::move(child)).first;
       opened = std::min(opened, k);
     }
+    if (key.IsText) node->TextChildren.emplace(key.Folded, found->second.get());
     node = found->second.get();
     aPath.push_back(node);
   }
@@ -418,7 +467,7 @@ void TppCrossTabEngine::Accumulate(const std::vector<TppAxisNode*>& aColumnPath,
   const bool grandColumn = HasColumnGrandTotal();
   const Integer column = aColumnPath.empty() ? 0 : aColumnPath.back()->Id;
   const TppAxisNode* group = aRowPath.empty() ? rowAxis_.get() : aRowPath.back();
-  std::vector<CellKey> cells;
+  std::vector<CellKey>& cells = recordCells_;
   for (Integer i = 0; i < v; ++i) {
     const Integer row = RowId(group, i);
     const bool grandRow = HasRowGrandTotal(i);
@@ -451,7 +500,7 @@ void TppCrossTabEngine::AccumulateValueDef(Integer aValueDef, const std::vector<
   if (valueDef->Skip()) return;
   if (calcType != dcCount && !IsNumberOrDate(value)) return;
   for (const CellKey& key : aCells) {
-    std::unique_ptr<TppCellValue>& slot = cells_[key];
+    std::unique_ptr<TppCellValue>& slot = cells_.At(key.Column, key.Row);
     if (!slot) {
       slot = CreateCellValue(ValueType(aValueDef));
       if (!slot) throw EPrintError("CrossTab: values of type " + IntToStr(ValueType(aValueDef)) +
@@ -554,6 +603,20 @@ void TppCrossTabEngine::LayoutRows() {
     rowIds_[static_cast<std::size_t>(row)] = -1 - i;
   }
   if (R() == 0 || !rowAxis_) return;
+  // The columns are laid out: each one's element in a new row of each value def, found once.
+  const Integer columns = m.ColumnCount();
+  dataElements_.assign(static_cast<std::size_t>(v * columns), -1);
+  for (Integer column = m.CaptionColumnCount; column < columns; ++column) {
+    const bool total = m.IsTotalColumn(column);
+    const Integer level = total ? m.GetLevel(column, c - 1) : -1;
+    for (Integer i = 0; i < v; ++i) {
+      Integer element = IndexOf(crossTab_->ValueDefs(i));
+      if (total)
+        element = TotalDefIndex(level >= 0 ? static_cast<TppTotal*>(crossTab_->ColumnDefs(level)->SubTotals(i))
+                                           : static_cast<TppTotal*>(crossTab_->ColumnGrandTotals(i)));
+      dataElements_[static_cast<std::size_t>(i * columns + column)] = element;
+    }
+  }
   std::vector<TppAxisNode*> path, previous;
   Integer at = c;
   Leaves(rowAxis_.get(), path, [&](const std::vector<TppAxisNode*>& leaf) {
@@ -573,13 +636,32 @@ void TppCrossTabEngine::LayoutRows() {
 
 // Each cell filled while reading takes the place of the empty one the layout made for it.
 void TppCrossTabEngine::PlaceCells() {
-  std::unordered_map<Integer, Integer> columnAt, rowAt;
-  for (Integer i = 0; i < static_cast<Integer>(columnIds_.size()); ++i)
-    if (columnIds_[static_cast<std::size_t>(i)] != kNone) columnAt[columnIds_[static_cast<std::size_t>(i)]] = i;
-  for (Integer i = 0; i < static_cast<Integer>(rowIds_.size()); ++i)
-    if (rowIds_[static_cast<std::size_t>(i)] != kNone) rowAt[rowIds_[static_cast<std::size_t>(i)]] = i;
-  for (auto& [key, cell] : cells_) matrix_->ReplaceCell(columnAt.at(key.Column), rowAt.at(key.Row), std::move(cell));
-  cells_.clear();
+  // Ids are node ids (times V for rows) and a few negative grand-total ids: a vector from the
+  // lowest id finds each one's line.
+  struct LineOfId {
+    explicit LineOfId(const std::vector<Integer>& aIds) {
+      Integer high = -1;
+      for (const Integer id : aIds)
+        if (id != kNone) {
+          low = std::min(low, id);
+          high = std::max(high, id);
+        }
+      lines.assign(static_cast<std::size_t>(high - low + 1), -1);
+      for (Integer line = 0; line < static_cast<Integer>(aIds.size()); ++line)
+        if (aIds[static_cast<std::size_t>(line)] != kNone) lines[static_cast<std::size_t>(aIds[static_cast<std::size_t>(line)] - low)] = line;
+    }
+    Integer operator()(Integer aId) const {
+      const Integer line = aId >= low && aId - low < static_cast<Integer>(lines.size()) ? lines[static_cast<std::size_t>(aId - low)] : -1;
+      if (line < 0) throw std::out_of_range("no line for a filled cell");
+      return line;
+    }
+    Integer low = 0;
+    std::vector<Integer> lines;
+  };
+  const LineOfId columnAt(columnIds_), rowAt(rowIds_);
+  cells_.TakeAll([&](Integer column, Integer row, std::unique_ptr<TppCellValue> cell) {
+    matrix_->ReplaceCell(columnAt(column), rowAt(row), std::move(cell));
+  });
 }
 
 void TppCrossTabEngine::InsertColumn(Integer aColumn, Integer aLevel, const std::vector<TppAxisNode*>& aPath) {
@@ -638,16 +720,9 @@ void TppCrossTabEngine::InsertRowGroup(Integer aRow, Integer aLevel, const std::
   for (Integer i = 0; i < v; ++i) {
     const Integer r = row + i;
     for (Integer j = 0; j < R(); ++j) m.SetElementIndex(j, r, IndexOf(crossTab_->RowDefs(j)));
-    for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column) {
-      Integer element = IndexOf(crossTab_->ValueDefs(i));
-      if (m.IsTotalColumn(column)) {
-        const Integer level = m.GetLevel(column, C() - 1);
-        TppTotal* total = level >= 0 ? static_cast<TppTotal*>(crossTab_->ColumnDefs(level)->SubTotals(i))
-                                     : static_cast<TppTotal*>(crossTab_->ColumnGrandTotals(i));
-        element = TotalDefIndex(total);
-      }
-      m.SetElementIndex(column, r, element);
-    }
+    const Integer* elements = &dataElements_[static_cast<std::size_t>(i * m.ColumnCount())];
+    for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column)
+      m.SetElementIndex(column, r, elements[column]);
     if (v > 1) m.SetElementIndex(R(), r, IndexOf(crossTab_->ValueDefs(i)->CaptionDef()));
   }
   FillRowGroup(row, aLevel, aPath);

@@ -17,9 +17,9 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "report/crosstab/EngineCells.h"
 #include "report/crosstab/EngineIndex.h"
 #include "report/crosstab/Matrix.h"
 #include "report/engine/DataPipeline.h"
@@ -59,11 +59,6 @@ class TppCrossTabEngine : public TObject {
     Integer Column;
     Integer Row;
     bool operator==(const CellKey& other) const { return Column == other.Column && Row == other.Row; }
-  };
-  struct CellKeyHash {
-    std::size_t operator()(const CellKey& key) const {
-      return std::hash<long long>()((static_cast<long long>(key.Column) << 32) ^ static_cast<unsigned>(key.Row));
-    }
   };
 
   // ---- the pipeline ----
@@ -139,12 +134,21 @@ class TppCrossTabEngine : public TObject {
   // rows while it is laid out (kNone for caption lines).
   std::unique_ptr<TppAxisNode> columnAxis_, rowAxis_;
   Integer nextNodeId_ = 1;
-  std::unordered_map<CellKey, std::unique_ptr<TppCellValue>, CellKeyHash> cells_;
+  TppEngineCells cells_;
   // Each value definition's calculation, taken once while the records are read: it asks the
   // pipeline for its field's type.
   std::vector<TppDBCalcType> calcTypes_;
+  // And the type of its cells, which asks the pipeline too.
+  std::vector<TppDataType> valueTypes_;
   std::vector<Integer> columnIds_, rowIds_;
+  // While the rows are laid out: the element of each data column in a row of each value def
+  // (value def major).
+  std::vector<Integer> dataElements_;
   // The current record's raw dimension values, read once when the record is checked.
   std::vector<Variant> columnValues_;
   std::vector<Variant> rowValues_;
+  // The cells one value of a record adds into, kept from record to record.
+  std::vector<CellKey> recordCells_;
+  // The key a record's value is looked up by, its buffer kept from record to record.
+  TppAxisKey probe_;
 };

@@ -1,6 +1,10 @@
 // Crosstab formatting elements: their defaults, change notices and design-time sample texts.
 #include "report/crosstab/Element.h"
 
+#include <cstddef>
+#include <typeinfo>
+#include <vector>
+
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/FloatFormat.h"
@@ -76,10 +80,34 @@ String TppElement::GetName() { return name_; }
 
 bool TppElement::HasDisplayFormat() const { return IsPublishedProp(ClassType(), "DisplayFormat"); }
 
+namespace {
+
+// The object's crosstab interface, or null. Every record asks this of each definition, and a
+// cast across to the interface walks the whole class tree each time; but where the interface
+// lies in an object depends on its class alone, so the cast is made once per class (per
+// thread) and its distance from the start of the object reused.
+IppCrossTab* CrossTabInterface(TppRelative* aObject) {
+  struct ClassCast {
+    const std::type_info* Type;
+    bool Found;
+    std::ptrdiff_t Offset;  // from the start of the whole object
+  };
+  thread_local std::vector<ClassCast> casts;
+  char* whole = static_cast<char*>(dynamic_cast<void*>(aObject));
+  const std::type_info* type = &typeid(*aObject);
+  for (const ClassCast& cast : casts)
+    if (cast.Type == type) return cast.Found ? reinterpret_cast<IppCrossTab*>(whole + cast.Offset) : nullptr;
+  IppCrossTab* crossTab = dynamic_cast<IppCrossTab*>(aObject);
+  casts.push_back({type, crossTab != nullptr, crossTab ? reinterpret_cast<char*>(crossTab) - whole : 0});
+  return crossTab;
+}
+
+}  // namespace
+
 IppCrossTab* TppElement::GetCrossTab() const {
   TppRelative* ancestor = Parent();
   for (int depth = 0; depth < 3 && ancestor; ++depth, ancestor = ancestor->Parent())
-    if (auto* crossTab = dynamic_cast<IppCrossTab*>(ancestor)) return crossTab;
+    if (IppCrossTab* crossTab = CrossTabInterface(ancestor)) return crossTab;
   return nullptr;
 }
 

@@ -1,5 +1,9 @@
 // TppMatrix: the grid a crosstab calculation fills and its renderers measure and draw. It is
-// a list of columns, each a list of cells from top to bottom, all of the same length. The
+// a list of columns, each a list of cells from top to bottom, all of the same length. A cell
+// is made the first time it is handed out or written; until then its place remembers the kind
+// of cell it will be and its element, and reads answer as a new cell of that kind would. So a
+// grid costs a small slot per place and an object per cell in use, and freeing it frees only
+// those. The
 // top CaptionRowCount rows and the left CaptionColumnCount columns are the caption area and
 // hold string cells (or total labels); every other cell is typed. The matrix knows nothing
 // of definitions: a cell names its formatting element by number.
@@ -67,18 +71,19 @@ class TppMatrix : public TObject {
   Integer TotalRowLevelColumn(Integer aRow) const;
 
   // ---- cells ----
+  // The cell, made now if it was not yet (the matrix keeps owning it).
   TppCellValue* Cells(Integer aColumn, Integer aRow) const;
-  Variant GetValue(Integer aColumn, Integer aRow) const { return Cells(aColumn, aRow)->Value(); }
+  Variant GetValue(Integer aColumn, Integer aRow) const { return Peek(aColumn, aRow).Value(); }
   void SetValue(Integer aColumn, Integer aRow, const Variant& aValue) { Cells(aColumn, aRow)->SetValue(aValue); }
-  Variant GetSum(Integer aColumn, Integer aRow) const { return Cells(aColumn, aRow)->Sum(); }
+  Variant GetSum(Integer aColumn, Integer aRow) const { return Peek(aColumn, aRow).Sum(); }
   void SetSum(Integer aColumn, Integer aRow, const Variant& aSum) { Cells(aColumn, aRow)->SetSum(aSum); }
-  Integer GetCount(Integer aColumn, Integer aRow) const { return Cells(aColumn, aRow)->GetCount(); }
+  Integer GetCount(Integer aColumn, Integer aRow) const { return Peek(aColumn, aRow).GetCount(); }
   void SetCount(Integer aColumn, Integer aRow, Integer aCount) { Cells(aColumn, aRow)->SetCount(Variant(aCount)); }
-  Integer GetElementIndex(Integer aColumn, Integer aRow) const { return Cells(aColumn, aRow)->ElementIndex(); }
-  void SetElementIndex(Integer aColumn, Integer aRow, Integer aIndex) { Cells(aColumn, aRow)->SetElementIndex(aIndex); }
-  bool GetEmpty(Integer aColumn, Integer aRow) const { return Cells(aColumn, aRow)->Empty(); }
-  bool GetIsNull(Integer aColumn, Integer aRow) const { return Cells(aColumn, aRow)->IsNull(); }
-  TppDataType GetDataType(Integer aColumn, Integer aRow) const { return Cells(aColumn, aRow)->GetDataType(); }
+  Integer GetElementIndex(Integer aColumn, Integer aRow) const;
+  void SetElementIndex(Integer aColumn, Integer aRow, Integer aIndex);
+  bool GetEmpty(Integer aColumn, Integer aRow) const { return Peek(aColumn, aRow).Empty(); }
+  bool GetIsNull(Integer aColumn, Integer aRow) const { return Peek(aColumn, aRow).IsNull(); }
+  TppDataType GetDataType(Integer aColumn, Integer aRow) const { return Peek(aColumn, aRow).GetDataType(); }
 
   // String cells only; other cells answer false or 0 and ignore writes.
   bool GetBorder(Integer aColumn, Integer aRow, Integer aSide) const;
@@ -99,12 +104,29 @@ class TppMatrix : public TObject {
   String GetSecondText(Integer aColumn, Integer aRow) const;
 
  private:
-  using Column = std::vector<std::unique_ptr<TppCellValue>>;
+  // What a place holds or will hold, so that no access needs to ask the cell's class.
+  enum class CellKind : unsigned char { Typed, String, TotalLabel };
+  // A place of the grid: its cell once made; before, the type and element it will have.
+  struct Slot {
+    std::unique_ptr<TppCellValue> Cell;
+    Integer Element = -1;
+    TppDataType DataType : 8 = dtInteger;
+    CellKind Kind = CellKind::Typed;
+  };
+  using Column = std::vector<Slot>;
 
   Column& ColumnAt(Integer aColumn);
   const Column& ColumnAt(Integer aColumn) const;
-  std::unique_ptr<TppCellValue>& CellSlot(Integer aColumn, Integer aRow);
+  Slot& SlotAt(Integer aColumn, Integer aRow) const;
+  // The cell, or a shared new cell of the kind the place will hold; never written.
+  const TppCellValue& Peek(Integer aColumn, Integer aRow) const;
+  // A place for a cell as CreateCell (CreateCellFromReference) would make it.
+  Slot NewSlot(Integer aColumn, Integer aRow, TppDataType aDataType) const;
+  Slot NewSlotFromReference(Integer aColumn, Integer aRow, TppDataType aDataType) const;
+  static void Place(Slot& aSlot, std::unique_ptr<TppCellValue> aCell);
+  // For writes: the cell made when it was not; null when it is of another kind.
   TppStringCellValue* StringCell(Integer aColumn, Integer aRow) const;
+  const TppStringCellValue* PeekStringCell(Integer aColumn, Integer aRow) const;
   TppTotalLabel* TotalLabel(Integer aColumn, Integer aRow) const;
   // Cells a new column gets: the caption rows and one more on an empty matrix.
   Integer NewColumnLength() const;

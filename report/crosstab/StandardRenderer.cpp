@@ -32,12 +32,12 @@ String TppCrossTabRenderer::GetValueText(Integer aColumn, Integer aRow) {
   TppMatrix* matrix = CurrentMatrix();
   if (!matrix) return String();
   TppCrossTab* crossTab = CrossTab();
-  const TppCellValue* cell = matrix->Cells(aColumn, aRow);
+  // Read through the matrix, so that an empty place shows without a cell being made for it.
   const bool caption = matrix->IsCaptionCell(aColumn, aRow);
   Variant value;
-  if (!cell->IsNull()) value = cell->Value();
+  if (!matrix->GetIsNull(aColumn, aRow)) value = matrix->GetValue(aColumn, aRow);
   else value = Variant(caption ? BlankIfEmpty(String()) : String());
-  TppElement* element = crossTab->Engine()->ElementByIndex(cell->ElementIndex());
+  TppElement* element = crossTab->Engine()->ElementByIndex(matrix->GetElementIndex(aColumn, aRow));
   const TppDataType dataType = VarTypeToDataType(value.VarType());
   const String displayFormat =
       element && DataTypesCompatible(element->GetDataType(), dataType) ? element->DisplayFormat() : String();

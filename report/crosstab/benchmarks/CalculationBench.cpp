@@ -1,10 +1,15 @@
 // The crosstab calculation against a plain loop over the same in-memory pipeline that sums
-// into ordered maps with the same subtotals and grand totals: 200,000 records, Year and Month
-// across, COST_CENTRE and GLCODE down, Sum and Count of AMOUNT, at 100, 1,000 and 10,000 row
-// groups. Counters: time per record, time per cell, cells, and the peak resident memory.
+// into ordered maps with the same subtotals and grand totals.
+// - CrossTab/PlainLoop: 200,000 records, Year and Month across, COST_CENTRE and GLCODE down,
+//   Sum and Count of AMOUNT, at 100, 1,000 and 10,000 row groups.
+// - Grid/GridLoop: one code down and one across, Sum of AMOUNT: 1,000 and 100,000 records over
+//   200 x 40 codes, and 10,000 records over 2,000 x 40 (a sparse grid: most cells stay empty).
+// Each crosstab checks its figures against the loop's. Counters: time per record, time per
+// cell, cells, and the peak resident memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +17,7 @@
 #include <vector>
 
 #include "report/crosstab/CrossTab.h"
+#include "report/crosstab/CrossTabEngine.h"
 #include "report/crosstab/Dimension.h"
 #include "report/engine/tests/RowsPipeline.h"
 
@@ -56,6 +62,31 @@ long PeakResidentKb() {
   return usage.ru_maxrss;
 }
 
+using LedgerKey = std::tuple<std::string, std::string, Integer, Integer>;  // "" stands for a total
+using LedgerSums = std::map<LedgerKey, std::pair<long long, long long>>;
+
+// The figures by hand: a key per cell, subtotals and grand totals included.
+LedgerSums SumLedger(TppDataPipeline& rows) {
+  LedgerSums sums;
+  for (rows.First(); !rows.GetEOF(); rows.Next()) {
+    const Integer year = rows.GetFieldValue("YEAR").AsInteger();
+    const Integer month = rows.GetFieldValue("MONTH").AsInteger();
+    const std::string centre = rows.GetFieldValue("COST_CENTRE").AsString();
+    const std::string code = rows.GetFieldValue("GLCODE").AsString();
+    const long long amount = rows.GetFieldValue("AMOUNT").AsInteger();
+    // The record's cell, its subtotals (centre, year) and grand totals: three rows by three columns.
+    const std::pair<std::string, std::string> rowKeys[] = {{centre, code}, {centre, ""}, {"", ""}};
+    const std::pair<Integer, Integer> columnKeys[] = {{year, month}, {year, 0}, {0, 0}};
+    for (const auto& [c, g] : rowKeys)
+      for (const auto& [y, m] : columnKeys) {
+        auto& cell = sums[LedgerKey(c, g, y, m)];
+        cell.first += amount;
+        cell.second += 1;
+      }
+  }
+  return sums;
+}
+
 void CrossTab(benchmark::State& state) {
   Ledger ledger(static_cast<int>(state.range(0)));
   TComponent owner(nullptr);
@@ -72,6 +103,13 @@ void CrossTab(benchmark::State& state) {
     crossTab->Engine()->Calculate();
     cells = crossTab->Matrix()->ColumnCount() * crossTab->Matrix()->RowCount();
   }
+  // The grand totals: the last column, the last two rows (sum, then count).
+  const TppMatrix& m = *crossTab->Matrix();
+  const auto& grand = SumLedger(ledger.rows).at(LedgerKey("", "", 0, 0));
+  const Integer last = m.ColumnCount() - 1;
+  if (m.GetValue(last, m.RowCount() - 2).AsInt64() != grand.first ||
+      m.GetValue(last, m.RowCount() - 1).AsInt64() != grand.second)
+    state.SkipWithError("the crosstab's grand totals differ from the loop's");
   crossTab->SetDataPipeline(nullptr);
   state.counters["cells"] = cells;
   state.counters["per_record"] = benchmark::Counter(kRecords, benchmark::Counter::kIsIterationInvariantRate |
@@ -81,30 +119,11 @@ void CrossTab(benchmark::State& state) {
   state.counters["peak_rss_kb"] = static_cast<double>(PeakResidentKb());
 }
 
-// The same figures by hand: a key per cell, subtotals and grand totals included.
 void PlainLoop(benchmark::State& state) {
   Ledger ledger(static_cast<int>(state.range(0)));
-  using Key = std::tuple<std::string, std::string, Integer, Integer>;  // "" stands for a total
   size_t cells = 0;
   for (auto _ : state) {
-    std::map<Key, std::pair<long long, long long>> sums;
-    TppDataPipeline& rows = ledger.rows;
-    for (rows.First(); !rows.GetEOF(); rows.Next()) {
-      const Integer year = rows.GetFieldValue("YEAR").AsInteger();
-      const Integer month = rows.GetFieldValue("MONTH").AsInteger();
-      const std::string centre = rows.GetFieldValue("COST_CENTRE").AsString();
-      const std::string code = rows.GetFieldValue("GLCODE").AsString();
-      const long long amount = rows.GetFieldValue("AMOUNT").AsInteger();
-      // The record's cell, its subtotals (centre, year) and grand totals: three rows by three columns.
-      const std::pair<std::string, std::string> rowKeys[] = {{centre, code}, {centre, ""}, {"", ""}};
-      const std::pair<Integer, Integer> columnKeys[] = {{year, month}, {year, 0}, {0, 0}};
-      for (const auto& [c, g] : rowKeys)
-        for (const auto& [y, m] : columnKeys) {
-          auto& cell = sums[Key(c, g, y, m)];
-          cell.first += amount;
-          cell.second += 1;
-        }
-    }
+    LedgerSums sums = SumLedger(ledger.rows);
     cells = sums.size();
     benchmark::DoNotOptimize(sums);
   }
@@ -114,7 +133,104 @@ void PlainLoop(benchmark::State& state) {
   state.counters["peak_rss_kb"] = static_cast<double>(PeakResidentKb());
 }
 
+// A code down and a code across: records spread over rows x columns codes by a stride that
+// visits them in no order.
+struct Grid {
+  Grid(int records, int rowCodes, int columnCodes) : records(records) {
+    rows.SetAutoCreateFields(false);
+    rows.DefineField("CODE", dtString, 10);
+    rows.DefineField("PERIOD", dtString, 10);
+    rows.DefineField("AMOUNT", dtInteger, 4);
+    std::vector<std::vector<Variant>> data;
+    data.reserve(static_cast<std::size_t>(records));
+    char code[16], period[16];
+    for (int i = 0; i < records; ++i) {
+      const long long spread = static_cast<long long>(i) * 7919;
+      std::snprintf(code, sizeof code, "GL%05d", static_cast<int>(spread % rowCodes));
+      std::snprintf(period, sizeof period, "P%03d", static_cast<int>((spread / rowCodes + i) % columnCodes));
+      data.push_back({Variant(String(code)), Variant(String(period)), Variant(i % 1000)});
+    }
+    rows.SetData({"CODE", "PERIOD", "AMOUNT"}, std::move(data));
+    rows.Open();
+  }
+  int records;
+  TppRowsPipeline rows;
+};
+
+using GridSums = std::map<std::pair<std::string, std::string>, long long>;  // "" stands for a total
+
+GridSums SumGrid(TppDataPipeline& rows) {
+  GridSums sums;
+  for (rows.First(); !rows.GetEOF(); rows.Next()) {
+    const std::string code = rows.GetFieldValue("CODE").AsString();
+    const std::string period = rows.GetFieldValue("PERIOD").AsString();
+    const long long amount = rows.GetFieldValue("AMOUNT").AsInteger();
+    sums[{code, period}] += amount;
+    sums[{code, ""}] += amount;
+    sums[{"", period}] += amount;
+    sums[{"", ""}] += amount;
+  }
+  return sums;
+}
+
+// Every filled cell of the crosstab is the loop's sum for its code and period, and every sum of
+// the loop is in a cell.
+bool SameSums(const TppMatrix& m, const GridSums& sums) {
+  std::size_t filled = 0;
+  const Integer codeColumn = m.CaptionColumnCount - 1, periodRow = m.CaptionRowCount - 1;
+  for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column)
+    for (Integer row = m.CaptionRowCount; row < m.RowCount(); ++row) {
+      if (m.GetEmpty(column, row)) continue;
+      const std::string code = m.IsTotalRow(row) ? "" : m.GetValue(codeColumn, row).AsString();
+      const std::string period = m.IsTotalColumn(column) ? "" : m.GetValue(column, periodRow).AsString();
+      const auto found = sums.find({code, period});
+      if (found == sums.end() || found->second != m.GetValue(column, row).AsInt64()) return false;
+      ++filled;
+    }
+  return filled == sums.size();
+}
+
+void GridCounters(benchmark::State& state, const Grid& grid, double cells) {
+  state.counters["cells"] = cells;
+  state.counters["per_record"] = benchmark::Counter(grid.records, benchmark::Counter::kIsIterationInvariantRate |
+                                                                      benchmark::Counter::kInvert);
+  state.counters["peak_rss_kb"] = static_cast<double>(PeakResidentKb());
+}
+
+void GridCrossTab(benchmark::State& state) {
+  Grid grid(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  TComponent owner(nullptr);
+  auto* crossTab = new TppCrossTab(&owner);
+  crossTab->SetDataPipeline(&grid.rows);
+  Add<TppColumnDef>(crossTab, "PERIOD");
+  Add<TppRowDef>(crossTab, "CODE");
+  Add<TppValueDef>(crossTab, "AMOUNT");
+  Integer cells = 0;
+  for (auto _ : state) {
+    crossTab->Engine()->Calculate();
+    cells = crossTab->Matrix()->ColumnCount() * crossTab->Matrix()->RowCount();
+  }
+  if (!SameSums(*crossTab->Matrix(), SumGrid(grid.rows)))
+    state.SkipWithError("the crosstab's sums differ from the loop's");
+  crossTab->SetDataPipeline(nullptr);
+  GridCounters(state, grid, cells);
+}
+
+void GridLoop(benchmark::State& state) {
+  Grid grid(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  std::size_t cells = 0;
+  for (auto _ : state) {
+    GridSums sums = SumGrid(grid.rows);
+    cells = sums.size();
+    benchmark::DoNotOptimize(sums);
+  }
+  GridCounters(state, grid, static_cast<double>(cells));
+}
+
 }  // namespace
 
 BENCHMARK(CrossTab)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLoop)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Records, row codes, column codes.
+BENCHMARK(GridCrossTab)->Args({1000, 200, 40})->Args({100000, 200, 40})->Args({10000, 2000, 40})->Unit(benchmark::kMillisecond);
+BENCHMARK(GridLoop)->Args({1000, 200, 40})->Args({100000, 200, 40})->Args({10000, 2000, 40})->Unit(benchmark::kMillisecond);

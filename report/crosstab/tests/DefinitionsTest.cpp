@@ -8,6 +8,7 @@
 #include "platform/components/ComponentStreams.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/crosstab/CrossTab.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
 #include "report/crosstab/tests/TestCrossTab.h"
@@ -361,6 +362,17 @@ TEST(CrossTabDefinitions, TheElementsFindTheirCrossTabUpToThreeLevelsUp) {
   EXPECT_EQ(f.amount->CaptionDef()->GetCrossTab(), f.crossTab.get());
   EXPECT_EQ(f.region->SubTotals(0)->TotalDef()->GetCrossTab(), f.crossTab.get());
   EXPECT_EQ(f.region->SubTotals(0)->CrossTab(), f.crossTab.get());
+  // The crosstab component holds the interface elsewhere in its object: both kinds are found
+  // as they are, asked in turn.
+  TComponent owner(nullptr);
+  auto* component = new TppCrossTab(&owner);
+  auto* column = new TppColumnDef(component);
+  column->SetParent(component);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(column->GetCrossTab(), static_cast<IppCrossTab*>(component));
+    EXPECT_EQ(f.region->GetCrossTab(), f.crossTab.get());
+    EXPECT_EQ(f.region->SubTotals(0)->TotalDef()->GetCrossTab(), f.crossTab.get());
+  }
   TppRowDef loose(nullptr);
   EXPECT_EQ(loose.GetCrossTab(), nullptr);
   EXPECT_EQ(loose.GetName(), "");

@@ -12,6 +12,8 @@
 
 #include "platform/runtime/SysUtils.h"
 #include "report/crosstab/CrossTab.h"
+#include "report/crosstab/CrossTabEngine.h"
+#include "report/crosstab/EngineCells.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/StandardRenderer.h"
@@ -20,6 +22,7 @@
 #include "report/engine/tests/RowsPipeline.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ReportErrors.h"
+#include "report/foundation/ReportUtils.h"
 #include "report/foundation/ScriptParams.h"
 #include "report/foundation/ScriptRtti.h"
 
@@ -118,6 +121,71 @@ TEST(CrossTabEngine, ColumnsAreSortedWithNullsWhereTheDimensionSaysAndCaseFolded
       columns.push_back(CellText(m, column, 1));
     EXPECT_EQ(columns, c.columns) << c.columns.size();
   }
+}
+
+// The index keeps strings folded to lower case and compares their bytes; every pair must
+// order as the report's comparison orders the upper-cased values, the form dimension values
+// have always been compared in: letters against the signs between the cases ("_", "["),
+// Windows-1252 letters (Š/š, Ÿ/ÿ, É/é, ß, µ), prefixes, nulls, numbers and numeric strings.
+TEST(CrossTabEngine, TheIndexOrdersValuesAsTheReportComparesThemCaseFolded) {
+  const Variant values[] = {Variant("abc"),     Variant("ABD"),     Variant("ab"),      Variant("Ab_"),
+                            Variant("AB["),     Variant("_"),       Variant(""),        Variant("\xDF"),
+                            Variant("SS"),      Variant("\x8A"),    Variant("\x9A"),    Variant("\xFF"),
+                            Variant("\x9F"),    Variant("a\xE9"),   Variant("A\xC9z"),  Variant("\xB5"),
+                            Variant("10"),      Variant("9"),       Variant(Integer(5)), Variant(2.5),
+                            Variant(Integer(10)), Variant(Int64(1) << 40), Variant(-(Int64(1) << 40)),
+                            Variant((Int64(1) << 53) + 1), Variant(Int64(1) << 53), Null()};
+  auto isText = [](const Variant& v) { return v.VarType() == varString; };
+  auto isNumber = [](const Variant& v) {
+    const std::string text = v.AsString();
+    return !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
+  };
+  for (const bool nullsFirst : {false, true})
+    for (const bool ascending : {true, false}) {
+      TppDimensionOrder order;
+      order.NullsFirst = nullsFirst;
+      order.Ascending = ascending;
+      for (const Variant& a : values)
+        for (const Variant& b : values) {
+          // Letters against numbers are no order a dimension keeps; numeric strings are.
+          const bool mixed = isText(a) != isText(b) && !a.IsNull() && !b.IsNull();
+          if (mixed && !(isNumber(a) && isNumber(b))) continue;
+          const Variant na = TppCrossTabEngine::NormalizeValue(a), nb = TppCrossTabEngine::NormalizeValue(b);
+          bool expected;
+          if (na.IsNull() || nb.IsNull()) expected = na.IsNull() != nb.IsNull() && (na.IsNull() ? nullsFirst : !nullsFirst);
+          else expected = ascending ? ppCompareVariants(na, nb) < 0 : ppCompareVariants(na, nb) > 0;
+          TppAxisKey ka, kb;
+          ka.Assign(a);
+          kb.Assign(b);
+          EXPECT_EQ(order(ka, kb), expected) << VarToStr(a) << " / " << VarToStr(b);
+          EXPECT_EQ(VarToStr(ka.Normalized()), VarToStr(na));
+        }
+    }
+}
+
+// The engine's table of filled cells keeps every cell at its ids as it grows, grand-total ids
+// (negative) included, and hands each back once.
+TEST(CrossTabEngine, TheFilledCellsTableKeepsEachCellAtItsIdsAsItGrows) {
+  TppEngineCells cells;
+  std::map<std::pair<Integer, Integer>, TppCellValue*> made;
+  for (Integer column = -1; column < 70; ++column)
+    for (Integer row = -3; row < 70; ++row) {
+      std::unique_ptr<TppCellValue>& place = cells.At(column, row);
+      ASSERT_EQ(place, nullptr);
+      place = CreateCellValue(dtInteger);
+      place->SetValue(Variant(column * 1000 + row));
+      made[{column, row}] = place.get();
+    }
+  for (const auto& [ids, cell] : made) ASSERT_EQ(cells.At(ids.first, ids.second).get(), cell);
+  std::size_t taken = 0;
+  cells.TakeAll([&](Integer column, Integer row, std::unique_ptr<TppCellValue> cell) {
+    EXPECT_EQ(made.at({column, row}), cell.get());
+    EXPECT_EQ(cell->Value().AsInteger(), column * 1000 + row);
+    ++taken;
+  });
+  EXPECT_EQ(taken, made.size());
+  EXPECT_EQ(cells.At(0, 0), nullptr);
+  cells.Clear();
 }
 
 TEST(CrossTabEngine, ANewInnerValueGoesBeforeItsGroupsSubtotalWithOrWithoutGrandTotal) {

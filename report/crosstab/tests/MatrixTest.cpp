@@ -289,6 +289,52 @@ TEST(CrossTabMatrix, CaptionStateLivesInStringCellsOnly) {
   EXPECT_FALSE(f.matrix.GetIsNull(1, 1));
 }
 
+TEST(CrossTabMatrix, APlaceWithoutACellReadsAsANewCellOfItsKindAndKeepsItsElement) {
+  MatrixFixture f;
+  TppMatrix& m = f.matrix;
+  m.AddRows(2, dtDate);  // rows 2 and 3
+  m.SetValue(1, 1, Variant(Currency(1)));
+  m.SetValue(1, 3, Variant::FromDate(36526));
+  m.SetElementIndex(1, 2, 7);
+  // A row inserted between the others moves the later ones down, cells and places alike.
+  m.InsertRows(2, 1, dtInteger);
+  ASSERT_EQ(m.RowCount(), 5);
+  EXPECT_EQ(m.GetValue(1, 1).AsCurrency(), Currency(1));
+  EXPECT_EQ(m.GetDataType(1, 2), dtInteger);
+  EXPECT_EQ(m.GetElementIndex(1, 3), 7);
+  EXPECT_EQ(VarCompareValue(m.GetValue(1, 4), Variant::FromDate(36526)), vrEqual);
+  // Untouched places answer what a new cell of their type answers.
+  const std::unique_ptr<TppCellValue> fresh = CreateCellValue(dtDate);
+  EXPECT_TRUE(m.GetEmpty(1, 3));
+  EXPECT_TRUE(m.GetIsNull(1, 3));
+  EXPECT_EQ(m.GetDataType(1, 3), fresh->GetDataType());
+  EXPECT_EQ(m.GetValue(1, 3).IsNull(), fresh->Value().IsNull());
+  EXPECT_EQ(m.GetCount(1, 3), 0);
+  EXPECT_TRUE(m.GetBorder(0, 3, 2));
+  EXPECT_TRUE(m.GetOwner(0, 3));
+  EXPECT_EQ(m.GetHeight(0, 3), 0);
+  EXPECT_EQ(m.GetValue(0, 3).AsString(), "");
+  // Handed out, the cell has its place's element, and stays the one handed out.
+  TppCellValue* cell = m.Cells(1, 3);
+  EXPECT_EQ(cell->ClassName(), "TppDateTimeCellValue");
+  EXPECT_EQ(cell->ElementIndex(), 7);
+  m.SetElementIndex(1, 3, 8);
+  EXPECT_EQ(cell->ElementIndex(), 8);
+  EXPECT_EQ(m.Cells(1, 3), cell);
+  // A cell put in place of one not made yet takes the place's element too.
+  m.SetElementIndex(1, 2, 3);
+  auto filled = std::make_unique<TppIntegerCellValue>();
+  filled->SetValue(Variant(12));
+  m.ReplaceCell(1, 2, std::move(filled));
+  EXPECT_EQ(m.GetElementIndex(1, 2), 3);
+  EXPECT_EQ(m.GetValue(1, 2).AsInteger(), 12);
+  // A column copies the types and elements of places whose cells were never made.
+  m.AddColumns(1, dtBoolean);
+  EXPECT_EQ(m.GetDataType(2, 4), dtDateTime);
+  EXPECT_EQ(m.GetElementIndex(2, 3), 8);
+  EXPECT_TRUE(m.GetEmpty(2, 2));
+}
+
 TEST(CrossTabMatrix, BadIndexesAndTypesWithoutACellAreRefusedAndChangeNothing) {
   MatrixFixture f;
   EXPECT_THROW(f.matrix.Cells(2, 0), EListError);
@@ -296,6 +342,7 @@ TEST(CrossTabMatrix, BadIndexesAndTypesWithoutACellAreRefusedAndChangeNothing) {
   EXPECT_THROW(f.matrix.SetValue(-1, 0, Variant(1)), EListError);
   EXPECT_THROW(f.matrix.InsertRows(5, 1, dtInteger), EListError);
   EXPECT_THROW(f.matrix.AddRows(1, dtLargeInt), EPrintError);
+  EXPECT_THROW(f.matrix.InsertRows(1, 2, dtChar), EPrintError);
   EXPECT_THROW(f.matrix.CreateCell(1, 1, dtChar), EPrintError);
   EXPECT_EQ(f.matrix.ColumnCount(), 2);
   EXPECT_EQ(f.matrix.RowCount(), 2);
