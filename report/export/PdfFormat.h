@@ -9,9 +9,11 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "report/export/Deflater.h"
 #include "report/export/ExtraFormat.h"
 #include "report/export/PdfEncryption.h"
 
@@ -55,9 +57,9 @@ class TPDFFormat : public TExtraFormat {
   Integer NewObjectNumber() { return nextObject_++; }
   // Notes the object's offset; called right before its header line.
   void AddXrefEntry(Integer ObjectNumber);
-  // Lines go to the scratch buffer until FlushStream; raw buffering adds no line ends.
+  // Lines go to the stream buffer until FlushStream; raw buffering adds no line ends.
   void BeginStreamBuffer(bool Raw = false);
-  // Deflates the buffer, encrypts it with the object's key and writes it as one line.
+  // Deflates the stream buffer, encrypts it with the object's key and writes it as one line.
   void FlushStream(Integer ObjectNumber);
   // Right after FlushStream: the stream's data bytes, as its length object states them.
   Int64 StreamLength() const { return streamBytes_ - 2; }
@@ -74,7 +76,7 @@ class TPDFFormat : public TExtraFormat {
     Int64 Offset = 0;
   };
 
-  void Emit(const String& Bytes, bool LineEnd);
+  void Emit(std::string_view Bytes, bool LineEnd);
   void WriteObjectHeader(Integer ObjectNumber);
   void WriteInformation();
   void WritePageTree();
@@ -126,6 +128,10 @@ class TPDFFormat : public TExtraFormat {
 
   std::unique_ptr<TPDFFormatOptions> options_ = std::make_unique<TPDFFormatOptions>();
   std::unique_ptr<TPDFEncryption> encryption_;
+  // The open stream's bytes, and the deflater that packs them; both kept for the document's
+  // next stream.
+  String stream_;
+  std::unique_ptr<TDeflater> deflater_;
   std::vector<TFontInfo> fontTable_;
   std::unordered_map<String, Integer> fontKeys_;  // the table's positions by key
   // Measures by face, style and charset (and size): asked for by every text.
