@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 #include "platform/gui/BitmapCanvas.h"
 #include "platform/gui/DeviceCaps.h"
@@ -252,15 +251,32 @@ String ColorToMaskRange(TColor Color) {
 // A PDF writes numbers by the thousand: they are printed directly, never through the C
 // library's locale. c / 255 never lies half way between two thousandths, so printing rounds it
 // as the "0.000" picture does.
-String ColorToPDF(TColor Color) {
-  // A page writes the same few colours over and over: each thread keeps the last ones.
-  thread_local std::unordered_map<TColor, String> known;
-  if (const auto found = known.find(Color); found != known.end()) return found->second;
+void AppendColorToPDF(String& Out, TColor Color) {
+  // Every text asks for its colour: the 256 channel values are printed once.
+  using TChannelText = std::array<char, 5>;
+  static const std::array<TChannelText, 256> kChannels = [] {
+    std::array<TChannelText, 256> texts{};
+    for (std::size_t v = 0; v < texts.size(); ++v) {
+      const String text = FixedToCText(static_cast<double>(v) / 255.0, 3);
+      std::copy_n(text.begin(), texts[v].size(), texts[v].begin());
+    }
+    return texts;
+  }();
   const TRgb c = RgbOf(Color);
-  String text =
-      FixedToCText(c.R / 255.0, 3) + ' ' + FixedToCText(c.G / 255.0, 3) + ' ' + FixedToCText(c.B / 255.0, 3);
-  if (known.size() >= 64) known.clear();
-  return known.emplace(Color, std::move(text)).first->second;
+  const auto put = [&Out](Integer channel) {
+    Out.append(kChannels[static_cast<std::size_t>(channel)].data(), sizeof(TChannelText));
+  };
+  put(c.R);
+  Out += ' ';
+  put(c.G);
+  Out += ' ';
+  put(c.B);
+}
+
+String ColorToPDF(TColor Color) {
+  String text;
+  AppendColorToPDF(text, Color);
+  return text;
 }
 
 void AppendFloatToPDF(String& Out, Double x) {

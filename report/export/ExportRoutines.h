@@ -68,7 +68,10 @@ bool ExtractHyperlink(const String& s, String& Address);
 String ColorToHTML(TColor Color);
 String ColorToDigits(TColor Color);
 String ColorToMaskRange(TColor Color);
+// "r g b", each channel as "0.000" of its 255ths.
 String ColorToPDF(TColor Color);
+// The same, appended to Out.
+void AppendColorToPDF(String& Out, TColor Color);
 // x as "#0.0###" with "." as the decimal separator.
 String FloatToPDF(Double x);
 // The same, appended to Out.

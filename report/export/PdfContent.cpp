@@ -52,6 +52,10 @@ class TLine {
     text_.append(s);
     return *this;
   }
+  TLine& Color(TColor color) {
+    AppendColorToPDF(text_, color);
+    return *this;
+  }
   // "(text)" with the string's special characters escaped.
   TLine& Quoted(const String& s) {
     text_ += '(';
@@ -96,9 +100,19 @@ bool IsImageKind(const TReportItem& item, bool richTextAsImage) {
          (item.Kind == rkRichText && richTextAsImage);
 }
 
-bool MakesLink(const TReportTextItem& item) {
-  return item.Kind == rkText && !item.IsMemo && UpperCase(item.Text).find("HTTP://") != String::npos;
+// Whether the text holds "http://" in any case (ASCII letters only, as UpperCase folds them).
+bool ContainsHttpPrefix(std::string_view text) {
+  static constexpr std::string_view kPrefix = "http://";
+  for (std::size_t at = text.find_first_of("hH"); at != std::string_view::npos && text.size() - at >= kPrefix.size();
+       at = text.find_first_of("hH", at + 1)) {
+    std::size_t n = 1;
+    while (n < kPrefix.size() && (text[at + n] | (kPrefix[n] >= 'a' ? 0x20 : 0)) == kPrefix[n]) ++n;
+    if (n == kPrefix.size()) return true;
+  }
+  return false;
 }
+
+bool MakesLink(const TReportTextItem& item) { return item.Kind == rkText && !item.IsMemo && ContainsHttpPrefix(item.Text); }
 
 // The lines of a text broken at CR, each with the LF that follows it.
 std::vector<String> TextLines(const String& text) {
@@ -235,22 +249,21 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
   const Integer leading = LineHeight(font) + MicronsToPoints(Item.Leading) - 1;
   underlines_.clear();
 
-  String text;
+  String wrapped;
   if (Item.IsMemo || Item.WordWrap) {
-    for (int n = 0; n < Item.WrappedText()->Count(); ++n) text += Item.WrappedText()->Strings(n) + "\r\n";
-    text = ReplaceText(text, String{'$', static_cast<char>(0xB6)}, "");
-  } else {
-    text = Item.Text;
+    for (int n = 0; n < Item.WrappedText()->Count(); ++n) wrapped += Item.WrappedText()->Strings(n) + "\r\n";
+    wrapped = ReplaceText(wrapped, String{'$', static_cast<char>(0xB6)}, "");
   }
+  const String& text = Item.IsMemo || Item.WordWrap ? wrapped : Item.Text;
 
   if (!Item.Transparent) {
     CloseTextRun(true, false);
     WriteString("q");
-    WriteString(TLine(line_).S(ColorToPDF(Item.Color)).S(" rg"));
+    WriteString(TLine(line_).Color(Item.Color).S(" rg"));
     WriteString(TLine(line_).P(x, yTop - h).S(" ").P(w + 2, h).S(" re"));
     WriteString("f");
     WriteString("Q");
-    WriteString(ColorToPDF(clBlack) + " rg");
+    WriteString(TLine(line_).Color(clBlack).S(" rg"));
   }
   const bool clipped = !Item.IsMemo && !Item.AutoSize;
   if (clipped) {
@@ -271,7 +284,7 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
     lastFont_.clear();
     lastLeading_.clear();
   }
-  WriteTextStateLine(lastColor_, TLine(line_).S(ColorToPDF(font.Color())).S(" rg"));
+  WriteTextStateLine(lastColor_, TLine(line_).Color(font.Color()).S(" rg"));
   WriteTextStateLine(lastFont_, TLine(line_).S("/F").I(RegisterFont(font)).S(" ").I(static_cast<Int64>(s)).S(" Tf"));
   WriteTextStateLine(lastLeading_, TLine(line_).I(leading).S(" TL"));
 
