@@ -134,22 +134,20 @@ std::vector<String> TextLines(const String& text) {
 // --- Font measures, once per face, style and size -------------------------------------------
 
 Double TPDFFormat::TextWidth(TFont& Font, const String& Text) {
-  const String identity = FontIdentity(Font);
-  auto known = glyphWidths_.find(identity);
-  if (known == glyphWidths_.end())
-    known = glyphWidths_.emplace(identity, GlyphWidths(Font.Name(), Font.Style(), 0, 255, CharsetCodePage(FontCharset(Font))))
-                .first;
-  const std::vector<Integer>& widths = known->second;
+  std::vector<Integer>& widths = MeasuresOf(Font).Widths;
+  if (widths.empty()) widths = GlyphWidths(Font.Name(), Font.Style(), 0, 255, CharsetCodePage(FontCharset(Font)));
   Double total = 0;
   for (unsigned char c : Text) total += widths[c];
   return total * std::abs(Font.Size()) / 1000;
 }
 
 Integer TPDFFormat::LineHeight(TFont& Font) {
-  const String key = FontIdentity(Font) + '\x01' + std::to_string(Font.Height());
-  auto known = lineHeights_.find(key);
-  if (known == lineHeights_.end()) known = lineHeights_.emplace(key, FontLineHeight(Font)).first;
-  return known->second;
+  std::vector<std::pair<Integer, Integer>>& heights = MeasuresOf(Font).LineHeights;
+  const Integer height = Font.Height();
+  for (const auto& [fontHeight, lineHeight] : heights)
+    if (fontHeight == height) return lineHeight;
+  heights.emplace_back(height, FontLineHeight(Font));
+  return heights.back().second;
 }
 
 // --- First pass --------------------------------------------------------------------------

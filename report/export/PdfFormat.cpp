@@ -92,9 +92,8 @@ void TPDFFormat::BeginDocument() {
   imageObjects_.clear();
   preparedImages_.clear();
   pageNodes_.clear();
-  fontIndexes_.clear();
-  glyphWidths_.clear();
-  lineHeights_.clear();
+  fontMeasures_.clear();
+  lastMeasures_ = nullptr;
   xrefEntries_.clear();
   pageAnnotations_.clear();
   pageImages_.clear();
@@ -159,9 +158,8 @@ void TPDFFormat::FreeDocumentState() {
   String().swap(stream_);
   fontTable_.clear();
   fontKeys_.clear();
-  fontIndexes_.clear();
-  glyphWidths_.clear();
-  lineHeights_.clear();
+  fontMeasures_.clear();
+  lastMeasures_ = nullptr;
   imageObjects_.clear();
   preparedImages_.clear();
   xrefEntries_.clear();

@@ -85,6 +85,14 @@ class TPDFFormat : public TExtraFormat {
 
   // A font's face, style and charset, which its widths and resource depend on.
   static String FontIdentity(TFont& Font);
+  // What the pages ask of one font identity: its resource index (-1 until registered), its
+  // widths per byte (empty until measured) and its line heights by font height.
+  struct TFontMeasures {
+    Integer Index = -1;
+    std::vector<Integer> Widths;
+    std::vector<std::pair<Integer, Integer>> LineHeights;
+  };
+  TFontMeasures& MeasuresOf(TFont& Font);
   Integer AddFont(TFont& Font);
   // The text's width in points with its font's widths; the font's line height in points.
   Double TextWidth(TFont& Font, const String& Text);
@@ -134,10 +142,13 @@ class TPDFFormat : public TExtraFormat {
   std::unique_ptr<TDeflater> deflater_;
   std::vector<TFontInfo> fontTable_;
   std::unordered_map<String, Integer> fontKeys_;  // the table's positions by key
-  // Measures by face, style and charset (and size): asked for by every text.
-  std::unordered_map<String, Integer> fontIndexes_;
-  std::unordered_map<String, std::vector<Integer>> glyphWidths_;
-  std::unordered_map<String, Integer> lineHeights_;
+  // Measures by face, style and charset: asked for by every text, mostly for the font the
+  // text before asked for, which is kept at hand (the map's entries stay where they are).
+  std::unordered_map<String, TFontMeasures> fontMeasures_;
+  TFontMeasures* lastMeasures_ = nullptr;
+  String lastMeasuredName_;
+  Byte lastMeasuredStyle_ = 0;
+  Byte lastMeasuredCharset_ = 0;
   std::vector<TXrefEntry> xrefEntries_;
   std::vector<Integer> pageAnnotations_;
   // The image objects the page draws, in item order; 0 for a picture that cannot be drawn.
