@@ -36,8 +36,8 @@ void TPDFFormat::Emit(std::string_view Bytes, bool LineEnd) {
   static constexpr std::string_view kLineEnd = "\r\n";
   const bool addLineEnd = LineEnd && !(streamBuffering_ && rawBuffering_);
   if (streamBuffering_) {
-    stream_.append(Bytes);  // counted when the stream is flushed
-    if (addLineEnd) stream_.append(kLineEnd);
+    stream_.Append(Bytes);  // counted when the stream is flushed
+    if (addLineEnd) stream_.Append(kLineEnd);
     return;
   }
   assert(Stream);
@@ -64,8 +64,8 @@ void TPDFFormat::BeginStreamBuffer(bool Raw) {
 void TPDFFormat::FlushStream(Integer ObjectNumber) {
   streamBuffering_ = false;
   rawBuffering_ = false;
-  const std::span<char> packed = deflater_->Compress(stream_);
-  stream_.clear();
+  const std::span<char> packed = deflater_->Compress(stream_.View());
+  stream_.Clear();
   encryption_->EncryptBytes(packed.data(), packed.size(), ObjectNumber, 0);
   Emit({packed.data(), packed.size()}, true);
 }
@@ -107,7 +107,7 @@ void TPDFFormat::BeginDocument() {
   // the time.
   deflater_ = std::make_unique<TDeflater>(options_->FastCompression ? TCompressionLevel::clFastest
                                                                     : TCompressionLevel::clDefault);
-  stream_.clear();
+  stream_.Clear();
 
   nextObject_ = kFirstFreeObject;
   fileOffset_ = 0;
@@ -155,7 +155,8 @@ void TPDFFormat::AbandonDocument() {
 void TPDFFormat::FreeDocumentState() {
   encryption_.reset();
   deflater_.reset();
-  String().swap(stream_);
+  stream_.Release();
+  line_.Release();
   fontTable_.clear();
   fontKeys_.clear();
   fontMeasures_.clear();

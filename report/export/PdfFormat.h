@@ -8,11 +8,13 @@
 // streams go through the document's security handler, which changes nothing when inactive.
 #pragma once
 
+#include <cassert>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "report/export/ByteBuffer.h"
 #include "report/export/Deflater.h"
 #include "report/export/ExtraFormat.h"
 #include "report/export/PdfEncryption.h"
@@ -115,7 +117,16 @@ class TPDFFormat : public TExtraFormat {
   void WriteTabbedText(TReportTextItem& Item, const String& Text, Double x, Double y, TFont& Font);
   void CloseTextRun(bool Close, bool Reopen);
   // The colour, font and leading lines, each only when it changed in this text object.
-  void WriteTextStateLine(String& Last, const String& Line);
+  void WriteTextStateLine(String& Last, std::string_view Line);
+  // The content pass writes straight into the open stream.
+  TByteBuffer& Content() {
+    assert(streamBuffering_ && !rawBuffering_);
+    return stream_;
+  }
+  void ContentLine(std::string_view Line) {
+    Content().Append(Line);
+    stream_.Append("\r\n");
+  }
   void QuarterEllipseCurve(Double x0, Double y0, Double x1, Double y1, Double rx, Double ry);
   void EllipsePath(Double x, Double yTop, Double w, Double h);
   void RoundRectPath(Double x, Double yTop, Double w, Double h, Double rx, Double ry);
@@ -132,13 +143,13 @@ class TPDFFormat : public TExtraFormat {
   String lastColor_, lastFont_, lastLeading_;
   Double runBase_ = 0, runEnd_ = 0;
   std::vector<TUnderline> underlines_;
-  String line_;  // the content line being built, reused
+  TByteBuffer line_;  // a text state line being built, reused
 
   std::unique_ptr<TPDFFormatOptions> options_ = std::make_unique<TPDFFormatOptions>();
   std::unique_ptr<TPDFEncryption> encryption_;
   // The open stream's bytes, and the deflater that packs them; both kept for the document's
   // next stream.
-  String stream_;
+  TByteBuffer stream_;
   std::unique_ptr<TDeflater> deflater_;
   std::vector<TFontInfo> fontTable_;
   std::unordered_map<String, Integer> fontKeys_;  // the table's positions by key
