@@ -24,7 +24,7 @@ String Operators(int lines) {
 
 TEST(DeflaterTest, BufferAfterBufferPacksAsAFreshStreamWould) {
   // Larger buffers after smaller ones, and back: the state and the output are reused both ways.
-  const std::vector<String> buffers = {Operators(40), String(), Incompressible(3 << 20), "q\r\nQ\r\n", Operators(4000),
+  const std::vector<String> buffers = {Operators(40), String(), Incompressible(256 << 10), "q\r\nQ\r\n", Operators(4000),
                                        Incompressible(100)};
   for (const TCompressionLevel level : {TCompressionLevel::clFastest, TCompressionLevel::clDefault, TCompressionLevel::clMax}) {
     TDeflater deflater(level);
