@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 #include "platform/gui/BitmapCanvas.h"
 #include "platform/gui/DeviceCaps.h"
@@ -252,46 +252,67 @@ String ColorToMaskRange(TColor Color) {
 // A PDF writes numbers by the thousand: they are printed directly, never through the C
 // library's locale. c / 255 never lies half way between two thousandths, so printing rounds it
 // as the "0.000" picture does.
-String ColorToPDF(TColor Color) {
-  // A page writes the same few colours over and over: each thread keeps the last ones.
-  thread_local std::unordered_map<TColor, String> known;
-  if (const auto found = known.find(Color); found != known.end()) return found->second;
+char* WriteColorToPDF(char* At, TColor Color) {
+  // Every text asks for its colour: the 256 channel values are printed once.
+  using TChannelText = std::array<char, 5>;
+  static const std::array<TChannelText, 256> kChannels = [] {
+    std::array<TChannelText, 256> texts{};
+    for (std::size_t v = 0; v < texts.size(); ++v) {
+      const String text = FixedToCText(static_cast<double>(v) / 255.0, 3);
+      std::copy_n(text.begin(), texts[v].size(), texts[v].begin());
+    }
+    return texts;
+  }();
   const TRgb c = RgbOf(Color);
-  String text =
-      FixedToCText(c.R / 255.0, 3) + ' ' + FixedToCText(c.G / 255.0, 3) + ' ' + FixedToCText(c.B / 255.0, 3);
-  if (known.size() >= 64) known.clear();
-  return known.emplace(Color, std::move(text)).first->second;
+  const auto put = [&At](Integer channel) {
+    At = std::copy_n(kChannels[static_cast<std::size_t>(channel)].begin(), sizeof(TChannelText), At);
+  };
+  put(c.R);
+  *At++ = ' ';
+  put(c.G);
+  *At++ = ' ';
+  put(c.B);
+  return At;
 }
 
-void AppendFloatToPDF(String& Out, Double x) {
+void AppendColorToPDF(String& Out, TColor Color) {
+  char text[kPDFColorLength];
+  Out.append(text, WriteColorToPDF(text, Color));
+}
+
+String ColorToPDF(TColor Color) {
+  String text;
+  AppendColorToPDF(text, Color);
+  return text;
+}
+
+char* WriteFloatToPDF(char* At, Double x) {
   // The picture rounds the exact value half away from zero. Scaling by 10,000 rounds too, but
   // never across a half: unless the scaled value lies exactly half way (or the number is tiny,
   // huge or not finite, where the picture decides the text), rounding it gives the digits.
   const Double scaled = std::abs(x) * 10000;
-  if (!std::isfinite(x) || scaled < 0.5 || scaled >= 1e15 || scaled - std::floor(scaled) == 0.5) {
-    Out += FormatFloat("#0.0###", x, PointSettings());
-    return;
-  }
-  auto units = static_cast<std::uint64_t>(scaled);
-  if (scaled - static_cast<Double>(units) > 0.5) ++units;
-  char text[32];
-  char* end = text + sizeof text;
-  char* at = end;
-  std::uint64_t fraction = units % 10000;
+  if (!(scaled >= 0.5 && scaled < 1e15)) return nullptr;  // NaN fails both
+  const auto truncated = static_cast<std::uint64_t>(scaled);
+  const Double rest = scaled - static_cast<Double>(truncated);
+  if (rest == 0.5) return nullptr;
+  const std::uint64_t units = truncated + (rest > 0.5 ? 1 : 0);
+  if (x < 0) *At++ = '-';
+  At = std::to_chars(At, At + 20, units / 10000).ptr;
+  *At++ = '.';
+  const auto fraction = static_cast<unsigned>(units % 10000);
+  At[0] = static_cast<char>('0' + fraction / 1000);
+  At[1] = static_cast<char>('0' + fraction / 100 % 10);
+  At[2] = static_cast<char>('0' + fraction / 10 % 10);
+  At[3] = static_cast<char>('0' + fraction % 10);
   int digits = 4;
-  while (digits > 1 && fraction % 10 == 0) {  // "#0.0###": trailing zeros go, one digit stays
-    fraction /= 10;
-    --digits;
-  }
-  for (int i = 0; i < digits; ++i, fraction /= 10) *--at = static_cast<char>('0' + fraction % 10);
-  *--at = '.';
-  std::uint64_t whole = units / 10000;
-  do {
-    *--at = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  if (x < 0) *--at = '-';
-  Out.append(at, end);
+  while (digits > 1 && At[digits - 1] == '0') --digits;  // "#0.0###": trailing zeros go, one digit stays
+  return At + digits;
+}
+
+void AppendFloatToPDF(String& Out, Double x) {
+  char text[kPDFNumberRoom];
+  if (const char* end = WriteFloatToPDF(text, x)) Out.append(text, static_cast<std::size_t>(end - text));
+  else Out += FormatFloat("#0.0###", x, PointSettings());
 }
 
 String FloatToPDF(Double x) {

@@ -68,11 +68,21 @@ bool ExtractHyperlink(const String& s, String& Address);
 String ColorToHTML(TColor Color);
 String ColorToDigits(TColor Color);
 String ColorToMaskRange(TColor Color);
+// "r g b", each channel as "0.000" of its 255ths.
 String ColorToPDF(TColor Color);
+// The same, appended to Out, or written at At (kPDFColorLength bytes; the end is returned).
+void AppendColorToPDF(String& Out, TColor Color);
+constexpr std::size_t kPDFColorLength = 17;
+char* WriteColorToPDF(char* At, TColor Color);
 // x as "#0.0###" with "." as the decimal separator.
 String FloatToPDF(Double x);
 // The same, appended to Out.
 void AppendFloatToPDF(String& Out, Double x);
+// The same written at At, which has kPDFNumberRoom bytes of room; the end of the number, or
+// null (nothing written) for a number only the picture writes: huge, tiny, half way or not
+// finite.
+constexpr std::size_t kPDFNumberRoom = 32;
+char* WriteFloatToPDF(char* At, Double x);
 
 Integer FontLineHeight(TFont& Font);
 // With the widths of the characters the bytes stand for in the ANSI code page.

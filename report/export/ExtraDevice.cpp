@@ -96,8 +96,9 @@ class TPageItemConverter {
     item.WordWrap = aText->WordWrap();
     item.Color = aText->Color();
     item.Transparent = aText->Transparent();
-    item.TabStopPositions()->Assign(aText->TabStopPositions());
-    item.WrappedText()->Assign(aText->WrappedText());
+    // Most texts have neither list: a new item's lists are already empty.
+    if (aText->TabStopPositions()->Count() > 0) item.TabStopPositions()->Assign(aText->TabStopPositions());
+    if (aText->WrappedText()->Count() > 0) item.WrappedText()->Assign(aText->WrappedText());
     item.DataKind = DataKindOf(aText->DataType());
     item.Alignment = AlignmentOf(aText->TextAlignment());
     if (IsCheckBoxText(*aText->Font(), aText->Text())) item.Kind = rkCheckBox;

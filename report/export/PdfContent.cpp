@@ -16,6 +16,7 @@
 #include "platform/runtime/NumberText.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/export/ByteBuffer.h"
 #include "report/export/ExportRoutines.h"
 #include "report/export/PdfFormat.h"
 
@@ -30,42 +31,50 @@ String CurveNumber(Double x) { return FixedToCText(x, 3); }
 
 Double Points(Integer microns) { return MicronsToPointsExact(microns); }
 
-// A content line built in a reused buffer, numbers written in place.
+// A content line written straight into a byte buffer, numbers in place; End adds the line end.
 class TLine {
  public:
-  explicit TLine(String& Text) : text_(Text) { text_.clear(); }
+  explicit TLine(TByteBuffer& Out) : out_(Out) {}
   TLine& N(Double x) {
-    AppendFloatToPDF(text_, x);
+    if (const char* end = WriteFloatToPDF(out_.Room(kPDFNumberRoom), x)) out_.Commit(end);
+    else out_.Append(FloatToPDF(x));
     return *this;
   }
   TLine& I(Int64 n) {
-    char digits[24];
-    text_.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    constexpr std::size_t kRoom = 24;
+    char* at = out_.Room(kRoom);
+    out_.Commit(std::to_chars(at, at + kRoom, n).ptr);
     return *this;
   }
   TLine& P(Double x, Double y) {
     N(x);
-    text_ += ' ';
+    S(" ");
     return N(y);
   }
   TLine& S(std::string_view s) {
-    text_.append(s);
+    out_.Append(s);
+    return *this;
+  }
+  TLine& Color(TColor color) {
+    out_.Commit(WriteColorToPDF(out_.Room(kPDFColorLength), color));
     return *this;
   }
   // "(text)" with the string's special characters escaped.
   TLine& Quoted(const String& s) {
-    text_ += '(';
+    char* at = out_.Room(2 * s.size() + 2);
+    *at++ = '(';
     for (char c : s) {
-      if (c == '(' || c == ')' || c == '\\') text_ += '\\';
-      text_ += c;
+      if (c == '(' || c == ')' || c == '\\') *at++ = '\\';
+      *at++ = c;
     }
-    text_ += ')';
+    *at++ = ')';
+    out_.Commit(at);
     return *this;
   }
-  operator const String&() const { return text_; }
+  void End() { S("\r\n"); }
 
  private:
-  String& text_;
+  TByteBuffer& out_;
 };
 
 bool IsBlack(TColor color) { return (ColorToRGB(color) & 0xFFFFFF) == 0; }
@@ -96,9 +105,19 @@ bool IsImageKind(const TReportItem& item, bool richTextAsImage) {
          (item.Kind == rkRichText && richTextAsImage);
 }
 
-bool MakesLink(const TReportTextItem& item) {
-  return item.Kind == rkText && !item.IsMemo && UpperCase(item.Text).find("HTTP://") != String::npos;
+// Whether the text holds "http://" in any case (ASCII letters only, as UpperCase folds them).
+bool ContainsHttpPrefix(std::string_view text) {
+  static constexpr std::string_view kPrefix = "http://";
+  for (std::size_t at = text.find_first_of("hH"); at != std::string_view::npos && text.size() - at >= kPrefix.size();
+       at = text.find_first_of("hH", at + 1)) {
+    std::size_t n = 1;
+    while (n < kPrefix.size() && (text[at + n] | (kPrefix[n] >= 'a' ? 0x20 : 0)) == kPrefix[n]) ++n;
+    if (n == kPrefix.size()) return true;
+  }
+  return false;
 }
+
+bool MakesLink(const TReportTextItem& item) { return item.Kind == rkText && !item.IsMemo && ContainsHttpPrefix(item.Text); }
 
 // The lines of a text broken at CR, each with the LF that follows it.
 std::vector<String> TextLines(const String& text) {
@@ -120,22 +139,20 @@ std::vector<String> TextLines(const String& text) {
 // --- Font measures, once per face, style and size -------------------------------------------
 
 Double TPDFFormat::TextWidth(TFont& Font, const String& Text) {
-  const String identity = FontIdentity(Font);
-  auto known = glyphWidths_.find(identity);
-  if (known == glyphWidths_.end())
-    known = glyphWidths_.emplace(identity, GlyphWidths(Font.Name(), Font.Style(), 0, 255, CharsetCodePage(FontCharset(Font))))
-                .first;
-  const std::vector<Integer>& widths = known->second;
+  std::vector<Integer>& widths = MeasuresOf(Font).Widths;
+  if (widths.empty()) widths = GlyphWidths(Font.Name(), Font.Style(), 0, 255, CharsetCodePage(FontCharset(Font)));
   Double total = 0;
   for (unsigned char c : Text) total += widths[c];
   return total * std::abs(Font.Size()) / 1000;
 }
 
 Integer TPDFFormat::LineHeight(TFont& Font) {
-  const String key = FontIdentity(Font) + '\x01' + std::to_string(Font.Height());
-  auto known = lineHeights_.find(key);
-  if (known == lineHeights_.end()) known = lineHeights_.emplace(key, FontLineHeight(Font)).first;
-  return known->second;
+  std::vector<std::pair<Integer, Integer>>& heights = MeasuresOf(Font).LineHeights;
+  const Integer height = Font.Height();
+  for (const auto& [fontHeight, lineHeight] : heights)
+    if (fontHeight == height) return lineHeight;
+  heights.emplace_back(height, FontLineHeight(Font));
+  return heights.back().second;
 }
 
 // --- First pass --------------------------------------------------------------------------
@@ -205,24 +222,24 @@ void TPDFFormat::WritePageContent(TReportItemList& List) {
 void TPDFFormat::CloseTextRun(bool Close, bool Reopen) {
   if (textState_ == 0) return;
   if (textState_ == 2) {
-    WriteString("]TJ");
+    ContentLine("]TJ");
     textState_ = 1;
   }
   if (Close) {
-    WriteString("ET");
+    ContentLine("ET");
     textState_ = 0;
     if (Reopen) {
-      WriteString("BT");
+      ContentLine("BT");
       textState_ = 1;
     }
   }
 }
 
-void TPDFFormat::WriteTextStateLine(String& Last, const String& Line) {
+void TPDFFormat::WriteTextStateLine(String& Last, std::string_view Line) {
   if (Line == Last) return;
   if (textState_ == 2) CloseTextRun(true, true);
-  WriteString(Line);
-  Last = Line;
+  ContentLine(Line);
+  Last.assign(Line);
 }
 
 void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
@@ -235,45 +252,51 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
   const Integer leading = LineHeight(font) + MicronsToPoints(Item.Leading) - 1;
   underlines_.clear();
 
-  String text;
+  String wrapped;
   if (Item.IsMemo || Item.WordWrap) {
-    for (int n = 0; n < Item.WrappedText()->Count(); ++n) text += Item.WrappedText()->Strings(n) + "\r\n";
-    text = ReplaceText(text, String{'$', static_cast<char>(0xB6)}, "");
-  } else {
-    text = Item.Text;
+    for (int n = 0; n < Item.WrappedText()->Count(); ++n) wrapped += Item.WrappedText()->Strings(n) + "\r\n";
+    wrapped = ReplaceText(wrapped, String{'$', static_cast<char>(0xB6)}, "");
   }
+  const String& text = Item.IsMemo || Item.WordWrap ? wrapped : Item.Text;
 
+  TByteBuffer& content = Content();
   if (!Item.Transparent) {
     CloseTextRun(true, false);
-    WriteString("q");
-    WriteString(TLine(line_).S(ColorToPDF(Item.Color)).S(" rg"));
-    WriteString(TLine(line_).P(x, yTop - h).S(" ").P(w + 2, h).S(" re"));
-    WriteString("f");
-    WriteString("Q");
-    WriteString(ColorToPDF(clBlack) + " rg");
+    ContentLine("q");
+    TLine(content).Color(Item.Color).S(" rg").End();
+    TLine(content).P(x, yTop - h).S(" ").P(w + 2, h).S(" re").End();
+    ContentLine("f");
+    ContentLine("Q");
+    TLine(content).Color(clBlack).S(" rg").End();
   }
   const bool clipped = !Item.IsMemo && !Item.AutoSize;
   if (clipped) {
     CloseTextRun(true, false);
-    WriteString("q");
-    WriteString(TLine(line_).P(x, yTop).S(" m"));
-    WriteString(TLine(line_).P(x + w, yTop).S(" l"));
-    WriteString(TLine(line_).P(x + w, yTop - h - 5).S(" l"));
-    WriteString(TLine(line_).P(x, yTop - h - 5).S(" l"));
-    WriteString(TLine(line_).P(x, yTop).S(" l"));
-    WriteString("W");
-    WriteString("n");
+    ContentLine("q");
+    TLine(content).P(x, yTop).S(" m").End();
+    TLine(content).P(x + w, yTop).S(" l").End();
+    TLine(content).P(x + w, yTop - h - 5).S(" l").End();
+    TLine(content).P(x, yTop - h - 5).S(" l").End();
+    TLine(content).P(x, yTop).S(" l").End();
+    ContentLine("W");
+    ContentLine("n");
   }
   if (textState_ == 0) {
-    WriteString("BT");
+    ContentLine("BT");
     textState_ = 1;
     lastColor_.clear();
     lastFont_.clear();
     lastLeading_.clear();
   }
-  WriteTextStateLine(lastColor_, TLine(line_).S(ColorToPDF(font.Color())).S(" rg"));
-  WriteTextStateLine(lastFont_, TLine(line_).S("/F").I(RegisterFont(font)).S(" ").I(static_cast<Int64>(s)).S(" Tf"));
-  WriteTextStateLine(lastLeading_, TLine(line_).I(leading).S(" TL"));
+  line_.Clear();
+  TLine(line_).Color(font.Color()).S(" rg");
+  WriteTextStateLine(lastColor_, line_.View());
+  line_.Clear();
+  TLine(line_).S("/F").I(RegisterFont(font)).S(" ").I(static_cast<Int64>(s)).S(" Tf");
+  WriteTextStateLine(lastFont_, line_.View());
+  line_.Clear();
+  TLine(line_).I(leading).S(" TL");
+  WriteTextStateLine(lastLeading_, line_.View());
 
   const bool tabbed = Item.IsMemo && (Item.TabStopPositions()->Count() > 0 || text.find('\t') != String::npos);
   if (tabbed) {
@@ -300,8 +323,8 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
     const Double tw = TextWidth(font, text);
     const Double start = Item.Alignment == 2 ? x + w - tw : Item.Alignment == 1 ? (w - tw) / 2 + x : x0;
     const auto openArray = [&] {
-      WriteString(TLine(line_).P(start, base).S(" Td"));
-      WriteRaw("[");
+      TLine(content).P(start, base).S(" Td").End();
+      content.Append("[");
       runBase_ = base;
       runEnd_ = start;
       textState_ = 2;
@@ -312,9 +335,9 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
       CloseTextRun(true, true);
       openArray();
     }
-    TLine run(line_);
+    TLine run(content);
     if (std::abs(start - runEnd_) >= 0.001) run.N(-(start - runEnd_) * 1000 / s);
-    WriteRaw(run.Quoted(text));
+    run.Quoted(text);
     runEnd_ = start + tw;
     underlines_.push_back({start, base - 2, start + tw});
   }

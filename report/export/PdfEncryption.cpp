@@ -60,8 +60,12 @@ String TPDFEncryption::EncryptionDictionary() const {
 }
 
 void TPDFEncryption::EncryptStream(TMemoryStream& Stream, Integer ObjectNumber, Integer Generation) const {
-  if (!prepared_ || Stream.Size() == 0) return;
-  TRc4(ObjectKey(ObjectNumber, Generation)).Apply(Stream.Memory(), static_cast<std::size_t>(Stream.Size()));
+  EncryptBytes(Stream.Memory(), static_cast<std::size_t>(Stream.Size()), ObjectNumber, Generation);
+}
+
+void TPDFEncryption::EncryptBytes(void* Bytes, std::size_t Size, Integer ObjectNumber, Integer Generation) const {
+  if (!prepared_ || Size == 0) return;
+  TRc4(ObjectKey(ObjectNumber, Generation)).Apply(Bytes, Size);
 }
 
 String TPDFEncryption::EncryptString(const String& Bytes, Integer ObjectNumber, Integer Generation) const {

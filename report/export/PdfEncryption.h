@@ -25,6 +25,7 @@ class TPDFEncryption {
   String EncryptionDictionary() const;
   // The whole content, in place, under the object's key; unchanged unless prepared.
   void EncryptStream(TMemoryStream& Stream, Integer ObjectNumber, Integer Generation) const;
+  void EncryptBytes(void* Bytes, std::size_t Size, Integer ObjectNumber, Integer Generation) const;
   String EncryptString(const String& Bytes, Integer ObjectNumber, Integer Generation) const;
   // The 16 identifier bytes in upper-case hex; empty unless prepared.
   String IdentifierHex() const;

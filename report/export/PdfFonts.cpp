@@ -60,14 +60,22 @@ String TPDFFormat::FontIdentity(TFont& Font) {
   return Font.Name() + '\x01' + static_cast<char>(Font.Style().Bits()) + static_cast<char>(Font.Charset());
 }
 
+TPDFFormat::TFontMeasures& TPDFFormat::MeasuresOf(TFont& Font) {
+  if (lastMeasures_ && Font.Style().Bits() == lastMeasuredStyle_ && Font.Charset() == lastMeasuredCharset_ &&
+      Font.Name() == lastMeasuredName_)
+    return *lastMeasures_;
+  lastMeasures_ = &fontMeasures_[FontIdentity(Font)];
+  lastMeasuredName_ = Font.Name();
+  lastMeasuredStyle_ = Font.Style().Bits();
+  lastMeasuredCharset_ = Font.Charset();
+  return *lastMeasures_;
+}
+
 Integer TPDFFormat::RegisterFont(TFont& Font) {
   // Every text registers its font: a face, style and charset met before skips the metrics.
-  const String identity = FontIdentity(Font);
-  const auto met = fontIndexes_.find(identity);
-  if (met != fontIndexes_.end()) return met->second;
-  const Integer index = AddFont(Font);
-  fontIndexes_.emplace(identity, index);
-  return index;
+  TFontMeasures& measures = MeasuresOf(Font);
+  if (measures.Index < 0) measures.Index = AddFont(Font);
+  return measures.Index;
 }
 
 Integer TPDFFormat::AddFont(TFont& Font) {

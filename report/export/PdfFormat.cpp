@@ -9,7 +9,6 @@
 
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateFormat.h"
-#include "platform/runtime/ZStreams.h"
 #include "report/export/ExportRoutines.h"
 
 namespace {
@@ -33,16 +32,17 @@ void TPDFFormat::WriteString(const String& Bytes) { Emit(Bytes, true); }
 
 void TPDFFormat::WriteRaw(const String& Bytes) { Emit(Bytes, false); }
 
-void TPDFFormat::Emit(const String& Bytes, bool LineEnd) {
-  static const String kLineEnd = "\r\n";
+void TPDFFormat::Emit(std::string_view Bytes, bool LineEnd) {
+  static constexpr std::string_view kLineEnd = "\r\n";
   const bool addLineEnd = LineEnd && !(streamBuffering_ && rawBuffering_);
   if (streamBuffering_) {
-    WriteToBuffer(Bytes);  // counted when the stream is flushed
-    if (addLineEnd) WriteToBuffer(kLineEnd);
+    stream_.Append(Bytes);  // counted when the stream is flushed
+    if (addLineEnd) stream_.Append(kLineEnd);
     return;
   }
-  inherited::WriteString(Bytes);
-  if (addLineEnd) inherited::WriteString(kLineEnd);
+  assert(Stream);
+  if (!Bytes.empty()) Stream->WriteBuffer(Bytes.data(), static_cast<Integer>(Bytes.size()));
+  if (addLineEnd) Stream->WriteBuffer(kLineEnd.data(), static_cast<Integer>(kLineEnd.size()));
   const auto size = static_cast<Int64>(Bytes.size() + (addLineEnd ? kLineEnd.size() : 0));
   fileOffset_ += size;
   streamBytes_ += size;
@@ -64,19 +64,10 @@ void TPDFFormat::BeginStreamBuffer(bool Raw) {
 void TPDFFormat::FlushStream(Integer ObjectNumber) {
   streamBuffering_ = false;
   rawBuffering_ = false;
-  TMemoryStream& buffer = *Buffer();
-  TMemoryStream packed;
-  {
-    // zlib's default level packs a page's operators within a percent of its maximum, in half
-    // the time.
-    TCompressionStream deflater(options_->FastCompression ? TCompressionLevel::clFastest : TCompressionLevel::clDefault,
-                                packed);
-    if (buffer.Size() > 0) deflater.WriteBuffer(buffer.Memory(), static_cast<Integer>(buffer.Size()));
-    deflater.Finish();
-  }
-  buffer.Clear();
-  encryption_->EncryptStream(packed, ObjectNumber, 0);
-  WriteString(String(reinterpret_cast<const char*>(packed.Memory()), static_cast<std::size_t>(packed.Size())));
+  const std::span<char> packed = deflater_->Compress(stream_.View());
+  stream_.Clear();
+  encryption_->EncryptBytes(packed.data(), packed.size(), ObjectNumber, 0);
+  Emit({packed.data(), packed.size()}, true);
 }
 
 void TPDFFormat::EndStream(Integer ObjectNumber, Integer LengthObject) {
@@ -101,9 +92,8 @@ void TPDFFormat::BeginDocument() {
   imageObjects_.clear();
   preparedImages_.clear();
   pageNodes_.clear();
-  fontIndexes_.clear();
-  glyphWidths_.clear();
-  lineHeights_.clear();
+  fontMeasures_.clear();
+  lastMeasures_ = nullptr;
   xrefEntries_.clear();
   pageAnnotations_.clear();
   pageImages_.clear();
@@ -113,6 +103,11 @@ void TPDFFormat::BeginDocument() {
   encryption_->Permissions = options_->Permissions;
   encryption_->IdentifierSeed = options_->Title + options_->Creator + options_->Author + options_->Keywords;
   encryption_->Prepare();
+  // zlib's default level packs a page's operators within a percent of its maximum, in half
+  // the time.
+  deflater_ = std::make_unique<TDeflater>(options_->FastCompression ? TCompressionLevel::clFastest
+                                                                    : TCompressionLevel::clDefault);
+  stream_.Clear();
 
   nextObject_ = kFirstFreeObject;
   fileOffset_ = 0;
@@ -159,11 +154,13 @@ void TPDFFormat::AbandonDocument() {
 
 void TPDFFormat::FreeDocumentState() {
   encryption_.reset();
+  deflater_.reset();
+  stream_.Release();
+  line_.Release();
   fontTable_.clear();
   fontKeys_.clear();
-  fontIndexes_.clear();
-  glyphWidths_.clear();
-  lineHeights_.clear();
+  fontMeasures_.clear();
+  lastMeasures_ = nullptr;
   imageObjects_.clear();
   preparedImages_.clear();
   xrefEntries_.clear();

@@ -8,10 +8,14 @@
 // streams go through the document's security handler, which changes nothing when inactive.
 #pragma once
 
+#include <cassert>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "report/export/ByteBuffer.h"
+#include "report/export/Deflater.h"
 #include "report/export/ExtraFormat.h"
 #include "report/export/PdfEncryption.h"
 
@@ -55,9 +59,9 @@ class TPDFFormat : public TExtraFormat {
   Integer NewObjectNumber() { return nextObject_++; }
   // Notes the object's offset; called right before its header line.
   void AddXrefEntry(Integer ObjectNumber);
-  // Lines go to the scratch buffer until FlushStream; raw buffering adds no line ends.
+  // Lines go to the stream buffer until FlushStream; raw buffering adds no line ends.
   void BeginStreamBuffer(bool Raw = false);
-  // Deflates the buffer, encrypts it with the object's key and writes it as one line.
+  // Deflates the stream buffer, encrypts it with the object's key and writes it as one line.
   void FlushStream(Integer ObjectNumber);
   // Right after FlushStream: the stream's data bytes, as its length object states them.
   Int64 StreamLength() const { return streamBytes_ - 2; }
@@ -74,7 +78,7 @@ class TPDFFormat : public TExtraFormat {
     Int64 Offset = 0;
   };
 
-  void Emit(const String& Bytes, bool LineEnd);
+  void Emit(std::string_view Bytes, bool LineEnd);
   void WriteObjectHeader(Integer ObjectNumber);
   void WriteInformation();
   void WritePageTree();
@@ -83,6 +87,14 @@ class TPDFFormat : public TExtraFormat {
 
   // A font's face, style and charset, which its widths and resource depend on.
   static String FontIdentity(TFont& Font);
+  // What the pages ask of one font identity: its resource index (-1 until registered), its
+  // widths per byte (empty until measured) and its line heights by font height.
+  struct TFontMeasures {
+    Integer Index = -1;
+    std::vector<Integer> Widths;
+    std::vector<std::pair<Integer, Integer>> LineHeights;
+  };
+  TFontMeasures& MeasuresOf(TFont& Font);
   Integer AddFont(TFont& Font);
   // The text's width in points with its font's widths; the font's line height in points.
   Double TextWidth(TFont& Font, const String& Text);
@@ -105,7 +117,16 @@ class TPDFFormat : public TExtraFormat {
   void WriteTabbedText(TReportTextItem& Item, const String& Text, Double x, Double y, TFont& Font);
   void CloseTextRun(bool Close, bool Reopen);
   // The colour, font and leading lines, each only when it changed in this text object.
-  void WriteTextStateLine(String& Last, const String& Line);
+  void WriteTextStateLine(String& Last, std::string_view Line);
+  // The content pass writes straight into the open stream.
+  TByteBuffer& Content() {
+    assert(streamBuffering_ && !rawBuffering_);
+    return stream_;
+  }
+  void ContentLine(std::string_view Line) {
+    Content().Append(Line);
+    stream_.Append("\r\n");
+  }
   void QuarterEllipseCurve(Double x0, Double y0, Double x1, Double y1, Double rx, Double ry);
   void EllipsePath(Double x, Double yTop, Double w, Double h);
   void RoundRectPath(Double x, Double yTop, Double w, Double h, Double rx, Double ry);
@@ -122,16 +143,23 @@ class TPDFFormat : public TExtraFormat {
   String lastColor_, lastFont_, lastLeading_;
   Double runBase_ = 0, runEnd_ = 0;
   std::vector<TUnderline> underlines_;
-  String line_;  // the content line being built, reused
+  TByteBuffer line_;  // a text state line being built, reused
 
   std::unique_ptr<TPDFFormatOptions> options_ = std::make_unique<TPDFFormatOptions>();
   std::unique_ptr<TPDFEncryption> encryption_;
+  // The open stream's bytes, and the deflater that packs them; both kept for the document's
+  // next stream.
+  TByteBuffer stream_;
+  std::unique_ptr<TDeflater> deflater_;
   std::vector<TFontInfo> fontTable_;
   std::unordered_map<String, Integer> fontKeys_;  // the table's positions by key
-  // Measures by face, style and charset (and size): asked for by every text.
-  std::unordered_map<String, Integer> fontIndexes_;
-  std::unordered_map<String, std::vector<Integer>> glyphWidths_;
-  std::unordered_map<String, Integer> lineHeights_;
+  // Measures by face, style and charset: asked for by every text, mostly for the font the
+  // text before asked for, which is kept at hand (the map's entries stay where they are).
+  std::unordered_map<String, TFontMeasures> fontMeasures_;
+  TFontMeasures* lastMeasures_ = nullptr;
+  String lastMeasuredName_;
+  Byte lastMeasuredStyle_ = 0;
+  Byte lastMeasuredCharset_ = 0;
   std::vector<TXrefEntry> xrefEntries_;
   std::vector<Integer> pageAnnotations_;
   // The image objects the page draws, in item order; 0 for a picture that cannot be drawn.

@@ -37,20 +37,21 @@ class TReportTextItem : public TReportItem {
 
   bool AutoSize = false;
   Byte Alignment = 0;  // 0 left, 1 centre, 2 right
-  TFont* Font() const { return font_.get(); }
+  TFont* Font() const { return &font_; }
   String Text;
   Byte DataKind = 0;  // 0 text, 1 date or time, 3 integer, 4 floating or currency
   bool WordWrap = false;
   Integer TextWidth = 0;
   Integer Leading = 0;
-  TStringList* TabStopPositions() const { return tabStopPositions_.get(); }
-  TStringList* WrappedText() const { return wrappedText_.get(); }
+  TStringList* TabStopPositions() const { return &tabStopPositions_; }
+  TStringList* WrappedText() const { return &wrappedText_; }
   bool IsMemo = false;
 
  private:
-  std::unique_ptr<TFont> font_ = std::make_unique<TFont>();
-  std::unique_ptr<TStringList> tabStopPositions_ = std::make_unique<TStringList>();
-  std::unique_ptr<TStringList> wrappedText_ = std::make_unique<TStringList>();
+  // Held in the item, not beside it: a page makes and frees hundreds of text items.
+  mutable TFont font_;
+  mutable TStringList tabStopPositions_;
+  mutable TStringList wrappedText_;
 };
 
 class TReportShapeItem : public TReportItem {

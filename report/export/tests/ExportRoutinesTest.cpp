@@ -131,6 +131,9 @@ TEST(ExportRoutinesTest, Colours) {
     ASSERT_EQ(FloatToPDF(x), FormatFloat("#0.0###", x, point)) << microns;
     ASSERT_EQ(FloatToPDF(x / 7), FormatFloat("#0.0###", x / 7, point)) << microns;
   }
+  // And at the ends of the written digits' range: nought, tiny, huge.
+  for (const Double x : {0.0, -0.0, 0.00004, 0.00005, 0.000051, -0.00006, 0.99995, 99999999999.9999, 1e11, -3e14, 1e300})
+    EXPECT_EQ(FloatToPDF(x), FormatFloat("#0.0###", x, point)) << x;
 }
 
 TEST(ExportRoutinesTest, FontFacts) {
