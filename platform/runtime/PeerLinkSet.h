@@ -17,7 +17,8 @@
 
 #include <cassert>
 #include <cstddef>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 template <class T, class Access>
 class TPeerLinkSet {
@@ -111,6 +112,45 @@ class TPeerLinkSet {
     std::size_t back;  // the partner entry's number in the peer's set, or kHole and a drop count
   };
 
+  // The slots, the first of them held in place: most objects have one link or none (a draw
+  // command has its band), and those cost no allocation of their own.
+  class TSlots {
+   public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    TSlot& operator[](std::size_t i) { return data()[i]; }
+    const TSlot& operator[](std::size_t i) const { return data()[i]; }
+    TSlot& back() { return data()[size_ - 1]; }
+    const TSlot* begin() const { return data(); }
+    const TSlot* end() const { return data() + size_; }
+    void push_back(const TSlot& aSlot) {
+      if (size_ == capacity_) Grow();
+      data()[size_++] = aSlot;
+    }
+    void pop_back() { --size_; }
+    void resize(std::size_t aSize) { size_ = aSize; }  // never larger
+    // The first aCount slots go; the rest move to the front.
+    void erase_front(std::size_t aCount) {
+      std::memmove(data(), data() + aCount, (size_ - aCount) * sizeof(TSlot));
+      size_ -= aCount;
+    }
+
+   private:
+    TSlot* data() { return heap_ ? heap_.get() : &first_; }
+    const TSlot* data() const { return heap_ ? heap_.get() : &first_; }
+    void Grow() {
+      auto grown = std::make_unique_for_overwrite<TSlot[]>(2 * capacity_);
+      std::memcpy(grown.get(), data(), size_ * sizeof(TSlot));
+      heap_ = std::move(grown);
+      capacity_ *= 2;
+    }
+
+    std::unique_ptr<TSlot[]> heap_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 1;
+    TSlot first_{};
+  };
+
   // Holds the set's slots in place for one walk; the last walk to end lets the holes go.
   struct TWalk {
     TWalk(TPeerLinkSet& aSet, const bool& aOwnerAlive)
@@ -187,7 +227,7 @@ class TPeerLinkSet {
 
   // The leading holes go; the slots after them keep their numbers.
   void DropLead() const {
-    slots_.erase(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(lead_));
+    slots_.erase_front(lead_);
     base_ += lead_;
     holes_ -= lead_;
     lead_ = 0;
@@ -210,7 +250,7 @@ class TPeerLinkSet {
   }
 
   // Mutable so that At, a reader, may sweep first.
-  mutable std::vector<TSlot> slots_;
+  mutable TSlots slots_;
   mutable std::size_t base_ = 0;   // the number of slots_[0]
   mutable std::size_t holes_ = 0;  // among slots_, the leading ones included
   mutable std::size_t lead_ = 0;   // holes known to lead slots_
