@@ -26,17 +26,15 @@ void TppCommunicator::BeforeDestruction() {
 
 void TppCommunicator::SendRemoveNotices() {
   SendNotify(ppopRemove);
-  // The receivers forgot this object; it forgets them too, so that nothing is told twice.
+  // Links a receiver kept go from both sides, so that nothing is told twice and no receiver
+  // keeps this object.
   notifies_.Clear();
   subscribers_.Clear();
 }
 
 // ---- links -----------------------------------------------------------------------------
 
-void TppCommunicator::AddNotify(TppCommunicator* aObject) {
-  if (!aObject || aObject == this || !notifies_.Add(aObject)) return;
-  aObject->AddNotify(this);
-}
+void TppCommunicator::AddNotify(TppCommunicator* aObject) { TppPeerLinks::Link(this, aObject); }
 
 void TppCommunicator::RemoveNotify(TppCommunicator* aObject) {
   if (!aObject) return;
@@ -44,33 +42,24 @@ void TppCommunicator::RemoveNotify(TppCommunicator* aObject) {
   // subscriber is freed, and the next event would reach freed memory.
   DropSubscriber(aObject);
   aObject->DropSubscriber(this);
-  if (!IsLinked(aObject)) return;
   DropLink(aObject);
-  aObject->RemoveNotify(this);
 }
 
-void TppCommunicator::DropLink(TppCommunicator* aObject) { notifies_.Remove(aObject); }
+void TppCommunicator::DropLink(TppCommunicator* aObject) { TppPeerLinks::Unlink(this, aObject); }
 
 void TppCommunicator::DropSubscriber(TppCommunicator* aObject) { subscribers_.Remove(aObject); }
 
 void TppCommunicator::SendNotify(Byte aOperation) {
-  // Receivers may unlink (or be freed) while notified: walk the links present at the start
-  // and skip those that left meanwhile.
-  const std::vector<TppCommunicator*> links = notifies_.Slots();
+  // Receivers may link, unlink or free objects, this one too, while notified: the walk skips
+  // links dropped before their turn without following them, since their object may be gone.
   const std::shared_ptr<bool> alive = alive_;
-  for (std::size_t i = links.size(); i-- > 0;) {
-    if (!*alive) return;
-    if (!links[i] || !IsLinked(links[i])) continue;
-    links[i]->Notify(this, aOperation);
-  }
+  notifies_.WalkBack(*alive, [this, aOperation](TppCommunicator* c) { c->Notify(this, aOperation); });
 }
 
 TppCommunicator* TppCommunicator::GetNotify(int index) const { return notifies_.At(index); }
 
 bool TppCommunicator::LinkedObjectHandlesEvent(Integer aEventID) const {
-  const std::vector<TppCommunicator*>& links = notifies_.Slots();
-  return std::any_of(links.begin(), links.end(),
-                     [aEventID](TppCommunicator* c) { return c && c->EventNotifies().Contains(aEventID); });
+  return notifies_.Any([aEventID](TppCommunicator* c) { return c->EventNotifies().Contains(aEventID); });
 }
 
 void TppCommunicator::Notify(TppCommunicator* aCommunicator, Byte aOperation) {

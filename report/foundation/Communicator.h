@@ -10,6 +10,7 @@
 
 #include "platform/components/Component.h"
 #include "platform/runtime/LinkSet.h"
+#include "platform/runtime/PeerLinkSet.h"
 #include "report/foundation/EventIds.h"
 #include "report/foundation/ScriptRtti.h"
 
@@ -40,8 +41,14 @@ class TppEventIds {
   std::bitset<256> bits_;
 };
 
-// A communicator's links and subscribers, in the order they were made.
+// A communicator's subscribers, in the order they were made.
 using TppLinkList = TLinkSet<TppCommunicator>;
+
+// A communicator's links, in the order they were made: each end knows its partner's slot.
+struct TppLinksOf {
+  static TPeerLinkSet<TppCommunicator, TppLinksOf>& Of(TppCommunicator* aObject);
+};
+using TppPeerLinks = TPeerLinkSet<TppCommunicator, TppLinksOf>;
 
 // What the designer window offers its objects: the components of a class by name.
 class IppComponentProvider {
@@ -157,7 +164,7 @@ class TppCommunicator : public TComponent {
   }
 
  private:
-  bool IsLinked(TppCommunicator* aObject) const { return notifies_.Contains(aObject); }
+  friend struct TppLinksOf;
   bool IsSubscribed(TppCommunicator* aObject) const { return subscribers_.Contains(aObject); }
   // The base name plus the first number free among the owner's component and user names.
   String UniqueUserNameIn(TComponent* aComponent, TComponent* aOwner);
@@ -168,13 +175,15 @@ class TppCommunicator : public TComponent {
 
   TObject* designerLink_ = nullptr;
   Word flags_ = 0;
-  TppLinkList notifies_;
+  TppPeerLinks notifies_;
   TppLinkList subscribers_;
   TppEventIds eventNotifies_;
   String userName_;
   // Lets a broadcast notice that a subscriber freed this object.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+inline TppPeerLinks& TppLinksOf::Of(TppCommunicator* aObject) { return aObject->notifies_; }
 
 // A list of the components of one class by user name, for the designer's drop-downs: those
 // its designer offers, or else those of its owner and of the application's data modules.

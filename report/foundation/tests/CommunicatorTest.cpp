@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/gui/DataModule.h"
 #include "platform/runtime/SysUtils.h"
@@ -48,10 +49,12 @@ class TRecorder : public TppCommunicator {
     inherited::Notify(aCommunicator, aOperation);
     notices.push_back(aOperation);
     if (aOperation == ppopRemove) senders.push_back(aCommunicator->ClassName());
+    if (OnNotice) OnNotice(aCommunicator);
   }
   void FlagsChanged(Word aFlags) override { flagCalls.push_back(aFlags); }
 
   std::function<void(TObject* sender)> OnEvent;
+  std::function<void(TppCommunicator* sender)> OnNotice;
   std::vector<Byte> notices;
   std::vector<String> senders;  // the class of each destroyed sender
   std::vector<Word> flagCalls;
@@ -169,6 +172,25 @@ TEST(CommunicatorLinks, ReceiversOfTheDestructionNoticeSeeTheWholeSender) {
   }
   EXPECT_EQ(receiver.NotifyCount(), 0);
   EXPECT_EQ(senders.back(), "TppCommunicator");
+}
+
+// A criterion's field, its view and the criterion: the view, told that the field goes, frees the
+// criterion, which is linked to both and tells both in turn. The field's notices then pass over
+// the freed criterion without touching it, and nothing is told twice.
+TEST(CommunicatorLinks, AReceiverOfTheDestructionNoticeMayFreeAnotherReceiver) {
+  std::vector<String> log;
+  auto* field = new TppLabel(nullptr);
+  TRecorder view(nullptr, "view", &log);
+  auto* criterion = new TRecorder(nullptr, "criterion", &log);
+  criterion->AddNotify(field);
+  criterion->AddNotify(&view);
+  field->AddNotify(&view);  // the field's last link: told first
+  view.OnNotice = [&](TppCommunicator* sender) {
+    if (sender == field) delete std::exchange(criterion, nullptr);
+  };
+  delete field;
+  EXPECT_EQ(view.senders, (std::vector<String>{"TppLabel", "TRecorder"}));
+  EXPECT_EQ(view.NotifyCount(), 0);
 }
 
 TEST(CommunicatorEvents, DeliveredInSortKeyOrderWithParameters) {
