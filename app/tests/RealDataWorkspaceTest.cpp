@@ -122,6 +122,21 @@ class PayrollRealStoryTest : public SampleFoldersSuite {
   }
 };
 
+// The New dialog's gallery: the query wizard chosen, then OK with the pointer.
+void ChooseQueryWizard(TppNewDialog* aGallery) {
+  aGallery->pgcNew->SetActivePage(aGallery->tshWizards);
+  for (int i = 0; i < aGallery->lvwWizards->Items()->Count(); ++i)
+    if (aGallery->lvwWizards->Items()->Item(i)->Caption() == "Query Wizard")
+      aGallery->lvwWizards->SetSelected(aGallery->lvwWizards->Items()->Item(i));
+  ASSERT_TRUE(WaitUntil([&] {
+    return aGallery->lvwWizards->Selected() && aGallery->btnOK->Enabled() && Exposed(aGallery->btnOK->Widget());
+  })) << "the query wizard chosen";
+  // Once the page change has settled, a click reaches the button.
+  WaitUntil([] { return false; }, 150);
+  ASSERT_TRUE(Click(CentreOf(aGallery->btnOK->Widget())));
+  EXPECT_TRUE(WaitUntil([&] { return aGallery->ModalResult() != mrNone; }));
+}
+
 TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePreviewToolOpensTheProgramsPreview) {
   KOVAR_NEEDS_WINDOW_MANAGER();
   FormatSettingsScope formats;
@@ -162,18 +177,7 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
                                ASSERT_NE(gallery, nullptr) << "the New dialog";
                                EndsModal endsNew(gallery);
                                newShown = true;
-                               gallery->pgcNew->SetActivePage(gallery->tshWizards);
-                               for (int i = 0; i < gallery->lvwWizards->Items()->Count(); ++i)
-                                 if (gallery->lvwWizards->Items()->Item(i)->Caption() == "Query Wizard")
-                                   gallery->lvwWizards->SetSelected(gallery->lvwWizards->Items()->Item(i));
-                               ASSERT_TRUE(WaitUntil([&] {
-                                 return gallery->lvwWizards->Selected() && gallery->btnOK->Enabled() &&
-                                        Exposed(gallery->btnOK->Widget());
-                               })) << "the query wizard chosen";
-                               // Once the page change has settled, a click reaches the button.
-                               WaitUntil([] { return false; }, 150);
-                               ASSERT_TRUE(Click(CentreOf(gallery->btnOK->Widget())));
-                               EXPECT_TRUE(WaitUntil([&] { return gallery->ModalResult() != mrNone; }));
+                               ChooseQueryWizard(gallery);
                              });
           // The wizard: EMPLOYEE picked and chosen with its button, Finish.
           StepsWhen wizardSteps(
@@ -411,17 +415,7 @@ TdaDataViewToolWin* AddView(JournalDesigner& d, const String& aTable, int aViews
     ASSERT_NE(gallery, nullptr) << "the New dialog for " << aTable;
     EndsModal endsNew(gallery);
     newShown = true;
-    gallery->pgcNew->SetActivePage(gallery->tshWizards);
-    for (int i = 0; i < gallery->lvwWizards->Items()->Count(); ++i)
-      if (gallery->lvwWizards->Items()->Item(i)->Caption() == "Query Wizard")
-        gallery->lvwWizards->SetSelected(gallery->lvwWizards->Items()->Item(i));
-    ASSERT_TRUE(WaitUntil([&] {
-      return gallery->lvwWizards->Selected() && gallery->btnOK->Enabled() && Exposed(gallery->btnOK->Widget());
-    })) << "the query wizard chosen";
-    // Once the page change has settled, a click reaches the button.
-    WaitUntil([] { return false; }, 150);
-    ASSERT_TRUE(Click(CentreOf(gallery->btnOK->Widget())));
-    EXPECT_TRUE(WaitUntil([&] { return gallery->ModalResult() != mrNone; }));
+    ChooseQueryWizard(gallery);
   });
   StepsWhen wizardSteps([] { return ModalFormOf<TdaQueryWizardDialog>() != nullptr; }, [&] {
     auto* wizard = ModalFormOf<TdaQueryWizardDialog>();
