@@ -10,6 +10,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/engine/BarCode.h"
+#include "report/engine/ComponentRegistry.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/tests/EngineTestKit.h"
 #include "report/engine/tests/PipelineTables.h"
@@ -32,6 +33,8 @@ class BarCodeComponent : public ::testing::Test {
   void SetUp() override {
     EnsureGuiApplication();
     RegisterSampleReportClasses();
+    // Reading a bar code back finds its class by name, whichever test ran before.
+    RegisterStandardReportComponents();
     report = NewSampleReport(&form);
     band = new TSampleBand(&form);
     band->SetReport(report);

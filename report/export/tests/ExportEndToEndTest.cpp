@@ -83,6 +83,8 @@ class ExportEndToEndTest : public JournalShapedFixture {
   void SetUp() override {
     JournalShapedFixture::SetUp();
     RegisterJournalClasses();
+    // The global option set afresh: an earlier test may have left a password in the PDF's options.
+    UnregisterExportDevices();
     RegisterExportDevices();
     ppRegisterDeviceClass<TRecordingExportDevice>();
     Build(250);

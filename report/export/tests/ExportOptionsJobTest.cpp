@@ -127,6 +127,11 @@ class ExportOptionsJobTest : public ::testing::Test {
     RegisterExportDevices();
     RegisterClass(TExportOptionsForm::StaticClass());
   }
+  // The values the components left stay in the global set: a fresh one for the tests after.
+  void TearDown() override {
+    UnregisterExportDevices();
+    RegisterExportDevices();
+  }
 
   // Starts a job on the device, so that its writer has begun its document.
   template <class Device>

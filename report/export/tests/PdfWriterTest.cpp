@@ -78,6 +78,13 @@ class PdfWriterTest : public ::testing::Test {
     };
   }
 
+  // The component's values stay in the global set once used: a fresh one for the tests after.
+  void TearDown() override {
+    options_.reset();
+    UnregisterExportDevices();
+    RegisterExportDevices();
+  }
+
   TPDFControlOptions& Pdf() { return *options_->PDF(); }
 
   // Prints the fixture report to the device under the file name; answers the error, or empty.
