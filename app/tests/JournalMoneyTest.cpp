@@ -22,6 +22,7 @@
 #include "app/tests/GLExportSupport.h"
 #include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"
+#include "app/tests/JournalMoneySupport.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Buttons.h"
@@ -31,84 +32,14 @@
 
 namespace {
 
+using moneytest::FileTotals;
+using moneytest::kAugust;
+using moneytest::kSeptember;
+using moneytest::MoneyRun;
+using moneytest::MoneySuite;
+using moneytest::PreviewAndExport;
+using moneytest::ReadJournalFile;
 using postingtest::SampleTable;
-
-// One dialog session: Preview, then Export into `target`.
-struct MoneyRun {
-  bool dialogShown = false;
-  std::vector<String> messages;
-  std::vector<String> printed;  // the reports whose preview was shown
-  Int64 debit = -1, credit = -1;  // the dialog's totals after Preview, in 1/10000 units
-  std::size_t rowsAfterExport = 0;  // GLCOST's rows after Export
-  bool written = false;
-  std::string bytes;
-};
-
-MoneyRun PreviewAndExport(const std::string& folder, const TStartupRun& run, const std::string& target,
-                          const std::function<void(TQRJNDia&)>& prepare) {
-  MoneyRun outcome;
-  TModalResponderScope responder([&](TModalRequest& r) {
-    if (r.Kind == mkMessage) {
-      outcome.messages.push_back(r.Text);
-      return;
-    }
-    if (r.Kind == mkFileSave) {
-      r.Result = mrOk;
-      r.Value = target;
-      return;
-    }
-    if (r.Kind != mkForm) return;
-    auto* form = dynamic_cast<TCustomForm*>(r.Subject);
-    if (!form) return;
-    if (form == QRJNDia) {
-      outcome.dialogShown = true;
-      if (prepare) prepare(*QRJNDia);
-      TestKit::Click(QRJNDia->BitBtn2);
-      outcome.debit = QRJNDia->DebitTotal;
-      outcome.credit = QRJNDia->CreditTotal;
-      TestKit::Click(QRJNDia->BitBtn3);
-      outcome.rowsAfterExport = journaltest::FieldValues("GLCOST", "AMOUNT").size();
-    } else if (form != FormViewer && form->Owner()) {
-      outcome.printed.push_back(form->Owner()->Name());
-    }
-    form->SetModalResult(mrOk);
-  });
-  TPayrollSession formSession;
-  RunWithSetUp(formSession, folder, run, [&] { ShowQRJNDia(formSession); });
-  TestKit::ProcessMessages();
-  outcome.written = std::filesystem::exists(target);
-  if (outcome.written) outcome.bytes = exporttest::ReadBytes(target);
-  return outcome;
-}
-
-// "0000342.50" or "342.50    " in cents; an empty column is 0.
-long long CentsOf(const std::string& column) {
-  long long cents = 0;
-  for (char c : column)
-    if (c >= '0' && c <= '9') cents = cents * 10 + (c - '0');
-  return cents;
-}
-
-struct FileTotals {
-  long long debit = 0, credit = 0;
-  std::vector<std::string> lines;
-};
-
-// The plain layout: "JNL" (1-3), account (4-8), description (9-18), debit (19-28), credit
-// (29-38), each line ended by CR LF.
-FileTotals ReadJournalFile(const std::string& bytes) {
-  FileTotals totals;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t end = bytes.find("\r\n", at);
-    const std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    at = end == std::string::npos ? bytes.size() : end + 2;
-    totals.lines.push_back(line);
-    if (line.size() < 38) continue;
-    totals.debit += CentsOf(line.substr(18, 10));
-    totals.credit += CentsOf(line.substr(28, 10));
-  }
-  return totals;
-}
 
 // The sample's pay rows with the leave encashment's column, SGPS001's August row holding 100.00.
 std::string PayRowsWithEncashment() {
@@ -122,21 +53,7 @@ std::string PayRowsWithEncashment() {
   return withEncashment;
 }
 
-class JournalMoney : public SampleFoldersSuite {
- protected:
-  void SetUp() override {
-    std::remove(PayrollSettingsFileName().c_str());
-    char pattern[] = "/tmp/journal-money-XXXXXX";
-    out = mkdtemp(pattern);
-  }
-  void TearDown() override { std::filesystem::remove_all(out); }
-
-  FormatSettingsScope formats;
-  std::string out;
-};
-
-constexpr TStartupRun kAugust{200608, 2006, 8, ""};
-constexpr TStartupRun kSeptember{200609, 2006, 9, ""};
+class JournalMoney : public MoneySuite {};
 
 struct Case {
   const char* name;
