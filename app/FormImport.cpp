@@ -650,6 +650,7 @@ void TFormIMPORT::Import() {
   const String target = TargetFile->Text();
   CheckBatchInput(target);
   OpenTables(target);
+  CheckBatchFits(target);
   OpenWorkbook();
 
   TAdsConnection* connection = DataModule1->AdsConnection1;
@@ -671,10 +672,34 @@ void TFormIMPORT::Import() {
   CloseAfterImport();
 }
 
+namespace {
+
+// A string field keeps no more than its size: a longer text refuses the row rather than being
+// cut without a word. Empty when the text fits.
+String TooLongFor(TField* field, const String& text) {
+  const auto length = static_cast<Integer>(TrimRight(text).size());
+  if (!dynamic_cast<TStringField*>(field) || length <= field->Size()) return String();
+  return field->FieldName() + " takes at most " + IntToStr(field->Size()) + " characters, not " + IntToStr(length);
+}
+
+}  // namespace
+
 void TFormIMPORT::CheckBatchInput(const String& target) {
   const String batch = EditBatch->Text();
   if (target == "MEDICAL" && batch.empty()) throw Exception("Invalid Blank Batch No!");
   if ((target == "CODE" || target == "PSMAPCODE") && batch.empty()) throw Exception("Invalid Category!");
+}
+
+// The batch text names the rows the import deletes and the rows it stores: cut to its field
+// when stored, it would name another batch than the one deleted (and replace that one's rows
+// next time), so a text longer than its field is refused before anything changes.
+void TFormIMPORT::CheckBatchFits(const String& target) {
+  if (!BatchTarget(target)) return;
+  const bool claims = target == "MEDICAL";
+  const String batch = EditBatch->Text();
+  const String tooLong = TooLongFor(AdsTable1->FieldByName(claims ? "BATCH" : "CATEGORY"), batch);
+  if (!tooLong.empty())
+    throw Exception(String(claims ? "Invalid Batch No! " : "Invalid Category! ") + batch + ": " + target + "." + tooLong);
 }
 
 void TFormIMPORT::OpenTables(const String& target) {
@@ -747,14 +772,6 @@ Integer TFormIMPORT::LastRowWithText(Integer first) {
 }
 
 namespace {
-
-// A string field keeps no more than its size: a longer text refuses the row rather than being
-// cut without a word. Empty when the text fits.
-String TooLongFor(TField* field, const String& text) {
-  const auto length = static_cast<Integer>(TrimRight(text).size());
-  if (!dynamic_cast<TStringField*>(field) || length <= field->Size()) return String();
-  return field->FieldName() + " takes at most " + IntToStr(field->Size()) + " characters, not " + IntToStr(length);
-}
 
 void AssignCellText(TField* field, const String& text) {
   const String tooLong = TooLongFor(field, text);
@@ -846,6 +863,12 @@ void TFormIMPORT::AfterTargetPost(const String& target) {
 bool TFormIMPORT::PositionTargetRow(const String& target) {
   const String batch = EditBatch->Text();
   if (target == "PSMAPCODE" || target == "CODE") {
+    // Cut to the field, the key would name (and overwrite) another code.
+    const String tooLong = TooLongFor(AdsTable1->FieldByName(target == "CODE" ? "CODE" : "PSCODE"), key_);
+    if (!tooLong.empty()) {
+      Log(tooLong + " row : " + IntToStr(row_) + " value " + key_);
+      return false;
+    }
     if (AdsTable1->FindKey({Variant(batch), Variant(key_)})) {
       AdsTable1->Edit();
     } else {

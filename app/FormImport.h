@@ -125,6 +125,7 @@ class TFormIMPORT : public TForm {
  private:
   void Import();
   void CheckBatchInput(const String& target);
+  void CheckBatchFits(const String& target);
   void OpenTables(const String& target);
   void OpenWorkbook();
   void DeleteOldBatch(const String& target);

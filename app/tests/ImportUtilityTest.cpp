@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -304,6 +305,75 @@ TEST_F(ImportUtilityTest, EmptyRowsArePassedOverAndRowsThatCannotBeStoredAreLogg
     if (row.rfind("B9|", 0) == 0) batch.push_back(row);
   std::sort(batch.begin(), batch.end());
   EXPECT_EQ(batch, (Rows{"B9|SGPS002|7", "B9|SGPS010|9", "B9|SGPS020|0.5"}));
+}
+
+// The rows of `after` not in `before`, and those of `before` gone from `after`, each sorted.
+std::pair<Rows, Rows> RowChanges(Rows before, Rows after) {
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  Rows added, gone;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+  return {added, gone};
+}
+
+// A batch text names both the rows an import deletes and the rows it stores: cut to its field
+// (MEDICAL.BATCH 6 characters, the codes' CATEGORY 3), it would name another batch, so a text
+// that does not fit is refused before anything is deleted or written. A batch that fits,
+// imported twice, holds the workbook's claims once: 10.00 + 20.00 = 30.00.
+TEST_F(ImportUtilityTest, ABatchTextLongerThanItsFieldIsRefusedBeforeAnythingChanges) {
+  const std::string folder = folders->WithTables(
+      "batch-width", {{"EXCELTEMPLATE", kClaimTemplate + "CODE,1,A,CODE,,\nCODE,2,B,DESC,,\nPSMAPCODE,1,A,PSCODE,,\n"}});
+  const std::string claims =
+      WriteWorkbook(folder, "claims", R"([["EMP", "CODE", "AMOUNT"], ["SGPS001", "GP", 10], ["SGPS002", "GP", 20]])", false);
+  const std::string codes = WriteWorkbook(
+      folder, "codes", R"([["CODE", "DESC"], ["AUD", "Auditor"], ["ACCOUNTANT", "Too long a code"]])", false);
+  struct Case {
+    const char* name;
+    Press press;
+    const char* table;
+    std::vector<const char*> fields;
+    std::vector<String> messages;  // of each of the two imports
+    std::vector<String> log = {};  // of each
+    Rows added = {};               // by both imports together
+    Rows gone = {};
+  } cases[] = {
+      {"claims batch of 8", {"MEDICAL", claims, "B7777777"}, "MEDICAL", {"BATCH", "EMPCODE", "CLAIM_AMOUNT"},
+       {"Invalid Batch No! B7777777: MEDICAL.BATCH takes at most 6 characters, not 8."}},
+      // Cut, it would have replaced the sample's own B00001.
+      {"claims batch of 7", {"MEDICAL", claims, "B000019"}, "MEDICAL", {"BATCH", "EMPCODE", "CLAIM_AMOUNT"},
+       {"Invalid Batch No! B000019: MEDICAL.BATCH takes at most 6 characters, not 7."}},
+      {"claims batch that fits", {"MEDICAL", claims, "B77777"}, "MEDICAL", {"BATCH", "EMPCODE", "CLAIM_AMOUNT"},
+       {"Total Record Count : 2 Total Claim $ 30", "- IMPORT COMPLETE -"}, {},
+       {"B77777|SGPS001|10", "B77777|SGPS002|20"}},
+      {"code category", {"CODE", codes, "OCUP"}, "CODE", {"CATEGORY", "CODE", "DESC"},
+       {"Invalid Category! OCUP: CODE.CATEGORY takes at most 3 characters, not 4."}},
+      {"mapping category", {"PSMAPCODE", codes, "OCUP"}, "PSMAPCODE", {"CATEGORY", "PSCODE"},
+       {"Invalid Category! OCUP: PSMAPCODE.CATEGORY takes at most 3 characters, not 4."}},
+      // A code longer than its field is a row of its own that cannot be stored; the category's
+      // other codes are replaced by the workbook's.
+      {"code too long", {"CODE", codes, "OCU"}, "CODE", {"CATEGORY", "CODE", "DESC"},
+       {"Total Record Count : 1"}, {"CODE takes at most 8 characters, not 10 row : 3 value ACCOUNTANT"},
+       {"OCU|AUD|Auditor"},
+       {"OCU|ACC|Accounts supervisor", "OCU|CLK|Payroll clerk", "OCU|FLO|Forklift operator", "OCU|SLS|Sales executive",
+        "OCU|STK|Store keeper"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rows before = ReadRows(folder, c.table, "", c.fields);
+    for (int time = 0; time < 2; ++time) {
+      const Outcome outcome = Import(folder, c.press);
+      EXPECT_EQ(outcome.messages, c.messages);
+      EXPECT_EQ(outcome.log, c.log);
+    }
+    auto [added, gone] = RowChanges(before, ReadRows(folder, c.table, "", c.fields));
+    // The codes' import also files a "NONE" row of each of its categories.
+    added.erase(std::remove_if(added.begin(), added.end(),
+                               [](const std::string& row) { return row.find("|NONE") != std::string::npos; }),
+                added.end());
+    EXPECT_EQ(added, c.added);
+    EXPECT_EQ(gone, c.gone);
+  }
 }
 
 }  // namespace
