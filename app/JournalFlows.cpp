@@ -83,6 +83,29 @@ void BindUser(TAdsQuery* query) {
   user->SetAsString(DataModule1->Session.UserCode);
 }
 
+// Every pass of the run joins EMPSERV to the employees: a row of the user's there twice would
+// post the employee's pay, nett pay, allowances and claims twice. The run stops before it
+// changes anything. In the index's order a repeated row follows its first.
+void StopAtRepeatedServingRow(const String& user) {
+  TAdsTable serving(nullptr);
+  serving.SetAdsConnection(DataModule1->AdsConnection1);
+  serving.SetTableName("EMPSERV");
+  serving.SetIndexFieldNames("EMP_NO;USERID");
+  serving.Open();
+  if (!DataModule1->AdsConnection1->IsDictionaryConnection()) EnableTableEncryption(&serving, kPayrollTablePassword);
+  String previous;
+  bool first = true;
+  for (serving.First(); !serving.Eof(); serving.Next()) {
+    if (TrimRight(serving.FieldByName("USERID")->AsString()) != TrimRight(user)) continue;
+    const String employee = TrimRight(serving.FieldByName("EMP_NO")->AsString());
+    if (!first && employee == previous)
+      throw Exception("EMPSERV holds the row " + employee + ", " + user + " twice: Employee# " + employee +
+                      " would be posted twice !");
+    previous = employee;
+    first = false;
+  }
+}
+
 }  // namespace
 
 void TQRJNDia::BitBtn2Click(TObject* Sender) {
@@ -101,6 +124,7 @@ void TQRJNDia::BitBtn2Click(TObject* Sender) {
     BitBtn3->SetEnabled(false);
     TJournalTableLock journalTable(DataModule1->AdsConnection1);
     ComputationState = 0;
+    workbookRefused_ = false;
     if (company.ClearsGLTypeFlag) DataModule1->GLTypeFlag = false;
 
     ReadRunParameters();
@@ -121,11 +145,16 @@ void TQRJNDia::BitBtn2Click(TObject* Sender) {
     if (wwTableGL->Tag() == 1) return;
 
     TakeJournalTotals();
-    // Shown or printed, an unbalanced journal helps find the fault; written into a GL file, it
-    // would be posted. (The external library is handed the run, not the rows: it decides.)
+    // Shown or printed, an unbalanced journal helps find the fault; written into a GL file or a
+    // workbook, it would be posted. (The external library is handed the run, not the rows: it
+    // decides.)
     const bool exporting = !templateJournal && !preview &&
                            LayoutCodeTraits(LayoutCode).ExportRoute != TExportRoute::ExternalLibrary;
-    if (!SayWhenUnbalanced(exporting) && exporting) {
+    const char* const unwritten = exporting                                    ? " No GL file is written."
+                                  : OffersWorkbookAfter(templateJournal, preview) ? " No workbook is written."
+                                                                                 : "";
+    workbookRefused_ = !SayWhenUnbalanced(unwritten);
+    if (workbookRefused_ && exporting) {
       wwTableGL->SetFiltered(false);
       return;
     }
@@ -172,6 +201,7 @@ bool TQRJNDia::RunPosting() {
     GLModuleOfRun module;
     DataGL1->MedicalFlag = FindParameter("MEDICAL") && wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
     DataGL1->AlwDtlFlag = FindParameter("ALWDTL") && wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
+    StopAtRepeatedServingRow(Session.UserCode);
     DataGL1->ComputeGLCost();
     if (CheckBoxTrial->Checked()) DataGL1->CheckMedicalTally();
     if (wwTableGL->Tag() == 1) ppReport2->Print();
@@ -193,7 +223,15 @@ void TQRJNDia::TakeJournalTotals() {
   }
 }
 
-bool TQRJNDia::SayWhenUnbalanced(bool exporting) {
+bool TQRJNDia::OffersWorkbookAfter(bool templateJournal, bool preview) const {
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+  // The journal preview always goes on to OpenExcelExport, the template journal when its layout
+  // or the EXPORT flag asks, Export for the head-count layout only; then OpenExcelExport decides.
+  const bool goesOn = templateJournal ? layout.TemplateOffersExcel || ExportFlag : preview || layout.HeadCountFileExport;
+  return goesOn && (ExportFlag || layout.OffersExcelExport);
+}
+
+bool TQRJNDia::SayWhenUnbalanced(const char* unwritten) {
   // Each row as the final pass leaves it (a company that skips that pass keeps the signs): a
   // negative debit is a credit, and a negative amount counts by its size.
   Int64 debit = 0, credit = 0;
@@ -206,8 +244,19 @@ bool TQRJNDia::SayWhenUnbalanced(bool exporting) {
   ShowMessage("Company code " + CompanyCode + ": the journal of period " + PeriodText + " does not balance: debits " +
               MoneyText(Currency::FromUnits(debit)) + ", credits " + MoneyText(Currency::FromUnits(credit)) +
               ", a difference of " + MoneyText(Currency::FromUnits(debit > credit ? debit - credit : credit - debit)) +
-              " !" + (exporting ? " No GL file is written." : ""));
+              " !" + unwritten);
   return false;
+}
+
+void TQRJNDia::SetJournalStatement(const String& order) {
+  // Where users share GLCOST, the journal is this user's rows, as the dialog's totals and the
+  // export take them; the user code is bound as a value.
+  if (CompanyCodeTraits(CompanyCode).GLCostByUser) {
+    SetStatement(wwQueryGL, {String(kNonZeroRows) + "and userid = :userid ", order});
+    BindUser(wwQueryGL);
+  } else {
+    SetStatement(wwQueryGL, {String(kNonZeroRows) + order});
+  }
 }
 
 void TQRJNDia::SetTemplateJournalStatement() {
@@ -215,7 +264,7 @@ void TQRJNDia::SetTemplateJournalStatement() {
   wwQueryGL->SetIndexFieldNames("");
   switch (layout.TemplateJournal) {
     case TTemplateJournal::BySideAndLine:
-      SetStatement(wwQueryGL, {"Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,GLLINE,GLDESC,DESCR"});
+      SetJournalStatement("ORDER BY DEBIT_CREDIT,GLLINE,GLDESC,DESCR");
       break;
     case TTemplateJournal::UserRowsByProject:
       // The user code is bound as a value: no user code can change the statement.
@@ -223,10 +272,10 @@ void TQRJNDia::SetTemplateJournalStatement() {
       BindUser(wwQueryGL);
       break;
     case TTemplateJournal::BySideAndAccount:
-      SetStatement(wwQueryGL, {"Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,GLCODE"});
+      SetJournalStatement("ORDER BY DEBIT_CREDIT,GLCODE");
       break;
     case TTemplateJournal::ByLine:
-      SetStatement(wwQueryGL, {kNonZeroRows});
+      SetJournalStatement("");
       wwQueryGL->SetIndexFieldNames("line");
       break;
   }
@@ -286,15 +335,15 @@ void TQRJNDia::PreviewJournal() {
   TppReport* report = ppReport1;
   switch (LayoutCodeTraits(LayoutCode).PreviewJournal) {
     case TPreviewJournal::ByCostCentre:
-      SetStatement(wwQueryGL, {"Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE"});
+      SetJournalStatement("ORDER BY DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE");
       report = ppReport3;
       break;
     case TPreviewJournal::ByAccountA4:
-      SetStatement(wwQueryGL, {"Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY GLCODE,COST_CENTRE,EMPCODE"});
+      SetJournalStatement("ORDER BY GLCODE,COST_CENTRE,EMPCODE");
       report = ppReportA4;
       break;
     case TPreviewJournal::General:
-      SetStatement(wwQueryGL, {"Select * FROM GLCOST WHERE AMOUNT <> 0 ORDER BY DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE"});
+      SetJournalStatement("ORDER BY DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE");
       break;
   }
   wwQueryGL->Open();
@@ -377,7 +426,7 @@ void TQRJNDia::ListUnbalancedEmployees() {
 
 void TQRJNDia::OpenExcelExport() {
   const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
-  if (!ExportFlag && !layout.OffersExcelExport) return;
+  if (workbookRefused_ || (!ExportFlag && !layout.OffersExcelExport)) return;
   try {
     FormGLexcel2 = NewFormGLexcel2();
     if (layout.HeadCountFileExport) FormGLexcel2->Edit1->SetText("C:\\HEADCOUNT.TXT");

@@ -53,6 +53,14 @@ String AmountInMode(const String& text, const String& mode, Byte width, AmountKi
   return Zeros(text, width);
 }
 
+// Whether VALUE's mode holds the amount to its column's width: "X" and the trimmed texts of
+// "ALL" take the width the amount needs.
+bool HeldToWidth(const String& mode, AmountKind kind) {
+  if (mode == "X") return false;
+  if (mode == "ALL") return kind == AmountKind::CentsWithSign || kind == AmountKind::Amount;
+  return true;
+}
+
 Currency InCents(Currency amount) { return amount * Currency(100); }
 
 bool IsBlank(const String& text) { return TrimSpaces(text).empty(); }
@@ -395,6 +403,16 @@ String TQRJNDia::EvaluateOutputField(const String& FormulaCode) {
   const auto evaluator = evaluators.find(FormulaCode);
   FieldText result = evaluator == evaluators.end() ? FieldText{"ERR"} : evaluator->second(field);
   if (result.finished) return result.text;
+  // Cut to its column, an amount would be another amount; past its column, it would move the
+  // columns after it.
+  if (result.amount && HeldToWidth(field.value, *result.amount) && result.text.size() > field.width) {
+    const String line = TableOutDiskDTL->FieldByName("FIELDTYPE")->AsString().rfind('D', 0) == 0
+                            ? "line " + IntToStr(LineCount) + " (account " + TrimSpaces(field.Row("GLCODE")) + ")"
+                            : String("header");
+    throw Exception("The GL file's " + line + ": the amount " + result.text + " does not fit its " +
+                    IntToStr(field.width) + " columns (" + TableOutDiskDTL->FieldByName("COL_FROM")->AsString() + "-" +
+                    TableOutDiskDTL->FieldByName("COL_TO")->AsString() + ") ! No GL file is written.");
+  }
   String text = result.amount ? AmountInMode(result.text, field.value, field.width, *result.amount) : result.text;
 
   const TLayoutCodeTraits& layout = field.layout;

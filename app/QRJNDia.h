@@ -205,17 +205,24 @@ class TQRJNDia : public TForm {
   // False when the run failed; its message has been shown.
   bool RunPosting();
   void TakeJournalTotals();
-  // Says once, before the journal is shown, when its debits and credits differ (`exporting`:
-  // that no GL file is written); false then.
-  bool SayWhenUnbalanced(bool exporting);
+  // Whether the click offers the "Export Program" form after its journal.
+  bool OffersWorkbookAfter(bool templateJournal, bool preview) const;
+  // Says once, before the journal is shown, when its debits and credits differ, and then what
+  // is not written (`unwritten`, after the figures); false then.
+  bool SayWhenUnbalanced(const char* unwritten);
   void PrintTemplateJournal();
   // The template journal's rows and order for this layout code, as wwQueryGL's statement.
   void SetTemplateJournalStatement();
+  // The journal's rows with an amount, in `order` (an ORDER BY clause or empty), as
+  // wwQueryGL's statement.
+  void SetJournalStatement(const String& order);
   void ExportJournal();
   void PreviewJournal();
   void SetBothButtonsEnabled();
 
   TextFile* exportFile_ = nullptr;  // the file being written, during WriteGLExportFile only
+  // The click's journal does not balance: no workbook is made of it.
+  bool workbookRefused_ = false;
   std::map<String, Integer> pendingBatchNumbers_;
 };
 

@@ -1,0 +1,114 @@
+// What the journal's outputs hold of its money: the preview the rows its totals hold, the GL file
+// each amount whole in its column, the workbook only a balanced journal; or a stop that names
+// what is wrong and writes nothing. The "Export Journal" dialog's Preview and Export clicked
+// offscreen on copies of the sample company, each changed in one place, with the journals'
+// totals worked out by hand from the sample's rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/QRJNDia.h"
+#include "app/StartupRun.h"
+#include "app/tests/GLPostingSupport.h"
+#include "app/tests/JournalMoneySupport.h"
+#include "platform/gui/GroupBox.h"
+
+namespace {
+
+using moneytest::kAugust;
+using moneytest::MoneyRun;
+using postingtest::SampleTable;
+
+class JournalMoneyOutputs : public moneytest::MoneySuite {};
+
+struct OutputCase {
+  const char* name;
+  const char* company;
+  std::map<std::string, std::string> tables;  // empty: the sample as it is
+  std::vector<String> messages;               // said by Preview, then by Export
+  bool previewed;                             // the journal's preview was shown
+  long long total;                            // each side, in cents, of the dialog and the preview
+  bool written;                               // the GL file
+  bool workbookOffered = false;
+  const char* userBefore = nullptr;  // a user who previews and exports the same period first
+  std::function<void(TQRJNDia&)> prepare = {};
+  std::vector<std::string> lines = {};  // lines the file (of the plain layout) holds
+};
+
+// The sample's pay rows with SGPS001's August basic pay and nett pay (in the bank) as given.
+std::string PayRowsWithSGPS001Paid(const std::string& basic, const std::string& nett) {
+  return SampleTable("P_HTRX", {{"200608,SGPS001,M,31,4200.00,0,572.00,-880.00,0,2.00,0,4400.00,1452.00,3520.00",
+                                 "200608,SGPS001,M,31," + basic + ",0,572.00,-880.00,0,2.00,0,4400.00,1452.00," + nett}});
+}
+
+TEST_F(JournalMoneyOutputs, EachOutputHoldsTheJournalsAmountsOrTheRunStopsWritingNothing) {
+  const String unbalancedRowan =
+      "Company code ROWAN: the journal of period 200608 does not balance: debits 14,795.43, credits 14,787.43, a "
+      "difference of 8.00 !";
+  const std::vector<OutputCase> cases{
+      // SGPS001's basic and nett pay 9,995,799.98 higher (9,999,999.98 and 9,999,319.98): the
+      // journal is 14,795.43 + 9,995,799.98 = 10,010,595.41 a side, and its nett pay by bank
+      // 9,999,319.98 + his bonus run's 800.00 + SGPS002's 1,922.20 = 10,002,042.18, eleven
+      // characters for the ten of the credit column.
+      {"amount wider than its column", "KESTREL", {{"P_HTRX", PayRowsWithSGPS001Paid("9999999.98", "9999319.98")}},
+       {"The GL file's line 3 (account 2200): the amount 10002042.18 does not fit its 10 columns (29-38) ! No GL "
+        "file is written."},
+       true, 1001059541, false},
+      // 9,993,757.79 higher (9,997,957.79 and 9,997,277.79): the nett pay by bank is 9,999,999.99,
+      // which just fits; 14,795.43 + 9,993,757.79 = 10,008,553.22 a side.
+      {"amount as wide as its column", "KESTREL", {{"P_HTRX", PayRowsWithSGPS001Paid("9997957.79", "9997277.79")}},
+       {}, true, 1000855322, true, false, nullptr, {}, {"JNL2200 Bank      0000000.009999999.99"}},
+      // A second (SGPS002, MASTER) row would post SGPS002 twice: 14,795.43 + 2,719.93.
+      {"repeated serving row", "GEP", {{"EMPSERV", SampleTable("EMPSERV", {}, "SGPS002,MASTER\n")}},
+       {"EMPSERV holds the row SGPS002, MASTER twice: Employee# SGPS002 would be posted twice !",
+        "EMPSERV holds the row SGPS002, MASTER twice: Employee# SGPS002 would be posted twice !"},
+       false, -1, false},
+      // CLERK's week 1 (SGPS001 and SGPS050: 4,400.00 + 572.00 + 1,500.00 + 300.00 + SDF 5.75 cut
+      // to 5.00 = 6,777.00) stays in GLCOST beside MASTER's: SGPS001, SGPS002 and SGPS020, gross
+      // 4,400.00 + 2,405.25 + 3,400.00, employer CPF 572.00 + 312.68 + 442.00, SDF 6.45 cut to
+      // 6.00: 11,537.93 a side.
+      {"shared journal table", "BRAXEL", {}, {}, true, 1153793, true, false, "CLERK",
+       [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(0); }},
+      // Without the SDF payable line the levy's 8.00 has no credit: shown with a say, but neither
+      // a workbook nor a file is written of it.
+      {"unbalanced journal with a workbook", "ROWAN",
+       {{"GLBODY", SampleTable("GLBODY", {{"C,02,SDF", ""}})}},
+       {unbalancedRowan + " No workbook is written.", unbalancedRowan + " No GL file is written."}, true, -1, false},
+      {"balanced journal with a workbook", "ROWAN", {}, {}, true, 1479543, true, true},
+  };
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = folders->WithTables(c.name, c.tables);
+    TStartupRun run = kAugust;
+    run.CompanyCode = c.company;
+    if (c.userBefore) moneytest::PreviewAndExport(folder, run, out + "/" + c.name + "-before.txt", c.prepare, c.userBefore);
+    const std::string target = out + "/" + c.name + ".txt";
+    const MoneyRun outcome = moneytest::PreviewAndExport(folder, run, target, c.prepare);
+    ASSERT_TRUE(outcome.dialogShown);
+    EXPECT_EQ(outcome.messages, c.messages);
+    EXPECT_EQ(outcome.printed, c.previewed ? std::vector<String>{"ppReport1"} : std::vector<String>{});
+    if (c.previewed) {
+      EXPECT_EQ(outcome.printedDebit, outcome.debit);
+      EXPECT_EQ(outcome.printedCredit, outcome.credit);
+    }
+    if (c.total >= 0) {
+      EXPECT_EQ(outcome.debit, c.total * 100);
+      EXPECT_EQ(outcome.credit, c.total * 100);
+    }
+    EXPECT_EQ(outcome.workbookOffered, c.workbookOffered);
+    EXPECT_EQ(outcome.written, c.written);
+    if (!c.previewed) EXPECT_EQ(outcome.rowsAfterExport, 0u);
+    if (c.lines.empty()) continue;
+    const moneytest::FileTotals file = moneytest::ReadJournalFile(outcome.bytes);
+    EXPECT_EQ(file.debit, c.total);
+    EXPECT_EQ(file.credit, c.total);
+    for (const std::string& line : c.lines)
+      EXPECT_NE(std::find(file.lines.begin(), file.lines.end(), line), file.lines.end()) << line;
+  }
+}
+
+}  // namespace
