@@ -529,7 +529,8 @@ TEST_F(DesignerMenusTest, TheReportMenuTogglesBandsAndSetsUnitsAndPasses) {
 
 // A title band toggled on is attached to the current report once, under a name no other
 // component of the form has (another report on the form has a title band of its own), and
-// marks the report modified; toggled off, it goes with everything in it.
+// marks the report modified; toggled off with components in it, it asks first, and on Yes goes
+// with everything in it.
 TEST_F(DesignerMenusTest, ATitleBandToggledOnIsNamedUniquelyAndToggledOffTakesItsComponents) {
   auto* other = new TppReport(&owner_);
   other->CreateBand(ppBandKindNo::Title);
@@ -556,8 +557,23 @@ TEST_F(DesignerMenusTest, ATitleBandToggledOnIsNamedUniquelyAndToggledOffTakesIt
   caption->SetBand(title);
   TestKit::ProcessMessages();
   report_->SetModified(false);
+  const String question = "Delete the Title band and the 1 component(s) in it?";
+  {
+    TAnswers answers;
+    answers.Result = mrNo;
+    Item("mniReportTitle")->Click();
+    EXPECT_EQ(answers.seen, std::vector<String>{question});
+    EXPECT_EQ(report_->FindBand(ppBandKindNo::Title), title) << "No keeps the band";
+    EXPECT_EQ(owner_.FindComponent("lblCaption"), caption);
+    EXPECT_FALSE(report_->Modified());
+    Item("mniReport")->Click();
+    EXPECT_TRUE(Item("mniReportTitle")->Checked());
+  }
+  TAnswers answers;
+  answers.Result = mrYes;
   Item("mniReportTitle")->Click();
   TestKit::ProcessMessages();
+  EXPECT_EQ(answers.seen, std::vector<String>{question});
   EXPECT_EQ(report_->FindBand(ppBandKindNo::Title), nullptr);
   EXPECT_EQ(report_->BandCount(), before);
   EXPECT_EQ(owner_.FindComponent("lblCaption"), nullptr) << "the band's components go with it";
