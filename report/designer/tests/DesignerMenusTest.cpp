@@ -262,6 +262,39 @@ TEST_F(DesignerMenusTest, SaveUnderTheDefaultNameOrOnAReadOnlyFileAsksForAName) 
   EXPECT_NE(ReadFile(report_->Template()->FileName()).find("Stored"), std::string::npos);
 }
 
+// A Save As that cannot write leaves the layout under its old name: the next Save writes there.
+TEST_F(DesignerMenusTest, AFailedSaveAsLeavesTheLayoutUnderItsOldName) {
+  const std::filesystem::path first = Folder() / "first.rtm";
+  report_->Template()->SetFileName(first.string());
+  {
+    TAnswers answers;
+    Choose("mniFile", "mniFileSave");
+    ASSERT_TRUE(std::filesystem::exists(first));
+  }
+  // A folder no file can be made in, even by the superuser.
+  const std::filesystem::path unwritable = "/proc/self/second.rtm";
+  {
+    TAnswers answers;
+    answers.file = unwritable.string();
+    String failure;
+    try {
+      Choose("mniFile", "mniFileSaveAs");
+    } catch (const Exception& e) {
+      failure = e.Message();
+    }
+    EXPECT_EQ(answers.seen, std::vector<String>{"save"});
+    EXPECT_NE(failure.find("Cannot write /proc/self/second.rtm"), String::npos) << failure;
+  }
+  EXPECT_FALSE(std::filesystem::exists(unwritable));
+  EXPECT_EQ(report_->Template()->FileName(), first.string());
+  EXPECT_EQ(window_->Caption().find("second.rtm"), String::npos) << window_->Caption();
+  label_->SetCaption("Kept");
+  TAnswers answers;
+  Choose("mniFile", "mniFileSave");
+  EXPECT_TRUE(answers.seen.empty()) << "no name asked for";
+  EXPECT_NE(ReadFile(first.string()).find("Kept"), std::string::npos);
+}
+
 // Save As starts where the open layout lies, else in the user's documents: never in the folder
 // the program was started from.
 TEST_F(DesignerMenusTest, SaveAsStartsInTheLayoutsFolderElseInTheDocuments) {
