@@ -28,7 +28,7 @@ bool IsPageTextKind(TppCalcType kind) { return kind == ctPageSet || kind == ctPa
 
 TppCalc::TppCalc(TComponent* AOwner) : TppCustomText(AOwner) {
   SetDrawCommandClass(TppDrawCalc::StaticClass());
-  SetDefaultProp("CalcType", etList);
+  SetDefaultProp("CalcType", etValueList);
   SetCacheRecordSize(kCalcRecordSize);
 }
 

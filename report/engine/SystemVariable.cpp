@@ -25,7 +25,7 @@ bool IsTextKind(TppVarType kind) {
 
 TppSystemVariable::TppSystemVariable(TComponent* AOwner) : TppCustomVariable(AOwner) {
   SetDrawCommandClass(TppDrawVar::StaticClass());
-  SetDefaultProp("VarType", etList);
+  SetDefaultProp("VarType", etValueList);
 }
 
 void TppSystemVariable::SetVarType(TppVarType value) {

@@ -64,7 +64,7 @@ void TppCustomVariable::PropertiesToDrawCommand(TppDrawCommand* aDrawCommand) {
 
 TppVariable::TppVariable(TComponent* AOwner) : TppCustomVariable(AOwner) {
   SetDrawCommandClass(TppDrawVariable::StaticClass());
-  SetDefaultProp("DataType", etList);
+  SetDefaultProp("DataType", etValueList);
   SetCacheRecordSize(kVariableRecordSize);
   UpdateEventMask();
 }

@@ -326,10 +326,13 @@ void TraExpression::Compile(TraProgram* aProgram, TraToken* aToken) {
   bool assignment = false;
   TraTokenType previous = ttUnknown;
   TraToken* token = nullptr;
+  // After ":=", an operator or "(" the expression cannot end: "Text := ;" is refused.
+  bool operandDue = false;
 
   for (;;) {
     token = program_->NextToken();
-    if (program_->CheckToken(token, program_->LastToken(), code, expected + terminators) || !token) {
+    if (program_->CheckToken(token, program_->LastToken(), code, operandDue ? expected : expected + terminators) ||
+        !token) {
       Abandon();
       return;
     }
@@ -376,6 +379,7 @@ void TraExpression::Compile(TraProgram* aProgram, TraToken* aToken) {
         if (!CompileContinuation(value, token, terminators + kOperators)) return;
         AddOperand(value, token);
         expected = afterOperand;
+        operandDue = false;
         break;
       }
       case ttNumber:
@@ -387,6 +391,7 @@ void TraExpression::Compile(TraProgram* aProgram, TraToken* aToken) {
         }
         AddOperand(value, token);
         expected = afterOperand;
+        operandDue = false;
         break;
       }
       case ttStar: case ttMinus: case ttPlus: case ttEqual: case ttLt: case ttGt: case ttSlash: case ttLe:
@@ -396,6 +401,7 @@ void TraExpression::Compile(TraProgram* aProgram, TraToken* aToken) {
         if (IsUnaryOperator(token->TokenType())) AddUnaryOperator(token->TokenType());
         else AddBinaryOperator(token->TokenType());
         expected = kOperandStart;
+        operandDue = true;
         break;
       case ttLParen:
         if (!current_ || current_->HasBothOperands()) {
@@ -408,6 +414,7 @@ void TraExpression::Compile(TraProgram* aProgram, TraToken* aToken) {
         }
         current_->nestLevel_ = ++depth_;
         expected = kOperandStart;
+        operandDue = true;
         break;
       case ttRParen:
         if (terminators.Contains(ttRParen) && depth_ == 0) {
@@ -422,6 +429,7 @@ void TraExpression::Compile(TraProgram* aProgram, TraToken* aToken) {
         CloseParenthesis();
         CheckNode(current_, token);
         expected = afterOperand;
+        operandDue = false;
         // A surplus ")" right after the last one closed is reported as such.
         if (depth_ == 0) code = raecMissingRightParen;
         break;
@@ -434,6 +442,7 @@ void TraExpression::Compile(TraProgram* aProgram, TraToken* aToken) {
         operator_ = ttColonEqual;
         assignment = true;
         expected = kOperandStart;
+        operandDue = true;
         break;
       default:
         if (terminators.Contains(kind)) {

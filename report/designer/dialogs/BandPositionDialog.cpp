@@ -103,26 +103,28 @@ void TppBandPositionDialog::Activate() {
   for (Integer i = 0; i < riCount; ++i) ShowValue(i);
 }
 
-// Lengths take any number, the counts whole numbers; a text that is neither is refused and the
-// value stays. Fewer than one band per record is one.
+// Lengths take a number a layout can hold (a height none below 0), the counts whole numbers not
+// below 0; anything else is refused with the reason and the value stays. Fewer than one band per record is one.
 void TppBandPositionDialog::TakeEdit(Integer aRow) {
   if (ActiveControl() == btnCancel) return;
   const String text = Rows[aRow].Edit->Text();
-  bool valid = false;
+  String refusal = ppLoadStr(377);
   if (aRow == riPrintCount || aRow == riBandsPerRecord) {
     Integer value = 0;
-    valid = TryStrToInt(text, value);
-    if (valid && aRow == riPrintCount) Values.PrintCount = value;
-    if (valid && aRow == riBandsPerRecord) BandsPerRecord = std::max<Integer>(value, 1);
+    if (TryStrToInt(text, value)) {
+      refusal = value < 0 ? ppLoadStr(377) + ": a count cannot be below 0." : String();
+      if (refusal.empty() && aRow == riPrintCount) Values.PrintCount = value;
+      if (refusal.empty() && aRow == riBandsPerRecord) BandsPerRecord = std::max<Integer>(value, 1);
+    }
   } else {
     Extended value = 0;
-    valid = TryStrToFloat(text, value);
-    if (valid) {
+    if (TryStrToFloat(text, value)) {
+      refusal = ppLengthRefusal(value, Units, aRow == riHeight);
       Single& target = aRow == riHeight ? Values.Height : aRow == riBottomOffset ? Values.BottomOffset : Values.PrintPosition;
-      target = static_cast<Single>(value);
+      if (refusal.empty()) target = static_cast<Single>(value);
     }
   }
-  if (!valid) ShowWarning(ppLoadStr(377));
+  if (!refusal.empty()) ShowWarning(refusal);
   ShowValue(aRow);
 }
 

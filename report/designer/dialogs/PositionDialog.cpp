@@ -1,5 +1,7 @@
 #include "report/designer/dialogs/PositionDialog.h"
 
+#include <cmath>
+
 #include "platform/gui/Button.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Edit.h"
@@ -10,6 +12,7 @@
 #include "report/foundation/ReportFont.h"
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
+#include "report/foundation/Units.h"
 
 namespace {
 
@@ -42,6 +45,16 @@ Single ppPositionStep(TppUnitType aUnits) {
 }
 
 String ppPositionText(Extended aValue) { return FloatToStrF(aValue, ffGeneral, 7, 0); }
+
+String ppLengthRefusal(Extended aValue, TppUnitType aUnits, bool aNotBelowZero) {
+  // 10 m: far beyond any page, and well inside what a stored length (mm thousandths) holds.
+  constexpr Integer kLongest = 10'000'000;
+  const Extended longest = ppFromMMThousandths(kLongest, aUnits, 0, nullptr);
+  if (!std::isfinite(aValue) || aValue > longest || aValue < -longest)
+    return ppLoadStr(377) + ": a length is at most " + ppPositionText(longest) + " (10 m).";
+  if (aNotBelowZero && aValue < 0) return ppLoadStr(377) + ": this length cannot be below 0.";
+  return String();
+}
 
 void TppNumberRow::SetEnabled(bool aEnabled) {
   Label->SetEnabled(aEnabled);
@@ -151,18 +164,17 @@ void TppPositionDialog::Activate() {
   ShowValues();
 }
 
-// The typed number becomes the value; a text that is none is refused and the value stays.
+// The typed number becomes the value; a text that is none, or a length out of range, is refused
+// with the reason and the value stays.
 // Leaving for Cancel takes nothing.
 void TppPositionDialog::TakeEdit(Integer aRow) {
   if (ActiveControl() == btnCancel) return;
   TEdit* edit = Rows[aRow].Edit;
   Extended value = 0;
-  if (TryStrToFloat(edit->Text(), value)) {
-    ValueOf(aRow) = static_cast<Single>(value);
-    edit->SetText(ppPositionText(ValueOf(aRow)));
-    return;
-  }
-  ShowWarning(ppLoadStr(377));
+  const bool number = TryStrToFloat(edit->Text(), value);
+  const String refusal = number ? ppLengthRefusal(value, Units, kRows[aRow].NotBelowZero) : ppLoadStr(377);
+  if (refusal.empty()) ValueOf(aRow) = static_cast<Single>(value);
+  else ShowWarning(refusal);
   edit->SetText(ppPositionText(ValueOf(aRow)));
 }
 

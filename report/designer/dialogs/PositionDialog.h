@@ -17,6 +17,9 @@ class TppUpDown;
 Single ppPositionStep(TppUnitType aUnits);
 // A number as the dialogs show it: general format, 7 significant digits.
 String ppPositionText(Extended aValue);
+// Why a typed length cannot be taken (a length a layout cannot hold, or one below zero where
+// none can be), as the dialog's warning says it; empty when it can.
+String ppLengthRefusal(Extended aValue, TppUnitType aUnits, bool aNotBelowZero);
 
 // One number of a dialog: its label, its edit and the arrows inside the edit.
 struct TppNumberRow {

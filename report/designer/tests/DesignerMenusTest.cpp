@@ -262,6 +262,39 @@ TEST_F(DesignerMenusTest, SaveUnderTheDefaultNameOrOnAReadOnlyFileAsksForAName) 
   EXPECT_NE(ReadFile(report_->Template()->FileName()).find("Stored"), std::string::npos);
 }
 
+// A Save As that cannot write leaves the layout under its old name: the next Save writes there.
+TEST_F(DesignerMenusTest, AFailedSaveAsLeavesTheLayoutUnderItsOldName) {
+  const std::filesystem::path first = Folder() / "first.rtm";
+  report_->Template()->SetFileName(first.string());
+  {
+    TAnswers answers;
+    Choose("mniFile", "mniFileSave");
+    ASSERT_TRUE(std::filesystem::exists(first));
+  }
+  // A folder no file can be made in, even by the superuser.
+  const std::filesystem::path unwritable = "/proc/self/second.rtm";
+  {
+    TAnswers answers;
+    answers.file = unwritable.string();
+    String failure;
+    try {
+      Choose("mniFile", "mniFileSaveAs");
+    } catch (const Exception& e) {
+      failure = e.Message();
+    }
+    EXPECT_EQ(answers.seen, std::vector<String>{"save"});
+    EXPECT_NE(failure.find("Cannot write /proc/self/second.rtm"), String::npos) << failure;
+  }
+  EXPECT_FALSE(std::filesystem::exists(unwritable));
+  EXPECT_EQ(report_->Template()->FileName(), first.string());
+  EXPECT_EQ(window_->Caption().find("second.rtm"), String::npos) << window_->Caption();
+  label_->SetCaption("Kept");
+  TAnswers answers;
+  Choose("mniFile", "mniFileSave");
+  EXPECT_TRUE(answers.seen.empty()) << "no name asked for";
+  EXPECT_NE(ReadFile(first.string()).find("Kept"), std::string::npos);
+}
+
 // Save As starts where the open layout lies, else in the user's documents: never in the folder
 // the program was started from.
 TEST_F(DesignerMenusTest, SaveAsStartsInTheLayoutsFolderElseInTheDocuments) {
@@ -529,7 +562,8 @@ TEST_F(DesignerMenusTest, TheReportMenuTogglesBandsAndSetsUnitsAndPasses) {
 
 // A title band toggled on is attached to the current report once, under a name no other
 // component of the form has (another report on the form has a title band of its own), and
-// marks the report modified; toggled off, it goes with everything in it.
+// marks the report modified; toggled off with components in it, it asks first, and on Yes goes
+// with everything in it.
 TEST_F(DesignerMenusTest, ATitleBandToggledOnIsNamedUniquelyAndToggledOffTakesItsComponents) {
   auto* other = new TppReport(&owner_);
   other->CreateBand(ppBandKindNo::Title);
@@ -556,8 +590,23 @@ TEST_F(DesignerMenusTest, ATitleBandToggledOnIsNamedUniquelyAndToggledOffTakesIt
   caption->SetBand(title);
   TestKit::ProcessMessages();
   report_->SetModified(false);
+  const String question = "Delete the Title band and the 1 component(s) in it?";
+  {
+    TAnswers answers;
+    answers.Result = mrNo;
+    Item("mniReportTitle")->Click();
+    EXPECT_EQ(answers.seen, std::vector<String>{question});
+    EXPECT_EQ(report_->FindBand(ppBandKindNo::Title), title) << "No keeps the band";
+    EXPECT_EQ(owner_.FindComponent("lblCaption"), caption);
+    EXPECT_FALSE(report_->Modified());
+    Item("mniReport")->Click();
+    EXPECT_TRUE(Item("mniReportTitle")->Checked());
+  }
+  TAnswers answers;
+  answers.Result = mrYes;
   Item("mniReportTitle")->Click();
   TestKit::ProcessMessages();
+  EXPECT_EQ(answers.seen, std::vector<String>{question});
   EXPECT_EQ(report_->FindBand(ppBandKindNo::Title), nullptr);
   EXPECT_EQ(report_->BandCount(), before);
   EXPECT_EQ(owner_.FindComponent("lblCaption"), nullptr) << "the band's components go with it";

@@ -194,6 +194,41 @@ TEST_P(DesignerPreferencesTest, TheStoredStateDecidesHowTheWindowOpens) {
   }
 }
 
+TEST_P(DesignerPreferencesTest, AStoredPlaceThatCannotShowTheWindowIsFittedToTheWorkArea) {
+  // The work area leaves 40 px at the bottom for a task bar.
+  SetScreenSizeForTest(1024, 768, Rect(0, 0, 1024, 728));
+  struct Case {
+    const char* what;
+    Integer left, top, width, height;
+    TRect expected;  // left, top, width, height
+  } cases[] = {
+      {"height zero", 10, 20, 700, 0, {10, 20, 700, 240}},
+      {"negative size", 10, 20, -5, -300, {10, 20, 320, 240}},
+      {"larger than the work area", 0, 0, 5000, 5000, {0, 0, 1024, 728}},
+      {"far off to the right and below", 9000, 9000, 700, 500, {324, 228, 700, 500}},
+      {"off to the left and above", -800, -600, 700, 500, {0, 0, 700, 500}},
+      {"fits as stored", 5, 6, 700, 500, {5, 6, 700, 500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store([&](TppIniStorage& s) {
+      s.WriteInteger("Designer Position", "WindowState", 0);
+      s.WriteInteger("Designer Position", "Left", c.left);
+      s.WriteInteger("Designer Position", "Top", c.top);
+      s.WriteInteger("Designer Position", "Width", c.width);
+      s.WriteInteger("Designer Position", "Height", c.height);
+    });
+    TppDesignerWindow* w = Open();
+    EXPECT_TRUE(w->Visible());
+    // The platform may nudge a window at the work area's edge by its frame's width.
+    EXPECT_NEAR(w->Left(), c.expected.Left, 2);
+    EXPECT_NEAR(w->Top(), c.expected.Top, 2);
+    EXPECT_EQ(w->Width(), c.expected.Right);
+    EXPECT_EQ(w->Height(), c.expected.Bottom);
+    Close();
+  }
+}
+
 TEST_P(DesignerPreferencesTest, GridOptionsAreReadBackAndTheSectionIsWrittenAfresh) {
   Store([](TppIniStorage& s) {
     s.WriteInteger("Grid Options", "XGridSpace", 0);

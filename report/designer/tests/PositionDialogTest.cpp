@@ -111,6 +111,50 @@ TEST_F(PositionDialogTest, TextThatIsNoNumberIsRefusedAndTheValueStays) {
   EXPECT_EQ(label->mmTop(), 7500);
 }
 
+// A number the layout cannot hold, or a place or size below 0, is refused with the reason and
+// the value stays; nothing reaches the component.
+TEST_F(PositionDialogTest, ANumberTheLayoutCannotHoldIsRefusedWithItsReason) {
+  report->SetUnits(utMillimeters);
+  const String tooLong = "Invalid Value: a length is at most 10000 (10 m).";
+  const String belowZero = "Invalid Value: this length cannot be below 0.";
+  struct Case {
+    TppPositionDialog::TRowId Row;
+    const char* Typed;
+    String Warning;
+    const char* Shown;
+  } cases[] = {
+      {TppPositionDialog::riWidth, "-5", belowZero, "30"},
+      {TppPositionDialog::riHeight, "-0.5", belowZero, "6"},
+      {TppPositionDialog::riLeft, "1e9", tooLong, "10"},
+      {TppPositionDialog::riTop, "1e999", tooLong, "5"},
+      {TppPositionDialog::riWidth, "10001", tooLong, "30"},
+      {TppPositionDialog::riWidth, "10000", "", "10000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    TDialogRun each;
+    each.ShowFrom<TppPositionDialog>([this] { label->EditPosition(); }, [&](TppPositionDialog& d) {
+      TEdit* edit = d.Rows[c.Row].Edit;
+      TypeInto(edit, c.Typed);
+      EXPECT_EQ(edit->Text(), c.Shown);
+      TestKit::Click(d.btnCancel);
+    });
+    ASSERT_EQ(each.Shown, 1);
+    EXPECT_EQ(each.Texts(), c.Warning.empty() ? std::vector<String>{} : std::vector<String>{c.Warning});
+  }
+  EXPECT_EQ(label->mmWidth(), 30000);
+
+  TDialogRun band;
+  band.ShowFrom<TppBandPositionDialog>([this] { detail->EditPosition(); }, [](TppBandPositionDialog& d) {
+    TypeInto(d.Rows[TppBandPositionDialog::riHeight].Edit, "-3");
+    TypeInto(d.Rows[TppBandPositionDialog::riPrintCount].Edit, "-2");
+    TypeInto(d.Rows[TppBandPositionDialog::riPrintPosition].Edit, "1e12");
+    TestKit::Click(d.btnCancel);
+  });
+  ASSERT_EQ(band.Shown, 1);
+  EXPECT_EQ(band.Texts(), (std::vector<String>{belowZero, "Invalid Value: a count cannot be below 0.", tooLong}));
+}
+
 // Apply hands the numbers over at once; Cancel afterwards takes nothing back.
 TEST_F(PositionDialogTest, ApplyChangesTheComponentBeforeTheDialogCloses) {
   report->SetUnits(utMillimeters);

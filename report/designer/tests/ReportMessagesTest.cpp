@@ -119,6 +119,53 @@ TEST_F(ReportMessagesTest, FreeingTheShownSubreportRemovesItsTabAndEmptiesTheWor
   EXPECT_EQ(w->Report(), report_);
 }
 
+// Every subreport has its tab, the last one and a lone one included, however it came: made in
+// the window, read from a saved layout, or brought back by Undelete.
+TEST_F(ReportMessagesTest, EverySubreportHasItsTabAfterALayoutLoadAndAfterUndelete) {
+  const auto tabs = [](TppDesignerWindow* aWindow) {
+    std::vector<String> captions;
+    for (int i = 0; i < aWindow->tbsReport->Tabs()->Count(); ++i) captions.push_back(aWindow->tbsReport->Tabs()->Strings(i));
+    return captions;
+  };
+  for (const std::vector<String>& names : {std::vector<String>{"Orders"}, std::vector<String>{"Orders", "Lines"}}) {
+    SCOPED_TRACE(names.size());
+    std::vector<TppSubReport*> subs;
+    for (size_t i = 0; i < names.size(); ++i) {
+      auto* sub = new TppSubReport(&owner_);
+      sub->SetUserName(names[i]);
+      sub->SetBand(detail_);
+      sub->SetSpLeft(static_cast<Integer>(10 + 120 * i));
+      sub->InitNewComponent();
+      subs.push_back(sub);
+    }
+    TppDesignerWindow* w = Open();
+    const std::vector<String> made = tabs(w);
+    ASSERT_EQ(made.size(), names.size() + 1);
+    EXPECT_TRUE(w->tbsReport->Visible());
+
+    TMemoryStream layout;
+    report_->Template()->SaveToStream(layout);
+    layout.SetPosition(0);
+    report_->Template()->LoadFromStream(layout);
+    TestKit::ProcessMessages();
+    EXPECT_EQ(tabs(w), made) << "after a layout load";
+    EXPECT_TRUE(w->tbsReport->Visible());
+
+    detail_ = report_->FindBand(ppBandKindNo::Detail);  // the load made the bands anew
+    ASSERT_EQ(detail_->GetObjectCount(), static_cast<int>(names.size()));
+    Select({detail_->GetObject(detail_->GetObjectCount() - 1)});
+    w->DeleteSelection();
+    EXPECT_EQ(tabs(w).size(), names.size());
+    w->Undelete();
+    TestKit::ProcessMessages();
+    EXPECT_EQ(tabs(w), made) << "after Undelete";
+    EXPECT_TRUE(w->tbsReport->Visible());
+    window_.reset();
+    TestKit::ProcessMessages();
+    while (detail_->GetObjectCount() > 0) delete detail_->GetObject(0);
+  }
+}
+
 TEST_F(ReportMessagesTest, AFreedComponentLeavesTheSelectionAndIsAnnouncedOnce) {
   TppLabel* one = Add(header_, "One", 10, 4);
   TppLabel* two = Add(header_, "Two", 60, 4);

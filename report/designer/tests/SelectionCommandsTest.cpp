@@ -2,6 +2,7 @@
 // worked out by hand, and the Format and Draw toolbars' actions.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "report/engine/DesignControls.h"
 #include "report/engine/DesignHandles.h"
 #include "report/engine/Shape.h"
+#include "report/engine/SystemVariable.h"
+#include "report/engine/Variable.h"
 #include "report/engine/tests/RowsPipeline.h"
 
 namespace {
@@ -330,6 +333,43 @@ TEST_F(SelectionCommandsTest, TheEditBoxShowsALabelsCaptionAndTypingChangesItAtO
   Select({label, other});
   EXPECT_FALSE(edit->Edit()->Enabled());
   EXPECT_EQ(label->Caption(), "Grand Total");
+}
+
+// A variable's data type, a system variable's kind and a shape's form are chosen from the
+// value list their kind gives: the combo lists it, shows the current value and sets the choice.
+TEST_F(SelectionCommandsTest, AVariablesDataTypeAndOtherValueListsAreChosenInTheEditToolbar) {
+  TppDesignerWindow* w = Open();
+  auto* variable = Add<TppVariable>(header_, "Variable1", 10, 4, 80, 16);
+  auto* system = Add<TppSystemVariable>(header_, "SystemVariable1", 100, 4, 80, 16);
+  auto* shape = Add<TppShape>(detail_, "Shape1", 10, 4, 40, 20);
+  struct Case {
+    TppComponent* Component;
+    String First, Shown, Chosen;
+    std::function<Integer()> Value;
+    Integer Expected;
+  } cases[] = {
+      {variable, "Boolean", "String", "Integer", [&] { return static_cast<Integer>(variable->DataType()); },
+       static_cast<Integer>(dtInteger)},
+      {system, "Date", "Date", "PageNo", [&] { return static_cast<Integer>(system->VarType()); },
+       static_cast<Integer>(vtPageNo)},
+      {shape, "Rectangle", "Rectangle", "Circle", [&] { return static_cast<Integer>(shape->Shape()); },
+       static_cast<Integer>(stCircle)},
+  };
+  auto* edit = dynamic_cast<TppEditToolbar*>(w->FindComponent("Edit"));
+  TComboBox* values = edit->PanelComboBox();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.First);
+    Select({c.Component});
+    ASSERT_TRUE(values->Visible());
+    EXPECT_FALSE(edit->FirstComboBox()->Visible());
+    ASSERT_GT(values->Items()->Count(), 0);
+    EXPECT_EQ(values->Items()->Strings(0), c.First);
+    EXPECT_EQ(values->Text(), c.Shown);
+    report_->SetModified(false);
+    Choose(values, c.Chosen);
+    EXPECT_EQ(c.Value(), c.Expected);
+    EXPECT_TRUE(report_->Modified());
+  }
 }
 
 // A data-aware component: the pipeline combo and the field combo by display name; a field

@@ -283,7 +283,12 @@ void TppDesignerWindow::ReadComponents(TStream& aStream) {
     throw;
   }
   EndRefresh();
-  if (!read.empty()) report->SetModified(true);
+  if (!read.empty()) {
+    report->SetModified(true);
+    // A subreport read back is complete only now: it can be attached and its tab made.
+    if (report_) AttachReports();
+    RebuildReportTabs();
+  }
   if (failure) std::rethrow_exception(failure);
 }
 

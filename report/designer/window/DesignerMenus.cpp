@@ -1,5 +1,6 @@
 // The designer window's main menu as one table of items (name, message, shortcut, command):
 // the menus are built from it and the language reload walks it again for the captions.
+#include <string>
 #include <vector>
 
 #include "platform/components/ClassRegistry.h"
@@ -240,8 +241,17 @@ void TppDesignerWindow::ToggleBand(const char* aItem, Integer aKind, const char*
       auto* band = dynamic_cast<TppBand*>(ppCreateReportComponent(currentReport_, GetClass(aClass)));
       if (band && band->Report() != currentReport_) band->SetReport(currentReport_);
     }
-  } else {
-    delete currentReport_->FindBand(aKind);
+  } else if (TppBand* band = currentReport_->FindBand(aKind)) {
+    // Nothing can bring a deleted band back, so a band with components in it goes only on a Yes.
+    if (band->GetObjectCount() > 0) {
+      const String question = "Delete the " + band->GetDescription() + " band and the " +
+                              std::to_string(band->GetObjectCount()) + " component(s) in it?";
+      if (ppShowMessageDialog(String(), question, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) != mrYes) {
+        item->SetChecked(true);
+        return;
+      }
+    }
+    delete band;
   }
 }
 

@@ -183,6 +183,9 @@ struct TppDesignerMessageTable {
   }
   static void LoadEnds(TWindow& w, LPARAM aLParam) {
     if (LayoutUpdating(w)) return;
+    // The subreports are attached and their tabs made once the whole layout is read.
+    if (w.report_) w.AttachReports();
+    w.RebuildReportTabs();
     MakeCurrent(w, aLParam);
     w.NotifyModules(TppDesignPageMoment::AfterTemplateLoad);
   }

@@ -1,4 +1,6 @@
 // The designer window's close rule and its preferences (position, size, data display, grid).
+#include <algorithm>
+
 #include "platform/gui/Screen.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/docks/FormatToolbar.h"
@@ -12,6 +14,20 @@ constexpr const char* kPreferences = "Designer Preferences";
 constexpr const char* kPosition = "Designer Position";
 constexpr const char* kGrid = "Grid Options";
 constexpr const char* kFormat = "Format";
+
+// A damaged or hand-edited settings file must not hide the window: a size below this, or larger
+// than the work area, is taken back to what fits, and the window is moved into the work area.
+constexpr Integer kSmallestWidth = 320;
+constexpr Integer kSmallestHeight = 240;
+
+TRect FitOnWorkArea(Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight) {
+  const TRect area = Screen->WorkAreaRect();
+  const Integer width = std::clamp<Integer>(aWidth, std::min(kSmallestWidth, area.Width()), area.Width());
+  const Integer height = std::clamp<Integer>(aHeight, std::min(kSmallestHeight, area.Height()), area.Height());
+  const Integer left = std::clamp<Integer>(aLeft, area.Left, area.Right - width);
+  const Integer top = std::clamp<Integer>(aTop, area.Top, area.Bottom - height);
+  return Rect(left, top, left + width, top + height);
+}
 
 }  // namespace
 
@@ -65,12 +81,13 @@ void TppDesignerWindow::LoadPreferences() {
     width = storage->ReadInteger(kPosition, "Width", width);
     height = storage->ReadInteger(kPosition, "Height", height);
   }
+  const TRect place = FitOnWorkArea(left, top, width, height);
   // Placed here: a centring rule set before would move the window on showing.
   SetPosition(poDesigned);
-  SetLeft(left);
-  SetTop(top);
-  SetWidth(width);
-  SetHeight(height);
+  SetLeft(place.Left);
+  SetTop(place.Top);
+  SetWidth(place.Width());
+  SetHeight(place.Height());
   // A window stored minimised opens normal.
   if (state != 1) SetWindowState(state == 2 ? wsMaximized : wsNormal);
   SnapToGrid = storage->ReadBool(kGrid, "SnapToGrid", false);

@@ -97,8 +97,18 @@ bool TppDesignerWindow::SaveReport(TppCustomReport* aReport) {
 }
 
 bool TppDesignerWindow::SaveReportAs(TppCustomReport* aReport) {
-  if (!aReport || !aReport->Template()->ShowSaveDialog()) return false;
-  StoreReport(aReport);
+  if (!aReport) return false;
+  TppTemplate* tpl = aReport->Template();
+  const String oldName = tpl->GetDescription();
+  if (!tpl->ShowSaveDialog()) return false;
+  try {
+    StoreReport(aReport);
+  } catch (...) {
+    // A name that could not be written is not the layout's: the next Save goes where it was.
+    tpl->SetDescription(oldName);
+    UpdateCaption();
+    throw;
+  }
   if (aReport == report_) AddToHistory(aReport);
   UpdateCaption();
   return true;

@@ -206,6 +206,32 @@ TEST(ControlStatements, SyntaxErrors) {
   EXPECT_EQ(SyntaxErrorText(*later), "");
 }
 
+// An expression that ends where an operand is due is an error at that place, not an empty value.
+TEST(ControlStatements, AnExpressionCannotEndWhereAnOperandIsDue) {
+  struct Case {
+    String Body;
+    String Found;
+  };
+  const std::vector<Case> cases = {
+      {"x := ;", ";"},
+      {"x := x + ;", ";"},
+      {"x := (x * 2 - );", ")"},
+      {"x := (;", ";"},
+      {"if x = then x := 1;", "then"},
+      {"a := not ;", ";"},
+  };
+  for (const Case& c : cases) {
+    auto p = CompiledProgram("procedure P; " + kFlowLocals + "begin " + c.Body + " end;");
+    ASSERT_GE(p->GetSyntaxErrorCount(), 1) << c.Body;
+    const TraSyntaxError* error = p->GetSyntaxError(0);
+    EXPECT_EQ(error->ErrorCode, raecExpected) << c.Body << ": " << error->Msg;
+    EXPECT_EQ(error->TokenText, c.Found) << c.Body << ": " << error->Msg;
+  }
+  EXPECT_EQ(CompiledProgram("procedure P; " + kFlowLocals + "begin x := -(x + 1) * 2; a := not a; end;")
+                ->GetSyntaxErrorCount(),
+            0);
+}
+
 TEST(ControlStatements, BooleanVariableAsConditionKeepsItsValue) {
   auto f = CompiledProgram("function F: Integer; var Done: Boolean; i: Integer; begin Done := False; i := 0; "
                         "while not Done do begin i := i + 1; Done := i = 3; end; "
