@@ -1,5 +1,6 @@
 // The pictures of a data view window's tools, 16 x 16 drawn in code on white (the buttons'
 // transparent colour) and registered as named graphic resources under the tools' glyph names.
+// None uses a colour the data page draws its links in.
 #include <vector>
 
 #include "platform/gui/Bitmap.h"
@@ -14,9 +15,9 @@ struct ToolGlyph {
   void (*draw)(TCanvas& c);
 };
 
-// A small table: a navy heading row over white rows ruled in grey.
+// A small table: a blue heading row over white rows ruled in grey.
 void ToolTable(TCanvas& c, Integer x, Integer y, Integer w, Integer h) {
-  ppGlyphFillRect(&c, x, y, x + w, y + 3, clNavy);
+  ppGlyphFillRect(&c, x, y, x + w, y + 3, clBlue);
   ppGlyphFrameRect(&c, x, y, x + w, y + h, clBlack);
   for (Integer row = y + 5; row < y + h - 1; row += 3) ppGlyphLine(&c, x + 2, row, x + w - 2, row, clGray);
 }
@@ -25,9 +26,9 @@ void DrawPreviewTool(TCanvas& c) {
   // A page with lines of text under a magnifying glass.
   ppGlyphFrameRect(&c, 2, 1, 12, 15, clBlack);
   for (Integer row = 4; row < 13; row += 2) ppGlyphLine(&c, 4, row, 10, row, clGray);
-  ppGlyphEllipse(&c, 7, 6, 14, 13, clNavy);
-  ppGlyphLine(&c, 13, 12, 16, 15, clNavy);
-  ppGlyphLine(&c, 12, 12, 15, 15, clNavy);
+  ppGlyphEllipse(&c, 7, 6, 14, 13, clBlue);
+  ppGlyphLine(&c, 13, 12, 16, 15, clBlue);
+  ppGlyphLine(&c, 12, 12, 15, 15, clBlue);
 }
 
 void DrawTablesTool(TCanvas& c) {
@@ -56,7 +57,7 @@ void DrawCalcsTool(TCanvas& c) {
 void DrawGroupTool(TCanvas& c) {
   // Two groups of rows under their headings.
   for (Integer top : {1, 9}) {
-    ppGlyphFillRect(&c, 1, top, 10, top + 2, clMaroon);
+    ppGlyphFillRect(&c, 1, top, 10, top + 2, clOlive);
     ppGlyphLine(&c, 4, top + 4, 15, top + 4, clGray);
     ppGlyphLine(&c, 4, top + 6, 15, top + 6, clGray);
   }
@@ -64,23 +65,23 @@ void DrawGroupTool(TCanvas& c) {
 
 void DrawSearchTool(TCanvas& c) {
   // A funnel.
-  for (Integer row = 2; row < 8; ++row) ppGlyphLine(&c, row - 1, row, 17 - row, row, clNavy);
-  ppGlyphFillRect(&c, 6, 8, 10, 15, clNavy);
+  for (Integer row = 2; row < 8; ++row) ppGlyphLine(&c, row - 1, row, 17 - row, row, clBlue);
+  ppGlyphFillRect(&c, 6, 8, 10, 15, clBlue);
 }
 
 void DrawSortTool(TCanvas& c) {
   // A down arrow beside rows growing in length.
   ppGlyphLine(&c, 3, 1, 3, 14, clBlack);
   for (Integer d = 0; d < 3; ++d) ppGlyphLine(&c, 3 - d, 14 - d, 3 + d, 14 - d, clBlack);
-  for (Integer row = 0; row < 4; ++row) ppGlyphFillRect(&c, 7, 2 + 4 * row, 9 + 2 * row, 4 + 4 * row, clNavy);
+  for (Integer row = 0; row < 4; ++row) ppGlyphFillRect(&c, 7, 2 + 4 * row, 9 + 2 * row, 4 + 4 * row, clBlue);
 }
 
 void DrawLinkTool(TCanvas& c) {
   // Two tables joined by a line.
   ToolTable(c, 0, 1, 7, 7);
   ToolTable(c, 9, 8, 7, 7);
-  ppGlyphLine(&c, 7, 6, 11, 6, clRed);
-  ppGlyphLine(&c, 11, 6, 11, 8, clRed);
+  ppGlyphLine(&c, 7, 6, 11, 6, clBlue);
+  ppGlyphLine(&c, 11, 6, 11, 8, clBlue);
 }
 
 void DrawTextTool(TCanvas& c) {
