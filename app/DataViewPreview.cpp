@@ -11,10 +11,12 @@
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Field.h"
 #include "report/engine/Report.h"
+#include "report/foundation/PrinterSetup.h"
 
 namespace {
 
 constexpr Integer kColumnGap = 8;
+constexpr Integer kRowGap = 4;
 
 }  // namespace
 
@@ -52,17 +54,48 @@ void TDataViewPreview::SetDataView(TdaCustomDataView* aDataView) {
   report_->CreateDefaultBands();
   TppBand* header = report_->FindBand(ppBandKindNo::Header);
   TppBand* detail = report_->FindBand(ppBandKindNo::Detail);
-  Integer left = 0;
+  std::vector<TColumn> columns;
+  Integer total = 0;
   for (Integer i = 0; i < pipeline->GetFieldCount(); ++i) {
     TppField* field = pipeline->GetField(i);
     if (!field) continue;
     TppComponent* label = factory->CreateLabel(report_, header, font_.get(), field);
     TppComponent* value = factory->CreateField(report_, detail, font_.get(), field);
     const Integer width = std::max(label->spWidth(), value->spWidth());
-    label->SetSpLeft(left);
-    value->SetSpLeft(left);
+    total += (columns.empty() ? 0 : kColumnGap) + width;
+    columns.push_back({label, value, width});
+  }
+  // Columns that run past an upright page turn it on its side; those that still do not fit
+  // go on to a further row, so every field shows on the page.
+  if (total > detail->GetSpWidth()) report_->PrinterSetup()->SetOrientation(poLandscape);
+  PlaceColumns(columns, header, detail);
+}
+
+void TDataViewPreview::PlaceColumns(const std::vector<TColumn>& aColumns, TppBand* aHeader, TppBand* aDetail) {
+  const Integer pageWidth = aDetail->GetSpWidth();
+  Integer labelHeight = 0, valueHeight = 0;
+  for (const TColumn& c : aColumns) {
+    labelHeight = std::max(labelHeight, c.Label->spHeight());
+    valueHeight = std::max(valueHeight, c.Value->spHeight());
+  }
+  Integer left = 0, row = 0;
+  for (const TColumn& c : aColumns) {
+    const Integer width = std::min(c.Width, pageWidth);
+    if (left > 0 && left + width > pageWidth) {
+      left = 0;
+      ++row;
+    }
+    for (TppComponent* part : {c.Label, c.Value}) {
+      part->SetSpLeft(left);
+      if (part->spWidth() > width) part->SetSpWidth(width);
+    }
+    c.Label->SetSpTop(row * (labelHeight + kRowGap));
+    c.Value->SetSpTop(row * (valueHeight + kRowGap));
     left += width + kColumnGap;
   }
+  const Integer rows = row + 1;
+  aHeader->SetSpHeight(std::max(aHeader->GetSpHeight(), rows * (labelHeight + kRowGap)));
+  aDetail->SetSpHeight(std::max(aDetail->GetSpHeight(), rows * (valueHeight + kRowGap)));
 }
 
 TModalResult TDataViewPreview::ShowModal() {

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "report/dataaccess/DataViewDialogs.h"
 
 class TFont;
+class TppBand;
+class TppComponent;
 class TppReport;
 
 class TDataViewPreview : public TdaCustomPreviewDataDialog {
@@ -27,6 +30,14 @@ class TDataViewPreview : public TdaCustomPreviewDataDialog {
   TppReport* Report() const { return report_; }
 
  private:
+  struct TColumn {
+    TppComponent* Label;
+    TppComponent* Value;
+    Integer Width;  // screen pixels: the wider of the two
+  };
+  // Left to right across the page; a column that would pass the right edge starts a new row.
+  void PlaceColumns(const std::vector<TColumn>& aColumns, TppBand* aHeader, TppBand* aDetail);
+
   TppReport* report_ = nullptr;  // owned as a component
   std::unique_ptr<TFont> font_;
 };

@@ -51,8 +51,11 @@
 #include "report/dataaccess/tests/PrintedTexts.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/engine/BandClasses.h"
+#include "report/engine/DataPipeline.h"
+#include "report/engine/Field.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
+#include "report/foundation/Page.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 #include "report/preview/PrintPreview.h"
 #include "report/preview/Viewer.h"
@@ -333,7 +336,8 @@ TEST_F(JournalDataWorkspace, TheQueryWizardFromTheJournalsDataPageMakesAViewThat
       if (auto* preview = dynamic_cast<TppPrintPreview*>(r.Subject)) {
         shown.push_back("Preview");
         const Lines texts = ShownTexts(preview->Viewer());
-        previewHasRows = std::find(texts.begin(), texts.end(), "SGPS050") != texts.end();
+        // Every field of EMPLOYEE: the first page holds the first employees.
+        previewHasRows = std::find(texts.begin(), texts.end(), "SGPS001") != texts.end();
         preview->SetModalResult(mrOk);
         return;
       }
@@ -366,6 +370,52 @@ TEST_F(JournalDataWorkspace, TheQueryWizardFromTheJournalsDataPageMakesAViewThat
   EXPECT_NE(std::find(fields.begin(), fields.end(), "EMP_NO"), fields.end());
   EXPECT_NE(std::find(fields.begin(), fields.end(), "EMP_NAME"), fields.end());
   EXPECT_TRUE(previewHasRows);
+}
+
+// A view of every EMPLOYEE field is wider than an upright page: the preview turns the page on
+// its side and puts what still does not fit on a further row; every field's heading shows and
+// nothing is drawn past the page's right margin.
+TEST_F(JournalDataWorkspace, ADataViewsPreviewKeepsEveryColumnWithinThePage) {
+  Lines headings, shownTexts;
+  int previews = 0, pastTheEdge = 0;
+  TPrinterOrientation orientation = poPortrait;
+  InARun([&] {
+    CompanyReport r;
+    // Every field of the table, in its order.
+    TdaADSQueryDataView* employees = r.NewView("EMPLOYEE", {"EMP_NO"});
+    TdaSQL* sql = employees->SQL();
+    std::vector<String> names;
+    for (int i = 0; i < sql->AvailableSelectFieldCount(); ++i) names.push_back(sql->AvailableSelectFields(i)->FieldName());
+    for (const String& name : names)
+      for (int i = 0; i < sql->AvailableSelectFieldCount(); ++i)
+        if (sql->AvailableSelectFields(i)->FieldName() == name) {
+          sql->AddSelectField(i);
+          break;
+        }
+    employees->SyncWithSQL();
+    TppDataPipeline* pipeline = employees->GetDataPipeline(0);
+    for (int i = 0; i < pipeline->GetFieldCount(); ++i) headings.push_back(pipeline->GetField(i)->FieldAlias());
+    TModalResponderScope responder([&](TModalRequest& request) {
+      auto* preview = dynamic_cast<TppPrintPreview*>(request.Subject);
+      if (request.Kind != mkForm || !preview) return;
+      ++previews;
+      shownTexts = ShownTexts(preview->Viewer());
+      TppPage* page = preview->Viewer()->GetCurrentPage();
+      ASSERT_NE(page, nullptr);
+      orientation = page->PrinterSetup()->Orientation();
+      const Integer right = page->PageDef()->mmWidth() - page->PageDef()->mmMarginRight();
+      for (int i = 0; i < page->DrawCommandCount(); ++i)
+        if (page->GetDrawCommand(i)->Left() + page->GetDrawCommand(i)->Width() > right) ++pastTheEdge;
+      preview->SetModalResult(mrOk);
+    });
+    employees->Preview();
+  });
+  ASSERT_EQ(previews, 1);
+  ASSERT_GT(headings.size(), 20u);
+  EXPECT_EQ(orientation, poLandscape);
+  EXPECT_EQ(pastTheEdge, 0);
+  for (const String& heading : headings)
+    EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), heading), shownTexts.end()) << heading;
 }
 
 }  // namespace journal_data_workspace

@@ -38,7 +38,9 @@ TAdsAlias ReadAdsAlias(const String& aliasName) {
 
 std::vector<String> ReadAdsAliasNames() {
   const String fileName = AdsAliasFileName();
-  if (!FileExists(fileName)) return {};
+  // Asked of the file the ini-file class reads (a bare name lives in the settings folder), not
+  // of one of that name in the working folder.
+  if (!FileExists(detail::IniFileLocation(fileName))) return {};
   TIniFile ini(fileName);
   TStringList names;
   ini.ReadSection("Databases", names);

@@ -1,5 +1,5 @@
 // The alias file "ADS.INI": section [Databases], alias=path[;letter]. It is looked for in the
-// program's folder, else by its bare name.
+// program's folder, else in the settings folder (where the ini-file class reads the bare name).
 #pragma once
 
 #include <vector>

@@ -5,6 +5,47 @@
 #include "report/dataaccess/SQL.h"
 #include "report/foundation/ReportErrors.h"
 
+namespace {
+
+enum class TLinkFamily { Number, Text, Time, Truth, Unknown, None };
+
+TLinkFamily LinkFamilyOf(TppDataType aType) {
+  switch (aType) {
+    case dtInteger: case dtSingle: case dtDouble: case dtExtended: case dtCurrency: case dtLongint: case dtLargeInt:
+      return TLinkFamily::Number;
+    case dtChar: case dtString: case dtMemo: return TLinkFamily::Text;
+    case dtDate: case dtTime: case dtDateTime: return TLinkFamily::Time;
+    case dtBoolean: return TLinkFamily::Truth;
+    case dtVariant: case dtNotKnown: return TLinkFamily::Unknown;
+    case dtBLOB: case dtGraphic: return TLinkFamily::None;
+  }
+  return TLinkFamily::Unknown;
+}
+
+}  // namespace
+
+bool daLinkableTypes(TppDataType aMaster, TppDataType aDetail) {
+  const TLinkFamily master = LinkFamilyOf(aMaster), detail = LinkFamilyOf(aDetail);
+  if (master == TLinkFamily::None || detail == TLinkFamily::None) return false;
+  return master == detail || master == TLinkFamily::Unknown || detail == TLinkFamily::Unknown;
+}
+
+String daUnlinkableTypesMessage(const TdaField* aMaster, const TdaField* aDetail) {
+  const auto kind = [](TppDataType aType) -> String {
+    switch (LinkFamilyOf(aType)) {
+      case TLinkFamily::Number: return "a number";
+      case TLinkFamily::Text: return "a text";
+      case TLinkFamily::Time: return "a date or time";
+      case TLinkFamily::Truth: return "a truth value";
+      case TLinkFamily::None: return "a picture or blob";
+      case TLinkFamily::Unknown: break;
+    }
+    return "of no known type";
+  };
+  return aDetail->FieldAlias() + " is " + kind(aDetail->DataType()) + " and " + aMaster->FieldAlias() + " " +
+         kind(aMaster->DataType()) + ": fields of different kinds cannot be linked.";
+}
+
 void daSetFieldLinkColor(TdaField* aField, TColor aColor) {
   if (!aField) return;
   const auto state = aField->ComponentState();

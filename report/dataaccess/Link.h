@@ -16,6 +16,13 @@ inline constexpr Integer daDetailLinkFieldChildType = 11;
 // A field being read takes the colour as it stands.
 void daSetFieldLinkColor(TdaField* aField, TColor aColor);
 
+// Whether a master field of one type can be compared with a detail field of the other: both
+// numbers, both texts, both dates or times, both truth values; a type nobody knows (a variant,
+// a type not yet read) is given the benefit of the doubt. Pictures and blobs link to nothing.
+bool daLinkableTypes(TppDataType aMaster, TppDataType aDetail);
+// The message that refuses a link between the two fields.
+String daUnlinkableTypesMessage(const TdaField* aMaster, const TdaField* aDetail);
+
 class TdaSQLLink : public TdaChild {
   KOVAR_CLASS(TdaSQLLink, TdaChild)
 

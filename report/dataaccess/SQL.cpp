@@ -912,12 +912,16 @@ bool TdaSQL::BuildCriteriaText(TdaCriteria* aCriteria, TdaCriteriaType aLastType
   }
 
   // A value the operator cannot take is written as it is; ValidateCriteria refuses it before
-  // the statement runs, so a criterion still being typed never stops the text being read.
+  // the statement runs, so a criterion still being typed never stops the text being read. A
+  // value that makes no literal ("ten" or "1e999" for a number) shows as typed, in quotes.
   const String value = aCriteria->GetValue();
   auto format = [&](const String& part) {
     String literal;
     FormatCriteriaValue(aCriteria, part, literal);
-    return literal;
+    if (!literal.empty() || Trim(part).empty()) return literal;
+    String quoted = Trim(part);
+    for (std::size_t at = 0; (at = quoted.find('\'', at)) != String::npos; at += 2) quoted.insert(at, 1, '\'');
+    return "'" + quoted + "'";
   };
   String valueText;
   if (IsOneOf(op, {dacoBetween, dacoNotBetween})) {

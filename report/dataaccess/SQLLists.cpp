@@ -136,7 +136,9 @@ void TdaSQL::EnsureDerivedLists() {
   for (TdaField* field : fields) {
     const String key = EntryKey(field);
     if (field->Selectable() && !selected.count(key)) availableSelectFields_.push_back(field);
-    if (field->Selectable() && !groupBy.count(key)) availableGroupByFields_.push_back(field);
+    // What the engine cannot order (memos, blobs, pictures) it cannot group either.
+    if (field->Selectable() && !groupBy.count(key) && OrdersByDataType(field->DataType()))
+      availableGroupByFields_.push_back(field);
     if (field->Sortable() && !orderBy.count(key) && OrdersByDataType(field->DataType()))
       availableOrderByFields_.push_back(field);
     if (field->Searchable() && field->DataType() != dtBLOB && field->DataType() != dtGraphic)

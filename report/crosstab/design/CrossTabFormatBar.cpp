@@ -7,6 +7,7 @@
 #include "platform/gui/FontDialog.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/StringList.h"
+#include "platform/runtime/SysUtils.h"
 #include "report/crosstab/design/CrossTabControl.h"
 #include "report/crosstab/design/CrossTabSelection.h"
 #include "report/crosstab/Element.h"
@@ -16,6 +17,7 @@
 #include "report/designer/docks/ToolbarButton.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/Forms.h"
+#include "report/foundation/MessageDialog.h"
 #include "report/foundation/ReportPrinter.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/foundation/Units.h"
@@ -66,7 +68,11 @@ void TppCrossTabFormatBar::CreateControls() {
   TppCustomFormatToolbar::CreateControls();
   FontComboBox()->OnChange = TNotifyEvent(this, &TppCrossTabFormatBar::FontChange);
   FontComboBox()->OnGetPrinter = TppGetPrinterEvent(this, &TppCrossTabFormatBar::GetPrinter);
-  FontSizeComboBox()->OnChange = TNotifyEvent(this, &TppCrossTabFormatBar::FontChange);
+  // A size is taken on a pick from the list, on Enter and on leaving the box changed; never
+  // while it is typed, so "1e999" does not pass through 1 point on the way.
+  FontSizeComboBox()->OnClick = TNotifyEvent(this, &TppCrossTabFormatBar::FontSizeChange);
+  FontSizeComboBox()->OnKeyPress = TKeyPressEvent(this, &TppCrossTabFormatBar::FontSizeKeyPress);
+  FontSizeComboBox()->OnExit = TNotifyEvent(this, &TppCrossTabFormatBar::FontSizeExit);
   for (TppToolbarButton* button : {BoldButton(), ItalicButton(), UnderlineButton()})
     button->OnClick = TNotifyEvent(this, &TppCrossTabFormatBar::FontChange);
   for (TppToolbarButton* button : {AlignLeftButton(), CenterButton(), AlignRightButton()})
@@ -156,6 +162,41 @@ void TppCrossTabFormatBar::SetSelectionFont() {
 }
 
 void TppCrossTabFormatBar::FontChange(TObject*) { SetSelectionFont(); }
+
+Integer TppCrossTabFormatBar::SelectionFontSize() const {
+  TppCrossTabSelection* selection = Selection();
+  if (!selection || selection->Count() == 0) return 0;
+  TppSelectionValue font;
+  selection->GetProperty("Font", font);
+  return font.Font ? font.Font->Size() : 0;
+}
+
+void TppCrossTabFormatBar::FontSizeChange(TObject*) {
+  if (showing_ || SelectionFontSize() == 0) return;
+  Integer size = 0;
+  if (!TryFontSize(FontSizeComboBox()->Text(), size)) {
+    // No font size: the box shows the selection's size again, and says why.
+    {
+      ShowingScope showing(showing_);
+      FontSizeComboBox()->SetText(IntToStr(SelectionFontSize()));
+    }
+    ppShowMessageDialog(String(), FontSizeRefusal(), mtWarning, TMsgDlgButtons{mbOK});
+    return;
+  }
+  SetSelectionFont();
+}
+
+void TppCrossTabFormatBar::FontSizeKeyPress(TObject* Sender, char& Key) {
+  if (Key != '\r') return;
+  Key = 0;
+  FontSizeChange(Sender);
+}
+
+void TppCrossTabFormatBar::FontSizeExit(TObject* Sender) {
+  // Leaving the box on the size it showed changes nothing.
+  if (FontSizeComboBox()->Text() == IntToStr(SelectionFontSize())) return;
+  FontSizeChange(Sender);
+}
 
 void TppCrossTabFormatBar::AlignmentClick(TObject*) {
   TppCrossTabSelection* selection = Selection();

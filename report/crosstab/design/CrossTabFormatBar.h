@@ -43,6 +43,12 @@ class TppCrossTabFormatBar : public TppCustomFormatToolbar {
   TppCrossTabSelection* Selection() const;
   void SetSelectionFont();
   void FontChange(TObject* Sender);
+  // The size box: a whole number from 1 to 1638 is taken, anything else refused with a warning.
+  void FontSizeChange(TObject* Sender);
+  void FontSizeKeyPress(TObject* Sender, char& Key);
+  void FontSizeExit(TObject* Sender);
+  // The first selected element's font size; 0 without a selection.
+  Integer SelectionFontSize() const;
   void AlignmentClick(TObject* Sender);
   void HighlightColorChange(TObject* Sender);
   void CalcTypeChange(TObject* Sender);

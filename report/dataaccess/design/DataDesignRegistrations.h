@@ -21,3 +21,5 @@ void RegisterQueryDesigner();
 void UnregisterQueryDesigner();
 // DataViewGlyph.cpp: the picture stays registered for the rest of the run.
 void RegisterDataViewGlyph();
+// DataViewToolGlyphs.cpp: the pictures stay registered for the rest of the run.
+void RegisterDataViewToolGlyphs();

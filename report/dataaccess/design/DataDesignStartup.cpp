@@ -27,6 +27,7 @@ void InitializeDataDesignLibrary() {
     RegisterQueryDesigner();
     RegisterQueryWizardGlyphs();
     RegisterDataViewGlyph();
+    RegisterDataViewToolGlyphs();
   });
 }
 

@@ -12,10 +12,17 @@
 #include "report/foundation/Communicator.h"
 #include "report/dataaccess/design/DataViewGeometry.h"
 #include "report/foundation/ResourceManager.h"
+#include "report/foundation/WindowUtils.h"
 
 int daToolMessage(int aTool) {
   static constexpr int kMessages[] = {717, 807, 836, 763, 735, 767, 818, 827, 848, 829};
   return aTool >= 0 && aTool <= 9 ? kMessages[aTool] : 0;
+}
+
+const char* daToolGlyph(int aTool) {
+  static constexpr const char* kGlyphs[] = {"DAALL",   "DAPREVIEW", "DATABLES", "DAFIELDS", "DACALCS",
+                                            "DAGROUP", "DASEARCH",  "DASORT",   "DALINK",   "DATEXTONLY"};
+  return aTool >= 0 && aTool <= 9 ? kGlyphs[aTool] : "";
 }
 
 TdaDataViewToolWin::TdaDataViewToolWin(TComponent* AOwner) : TForm(AOwner) {
@@ -104,6 +111,7 @@ void TdaDataViewToolWin::CreateToolbar() {
       auto* button = new TSpeedButton(toolbar_);
       button->SetFlat(true);
       button->SetTag(item.Tool);
+      if (std::unique_ptr<TBitmap> glyph = ppLoadBitmap(daToolGlyph(item.Tool))) button->SetGlyph(glyph.get());
       button->SetHint(ppLoadStr(daToolMessage(item.Tool)));
       button->SetShowHint(true);
       button->OnClick = TNotifyEvent(this, &TdaDataViewToolWin::ToolClick);

@@ -154,3 +154,5 @@ class TdaDataViewToolWin : public TForm {
 
 // The hint (and menu caption) message of each tool 0..9.
 int daToolMessage(int aTool);
+// The glyph resource of each tool 0..9 (tool 0 has none registered).
+const char* daToolGlyph(int aTool);

@@ -14,6 +14,7 @@
 #include "report/dataaccess/Link.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/design/DataDesignRegistrations.h"
+#include "report/foundation/MessageDialog.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
 
@@ -206,6 +207,8 @@ void TdaLinkDataViewDialog::FillLinks() {
 void TdaLinkDataViewDialog::LanguageChanged() {
   btnAdd->SetCaption(ppLoadStr(260));
   btnDelete->SetCaption(ppLoadStr(124));
+  // The message table has no text for it.
+  btnClear->SetCaption("&Clear");
   btnOK->SetCaption(ppLoadStr(17));
   btnCancel->SetCaption(ppLoadStr(5));
   lblJoin->SetCaption(ppLoadStr(855));
@@ -250,6 +253,13 @@ void TdaLinkDataViewDialog::AddLink(int aMasterIndex, int aDetailIndex) {
   lbxDetail->Items()->Delete(aDetailIndex);
 }
 
+bool TdaLinkDataViewDialog::Linkable(int aMasterIndex, int aDetailIndex) {
+  if (!masterSQL_ || aDetailIndex < 0 || aDetailIndex >= static_cast<int>(detailRows_.size())) return false;
+  if (aMasterIndex < 0 || aMasterIndex >= masterSQL_->AvailableMasterLinkFieldCount()) return false;
+  return daLinkableTypes(masterSQL_->AvailableMasterLinkFields(aMasterIndex)->DataType(),
+                         detailRows_[static_cast<std::size_t>(aDetailIndex)]->DataType());
+}
+
 void TdaLinkDataViewDialog::RemoveLink(TdaSQLLink* aLink) {
   const auto row = std::find(joinRows_.begin(), joinRows_.end(), aLink);
   if (!aLink || row == joinRows_.end() || !detailSQL_) return;
@@ -272,7 +282,7 @@ void TdaLinkDataViewDialog::AutoMatch() {
   for (int m = 0; m < lbxMaster->Items()->Count(); ++m) {
     const String alias = lbxMaster->Items()->Strings(m);
     for (int d = 0; d < lbxDetail->Items()->Count(); ++d)
-      if (SameText(lbxDetail->Items()->Strings(d), alias)) {
+      if (SameText(lbxDetail->Items()->Strings(d), alias) && Linkable(m, d)) {
         AddLink(m, d);
         added = true;
         break;
@@ -288,7 +298,16 @@ void TdaLinkDataViewDialog::ListClick(TObject*) { UpdateButtons(); }
 void TdaLinkDataViewDialog::btnAddClick(TObject*) {
   const Integer detail = lbxDetail->ItemIndex();
   const Integer master = lbxMaster->ItemIndex();
-  if (masterSQL_ && detail >= 0 && master >= 0) AddLink(master, detail);
+  if (masterSQL_ && detail >= 0 && master >= 0) {
+    if (Linkable(master, detail)) {
+      AddLink(master, detail);
+    } else {
+      ppShowMessageDialog(Caption(),
+                          daUnlinkableTypesMessage(masterSQL_->AvailableMasterLinkFields(master),
+                                                   detailRows_[static_cast<std::size_t>(detail)]),
+                          mtWarning, TMsgDlgButtons{mbOK});
+    }
+  }
   UpdateButtons();
 }
 

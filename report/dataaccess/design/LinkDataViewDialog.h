@@ -52,7 +52,10 @@ class TdaLinkDataViewDialog : public TdaCustomLinkDataViewDialog, public IdaLink
   // Links the master entry with the detail entry (rows of the two lists).
   void AddLink(int aMasterIndex, int aDetailIndex);
   void RemoveLink(TdaSQLLink* aLink);
-  // Links every master field to the detail field of the same alias.
+  // Whether the two entries hold values of one kind (daLinkableTypes); Add refuses others
+  // with a warning.
+  bool Linkable(int aMasterIndex, int aDetailIndex);
+  // Links every master field to the detail field of the same alias and kind.
   void AutoMatch();
   // The links shown, as the detail query will have them after OK.
   int LinkCount() const;

@@ -14,12 +14,14 @@
 #include "platform/gui/WinControl.h"
 #include "platform/runtime/StringList.h"
 #include "report/dataaccess/DataModule.h"
+#include "report/dataaccess/Link.h"
 #include "report/dataaccess/QueryDataView.h"
 #include "report/dataaccess/design/DataManager.h"
 #include "report/dataaccess/design/DataViewToolWin.h"
 #include "report/dataaccess/design/VisualLink.h"
 #include "report/dataaccess/design/VisualLinkHint.h"
 #include "report/designer/toolwindows/ReportListView.h"
+#include "report/foundation/MessageDialog.h"
 
 TdaLinkManager::TdaLinkManager(TdaDataManager* aDataPage) : TppCommunicator(nullptr), dataPage_(aDataPage) {}
 
@@ -418,6 +420,12 @@ void TdaLinkManager::Drop(TdaDataViewToolWin*, TdaDataView* aView, const String&
   if (dragging_) {
     // The view refuses an empty field, a missing master, itself and a master that follows it.
     if (auto* source = dynamic_cast<TdaQueryDataView*>(sourceView_)) {
+      if (const String refusal = TypeRefusal(source, aView, aField); !refusal.empty()) {
+        EndDrag();
+        ForgetDrag();
+        ppShowMessageDialog(String(), refusal, mtWarning, TMsgDlgButtons{mbOK});
+        return;
+      }
       source->AddLink(aView, aField, sourceField_);
       SyncLinksOfView(source);
     }
@@ -426,6 +434,15 @@ void TdaLinkManager::Drop(TdaDataViewToolWin*, TdaDataView* aView, const String&
   }
   EndDrag();
   ForgetDrag();
+}
+
+String TdaLinkManager::TypeRefusal(TdaQueryDataView* aDetail, TdaDataView* aMaster, const String& aMasterField) const {
+  auto* master = dynamic_cast<TdaQueryDataView*>(aMaster);
+  if (!master || !master->SQL() || !aDetail->SQL()) return String();
+  TdaField* masterField = master->SQL()->FindFieldByAlias(aMasterField);
+  TdaField* detailField = aDetail->SQL()->FindFieldByAlias(sourceField_);
+  if (!masterField || !detailField || daLinkableTypes(masterField->DataType(), detailField->DataType())) return String();
+  return daUnlinkableTypesMessage(masterField, detailField);
 }
 
 void TdaLinkManager::EndDrag() {

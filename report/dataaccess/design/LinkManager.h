@@ -21,6 +21,7 @@ class TdaDataManager;
 class TdaDataModule;
 class TdaDataView;
 class TdaDataViewToolWin;
+class TdaQueryDataView;
 class TdaVisualLink;
 class TdaVisualLinkHint;
 
@@ -102,6 +103,9 @@ class TdaLinkManager : public TppCommunicator {
   // Nothing more will come of the drag.
   void ForgetDrag();
   bool IsDropTarget(HWND aWindow) const;
+  // Why the dragged detail field cannot link to the master field (fields of different kinds),
+  // empty when it can.
+  String TypeRefusal(TdaQueryDataView* aDetail, TdaDataView* aMaster, const String& aMasterField) const;
 
   TdaDataManager* dataPage_;
   TdaDataModule* dataModule_ = nullptr;

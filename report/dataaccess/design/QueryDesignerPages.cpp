@@ -14,6 +14,7 @@
 #include "report/dataaccess/SQL.h"
 #include "report/designer/toolwindows/ReportListView.h"
 #include "report/foundation/ReportFont.h"
+#include "report/foundation/WindowUtils.h"
 
 // ---- TdaEditPage ------------------------------------------------------------------------------
 
@@ -181,11 +182,13 @@ void TdaDualListPage::CreateControls() {
     moveUp_->SetParent(buttons);
     moveUp_->SetBounds(3, 43, 25, 17);
     moveUp_->SetAnchors(TAnchors{});
+    if (std::unique_ptr<TBitmap> glyph = ppLoadBitmap("DAMOVEUP")) moveUp_->SetGlyph(glyph.get());
     moveUp_->OnClick = TNotifyEvent(this, &TdaDualListPage::MoveUpClick);
     moveDown_ = new TSpeedButton(sheet);
     moveDown_->SetParent(buttons);
     moveDown_->SetBounds(3, 84, 25, 17);
     moveDown_->SetAnchors(TAnchors{});
+    if (std::unique_ptr<TBitmap> glyph = ppLoadBitmap("DAMOVEDOWN")) moveDown_->SetGlyph(glyph.get());
     moveDown_->OnClick = TNotifyEvent(this, &TdaDualListPage::MoveDownClick);
     // The first page is built before the form shows, when the panel has no height yet.
     TCustomForm* form = GetForm();

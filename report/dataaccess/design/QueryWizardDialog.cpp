@@ -7,6 +7,7 @@
 #include "platform/gui/Shapes.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/design/WorkingQuery.h"
+#include "report/foundation/MessageDialog.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
@@ -161,7 +162,15 @@ void TdaQueryWizardDialog::btnPreviousClick(TObject*) {
 void TdaQueryWizardDialog::btnCancelClick(TObject*) { SetModalResult(mrCancel); }
 
 void TdaQueryWizardDialog::btnFinishClick(TObject*) {
-  if (!ValidatePages() || !sql_ || !sql_->CheckSQL()) return;
+  if (!ValidatePages() || !sql_) return;
+  // A query with neither a field nor a calculation selects nothing: said so, on the page that
+  // chooses the fields, rather than in the database's words.
+  if (sql_->SelectFieldCount() == 0 && sql_->CalculationCount() == 0) {
+    if (auto* fields = FindPage<TdaWizardFieldPage>()) ShowPage(fields);
+    ppShowMessageDialog(ppLoadStr(811), "At least one field must be selected.", mtError, TMsgDlgButtons{mbOK});
+    return;
+  }
+  if (!sql_->CheckSQL()) return;
   if (auto* finish = FindPage<TdaWizardFinishPage>()) resultKind_ = finish->ResultKind();
   SetModalResult(mrOk);
 }

@@ -155,8 +155,9 @@ TEST_F(Criteria, LogicalEntriesAndTheirJoiningWords) {
 
 TEST_F(Criteria, ValuesTheOperatorCannotTakeAreWrittenAndRefusedBeforeARun) {
   // A range without exactly two values, an empty list, a date that is no date and a number that is
-  // none are written as the user has them so far (the text can always be read), and refused by
-  // the validation that runs before the statement does.
+  // none are written as the user has them so far (the text can always be read; a value that makes
+  // no literal in quotes, as typed), and refused by the validation that runs before the statement
+  // does.
   struct Case {
     TdaField Criteria::*field;
     TdaCriteriaOperatorType op;
@@ -169,12 +170,12 @@ TEST_F(Criteria, ValuesTheOperatorCannotTakeAreWrittenAndRefusedBeforeARun) {
       {&Criteria::amount, dacoBetween, "1,2,3", "( orders.Amount BETWEEN  )", "BETWEEN needs exactly two values."},
       {&Criteria::amount, dacoNotBetween, "", "( orders.Amount NOT BETWEEN  )", "BETWEEN needs exactly two values."},
       {&Criteria::company, dacoInList, "", "( customer.Company IN () )", "IN needs at least one value."},
-      {&Criteria::ordered, dacoEqual, "not a date", "( customer.\"Order Date\" =  )", "The value is not a date."},
-      {&Criteria::amount, dacoEqual, "ten", "( orders.Amount =  )", "The value is not a number."},
+      {&Criteria::ordered, dacoEqual, "not a date", "( customer.\"Order Date\" = 'not a date' )", "The value is not a date."},
+      {&Criteria::amount, dacoEqual, "ten", "( orders.Amount = 'ten' )", "The value is not a number."},
       // Numbers no database holds as a finite value, alone or in a list.
-      {&Criteria::amount, dacoEqual, "1e999", "( orders.Amount =  )", "The value is outside the range of numbers."},
-      {&Criteria::amount, dacoLessThan, "-2e308", "( orders.Amount <  )", "The value is outside the range of numbers."},
-      {&Criteria::amount, dacoInList, "1,1e999", "( orders.Amount IN (1,) )",
+      {&Criteria::amount, dacoEqual, "1e999", "( orders.Amount = '1e999' )", "The value is outside the range of numbers."},
+      {&Criteria::amount, dacoLessThan, "-2e308", "( orders.Amount < '-2e308' )", "The value is outside the range of numbers."},
+      {&Criteria::amount, dacoInList, "1,1e999", "( orders.Amount IN (1,'1e999') )",
        "The value is outside the range of numbers."},
       {&Criteria::amount, dacoEqual, "1.5e3", "( orders.Amount = 1500 )", ""},
       {&Criteria::amount, dacoEqual, "1e-999", "( orders.Amount = 0 )", ""},

@@ -236,6 +236,18 @@ TEST_F(SQLEditing, AQueryBuiltByIndexesStepByStep) {
   EXPECT_THROW(sql.RemoveTable(5), EListError);
 }
 
+// The engine orders no memo, blob or picture, so it cannot group by one either: the Group tab
+// offers them as little as the Sort tab does.
+TEST_F(SQLEditing, MemosBlobsAndPicturesAreOfferedForNeitherGroupingNorSorting) {
+  ASSERT_NE(sql.AddTable(TableIndex("customer")), nullptr);
+  const Lines groupable = Names<TdaField>(sql.AvailableGroupByFieldCount(),
+                                          [this](int i) { return sql.AvailableGroupByFields(i); }, Qualified);
+  const Lines sortable = Names<TdaField>(sql.AvailableOrderByFieldCount(),
+                                         [this](int i) { return sql.AvailableOrderByFields(i); }, Qualified);
+  EXPECT_EQ(groupable, (Lines{"customer.CustNo", "customer.Name"}));
+  EXPECT_EQ(sortable, groupable);
+}
+
 TEST_F(SQLEditing, FieldOrderAndTheListsForTheDesigner) {
   sql.AddTable(TableIndex("orders"));
   EXPECT_EQ(AvailableSelect(), (Lines{"orders.OrderNo", "orders.CustNo", "orders.Amount"}));

@@ -1,5 +1,8 @@
 #include "report/designer/dialogs/PageSetupDialog.h"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Colors.h"
@@ -44,10 +47,18 @@ String WithoutAmpersands(String aText) {
   return aText;
 }
 
+// The largest paper side taken, in mm thousandths: 50 inches holds A0 either way up and the
+// wide rolls, while a page of it still fits the previewer's memory at full zoom.
+constexpr Integer kLargestPaperSide = 1270000;
+
 bool ReadNumber(const String& aText, Single& aValue) {
   Extended value = 0;
   if (!TryStrToFloat(aText, value)) return false;
-  aValue = static_cast<Single>(value);
+  // Beyond single precision a length is infinite, which every limit then refuses.
+  if (std::fabs(value) > std::numeric_limits<Single>::max())
+    aValue = std::copysign(std::numeric_limits<Single>::infinity(), static_cast<Single>(value > 0 ? 1 : -1));
+  else
+    aValue = static_cast<Single>(value);
   return true;
 }
 
@@ -434,6 +445,33 @@ void TppPageSetupDialog::WarnOfNoColumnWidth() {
   ShowWarning(ppLoadStr(377) + ": the columns would be narrower than 1 mm.");
 }
 
+void TppPageSetupDialog::WarnOfPaperTooLarge() {
+  ShowWarning(ppLoadStr(377) + ": the paper would be larger than 1270 mm (50 in) on a side.");
+}
+
+void TppPageSetupDialog::WarnOfNoColumns() { ShowWarning(ppLoadStr(377) + ": a report has at least one column."); }
+
+void TppPageSetupDialog::WarnOfRowSpacing() {
+  ShowWarning(ppLoadStr(377) + ": with this row spacing the rows would not advance or would not fit on the page.");
+}
+
+bool TppPageSetupDialog::FitsLargestPaper(TEdit* aEdit, Single aValue) {
+  if (aEdit != edtPaperWidth && aEdit != edtPaperHeight) return true;
+  if (!std::isfinite(aValue)) return false;
+  const Integer axis = aEdit == edtPaperWidth ? 0 : 1;
+  return ppToMMThousandths(setup_->Units(), axis, setup_->GetPrinter(), aValue) <= kLargestPaperSide;
+}
+
+bool TppPageSetupDialog::RowsAdvance(Single aSpacing) const {
+  if (!detail_) return true;
+  if (!std::isfinite(aSpacing)) return false;
+  // In mm thousandths, as the engine moves down the page; wide enough for a clamped value.
+  const long long spacing = ppToMMThousandths(detail_->Units(), 1, nullptr, aSpacing);
+  const long long height = detail_->mmHeight();
+  const long long printable = setup_->PageDef()->GetPrintableHeight();
+  return height + spacing > 0 && (spacing <= 0 || height + spacing <= printable);
+}
+
 bool TppPageSetupDialog::LeavesPrintableArea(TEdit* aEdit, Single aValue) {
   Single width = setup_->GetPaperWidth(), height = setup_->GetPaperHeight();
   Single left = setup_->GetMarginLeft(), right = setup_->GetMarginRight();
@@ -477,6 +515,8 @@ void TppPageSetupDialog::TakeEdit(TEdit* aEdit) {
     Integer columns = 0;
     if (!TryStrToInt(text, columns)) {
       Warn();
+    } else if (columns < 1) {
+      WarnOfNoColumns();
     } else if (!LeavesColumnWidth(columns)) {
       WarnOfNoColumnWidth();
     } else {
@@ -499,8 +539,14 @@ void TppPageSetupDialog::TakeEdit(TEdit* aEdit) {
     return;
   }
   if (aEdit == edtRowSpacing) {
-    if (detail_) detail_->SetBottomOffset(number);
+    if (!RowsAdvance(number)) WarnOfRowSpacing();
+    else SetRowSpacing(number);
     ShowLayout();
+    return;
+  }
+  if (!FitsLargestPaper(aEdit, number)) {
+    WarnOfPaperTooLarge();
+    ShowValues();
     return;
   }
   if (!LeavesPrintableArea(aEdit, number)) {
@@ -545,7 +591,9 @@ void TppPageSetupDialog::UpDownClick(TObject* Sender, TUDBtnType Button) {
       ShowLayout();
       return;
     case udRowSpacing:
-      if (detail_) detail_->SetBottomOffset(detail_->GetBottomOffset() + sign * smallStep_);
+      // A step that would stop the rows or push them off the page stays where it is.
+      if (detail_ && RowsAdvance(detail_->GetBottomOffset() + sign * smallStep_))
+        SetRowSpacing(detail_->GetBottomOffset() + sign * smallStep_);
       ShowLayout();
       return;
     default: return;
@@ -554,14 +602,18 @@ void TppPageSetupDialog::UpDownClick(TObject* Sender, TUDBtnType Button) {
 }
 
 void TppPageSetupDialog::StepLength(TEdit* aEdit, Single aValue) {
-  // A step that would leave no printable area stays where it is.
-  if (!LeavesPrintableArea(aEdit, aValue)) return;
+  // A step that would leave no printable area, or pass the largest paper, stays where it is.
+  if (!FitsLargestPaper(aEdit, aValue) || !LeavesPrintableArea(aEdit, aValue)) return;
   if (aEdit == edtPaperWidth) setup_->SetPaperWidth(aValue);
   else if (aEdit == edtPaperHeight) setup_->SetPaperHeight(aValue);
   else if (aEdit == edtMarginTop) setup_->SetMarginTop(aValue);
   else if (aEdit == edtMarginBottom) setup_->SetMarginBottom(aValue);
   else if (aEdit == edtMarginLeft) setup_->SetMarginLeft(aValue);
   else if (aEdit == edtMarginRight) setup_->SetMarginRight(aValue);
+}
+
+void TppPageSetupDialog::SetRowSpacing(Single aSpacing) {
+  if (detail_) detail_->SetBottomOffset(aSpacing);
 }
 
 void TppPageSetupDialog::cbxPrinterNamesChange(TObject*) {

@@ -147,11 +147,22 @@ class TppPageSetupDialog : public TppCustomPageSetupDialog {
   // values that do not are refused with these warnings.
   void WarnOfNoPrintableArea();
   void WarnOfNoColumnWidth();
+  // A paper side beyond the largest paper, fewer than one column, and row spacing that stops
+  // the rows advancing or leaves a row no room on the page are refused too.
+  void WarnOfPaperTooLarge();
+  void WarnOfNoColumns();
+  void WarnOfRowSpacing();
+  // Whether a typed paper side (in Units) is a length the largest paper holds.
+  bool FitsLargestPaper(TEdit* aEdit, Single aValue);
+  // Whether rows of the detail band still advance, and fit on the printable page, with the
+  // row spacing (in Units).
+  bool RowsAdvance(Single aSpacing) const;
   // Whether the page, with the edit's length changed to the value, keeps a printable area.
   bool LeavesPrintableArea(TEdit* aEdit, Single aValue);
   bool LeavesColumnWidth(Integer aColumns) const;
   // An up-down's step of the edit's length, when the page keeps a printable area.
   void StepLength(TEdit* aEdit, Single aValue);
+  void SetRowSpacing(Single aSpacing);
   bool LeavingForCancel() const;
 
   Integer savedColumns_ = 0;

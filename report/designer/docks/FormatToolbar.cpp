@@ -20,6 +20,11 @@ constexpr const char* kFontSizes[] = {"8", "9", "10", "11", "12", "14", "16", "1
 
 using format_toolbar::kFontSizes;
 
+void TppFontSizeBox::CMWantSpecialKey(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  if (Message.CharCode() == VK_RETURN) Message.Result = 1;
+}
+
 TppCustomFormatToolbar::TppCustomFormatToolbar(TComponent* AOwner)
     : TppToolbar(AOwner), font_(std::make_unique<TFont>()) {}
 
@@ -52,7 +57,7 @@ void TppCustomFormatToolbar::CreateControls() {
   fontComboBox_->SetParent(this);
   fontComboBox_->SetFontName("Arial");
 
-  fontSizeComboBox_ = new TComboBox(Owner());
+  fontSizeComboBox_ = new TppFontSizeBox(Owner());
   fontSizeComboBox_->SetWidth(51);
   fontSizeComboBox_->SetStyle(csDropDown);
   fontSizeComboBox_->SetParent(this);

@@ -15,15 +15,28 @@
 #include <memory>
 
 #include "platform/components/Alignment.h"
+#include "platform/gui/ComboBox.h"
 #include "report/designer/docks/Toolbar.h"
 #include "report/foundation/ReportTypes.h"
 
-class TComboBox;
 class TppColorButton;
 class TppFontButton;
 class TppFontComboBox;
 class TppToolbarButton;
 class TppToolbarSep97;
+
+// The size box: Enter is the box's own (it takes the typed size), never the press of a
+// dialog's default button.
+class TppFontSizeBox : public TComboBox {
+  KOVAR_CLASS(TppFontSizeBox, TComboBox)
+  explicit TppFontSizeBox(TComponent* AOwner) : TComboBox(AOwner) {}
+
+  KOVAR_BEGIN_MESSAGE_MAP
+    KOVAR_MESSAGE(CM_WANTSPECIALKEY, CMWantSpecialKey)
+  KOVAR_END_MESSAGE_MAP
+
+  void CMWantSpecialKey(TMessage& Message);
+};
 
 class TppCustomFormatToolbar : public TppToolbar {
   KOVAR_CLASS(TppCustomFormatToolbar, TppToolbar)

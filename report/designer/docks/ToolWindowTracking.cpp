@@ -279,19 +279,17 @@ const TMoveTarget* DockTargetAt(const std::vector<TMoveTarget>& aTargets, const 
   return found;
 }
 
-// Floating, the cursor is kept in the work area and some of the window within reach, at least
-// the frame and a little more.
-TRect FloatingPlace(TPoint& aCursor, TPoint aSize, TPoint aGrab, TPoint aReference, const TRect& aArea,
-                    TPoint aFrame) {
+// Floating, the cursor is kept in the work area and the window with it.
+TRect FloatingPlace(TPoint& aCursor, TPoint aSize, TPoint aGrab, TPoint aReference, const TRect& aArea) {
   aCursor.X = std::clamp(aCursor.X, aArea.Left, aArea.Right - 1);
   aCursor.Y = std::clamp(aCursor.Y, aArea.Top, aArea.Bottom - 1);
   TRect r = PlaceAtCursor(aCursor, aSize, aGrab, aReference);
-  TRect near = aArea;
-  InflateRect(near, -(aFrame.X + 4), -(aFrame.Y + 4));
-  if (r.Bottom < near.Top) OffsetRect(r, 0, near.Top - r.Bottom);
-  else if (r.Top > near.Bottom) OffsetRect(r, 0, near.Bottom - r.Top);
-  if (r.Right < near.Left) OffsetRect(r, near.Left - r.Right, 0);
-  else if (r.Left > near.Right) OffsetRect(r, near.Right - r.Left, 0);
+  // The whole window stays in the work area, so none of it floats off the screen; one larger
+  // than the area keeps its top left corner (its caption) inside.
+  if (r.Right > aArea.Right) OffsetRect(r, aArea.Right - r.Right, 0);
+  if (r.Left < aArea.Left) OffsetRect(r, aArea.Left - r.Left, 0);
+  if (r.Bottom > aArea.Bottom) OffsetRect(r, 0, aArea.Bottom - r.Bottom);
+  if (r.Top < aArea.Top) OffsetRect(r, 0, aArea.Top - r.Top);
   return r;
 }
 
@@ -359,7 +357,7 @@ void TppCustomToolWindow97::TrackMove(Integer X, Integer Y) {
       const TMoveTarget* previous = target;
       target = noDock ? nullptr : DockTargetAt(targets, dockableTo_, cursor, grab, reference);
       const TRect r = target ? PlaceAtCursor(cursor, target->Size, grab, reference)
-                             : FloatingPlace(cursor, targets.front().Size, grab, reference, area, frame);
+                             : FloatingPlace(cursor, targets.front().Size, grab, reference, area);
       if (desktop.dc)
         ppDrawDragRect(desktop.dc, &r, target ? thin : frame, drawn ? &shown : nullptr, previous ? thin : frame,
                        brush.get());

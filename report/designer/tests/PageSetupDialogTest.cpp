@@ -307,6 +307,71 @@ TEST_F(PageSetupDialogTest, MarginsLeavingNoPrintableAreaAndColumnsLeavingNoWidt
   });
 }
 
+TEST_F(PageSetupDialogTest, PaperBeyondTheLargestColumnsBelowOneAndRowsThatCannotAdvanceAreRefused) {
+  // Letter with quarter-inch margins: 10.5 inches of printable height; the detail band is
+  // 13229 mm thousandths (0.52 in) high.
+  const String tooLarge = "Invalid Value: the paper would be larger than 1270 mm (50 in) on a side.";
+  const String noColumns = "Invalid Value: a report has at least one column.";
+  const String badSpacing =
+      "Invalid Value: with this row spacing the rows would not advance or would not fit on the page.";
+  struct Case {
+    TEdit* TppPageSetupDialog::*Edit;
+    const char* Text;
+    String Warning;
+  };
+  const std::vector<Case> refused{
+      {&TppPageSetupDialog::edtPaperWidth, "1e9", tooLarge},
+      {&TppPageSetupDialog::edtPaperWidth, "500", tooLarge},
+      {&TppPageSetupDialog::edtPaperWidth, "50.1", tooLarge},
+      {&TppPageSetupDialog::edtPaperHeight, "99999", tooLarge},
+      {&TppPageSetupDialog::edtPaperHeight, "1e999", tooLarge},
+      {&TppPageSetupDialog::edtColumns, "0", noColumns},
+      {&TppPageSetupDialog::edtColumns, "-1", noColumns},
+      {&TppPageSetupDialog::edtRowSpacing, "-1", badSpacing},
+      {&TppPageSetupDialog::edtRowSpacing, "-0.521", badSpacing},
+      {&TppPageSetupDialog::edtRowSpacing, "99999", badSpacing},
+      {&TppPageSetupDialog::edtRowSpacing, "1e9", badSpacing},
+      {&TppPageSetupDialog::edtRowSpacing, "1e999", badSpacing},
+      {&TppPageSetupDialog::edtRowSpacing, "10", badSpacing},
+  };
+  detail->SetBottomOffset(0.1f);
+  Open([&](TppPageSetupDialog& d) {
+    for (const Case& c : refused) {
+      SCOPED_TRACE(c.Text);
+      run.Messages.clear();
+      TppPrinterSetup before(nullptr);
+      before.Assign(setup);
+      Type(d, d.*c.Edit, c.Text);
+      ASSERT_EQ(run.Messages.size(), 1u);
+      EXPECT_EQ(run.Messages[0].Text, c.Warning);
+      EXPECT_TRUE(setup->IsEqual(&before));
+      EXPECT_EQ(report->Columns(), 1);
+      EXPECT_FLOAT_EQ(detail->GetBottomOffset(), 0.1f);
+      EXPECT_EQ((d.*c.Edit)->Text(), (d.*c.Edit == d.edtColumns) ? "1" : (d.*c.Edit == d.edtRowSpacing) ? "0.1" : (d.*c.Edit == d.edtPaperWidth) ? "8.5" : "11");
+    }
+    // The up-downs stop at the same limits.
+    for (int i = 0; i < 30; ++i) d.UpDowns[TppPageSetupDialog::udRowSpacing]->Click(btPrev);
+    EXPECT_GT(detail->mmHeight() + detail->mmBottomOffset(), 0);
+    for (int i = 0; i < 200; ++i) d.UpDowns[TppPageSetupDialog::udRowSpacing]->Click(btNext);
+    EXPECT_LE(detail->mmHeight() + detail->mmBottomOffset(), setup->PageDef()->GetPrintableHeight());
+    for (int i = 0; i < 200; ++i) d.UpDowns[TppPageSetupDialog::udPaperWidth]->Click(btNext);
+    // Half-inch steps up to the largest paper, within the thousandths a length is kept in.
+    EXPECT_GE(setup->GetPaperWidth(), 49.5f);
+    EXPECT_LE(setup->PageDef()->mmWidth(), 1270000);
+    // What still makes a page is taken.
+    run.Messages.clear();
+    Type(d, d.edtPaperWidth, "49.5");
+    Type(d, d.edtRowSpacing, "-0.5");
+    EXPECT_FLOAT_EQ(detail->GetBottomOffset(), -0.5f);
+    Type(d, d.edtRowSpacing, "9.9");
+    Type(d, d.edtColumns, "1");
+    EXPECT_TRUE(run.Messages.empty());
+    EXPECT_FLOAT_EQ(setup->GetPaperWidth(), 49.5f);
+    EXPECT_NEAR(detail->GetBottomOffset(), 9.9f, 0.001f);
+    TestKit::Click(d.btnCancel);
+  });
+}
+
 TEST_F(PageSetupDialogTest, OKCommitsAPendingEditAndLeavingTowardsCancelTakesNothing) {
   Open([&](TppPageSetupDialog& d) {
     Type(d, d.edtMarginLeft, "1", false);

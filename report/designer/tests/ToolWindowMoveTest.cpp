@@ -157,17 +157,30 @@ TEST_F(ToolWindowMoveTest, DroppedAtARowBoundaryItOpensANewRowBetween) {
   EXPECT_EQ(top_->ClientHeight(), 78);
 }
 
-TEST_F(ToolWindowMoveTest, AFloatingWindowDraggedOffTheWorkAreaKeepsItsFrameAndMoreInside) {
+TEST_F(ToolWindowMoveTest, AFloatingWindowDraggedToTheWorkAreasEdgesStaysWhollyInside) {
   SetScreenSizeForTest(1024, 768, Rect(0, 0, 1024, 728));
   TppToolbar97* bar = Toolbar(nullptr);
   const TPoint f = ppFrameSize(true);
   const Integer caption = ppSmallCaptionHeight();
-  // Grabbed on the caption's first row: one pixel below the top frame.
+  // Grabbed on the caption's first row: one pixel below the top frame. Below the bottom edge
+  // the window rests on it; past the right edge and the top it rests on them.
+  struct Case {
+    TPoint to;
+    const char* where;
+  };
+  for (const Case& c : {Case{Point(500, 760), "below"}, Case{Point(1100, 300), "right"},
+                        Case{Point(1020, 2), "top right"}, Case{Point(-50, 400), "left"}}) {
+    SCOPED_TRACE(c.where);
+    Drag(bar, Point(10, 1 - caption), {c.to});
+    EXPECT_EQ(bar->DockedTo(), nullptr);
+    const TRect r = bar->BoundsRect();
+    EXPECT_GE(r.Left, 0);
+    EXPECT_GE(r.Top, 0);
+    EXPECT_LE(r.Right, 1024);
+    EXPECT_LE(r.Bottom, 728);
+  }
   Drag(bar, Point(10, 1 - caption), {Point(500, 760)});
-  EXPECT_EQ(bar->DockedTo(), nullptr);
-  // The cursor stops at 727, which would leave only the frame inside; the window moves up
-  // to keep the frame and 4 pixels more.
-  EXPECT_EQ(bar->Top(), 728 - (f.Y + 4));
+  EXPECT_EQ(bar->Top() + bar->Height(), 728);
   EXPECT_EQ(bar->Left(), 500 - MulDiv(bar->Width() - 1, 10 + f.X, bar->Width() - 1));
 }
 

@@ -27,6 +27,7 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "platform/runtime/StringList.h"
+#include "platform/runtime/SysUtils.h"
 #include "report/crosstab/CrossTab.h"
 #include "report/crosstab/design/CrossTabControl.h"
 #include "report/crosstab/design/CrossTabDesigner.h"
@@ -38,6 +39,7 @@
 #include "report/foundation/tests/PrinterServerScope.h"
 #include "report/crosstab/tests/SalesCrossTab.h"
 #include "report/designer/docks/FontComboBox.h"
+#include "report/designer/docks/FormatToolbar.h"
 #include "report/designer/dialogs/FormatDialog.h"
 #include "report/designer/docks/PaletteButtons.h"
 #include "report/designer/toolwindows/ReportListView.h"
@@ -382,6 +384,49 @@ TEST_F(CrossTabDesignerTest, EditsSurviveTheFontDialogAndAnotherWindow) {
   SetPrintDialogResponder(previous);
   ASSERT_EQ(crossTab_->ColumnDefCount(), 1);
   EXPECT_EQ(crossTab_->ColumnDefs(0)->Font()->Name(), "Courier New");
+  EXPECT_EQ(crossTab_->ColumnDefs(0)->Font()->Size(), 14);
+}
+
+// The size box takes a size on Enter, not on each key typed (so "1e999" never passes through
+// 1 point), refuses a text that is no font size with a warning, and Enter stays in the box:
+// the dialog stays open.
+TEST_F(CrossTabDesignerTest, TheFontSizeBoxTakesASizeOnEnterAndRefusesOneThatIsNone) {
+  AddDefinition<TppColumnDef>(crossTab_, "REGION");
+  std::vector<String> messages;
+  Configure(
+      [&](TppCrossTabDesignerForm* form) {
+        Click(Working()->ColumnDefs(0));
+        const Integer before = Working()->ColumnDefs(0)->Font()->Size();
+        TComboBox* box = Bar()->FontSizeComboBox();
+        ASSERT_TRUE(box->Enabled());
+        TestKit::Focus(box);
+        for (const char* typed : {"1e999", "0", "1639"}) {
+          SCOPED_TRACE(typed);
+          messages.clear();
+          box->SetText("");
+          TestKit::TypeText(typed);
+          EXPECT_EQ(Working()->ColumnDefs(0)->Font()->Size(), before) << "nothing while it is typed";
+          TestKit::PressKey(VK_RETURN);
+          TestKit::ProcessMessages();
+          EXPECT_EQ(messages, (std::vector<String>{TppCustomFormatToolbar::FontSizeRefusal()}));
+          EXPECT_EQ(Working()->ColumnDefs(0)->Font()->Size(), before);
+          EXPECT_EQ(box->Text(), IntToStr(before));
+          EXPECT_EQ(form->ModalResult(), mrNone) << "Enter is the box's";
+        }
+        messages.clear();
+        box->SetText("");
+        TestKit::TypeText("14");
+        TestKit::PressKey(VK_RETURN);
+        TestKit::ProcessMessages();
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(Working()->ColumnDefs(0)->Font()->Size(), 14);
+        EXPECT_EQ(form->ModalResult(), mrNone);
+        form->btnOK->Click();
+      },
+      [&](TModalRequest& r) {
+        if (r.Kind == mkMessage) messages.push_back(r.Text);
+      });
+  ASSERT_EQ(crossTab_->ColumnDefCount(), 1);
   EXPECT_EQ(crossTab_->ColumnDefs(0)->Font()->Size(), 14);
 }
 

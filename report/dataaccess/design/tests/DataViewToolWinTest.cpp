@@ -114,6 +114,29 @@ TEST_F(DataViewToolWin, ToolbarAndMenuOfAQueryView) {
   EXPECT_EQ(1, view->SelectedTool());
 }
 
+// Each tool button shows a picture of its own: the toolbar as painted has ink in every button
+// and no two buttons look alike.
+TEST_F(DataViewToolWin, EveryToolButtonShowsAPictureOfItsOwn) {
+  TdaCustomDataView* view = NewView("customer", {"CustNo"});
+  TdaDataViewToolWin* window = NewWindow(view);
+  host->Show();
+  window->Show();
+  const std::vector<TControl*>& built = window->ToolbarControls();
+  ASSERT_FALSE(built.empty());
+  const QImage picture = WidgetPicture(built[0]->Parent());
+  const QRgb face = RgbOfColor(clBtnFace);
+  std::vector<QImage> faces;
+  for (TControl* control : built) {
+    auto* button = dynamic_cast<TSpeedButton*>(control);
+    if (!button) continue;
+    const QImage shown = picture.copy(button->Left(), button->Top(), button->Width(), button->Height());
+    EXPECT_GT(shown.width() * shown.height() - CountOfRgb(shown, face), 10) << button->Hint();
+    for (const QImage& other : faces) EXPECT_NE(shown, other) << button->Hint();
+    faces.push_back(shown);
+  }
+  EXPECT_EQ(faces.size(), 9u);
+}
+
 TEST_F(DataViewToolWin, DeleteFromTheMenuAsksThenFreesViewAndWindow) {
   TdaCustomDataView* view = NewView("customer", {"CustNo"});
   TdaDataViewToolWin* window = NewWindow(view);

@@ -195,6 +195,43 @@ TEST_F(LinkDialog, TwoCandidatesAddDeleteClearAnotherMasterAndCancelPutsTheLinks
   EXPECT_EQ(orders->MasterDataView(), numbers);
 }
 
+// A number linked to a text would compare values of different kinds: Add says so and links
+// nothing; the same fields of one kind link.
+TEST_F(LinkDialog, FieldsOfDifferentKindsAreRefusedWithAWarning) {
+  NewView("customer", {"CustNo", "Company"});
+  TdaADSQueryDataView* orders = NewView("orders", {"OrderNo", "Amount"});
+  std::vector<String> warnings;
+  int shown = 0;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) {
+      warnings.push_back(r.Text);
+      return;
+    }
+    auto* d = r.Kind == mkForm ? dynamic_cast<TdaLinkDataViewDialog*>(r.Subject) : nullptr;
+    if (!d) return;
+    ++shown;
+    EXPECT_TRUE(Items(d->lbxJoin).empty());
+    ClickRow(d->lbxDetail, "OrderNo");
+    ClickRow(d->lbxMaster, "Company");
+    TestKit::Click(d->btnAdd);
+    EXPECT_EQ(warnings, (Lines{"OrderNo is a number and Company a text: fields of different kinds cannot be linked."}));
+    EXPECT_TRUE(Items(d->lbxJoin).empty());
+    EXPECT_EQ(Items(d->lbxDetail), (Lines{"OrderNo", "Amount"}));
+    ClickRow(d->lbxMaster, "CustNo");
+    TestKit::Click(d->btnAdd);
+    EXPECT_EQ(Items(d->lbxJoin), Lines{"OrderNo -> CustNo"});
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(d->btnClear->Caption(), "&Clear");
+    TestKit::Click(d->btnCancel);
+  });
+  std::vector<TdaCustomDataView*> masters;
+  module->GetMasterCandidates(masters, orders);
+  orders->EditLinks(masters);
+  TestKit::ProcessMessages();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(orders->SQL()->LinkCount(), 0);
+}
+
 // A detail over two tables lists only the fields of its own table; the row chosen is the field
 // linked, whatever fields of the joined table stand before it among the available ones.
 TEST_F(LinkDialog, TheFieldLinkedIsTheOneOnTheRowWhenFieldsOfAJoinedTableAreLeftOut) {

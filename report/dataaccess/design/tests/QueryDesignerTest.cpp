@@ -24,6 +24,7 @@
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/TestKit.h"
+#include "platform/gui/tests/WidgetPictures.h"
 #include "report/dataaccess/DataDictionary.h"
 #include "report/dataaccess/Field.h"
 #include "report/dataaccess/QueryDataView.h"
@@ -244,6 +245,14 @@ TEST_F(QueryDesigner, TheFirstPageBuiltBeforeTheFormShowsHasItsMoveButtonsAtTheT
     EXPECT_EQ(d.CurrentPage(), fields);
     EXPECT_EQ(fields->MoveUpButton()->Top(), 43);
     EXPECT_EQ(fields->MoveDownButton()->Top(), 84);
+    // Each shows its arrow: black ink in the button, the two unlike each other.
+    const QImage picture = WidgetPicture(fields->MoveUpButton()->Parent());
+    std::vector<QImage> arrows;
+    for (TSpeedButton* button : {fields->MoveUpButton(), fields->MoveDownButton()}) {
+      arrows.push_back(picture.copy(button->Left(), button->Top(), button->Width(), button->Height()));
+      EXPECT_GT(CountOfRgb(arrows.back(), RgbOfColor(clBlack)), 5);
+    }
+    EXPECT_NE(arrows[0], arrows[1]);
     TestKit::Click(d.btnCancel);
   });
 }

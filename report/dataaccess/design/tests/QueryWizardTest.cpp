@@ -411,6 +411,34 @@ TEST_F(QueryWizardTest, PagesValidateOnlyWhenLeftForwardAndTheGroupPageExplainsI
   EXPECT_EQ(module->DataViewCount(), 0) << "a cancelled wizard leaves no view";
 }
 
+// "Choose Fields" with none chosen and no calculation: Finish says so on the fields page and
+// keeps the wizard open; the database's words never reach the user.
+TEST_F(QueryWizardTest, FinishWithNoFieldChosenSaysSoOnTheFieldsPage) {
+  TdaDataView* made = Run([&](TdaQueryWizardDialog& d) {
+    DblClickLine(Current<TdaWizardTablePage>(d)->AvailableList(), "customer");
+    TestKit::Click(d.btnNext);
+    auto* fields = Current<TdaWizardFieldPage>(d);
+    ASSERT_NE(fields, nullptr);
+    TestKit::Click(fields->Choice()->Buttons(1));
+    ASSERT_EQ(d.WorkingSQL()->SelectFieldCount(), 0);
+    TestKit::Click(d.btnNext);
+    TestKit::Click(d.btnFinish);
+    EXPECT_EQ(messages, Lines{"Query Wizard: At least one field must be selected."});
+    EXPECT_EQ(d.ModalResult(), mrNone);
+    EXPECT_EQ(d.CurrentPage(), fields);
+    messages.clear();
+    TListBox* available = fields->AvailableList();
+    for (int i = 0; i < available->Items()->Count(); ++i)
+      if (Pos("Company", available->Items()->Strings(i)) > 0) DblClickLine(available, available->Items()->Strings(i));
+    ASSERT_EQ(d.WorkingSQL()->SelectFieldCount(), 1);
+    TestKit::Click(d.btnFinish);
+    EXPECT_EQ(d.ModalResult(), mrOk);
+  });
+  EXPECT_TRUE(messages.empty());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(PrintFields(made, {"Company"}).size(), 12u);
+}
+
 // "Modify the query's design" is result kind 1: the manager opens the designer on the new view.
 // Finish builds the pages never visited, so the fields page chooses every field.
 TEST_F(QueryWizardTest, FinishFromTheFirstPageAndModifyOpensTheQueryDesigner) {
