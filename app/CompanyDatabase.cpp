@@ -7,7 +7,8 @@
 
 namespace {
 
-String& Offered() {
+// The folder's own name, offered beside the company's name for layouts that stored it.
+String& OfferedFolderName() {
   static String name;
   return name;
 }
@@ -24,22 +25,25 @@ void OfferCompanyDatabase(const String& aFolder, bool aFreeTables) {
   WithdrawCompanyDatabase();
   const String name = CompanyDatabaseName(aFolder);
   if (name.empty()) return;
-  daAddProgramDatabase({name, aFolder, aFreeTables ? String(kPayrollTablePassword) : String()});
-  Offered() = name;
+  const String password = aFreeTables ? String(kPayrollTablePassword) : String();
+  daAddProgramDatabase({kOpenCompanyDatabase, aFolder, password});
+  daAddProgramDatabase({name, aFolder, password});
+  OfferedFolderName() = name;
 }
 
 void WithdrawCompanyDatabase() {
-  if (Offered().empty()) return;
-  daRemoveProgramDatabase(Offered());
-  Offered().clear();
+  if (OfferedFolderName().empty()) return;
+  daRemoveProgramDatabase(kOpenCompanyDatabase);
+  daRemoveProgramDatabase(OfferedFolderName());
+  OfferedFolderName().clear();
 }
 
-String OfferedCompanyDatabase() { return Offered(); }
+String OfferedCompanyDatabase() { return OfferedFolderName().empty() ? String() : String(kOpenCompanyDatabase); }
 
 void SelectCompanyDatabase(TppDataSettings& aSettings) {
-  if (Offered().empty()) return;
+  if (OfferedFolderName().empty()) return;
   aSettings.SetSessionType(TdaADSSession::SessionTypeName());
   aSettings.SetDatabaseType(dtADS);
   aSettings.SetSQLType(sqSQL2);
-  aSettings.SetDatabaseName(Offered());
+  aSettings.SetDatabaseName(OfferedCompanyDatabase());
 }

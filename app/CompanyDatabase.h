@@ -1,21 +1,27 @@
 // The company the program has open, as the report designer's data workspace offers it: while a
 // run is set up on a company folder, the database session of the program's connections lists
-// that folder under the folder's own name (the name the clerk typed on the start-up form) and
-// reads its encrypted tables with the payroll's password. Nothing is written to an alias file.
+// that folder as "Company", the program's own database, which the views made on it store: a
+// saved layout reads whichever company the program has open. The folder is also listed under its
+// own name (the name the clerk typed on the start-up form), which layouts saved before stored.
+// Its encrypted tables are read with the payroll's password. Nothing is written to an alias file.
 #pragma once
 
 #include "platform/runtime/Types.h"
 
 class TppDataSettings;
 
-// The name the session offers a company folder by: the folder's last part.
+// The name of the program's own database: the company open now, whichever folder it is.
+inline constexpr const char* kOpenCompanyDatabase = "Company";
+
+// The folder's own name the session offers it by too: the folder's last part.
 String CompanyDatabaseName(const String& aFolder);
-// Offers the folder (replacing the company offered before); aFreeTables gives the session the
-// tables' password.
+// Offers the folder as the program's own database and by its own name (replacing the company
+// offered before); aFreeTables gives the session the tables' password.
 void OfferCompanyDatabase(const String& aFolder, bool aFreeTables);
 // Takes the offered company out again; nothing when none is offered.
 void WithdrawCompanyDatabase();
-// The name of the company offered now; empty when none is.
+// The name views are made on while a company is offered (the program's own database); empty
+// when none is.
 String OfferedCompanyDatabase();
 // Settings that start the data workspace on the offered company through the program's session.
 void SelectCompanyDatabase(TppDataSettings& aSettings);

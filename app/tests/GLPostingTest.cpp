@@ -1,7 +1,10 @@
 // The posting run on the generated sample company: the journal of the company code that takes
 // the general rules, worked out by hand, the error rows, the trial rows, the copies of the run
-// context, termination and the posting rules on small variants of the sample.
+// context, termination and the posting rules on small variants of the sample; and a crosstab over
+// the posted rows.
 #include "app/tests/GLPostingSupport.h"
+#include "app/tests/LedgerCrossTabChecks.h"
+#include "report/engine/DBPipeline.h"
 
 namespace postingtest {
 
@@ -826,6 +829,45 @@ TEST_F(GLPosting, ACPFPayableLineOwesBothShares) {
     EXPECT_EQ(debits, 1479543);
     EXPECT_EQ(credits, 1479543);
   }
+}
+
+// One employee's journal: seven rows, the credit lines and the levy without a cost centre. A
+// crosstab of accounts by cost centres over them, Skip Nulls on as by default, holds every row:
+// its cells and grand total are what the database's GROUP BY gives.
+TEST_F(GLPosting, ACrossTabOverThePostedRowsHoldsEveryRowBlankCentresAndAll) {
+  ledgercrosstab::Cells sums, cells;
+  Variant grandTotal;
+  Outcome outcome = RunPosting(
+      folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'"; }, {},
+      [&] {
+        sums = ledgercrosstab::DatabaseSums();
+        TAdsQuery query(nullptr);
+        query.SetAdsConnection(DataModule1->AdsConnection1);
+        query.SQL()->SetText("SELECT * FROM GLCOST");
+        TDataSource source(nullptr);
+        source.SetDataSet(&query);
+        TComponent owner(nullptr);
+        auto* pipeline = new TppDBPipeline(&owner);
+        pipeline->SetDataSource(&source);
+        auto* crossTab = new TppCrossTab(&owner);
+        crossTab->SetDataPipeline(pipeline);
+        ledgercrosstab::Define<TppRowDef>(crossTab, "GLCODE");
+        ledgercrosstab::Define<TppColumnDef>(crossTab, "COST_CENTRE");
+        ledgercrosstab::Define<TppValueDef>(crossTab, "AMOUNT");
+        query.Open();
+        pipeline->Open();
+        crossTab->Engine()->Calculate();
+        cells = ledgercrosstab::CrossTabCells(crossTab);
+        if (const TppMatrix* m = crossTab->Matrix()) grandTotal = m->GetValue(m->ColumnCount() - 1, m->RowCount() - 1);
+        pipeline->Close();
+      });
+  EXPECT_EQ(outcome.error, "");
+  ASSERT_EQ(outcome.rows.size(), 7u);
+  EXPECT_EQ(std::count_if(outcome.rows.begin(), outcome.rows.end(), [](const GLRow& r) { return r.costCentre.empty(); }), 4);
+  EXPECT_EQ(sums.size(), 7u);
+  EXPECT_EQ(cells, ledgercrosstab::FullGrid(sums));
+  ASSERT_FALSE(grandTotal.IsNull() || grandTotal.IsEmpty());
+  EXPECT_EQ(grandTotal.AsCurrency(), Currency(7688.00));
 }
 
 }  // namespace postingtest

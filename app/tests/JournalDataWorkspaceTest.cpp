@@ -223,9 +223,10 @@ TEST_F(JournalDataWorkspace, TheDatabaseSettingsOfferTheOpenCompanySelectedAndTh
   EXPECT_NE(std::find(tabs.begin(), tabs.end(), "Data"), tabs.end());
   ASSERT_EQ(dialogs, 1);
   EXPECT_EQ(session, "ADSSession");
-  EXPECT_EQ(selected, "ledger");
-  // Sorted as the dialog lists them; the company by its folder's name, the alias file's beside it.
-  EXPECT_EQ(offered, (Lines{"Archive", "ledger"}));
+  EXPECT_EQ(selected, "Company");
+  // Sorted as the dialog lists them: the program's own database, the company's folder by its name
+  // too, the alias file's beside them.
+  EXPECT_EQ(offered, (Lines{"Archive", "Company", "ledger"}));
   EXPECT_EQ(OfferedCompanyDatabase(), "") << "the company is offered only while its run lasts";
 }
 
@@ -298,6 +299,46 @@ TEST_F(JournalDataWorkspace, ACrossTabOverLinkedViewsSumsAsTheDatabaseAndReadsAg
   EXPECT_NE(std::find(printed.begin(), printed.end(), "CC200"), printed.end());
   EXPECT_EQ(printedAgain, printed);
   EXPECT_EQ(cellsAgain, grid);
+}
+
+// A layout saved on one company reads on another: its views are made on the program's own
+// database, which is whichever company the program has open.
+TEST_F(JournalDataWorkspace, ALayoutsViewsReadTheCompanyTheProgramHasOpen) {
+  TPrivateSettingsStorage settings("kovar-journal-other-company");
+  std::filesystem::create_directories(settings.Root());
+  const String file = (settings.Root() / "ledger.rtm").string();
+  const std::string other = folders->WithTables(
+      "ledger2", {{"GLCOST", std::string(kCostRows) + "D,CC400,6300,SGPS001,10.00,MASTER\n"}, {"GLPARA", kGLParaRows}});
+  String stored;
+  InARun([&] {
+    CompanyReport r;
+    BuildLedger(r);
+    if (auto* view = dynamic_cast<TdaADSQueryDataView*>(r.module->GetDataView(0))) stored = view->SQL()->DatabaseName();
+    r.report->Template()->SetFileName(file);
+    r.report->Template()->SaveToFile();
+  });
+  EXPECT_EQ(stored, "Company");
+  Lines messages, printed;
+  Cells sums, cells;
+  TModalResponderScope responder([&](TModalRequest& request) {
+    if (request.Kind == mkMessage) messages.push_back(request.Text);
+  });
+  TPayrollSession session;
+  RunWithSetUp(session, other, kExportJournalRun, [&] {
+    TForm form(nullptr);
+    form.SetName("Form1");
+    auto* report = new TppReport(&form);
+    report->SetName("ppReport1");
+    report->Template()->SetFileName(file);
+    report->Template()->LoadFromFile();
+    printed = PrintedTexts(report, &form);
+    if (TppCrossTab* crossTab = FindCrossTab(&form)) cells = CrossTabCells(crossTab);
+    sums = DatabaseSums();
+  });
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_EQ(sums.size(), 6u) << "the other company's rows";
+  EXPECT_EQ(cells, FullGrid(sums));
+  EXPECT_NE(std::find(printed.begin(), printed.end(), "CC400"), printed.end());
 }
 
 // From the journal's Designer: the Data page, File > New, the "Query Wizard" of the New dialog

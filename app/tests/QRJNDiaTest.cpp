@@ -390,9 +390,9 @@ TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndTheDesignerOpensTheJournalLayout) 
         usableAgain = d.Enabled() && d.Button1->Enabled();
         TestKit::Click(d.Button1);
         // The designer's data settings are the run's company through the database layer's
-        // session, and the user may change them.
+        // session, as the program's own database, and the user may change them.
         EXPECT_EQ(d.ppDesigner1->DataSettings()->SessionType(), "ADSSession");
-        EXPECT_EQ(d.ppDesigner1->DataSettings()->DatabaseName(), "journal");
+        EXPECT_EQ(d.ppDesigner1->DataSettings()->DatabaseName(), "Company");
         EXPECT_EQ(d.ppDesigner1->DataSettings()->DatabaseType(), dtADS);
         EXPECT_TRUE(d.ppDesigner1->AllowDataSettingsChange());
       });

@@ -5,7 +5,9 @@
 // to the EMPLOYEE view by a dragged field, a crosstab from the palette bound to it in the edit
 // toolbar's box and configured in its dialog by dragged fields, whose printed sums are the
 // database's own GROUP BY; the layout saved with File > Save As, the program stopped and started
-// again, and File > Open shows it all as it was. The ordinary run skips them.
+// again, and File > Open shows it all as it was. And File > New's crosstab wizard over a GLCOST view,
+// whose preview holds the database's sums, rows without a cost centre among them. The ordinary
+// run skips them.
 #include <gtest/gtest.h>
 
 #include <QtGui/QAction>
@@ -47,6 +49,7 @@
 #include "report/crosstab/design/CrossTabControl.h"
 #include "report/crosstab/design/CrossTabDesigner.h"
 #include "report/crosstab/design/CrossTabDesignerForm.h"
+#include "report/crosstab/design/CrossTabWizardDialog.h"
 #include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/DataView.h"
 #include "report/dataaccess/design/DataManager.h"
@@ -122,15 +125,15 @@ class PayrollRealStoryTest : public SampleFoldersSuite {
   }
 };
 
-// The New dialog's gallery: the query wizard chosen, then OK with the pointer.
-void ChooseQueryWizard(TppNewDialog* aGallery) {
+// The New dialog's gallery: the wizard of that caption chosen, then OK with the pointer.
+void ChooseWizard(TppNewDialog* aGallery, const String& aCaption) {
   aGallery->pgcNew->SetActivePage(aGallery->tshWizards);
   for (int i = 0; i < aGallery->lvwWizards->Items()->Count(); ++i)
-    if (aGallery->lvwWizards->Items()->Item(i)->Caption() == "Query Wizard")
+    if (aGallery->lvwWizards->Items()->Item(i)->Caption() == aCaption)
       aGallery->lvwWizards->SetSelected(aGallery->lvwWizards->Items()->Item(i));
   ASSERT_TRUE(WaitUntil([&] {
     return aGallery->lvwWizards->Selected() && aGallery->btnOK->Enabled() && Exposed(aGallery->btnOK->Widget());
-  })) << "the query wizard chosen";
+  })) << aCaption << " chosen";
   // Once the page change has settled, a click reaches the button.
   WaitUntil([] { return false; }, 150);
   ASSERT_TRUE(Click(CentreOf(aGallery->btnOK->Widget())));
@@ -177,7 +180,7 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
                                ASSERT_NE(gallery, nullptr) << "the New dialog";
                                EndsModal endsNew(gallery);
                                newShown = true;
-                               ChooseQueryWizard(gallery);
+                               ChooseWizard(gallery, "Query Wizard");
                              });
           // The wizard: EMPLOYEE picked and chosen with its button, Finish.
           StepsWhen wizardSteps(
@@ -415,7 +418,7 @@ TdaDataViewToolWin* AddView(JournalDesigner& d, const String& aTable, int aViews
     ASSERT_NE(gallery, nullptr) << "the New dialog for " << aTable;
     EndsModal endsNew(gallery);
     newShown = true;
-    ChooseQueryWizard(gallery);
+    ChooseWizard(gallery, "Query Wizard");
   });
   StepsWhen wizardSteps([] { return ModalFormOf<TdaQueryWizardDialog>() != nullptr; }, [&] {
     auto* wizard = ModalFormOf<TdaQueryWizardDialog>();
@@ -455,6 +458,18 @@ TdaDataViewToolWin* AddView(JournalDesigner& d, const String& aTable, int aViews
   return window;
 }
 
+// A drop-down box's list dropped down by the pointer, and the row clicked.
+void ChooseRow(TComboBox* aBox, int aRow) {
+  auto* shown = qobject_cast<QComboBox*>(aBox->Widget());
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(Click(CentreOf(shown)));
+  QAbstractItemView* list = shown->view();
+  ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); })) << "the box's list dropped down";
+  const QRect r = list->visualRect(shown->model()->index(aRow, 0));
+  ASSERT_TRUE(Click(list->viewport()->mapToGlobal(r.center())));
+  ASSERT_TRUE(WaitUntil([&] { return !list->isVisible(); })) << "the list closed on the choice";
+}
+
 // The edit toolbar's pipeline box, dropped down by the pointer, and the pipeline's row clicked:
 // how a user binds the selected component to a data view.
 void ChoosePipeline(TppDesignerWindow* aWindow, TppDataPipeline* aPipeline) {
@@ -463,15 +478,7 @@ void ChoosePipeline(TppDesignerWindow* aWindow, TppDataPipeline* aPipeline) {
   TComboBox* box = edit->PanelComboBox();
   ASSERT_TRUE(WaitUntil([&] { return box->Visible() && box->Items()->IndexOfObject(aPipeline) >= 0; }))
       << "the pipeline box listing the view's pipeline";
-  auto* shown = qobject_cast<QComboBox*>(box->Widget());
-  ASSERT_NE(shown, nullptr);
-  const int row = box->Items()->IndexOfObject(aPipeline);
-  ASSERT_TRUE(Click(CentreOf(shown)));
-  QAbstractItemView* list = shown->view();
-  ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); })) << "the pipeline box's list dropped down";
-  const QRect r = list->visualRect(shown->model()->index(row, 0));
-  ASSERT_TRUE(Click(list->viewport()->mapToGlobal(r.center())));
-  ASSERT_TRUE(WaitUntil([&] { return !list->isVisible(); })) << "the list closed on the choice";
+  ChooseRow(box, box->Items()->IndexOfObject(aPipeline));
 }
 
 // The crosstab's popup menu by the right button, its "Configure..." chosen by the pointer: the
@@ -499,10 +506,9 @@ void ChooseConfigure(QPoint aOnCrossTab) {
   ASSERT_TRUE(WaitUntil([&] { return menuSteps.Ran() && !QApplication::activePopupWidget(); })) << "the popup menu";
 }
 
-// The Configure Crosstab dialog's steps: each field dragged from its list onto its place on the
-// diagram, the value's calculation left at its default, Sum; OK.
-void ConfigureLedger(TppCrossTabDesignerForm* aDialog) {
-  TppCrossTabDesigner* panel = aDialog->Designer();
+// On a crosstab designer panel: each field dragged from its list onto its place on the diagram,
+// accounts down, cost centres across, the amount's calculation left at its default, Sum.
+void PlaceLedgerFields(TppCrossTabDesigner* panel) {
   TppCrossTab* working = panel->CrossTab();
   ASSERT_NE(working, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return panel->FieldList()->Items()->Count() >= 6; })) << "GLCOST's fields offered";
@@ -539,6 +545,12 @@ void ConfigureLedger(TppCrossTabDesignerForm* aDialog) {
     WaitOutDoubleClickTime();
   }
   EXPECT_EQ(working->ValueDefs(0)->CalcType(), dcSum);
+}
+
+// The Configure Crosstab dialog's steps: the ledger's fields placed; OK.
+void ConfigureLedger(TppCrossTabDesignerForm* aDialog) {
+  PlaceLedgerFields(aDialog->Designer());
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(Click(CentreOf(aDialog->btnOK->Widget())));
   EXPECT_TRUE(WaitUntil([&] { return aDialog->ModalResult() != mrNone; })) << "OK closed it";
 }
@@ -703,6 +715,105 @@ TEST_F(PayrollRealStoryTest, AGLCostViewLinkedByDragFeedsACrossTabThatSumsAsTheD
     if (HasFatalFailure()) return;
     ExpectTheLedgerShown(d, "after the restart");
   });
+}
+
+// ---- the crosstab wizard's story ----
+
+// The period's GLCOST as the posting leaves it: the credit lines and the levy carry no cost centre.
+const char* const kPostedCostRows =
+    "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,USERID\n"
+    "D,CC100,6100,SGPS020,3300.00,MASTER\n"
+    "D,CC100,6120,SGPS020,100.00,MASTER\n"
+    "D,CC200,6200,SGPS020,442.00,MASTER\n"
+    "D,,6210,SGPS020,2.00,MASTER\n"
+    "C,,2100,SGPS020,1122.00,MASTER\n"
+    "C,,2110,SGPS020,2.00,MASTER\n"
+    "C,,2220,SGPS020,2720.00,MASTER\n";
+
+// The crosstab wizard's pages by the pointer: the view's pipeline chosen in the box, Next, the
+// ledger's fields placed on the panel, Next, Preview, Finish.
+void WalkCrossTabWizard(TppCrossTabWizardDialog* aWizard, TppDataPipeline* aPipeline) {
+  TComboBox* names = aWizard->cbxDataName;
+  const int row = names->Items()->IndexOfObject(aPipeline);
+  ASSERT_GE(row, 0) << "the view's pipeline offered";
+  if (names->ItemIndex() != row) ChooseRow(names, row);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(WaitUntil([&] { return names->ItemIndex() == row; })) << "the view's pipeline chosen";
+  ASSERT_TRUE(Click(CentreOf(aWizard->btnNext->Widget())));
+  ASSERT_TRUE(WaitUntil([&] { return aWizard->nbkWizard->PageIndex() == 1 && Exposed(aWizard->Designer()->Widget()); }))
+      << "Next led to the panel";
+  WaitOutDoubleClickTime();
+  PlaceLedgerFields(aWizard->Designer());
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(Click(CentreOf(aWizard->btnNext->Widget())));
+  ASSERT_TRUE(WaitUntil([&] { return aWizard->nbkWizard->PageIndex() == 2 && Exposed(aWizard->rdbPreview->Widget()); }))
+      << "the last page";
+  ASSERT_TRUE(Click(CentreOf(aWizard->rdbPreview->Widget())));
+  ASSERT_TRUE(WaitUntil([&] { return aWizard->rdbPreview->Checked(); })) << "Preview chosen";
+  ASSERT_TRUE(Click(CentreOf(aWizard->btnFinish->Widget())));
+  EXPECT_TRUE(WaitUntil([&] { return aWizard->ModalResult() != mrNone; })) << "Finish closed the wizard";
+}
+
+TEST_F(PayrollRealStoryTest, TheCrossTabWizardOverAViewPreviewsTheSumsTheDatabaseGroupsBlankCentresAndAll) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  FormatSettingsScope formats;
+  const std::string folder = folders->WithTables(
+      "real-crosstab-wizard",
+      {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nGEP,1,ID,Export layout code,GEPLAY,\n"}, {"GLCOST", kPostedCostRows}});
+  bool galleryShown = false, wizardShown = false;
+
+  InTheJournalDesigner(folder, [&](JournalDesigner& d) {
+    FailsOnMessageBoxes messageBoxes;
+    ShowPage(d.window, d.data->TabSheet(), "the Data page");
+    if (HasFatalFailure()) return;
+    TdaDataViewToolWin* costs = AddView(d, "GLCOST", 1);
+    ASSERT_NE(costs, nullptr);
+    TppDataPipeline* costRows = costs->DataView()->GetDataPipeline(0);
+    ShowPage(d.window, d.window->tshDesign, "the Design page");
+    if (HasFatalFailure()) return;
+    // The journal's layout is the story's scratch: nothing of it is to be kept.
+    d.Report()->SetModified(false);
+
+    StepsWhen gallerySteps([] { return ModalFormOf<TppNewDialog>() != nullptr; }, [&] {
+      auto* gallery = ModalFormOf<TppNewDialog>();
+      ASSERT_NE(gallery, nullptr) << "the New dialog";
+      EndsModal ends(gallery);
+      galleryShown = true;
+      ChooseWizard(gallery, "CrossTab Wizard");
+    });
+    StepsWhen wizardSteps([] { return ModalFormOf<TppCrossTabWizardDialog>() != nullptr; }, [&] {
+      auto* wizard = ModalFormOf<TppCrossTabWizardDialog>();
+      ASSERT_NE(wizard, nullptr) << "the crosstab wizard";
+      EndsModal ends(wizard);
+      wizardShown = wizard->Caption() == "CrossTab Wizard";
+      WalkCrossTabWizard(wizard, costRows);
+    });
+    ChooseFromMenu(d.window, "File", "New");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitUntil([&] { return gallerySteps.Ran() && wizardSteps.Ran() && !QApplication::activeModalWidget(); }))
+        << "the New dialog and the crosstab wizard";
+    ASSERT_TRUE(WaitUntil([&] { return d.window->pgcDesigner->ActivePage() == d.window->tshPreview; }))
+        << "Finish with Preview shows the Preview page";
+
+    // The page's crosstab: the sums of the database's own GROUP BY, the blank centre a column.
+    const std::vector<String> texts = PreviewPageTexts(d.window);
+    ASSERT_FALSE(texts.empty()) << "a page shown";
+    TppCrossTab* crossTab = ledgercrosstab::FindCrossTab(d.dialog);
+    ASSERT_NE(crossTab, nullptr) << "the wizard's crosstab";
+    EXPECT_EQ(crossTab->DataPipeline(), costRows) << "bound to the view";
+    const ledgercrosstab::Cells sums = ledgercrosstab::DatabaseSums();
+    EXPECT_EQ(sums.size(), 7u) << "seven groups, four of them without a centre";
+    Currency total;
+    for (const auto& entry : sums) total = total + entry.second;
+    EXPECT_EQ(total, Currency(7688.00));
+    EXPECT_EQ(ledgercrosstab::CrossTabCells(crossTab), ledgercrosstab::FullGrid(sums));
+    for (const char* shown : {"6100", "2220", "CC100", "CC200", "$3,300.00", "$2,720.00", "$7,688.00"})
+      EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown << " printed";
+    ShowPage(d.window, d.window->tshDesign, "the Design page");
+    d.Report()->SetModified(false);
+  });
+  EXPECT_TRUE(galleryShown) << "the New dialog";
+  EXPECT_TRUE(wizardShown) << "the crosstab wizard";
 }
 
 }  // namespace real_data_workspace

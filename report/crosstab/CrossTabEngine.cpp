@@ -141,6 +141,7 @@ void TppCrossTabEngine::OpenPipeline() {
   pipeline_ = crossTab_->CrossTabPipeline();
   done_ = true;
   bookmarkSaved_ = false;
+  leftOut_ = 0;
   if (!pipeline_) return;
   if (!pipeline_->GetActive()) pipeline_->Open();
   if (!pipeline_->GetActive() || !ValidateFields()) return;
@@ -199,6 +200,7 @@ void TppCrossTabEngine::Fail(const String& aMessage) {
 bool TppCrossTabEngine::SkipRecord() {
   bool skip = false;
   crossTab_->DoTraverseRecord(pipeline_, skip);
+  const bool traversalSkips = skip;
   columnValues_.assign(static_cast<std::size_t>(C()), Null());
   rowValues_.assign(static_cast<std::size_t>(R()), Null());
   for (Integer k = 0; k < C() && !skip; ++k) {
@@ -211,6 +213,7 @@ bool TppCrossTabEngine::SkipRecord() {
     rowValues_[static_cast<std::size_t>(k)] = dimension->GetValue();
     skip = dimension->Skip();
   }
+  if (skip && !traversalSkips) ++leftOut_;
   return skip;
 }
 

@@ -47,6 +47,9 @@ class TppCrossTabEngine : public TObject {
   Integer ElementCount() const { return static_cast<Integer>(elements_.size()); }
   // Records read so far (1 before the first).
   Integer RecordCount() const { return recordCount_; }
+  // Records the last calculation left out for a row or column (Skip Nulls, or the dimension
+  // value event's Skip); the grand totals' captions say how many.
+  Integer LeftOutCount() const { return leftOut_; }
   const String& StatusText() const { return statusText_; }
   // Stores the status text and tells the crosstab, which shows it on its report.
   void SetStatus(const String& aText);
@@ -129,6 +132,7 @@ class TppCrossTabEngine : public TObject {
   Integer savedRecordIndex_ = 0;
   Integer savedTraversalCount_ = 0;
   Integer recordCount_ = 1;
+  Integer leftOut_ = 0;
   String statusText_;
   // The index of each axis, the cells filled so far, and the ids of the grid's columns and
   // rows while it is laid out (kNone for caption lines).

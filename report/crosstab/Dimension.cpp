@@ -6,9 +6,21 @@
 
 #include "platform/gui/GuiTypeInfo.h"
 #include "report/crosstab/Total.h"
+#include "report/engine/DBPipeline.h"
 #include "report/engine/DataPipeline.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/ResourceManager.h"
+
+namespace {
+
+// A dataset's text field reads null when it is empty: the tables keep an empty text so.
+bool ReadsEmptyTextAsNull(TppDataPipeline* aPipeline, const String& aFieldName) {
+  if (!dynamic_cast<TppDBPipeline*>(aPipeline)) return false;
+  const TppDataType type = aPipeline->GetFieldDataType(aFieldName);
+  return type == dtString || type == dtChar || type == dtMemo;
+}
+
+}  // namespace
 
 // ---- TppDimension ----------------------------------------------------------------------
 
@@ -48,7 +60,12 @@ Variant TppDimension::GetValue() {
   Variant value = Null();
   IppCrossTab* crossTab = GetCrossTab();
   TppDataPipeline* pipeline = crossTab ? crossTab->CrossTabPipeline() : nullptr;
-  if (pipeline && pipeline->GetActive() && !fieldName_.empty()) value = pipeline->GetFieldValue(fieldName_);
+  if (pipeline && pipeline->GetActive() && !fieldName_.empty()) {
+    value = pipeline->GetFieldValue(fieldName_);
+    // A row or column's blank text is a group of its own, not a null for Skip Nulls to leave out.
+    if (value.IsNull() && !dynamic_cast<TppValueDef*>(this) && ReadsEmptyTextAsNull(pipeline, fieldName_))
+      value = Variant(String());
+  }
   skip_ = SkipNulls() && value.IsNull();
   if (crossTab) crossTab->DoGetDimensionValue(this, value, skip_);
   return value;

@@ -31,7 +31,9 @@ class TppDimension : public TppElement {
   bool Skip() const { return skip_; }
 
   // The field's value in the current record (null without an active pipeline or field),
-  // after the report's OnGetDimensionValue; Skip tells whether the record counts.
+  // after the report's OnGetDimensionValue; Skip tells whether the record counts. A row or
+  // column's empty text field of a dataset pipeline, which the dataset reads as null, is the
+  // empty text: Skip Nulls does not leave it out.
   virtual Variant GetValue();
   // The field's text in the current record, formatted by DisplayFormat when there is one,
   // after the report's OnGetDimensionCaption.

@@ -15,6 +15,7 @@
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
 #include "platform/gui/Canvas.h"
+#include "platform/runtime/SysUtils.h"
 
 TppMatrix* TppCrossTabRenderer::CurrentMatrix() const { return CrossTab() ? CrossTab()->Matrix() : nullptr; }
 
@@ -67,6 +68,9 @@ String TppCrossTabRenderer::GetTotalCaptionText(Integer aColumn, Integer aRow) {
   } else {
     text = grandTotal ? BlankIfEmpty(label->Caption) : BlankIfEmpty(label->Caption) + " " + ppLoadStr(70);
   }
+  // A grand total never leaves records out without saying so.
+  if (const Integer leftOut = grandTotal ? crossTab->Engine()->LeftOutCount() : 0; leftOut > 0)
+    text += " (" + IntToStr(leftOut) + (leftOut == 1 ? " record" : " records") + " left out)";
   crossTab->DoGetTotalCaptionText(element, aColumn, aRow, text);
   return text;
 }

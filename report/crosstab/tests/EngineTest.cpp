@@ -687,6 +687,35 @@ TEST(CrossTabCellText, TotalsReadAsTheirGroupAndValuesThroughTheirEvents) {
   EXPECT_FALSE(tracker.Changed(4));
 }
 
+TEST(CrossTabCellText, AGrandTotalSaysHowManyRecordsItLeftOut) {
+  // Regions across; the record without a region is left out while Skip Nulls is on.
+  const struct {
+    bool skipNulls;
+    std::vector<std::vector<Variant>> sales;
+    std::string caption;
+  } cases[] = {
+      {true, {Sale("East", "NY", 4), Sale(Null(), "NY", 2), Sale("West", "Boston", 1)}, "Grand Total (1 record left out)"},
+      {true, {Sale(Null(), "NY", 4), Sale(Null(), "NY", 2), Sale("West", "Boston", 1)}, "Grand Total (2 records left out)"},
+      {true, {Sale("East", "NY", 4), Sale("West", "Boston", 1)}, "Grand Total"},
+      {false, {Sale("East", "NY", 4), Sale(Null(), "NY", 2), Sale("West", "Boston", 1)}, "Grand Total"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    CrossTabFixture f;
+    UseSales(f.rows, c.sales);
+    f.Add<TppColumnDef>("REGION")->SetSkipNulls(c.skipNulls);
+    f.AddValue("Q", dcSum);
+    TppMatrix& m = f.Calculate();
+    TTextOnlyRenderer renderer(f.crossTab);
+    std::vector<std::string> grandTotals;
+    for (Integer row = 0; row < m.RowCount(); ++row)
+      for (Integer column = 0; column < m.ColumnCount(); ++column)
+        if (const std::string text = renderer.GetCellText(column, row); text.rfind("Grand Total", 0) == 0)
+          grandTotals.push_back(text);
+    EXPECT_EQ(grandTotals, std::vector<std::string>{c.caption});
+  }
+}
+
 TEST(CrossTabCellText, RowTotalsAmongSeveralValuesNameTheirValue) {
   // As in the two-value dump above: rows 5 and 6 are East's subtotals, 11 and 12 the grand totals.
   CrossTabFixture f;

@@ -390,7 +390,8 @@ class TppDesignerWindow : public TppComponentDesigner {
   void OpenReport(TppCustomReport* aReport);
   void LoadFromFile(TppCustomReport* aReport);
   void SaveToFile(TppCustomReport* aReport);
-  // Runs the wizard on the selected tab's report, answering its questions from the report.
+  // Runs the wizard on the selected tab's report, answering its questions from the pipelines
+  // the report reaches (`TppDataPipelineList`), each name listed with its pipeline.
   void RunWizard(TppWizardClass aWizardClass);
   // A document history entry's click: loads the layout it names.
   void HistoryItemClick(TObject* Sender);

@@ -2,7 +2,6 @@
 // through its template, the file forms of Load From File and Save To File, the document
 // history, and closing and printing from the File menu.
 #include <memory>
-#include <vector>
 
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
@@ -11,6 +10,7 @@
 #include "report/designer/wizards/NewReportChoice.h"
 #include "report/designer/wizards/Wizard.h"
 #include "report/engine/DataPipeline.h"
+#include "report/engine/DataPipelineList.h"
 #include "report/engine/Field.h"
 #include "report/engine/Report.h"
 #include "report/engine/ReportTemplate.h"
@@ -292,26 +292,29 @@ void TppDesignerWindow::FilePrintClick(TObject*) {
 
 namespace {
 
-// Answers a wizard's questions from the report's own pipelines where the window's events are
-// not assigned.
+// Answers a wizard's questions from the pipelines the current report can reach (its data views'
+// among them) where the window's events are not assigned. A name is listed with its pipeline:
+// a wizard that binds what it builds (the crosstab's) takes the pipeline from the list.
 class TWizardAnswers : public TObject {
  public:
-  TWizardAnswers(TppDesignerWindow* aWindow, std::vector<TppCommunicator*> aPipelines)
-      : window_(aWindow), pipelines_(std::move(aPipelines)) {}
+  TWizardAnswers(TppDesignerWindow* aWindow, TppCustomReport* aReport) : window_(aWindow), pipelines_(aReport) {
+    // The report's own pipeline is offered even when it is none the list reaches.
+    if (auto* own = dynamic_cast<TppDataPipeline*>(aReport->DataPipeline())) pipelines_.AddPipeline(own);
+  }
 
   void GetDataNames(TObject* Sender, TStrings* aList) {
     if (window_->OnGetDataNames) {
       window_->OnGetDataNames(Sender, aList);
       return;
     }
-    for (TppCommunicator* pipeline : pipelines_) aList->Add(pipeline->UserName());
+    for (int i = 0; i < pipelines_.Count(); ++i) aList->AddObject(pipelines_.Strings(i), pipelines_.Objects(i));
   }
   void GetFields(TObject* Sender, const String& aDataName, TStrings* aList) {
     if (window_->OnGetFields) {
       window_->OnGetFields(Sender, aDataName, aList);
       return;
     }
-    auto* pipeline = dynamic_cast<TppDataPipeline*>(Find(aDataName));
+    TppDataPipeline* pipeline = pipelines_.PipelineByName(aDataName);
     if (!pipeline) return;
     for (Integer i = 0; i < pipeline->GetFieldCount(); ++i)
       if (TppField* field = pipeline->GetField(i)) aList->AddObject(field->FieldAlias(), field);
@@ -324,26 +327,19 @@ class TWizardAnswers : public TObject {
     aReport = window_->TabReport(window_->tbsReport->TabIndex() < 0 ? 0 : window_->tbsReport->TabIndex());
     if (!aReport) return;
     aReport->Template()->New();
-    if (!aDataName.empty()) aReport->SetDataPipeline(Find(aDataName));
+    if (!aDataName.empty()) aReport->SetDataPipeline(pipelines_.PipelineByName(aDataName));
   }
 
  private:
-  TppCommunicator* Find(const String& aName) const {
-    for (TppCommunicator* pipeline : pipelines_)
-      if (pipeline->UserName() == aName) return pipeline;
-    return nullptr;
-  }
   TppDesignerWindow* window_;
-  std::vector<TppCommunicator*> pipelines_;
+  TppDataPipelineList pipelines_;
 };
 
 }  // namespace
 
 void TppDesignerWindow::RunWizard(TppWizardClass aWizardClass) {
   if (!aWizardClass || !currentReport_) return;
-  std::vector<TppCommunicator*> pipelines;
-  if (currentReport_->DataPipeline()) pipelines.push_back(currentReport_->DataPipeline());
-  TWizardAnswers answers(this, pipelines);
+  TWizardAnswers answers(this, currentReport_);
   std::unique_ptr<TppWizard> wizard(aWizardClass->Create(nullptr));
   auto* reportWizard = dynamic_cast<TppCustomReportWizard*>(wizard.get());
   if (reportWizard) {

@@ -38,7 +38,9 @@
 #include "report/crosstab/tests/SalesCrossTab.h"
 #include "report/designer/wizards/LayoutFactory.h"
 #include "report/designer/pictures/PageCornerBitmap.h"
+#include "report/designer/tests/DesignerWindowBench.h"
 #include "report/designer/toolwindows/ReportListView.h"
+#include "report/designer/window/DesignerWindow.h"
 #include "report/designer/wizards/ReportStyle.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Report.h"
@@ -102,6 +104,21 @@ std::vector<T*> ComponentsIn(TppBand* aBand) {
   return found;
 }
 
+// The field chosen in the panel's list and dragged onto the diagram's cell.
+void DragFieldOnto(TppCrossTabDesigner* aPanel, const char* alias, const TppElement* target) {
+  TppReportListView* list = aPanel->FieldList();
+  list->SetSelected(nullptr);
+  for (int i = 0; i < list->Items()->Count(); ++i)
+    if (list->Items()->Item(i)->Caption() == alias) list->SetSelected(list->Items()->Item(i));
+  ASSERT_NE(list->Selected(), nullptr) << alias;
+  TPaintBox* box = aPanel->Diagram()->PaintBox();
+  const TPoint b = CellCentre(target);
+  TestKit::MouseMove(list, 5, 5);
+  list->BeginDrag(true);
+  TestKit::MouseMove(box, b.X, b.Y, {ssLeft});
+  TestKit::MouseUp(box, b.X, b.Y);
+}
+
 // The wizard's run with the test as host and as the user of its dialog.
 class WizardRun {
  public:
@@ -137,19 +154,7 @@ class WizardRun {
   TppCrossTabControl* Diagram() const { return Panel()->Diagram(); }
 
   // The field chosen in the panel's list and dragged onto the diagram's cell.
-  void DragField(const char* alias, const TppElement* target) {
-    TppReportListView* list = Panel()->FieldList();
-    list->SetSelected(nullptr);
-    for (int i = 0; i < list->Items()->Count(); ++i)
-      if (list->Items()->Item(i)->Caption() == alias) list->SetSelected(list->Items()->Item(i));
-    ASSERT_NE(list->Selected(), nullptr) << alias;
-    TPaintBox* box = Diagram()->PaintBox();
-    const TPoint b = CellCentre(target);
-    TestKit::MouseMove(list, 5, 5);
-    list->BeginDrag(true);
-    TestKit::MouseMove(box, b.X, b.Y, {ssLeft});
-    TestKit::MouseUp(box, b.X, b.Y);
-  }
+  void DragField(const char* alias, const TppElement* target) { DragFieldOnto(Panel(), alias, target); }
   std::vector<String> Listed() const {
     std::vector<String> names;
     TppReportListView* list = Panel()->FieldList();
@@ -643,4 +648,73 @@ TEST_F(CrossTabWizardOverGlCost, AWizardRunPreviewsTheCrosstabsSumsTitleDateAndP
   ppSetProducerPrintFlow(nullptr);
   ppUnregisterReportDialogs();
   report->SetDataPipeline(nullptr);
+}
+
+// Run by the designer as File > New runs it: the wizard lists the pipelines the report reaches,
+// each with its pipeline, so Next leads to the chosen one's fields and Finish binds the crosstab.
+class CrossTabWizardInTheDesigner : public DesignerWindowBench {
+ protected:
+  void SetUp() override {
+    DesignerWindowBench::SetUp();
+    InitializeCrossTabDesignLibrary();
+  }
+  void TearDown() override {
+    DesignerWindowBench::TearDown();
+    // The built crosstab goes while its library is started.
+    owner_.DestroyComponents();
+    FinalizeCrossTabDesignLibrary();
+  }
+};
+
+TEST_F(CrossTabWizardInTheDesigner, ListsTheReachablePipelinesAndBuildsTheCrossTabBoundToTheChosenOne) {
+  auto* sales = new TppRowsPipeline(&owner_);
+  sales->SetName("plSales");
+  sales->SetUserName("Sales");
+  UseSales(sales, FourSales());
+  auto* other = new TppRowsPipeline(&owner_);
+  other->SetName("plOther");
+  other->SetUserName("Other");
+  report_->SetDataPipeline(other);
+  TppDesignerWindow* w = Open();
+  std::vector<String> listed, messages, fields;
+  int shown = 0;
+  {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) {
+        messages.push_back(r.Text);
+        r.Result = mrOk;
+        return;
+      }
+      auto* d = dynamic_cast<TppCrossTabWizardDialog*>(r.Subject);
+      if (!d) return;
+      ++shown;
+      for (int i = 0; i < d->cbxDataName->Items()->Count(); ++i) listed.push_back(d->cbxDataName->Items()->Strings(i));
+      // The report's own pipeline is the one chosen at first; the user picks Sales.
+      EXPECT_EQ(d->cbxDataName->Text(), "Other");
+      d->cbxDataName->SetItemIndex(d->cbxDataName->Items()->IndexOf("Sales"));
+      d->cbxDataName->OnChange(d->cbxDataName);
+      TestKit::Click(d->btnNext);
+      ASSERT_EQ(d->nbkWizard->PageIndex(), 1) << "Next took the chosen pipeline";
+      TppCrossTabDesigner* panel = d->Designer();
+      TppReportListView* list = panel->FieldList();
+      for (int i = 0; i < list->Items()->Count(); ++i) fields.push_back(list->Items()->Item(i)->Caption());
+      DragFieldOnto(panel, "REGION", panel->Diagram()->NewColumn());
+      DragFieldOnto(panel, "CITY", panel->Diagram()->NewRow());
+      DragFieldOnto(panel, "Q", panel->Diagram()->NewValue());
+      TestKit::Click(d->btnNext);
+      TestKit::Click(d->rdbDesign);
+      TestKit::Click(d->btnFinish);
+    });
+    w->RunWizard(ppWizardClass<TppCrossTabWizard>());
+  }
+  ASSERT_EQ(shown, 1) << "the wizard's dialog";
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<String>{"Other", "Sales"}));
+  EXPECT_EQ(fields, (std::vector<String>{"REGION", "CITY", "Q"}));
+  const std::vector<TppCrossTab*> built = ComponentsIn<TppCrossTab>(report_->FindBand(ppBandKindNo::Detail));
+  ASSERT_EQ(built.size(), 1u);
+  EXPECT_EQ(built[0]->DataPipeline(), sales);
+  EXPECT_EQ(built[0]->ValueDefCount(), 1);
+  EXPECT_EQ(report_->DataPipeline(), nullptr) << "the crosstab, not the report, reads the rows";
 }
