@@ -155,7 +155,8 @@ class TDataGL1 : public TDataModule {
 
   // Nett pay and SDF.
   void SumNettPayByBank();
-  // Stops the run when the employee's bank, cash and cheque shares do not add up to the nett pay.
+  // Stops the run when the employee's fixed bank amounts exceed the nett pay, or the bank, cash
+  // and cheque shares do not add up to it.
   void StopAtNettPayOutsideAccounts();
   Currency ComputeActualNettWage();
   void AdjustSDFCents();
