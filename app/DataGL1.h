@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -136,7 +137,7 @@ class TDataGL1 : public TDataModule {
   static bool IsHeaderCode(const String& Code);
   static bool IsNettPayCode(const String& Item);
   void AddHeaderAmount(const String& Item);
-  // The employee's amount of a pay-header code, with its stored sign.
+  // The employee's amount of a pay-header code in cents, with its stored sign.
   Currency HeaderAmount(const String& Item);
   void AddItemAmount(const String& Item);
   void SplitByCostCentre(Currency Amount);
@@ -154,7 +155,8 @@ class TDataGL1 : public TDataModule {
 
   // Nett pay and SDF.
   void SumNettPayByBank();
-  // Stops the run when the employee's bank, cash and cheque shares do not add up to the nett pay.
+  // Stops the run when the employee's fixed bank amounts exceed the nett pay, or the bank, cash
+  // and cheque shares do not add up to it.
   void StopAtNettPayOutsideAccounts();
   Currency ComputeActualNettWage();
   void AdjustSDFCents();
@@ -162,8 +164,11 @@ class TDataGL1 : public TDataModule {
   static void Publish(TPublisher<TDataGL1>& p);
 
  private:
-  // The passes of ComputeGLCost.
+  // The passes of ComputeGLCost: the error pass, then the journal's; a stop in the latter
+  // leaves GLCOST empty (TakeBackJournal).
   void WritePostings();
+  void WriteJournal();
+  void TakeBackJournal();
   // The "X" rows as GLCOST holds them when the conversion starts: the rows it appends are
   // not among them.
   struct DetailRow {
@@ -339,6 +344,9 @@ class TDataGL1 : public TDataModule {
   };
   void ReadGLStructure();
   std::vector<GLLineRow> glLines_;
+  // Whether a line of the side holds the leave encashment under its own code, ANLV_BAL.
+  bool SideNamesEncashment(const String& side) const { return encashmentSides_.count(side) > 0; }
+  std::set<String> encashmentSides_;
   const GLLineRow* currentLine_ = nullptr;
   std::map<std::tuple<String, String, String>, String> headerAccounts_;
   std::map<String, GLAccount> accounts_;

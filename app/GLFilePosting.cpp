@@ -107,6 +107,19 @@ void TDataGL1::StopAtAmountsWithoutFileRow() {
     if (row.second != Currency() && !fileAccountsByItem_.count(row.first) && (!unplaced || row.first < unplaced->first))
       unplaced = &row;
   if (unplaced) stop(unplaced->first, unplaced->second);
+  // An amount whose GLFILE row lacks an account would stop the conversion with the journal
+  // half made: the run stops here instead, before any row is written.
+  const bool encashmentByOwnCode = fileAccountsByItem_.count("ANLV_BAL") > 0;
+  for (const FileAccounts& file : fileAccounts_) {
+    if (!file.debit.empty() && !file.credit.empty()) continue;
+    const String field = file.item == "MSO" ? String("ANLV_BAL") : file.item;
+    const bool postsHeader = IsHeaderCode(field) && !(file.item == "MSO" && encashmentByOwnCode);
+    Currency amount = postsHeader ? HeaderAmount(field) : Currency();
+    if (amount == Currency()) amount = AllowanceAmount(file.item);
+    if (amount == Currency()) continue;
+    throw Exception("Employee# " + Employee + " item \"" + file.item + "\" amount " + MoneyText(amount) +
+                    " has no " + (file.debit.empty() ? "debit" : "credit") + " account in its GL file row !");
+  }
 }
 
 void TDataGL1::SplitDetailByCostCentre(Currency Amount) {

@@ -86,7 +86,12 @@ void TDataGL1::PostLineWithIOCode(const String& CostCentre, const String& Accoun
   if (CompanyCodeTraits(QRJNDia->CompanyCode).IOCodePostingKeys) {
     (debit ? Char1 : Char2) = headerIOCode_;
     (debit ? Char2 : Char1).clear();
-    if (account.type == "P" || account.type == "B") postingKey = debit ? "40" : "50";
+    // The posting key is the row's side in the GL file: a row without one would be written
+    // on neither side while the journal on the screen balances.
+    if (account.type != "P" && account.type != "B" && RoundToCents(Amount) != Currency())
+      throw Exception("Employee# " + Employee + " GL line " + Line + " amount " + MoneyText(Amount) + ": account " +
+                      Account + " of type \"" + account.type + "\" has no posting key for its side !");
+    postingKey = debit ? "40" : "50";
   }
   const String lineDescription = currentLine_->description;
   PostKeyedRow(costCentre, Account, Char1, Char2, Line, Line != "CH" && ControlFlag != "Y", Amount, [&] {

@@ -108,20 +108,29 @@ void TDataGL1::ProcessGLLine() {
   const bool trial = QRJNDia->CheckBoxTrial->Checked();
   const bool projectRows = CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows;
   LineAccumulator = Currency();
+  const bool creditLine = currentLine_->side == "C";
   for (String item : currentLine_->items) {
+    // The leave encashment named under both its codes on one side is posted once, under its
+    // own code.
+    if (item == "MSO" && SideNamesEncashment(currentLine_->side)) continue;
     currentItem_ = item;
     if (overrideRoute_ && TryOverride(item)) continue;
     const PayItem* payItem = FindPayItem(item);
     RecurringFlag = payItem && payItem->recurring;
     if (item == "MSO") item = "ANLV_BAL";
     currentItem_ = item;
-    if (IsNettPayCode(item) && currentLine_->side == "C" && HeaderAmount(item) < Currency()) {
-      // A negative nett pay is owed by the employee: a debit of its size on the line's account,
-      // posted alone (in the line's sum the final pass would keep it a credit).
-      const Currency owed = -HeaderAmount(item);
+    // What a pay-header amount credits on a credit line: the employee's CPF is stored as a
+    // deduction, negative, and credits its size; the others credit their stored amount.
+    const Currency credited = !creditLine || !IsHeaderCode(item) ? Currency()
+                              : item == "CPFEMPEE"                ? -HeaderAmount(item)
+                                                                  : HeaderAmount(item);
+    if (credited < Currency()) {
+      // A refund (a negative nett pay owed by the employee, CPF paid back): a debit of its size
+      // on the line's account, posted alone. In the line's sum the final pass would keep it a
+      // credit, as it must the deductions that credit lines collect as negative sums.
       postsOnOtherSide_ = true;
       try {
-        trial ? PostLineAmount(owed) : PostAtOnce(owed);
+        trial ? PostLineAmount(-credited) : PostAtOnce(-credited);
       } catch (...) {
         postsOnOtherSide_ = false;
         throw;
@@ -130,9 +139,7 @@ void TDataGL1::ProcessGLLine() {
       continue;
     }
     if (IsHeaderCode(item)) {
-      // The employee's CPF is stored as a deduction, negative: a credit line owes it, beside the
-      // employer's CPF on a CPF-payable line, and must not net the two.
-      if (item == "CPFEMPEE" && currentLine_->side == "C") LineAccumulator += Abs(HeaderAmount(item));
+      if (creditLine) LineAccumulator += credited;
       else AddHeaderAmount(item);
       // Basic pay may also be an allowance row: posted alone, the header's amount staying in
       // the line's sum.
@@ -175,7 +182,9 @@ Currency TDataGL1::HeaderAmount(const String& Item) {
   if (Item == "NETT_WAGE") return BankNettPay;
   if (Item == "NETT_CASH") return CashNettPay;
   if (Item == "NETT_CHEQ") return ChequeNettPay;
-  return wwQueryHTRX->FieldByName(Item)->AsCurrency();
+  // In cents, as claims and allowances are read: a line's sum is then the sum of what its
+  // items post, and the SDF's cents are whole cents.
+  return RoundToCents(wwQueryHTRX->FieldByName(Item)->AsCurrency());
 }
 
 void TDataGL1::AddHeaderAmount(const String& Item) { LineAccumulator += HeaderAmount(Item); }

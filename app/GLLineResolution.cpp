@@ -36,6 +36,10 @@ void TDataGL1::ReadGLStructure() {
       line.items.push_back(FieldText(wwTableGLdetail, "ALLOW_DED_CODE"));
     glLines_.push_back(std::move(line));
   }
+  encashmentSides_.clear();
+  for (const GLLineRow& line : glLines_)
+    for (const String& item : line.items)
+      if (item == "ANLV_BAL") encashmentSides_.insert(line.side);
   headerAccounts_.clear();
   headerIOCodes_.clear();
   headerCreditAccounts_.clear();

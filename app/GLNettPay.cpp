@@ -31,7 +31,8 @@ bool TDataGL1::LinePostsNettPay() {
 
 TDataGL1::BankAccount TDataGL1::BankAccountOfRow() const {
   return {TableEmpBnk->FieldByName("BANK_ID")->AsString(), TableEmpBnk->FieldByName("BANK_AC_NO")->AsString(),
-          TableEmpBnk->FieldByName("BANK_CODE")->AsString(), Currency(TableEmpBnk->FieldByName("AMOUNT")->AsFloat()),
+          TableEmpBnk->FieldByName("BANK_CODE")->AsString(),
+          RoundToCents(Currency(TableEmpBnk->FieldByName("AMOUNT")->AsFloat())),
           TableEmpBnk->FieldByName("PERCENT")->AsFloat()};
 }
 
@@ -69,7 +70,7 @@ void TDataGL1::SumNettPayByBank() {
   auto shares = nettPayShares_.find(UpperCase(Employee));
   if (shares == nettPayShares_.end()) {
     // Nett pay that no account takes would leave the journal out of balance without a word.
-    if (wwQueryHTRX->FieldByName("NETT_WAGE")->AsCurrency() != Currency() && LinePostsNettPay())
+    if (RoundToCents(wwQueryHTRX->FieldByName("NETT_WAGE")->AsCurrency()) != Currency() && LinePostsNettPay())
       throw Exception("Employee #" + Employee + " has no bank account for nett pay !");
     return;
   }
@@ -83,13 +84,20 @@ void TDataGL1::SumNettPayByBank() {
 void TDataGL1::StopAtNettPayOutsideAccounts() {
   SumNettPayByBank();
   if (CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows || !LinePostsNettPay()) return;
-  const Currency nett = RoundToDecimals(2, static_cast<Extended>(wwQueryHTRX->FieldByName("NETT_WAGE")->AsCurrency()));
+  // All in cents: the shares are, and a nett pay of a third decimal is paid to the cent.
+  const Currency nett = RoundToCents(wwQueryHTRX->FieldByName("NETT_WAGE")->AsCurrency());
+  // Fixed amounts that take more than the nett pay holds: an account without one would get the
+  // negative rest, which the sum of the shares hides.
+  const std::vector<BankAccount> rows = BankAccountsOf(Employee);
+  Currency fixedTotal;
+  if (rows.size() > 1)
+    for (const BankAccount& row : rows) fixedTotal += row.amount;
+  if (fixedTotal != Currency() && fixedTotal > nett)
+    throw Exception("Employee #" + Employee + " Fixed Amount cannot greater than nettwage ! Nett pay " +
+                    MoneyText(nett) + ", fixed amounts " + MoneyText(fixedTotal) + ".");
   const Currency paid = BankNettPay + ChequeNettPay + CashNettPay;
   if (paid == nett) return;
-  // Fixed amounts that leave part of the nett pay to no account, or take more than it holds.
-  if (paid > nett && nett >= Currency())
-    throw Exception("Employee #" + Employee + " Fixed Amount cannot greater than nettwage ! Nett pay " +
-                    MoneyText(nett) + ", fixed amounts " + MoneyText(paid) + ".");
+  // Fixed amounts that leave part of the nett pay to no account.
   throw Exception("Employee #" + Employee + " nett pay " + MoneyText(nett) + ": " + MoneyText(nett - paid) +
                   " is paid into no bank account !");
 }
@@ -98,9 +106,10 @@ Currency TDataGL1::ComputeActualNettWage() {
   const String employee = TableEmpTrxHdr->FieldByName("EMPCODE")->AsString();
   const String bankId = TableEmpTrxHdr->FieldByName("BANK_ID")->AsString();
   const String account = TableEmpTrxHdr->FieldByName("BANK_AC_NO")->AsString();
-  const Currency nett = TableEmpTrxHdr->FieldByName("NETT_WAGE")->AsCurrency();
+  // Paid to the cent: the remainder of a nett pay of a third decimal is then whole cents too.
+  const Currency nett = RoundToCents(TableEmpTrxHdr->FieldByName("NETT_WAGE")->AsCurrency());
   const std::vector<BankAccount> rows = BankAccountsOf(employee);
-  if (rows.size() == 1) return RoundToDecimals(2, static_cast<Extended>(nett));
+  if (rows.size() == 1) return nett;
   Currency fixedTotal;
   bool remainderAccount = false;
   for (const BankAccount& row : rows) {

@@ -1,14 +1,16 @@
 // The GLCOST writes of a pass in one transaction of the payroll connection.
 #pragma once
 
+#include <exception>
+
 #include "adsdb/AdsConnection.h"
 #include "app/DataModule1.h"
 
 // The writes of one pass in one engine transaction: each row posted alone is a locked write of
 // its own. The pass's cursor and single-table statements see its uncommitted rows; a statement
 // joining GLCOST with other tables cannot run inside it, so such a pass starts after the commit.
-// A pass that stops leaves what it wrote, as it did row by row: the transaction then commits too,
-// unless the pass takes its writes back (Rollback).
+// A pass that stops (left by an exception) takes back what it wrote: a stopped run leaves no
+// part of a journal behind. A pass that ends normally commits.
 // Begun while one is open already (a trial check holds one for its whole click), it does nothing:
 // the passes' writes then commit with the outer one.
 class TPassTransaction {
@@ -18,13 +20,15 @@ class TPassTransaction {
     if (connection->GetTransactionActive()) return;
     connection->BeginTransaction();
     connection_ = connection;
+    exceptionsAtStart_ = std::uncaught_exceptions();
   }
   TPassTransaction(const TPassTransaction&) = delete;
   TPassTransaction& operator=(const TPassTransaction&) = delete;
   ~TPassTransaction() {
     if (!connection_) return;
     try {
-      connection_->Commit();
+      if (std::uncaught_exceptions() > exceptionsAtStart_) connection_->Rollback();
+      else connection_->Commit();
     } catch (...) {
       try {
         connection_->Rollback();
@@ -47,4 +51,5 @@ class TPassTransaction {
 
  private:
   TAdsConnection* connection_ = nullptr;
+  int exceptionsAtStart_ = 0;
 };

@@ -73,6 +73,7 @@ void TDataGL1::ComputeGLCost() {
 }
 
 void TDataGL1::WritePostings() {
+  // A stop here takes the pass's deletions back: GLCOST stays as it was before the run.
   {
     TPassTransaction errorPass;
     EmptyGLCost();
@@ -82,7 +83,18 @@ void TDataGL1::WritePostings() {
       return;
     }
   }
+  // The later passes start after the employees' rows are committed (they join GLCOST with
+  // other tables): a stop in any of them takes its own writes back and then the journal, so
+  // no half-made journal is left in GLCOST.
+  try {
+    WriteJournal();
+  } catch (...) {
+    TakeBackJournal();
+    throw;
+  }
+}
 
+void TDataGL1::WriteJournal() {
   {
     TPassTransaction postingPass;
     EmptyGLCost();
@@ -95,17 +107,11 @@ void TDataGL1::WritePostings() {
                                            : "ALLOW_DED_CODE;GLCODE");
     SDFTotal = Currency();
     Category = "CST";
-    // A stop takes back what the pass wrote: no half-posted journal is left in GLCOST.
-    try {
-      StopAtAmountsWithoutPlace();
-      PostEmployeesCollected();
-      AdsTableGLTYPE->SetIndexFieldNames("COST_CENTRE_CODE;ALLOW_DED_CODE");
-      // After every employee's rows are written: a claim adds into a row of the same key.
-      if (MedicalFlag) PostClaims();
-    } catch (...) {
-      postingPass.Rollback();
-      throw;
-    }
+    StopAtAmountsWithoutPlace();
+    PostEmployeesCollected();
+    AdsTableGLTYPE->SetIndexFieldNames("COST_CENTRE_CODE;ALLOW_DED_CODE");
+    // After every employee's rows are written: a claim adds into a row of the same key.
+    if (MedicalFlag) PostClaims();
     postingPass.Commit();
   }
 
@@ -119,11 +125,45 @@ void TDataGL1::WritePostings() {
     ConvertDetailRows(detailRows);
     conversion.Commit();
   }
-  if (headCount) BuildHeadCount();
-  else {
+  if (headCount) {
+    // Its counts too are taken back by a stop.
+    TPassTransaction headCountPass;
+    BuildHeadCount();
+    headCountPass.Commit();
+  } else {
     TPassTransaction finalPass;
     FinalPass();
     finalPass.Commit();
+  }
+}
+
+void TDataGL1::TakeBackJournal() {
+  // By one statement, without progress steps (a stop the operator asked for must not stop
+  // this too), whatever the stopped pass left the cursor doing; the cursor then shows GLCOST
+  // as the statement left it.
+  try {
+    wwTableGLCOST->Cancel();
+    wwTableGLCOST->Close();
+    TStrings* sql = AdsQuerySDFGL->SQL();
+    AdsQuerySDFGL->Close();
+    sql->Clear();
+    // Where users share GLCOST, only this user's rows are the run's.
+    const bool byUser = CompanyCodeTraits(QRJNDia->CompanyCode).GLCostByUser;
+    sql->Add(byUser ? "DELETE FROM GLCOST WHERE USERID=:userid" : "DELETE FROM GLCOST");
+    if (byUser) {
+      TParam* user = AdsQuerySDFGL->ParamByName("userid");
+      user->SetDataType(ftString);
+      user->SetAsString(DataModule1->Session.UserCode);
+    }
+    {
+      TPassTransaction takeBack;
+      AdsQuerySDFGL->ExecSQL();
+      takeBack.Commit();
+    }
+    AdsQuerySDFGL->Close();
+    wwTableGLCOST->Open();
+  } catch (...) {
+    // The stop's own message is the one shown.
   }
 }
 
@@ -263,7 +303,8 @@ void TDataGL1::PostEmployees() {
   ShowProgress(RowCount, "Process GL... ");
   while (!wwQueryHTRX->Eof()) {
     StopWhenTerminated(StepProgress());
-    SDFTotal += wwQueryHTRX->FieldByName("SDF")->AsCurrency();
+    // As it is posted, in cents: the cents taken off then leave whole dollars.
+    SDFTotal += HeaderAmount("SDF");
     Employee = wwQueryHTRX->FieldByName("EMPCODE")->AsString();
     if (projectRows) {
       Category = wwQueryHTRX->FieldByName("BUZ_TYPE_NEW")->AsString();

@@ -72,10 +72,6 @@ FileRun RunFileMode(const std::string& folder, const char* company, bool typeFla
   return run;
 }
 
-postingtest::GLRow DetailRow(const char* costCentre, const char* item, long long cents) {
-  return {"X", costCentre, item, "CST", cents, "", "", 0, 0};
-}
-
 void ExpectBalancedWithoutDetailRows(const FileRun& run) {
   postingtest::ExpectBalanced(run.outcome);
   for (const postingtest::GLRow& row : run.outcome.rows) EXPECT_NE(row.side, "X") << row;
@@ -181,8 +177,9 @@ TEST_F(GLFilePosting, FileModeTakesTheSDFCentsOffTheFirstShare) {
                       }));
 }
 
-// An item without a debit account stops the run in the conversion with the intermediate rows
-// left; an allowance item GLFILE does not name is an error row of the error pass.
+// An item without a debit account stops the run before any row is written (in the conversion
+// it would leave the journal half made); an allowance item GLFILE does not name is an error row
+// of the error pass.
 TEST_F(GLFilePosting, FileModeStopsOnAnUndefinedAccountAndReportsItemsItLacks) {
   const std::string withoutDebit =
       "ALLOW_DED_CODE,DESCR,DR_ACCOUNT,CR_ACCOUNT,TYPE,DEFAULT\n"
@@ -191,13 +188,9 @@ TEST_F(GLFilePosting, FileModeStopsOnAnUndefinedAccountAndReportsItemsItLacks) {
       folders->WithTables("file-undefined",
                           FileTables("1000.00", "0", "SGPS002,200608,M,TRANSP,100.00\n", kSixtyForty, withoutDebit)),
       "KESTREL");
-  EXPECT_EQ(stopped.outcome.error, "Undefined GL account for payitem TRANSP");
-  std::vector<postingtest::GLRow> detail;
-  for (const postingtest::GLRow& row : stopped.outcome.rows)
-    if (row.side == "X") detail.push_back(row);
-  EXPECT_EQ(detail, (std::vector<postingtest::GLRow>{DetailRow("CC200", "BASIC", 60000), DetailRow("CC300", "BASIC", 40000),
-                                                     DetailRow("CC200", "TRANSP", 6000),
-                                                     DetailRow("CC300", "TRANSP", 4000)}));
+  EXPECT_EQ(stopped.outcome.error,
+            "Employee# SGPS002 item \"TRANSP\" amount 100.00 has no debit account in its GL file row !");
+  EXPECT_EQ(stopped.outcome.rows, std::vector<postingtest::GLRow>{});
 
   const FileRun missing = RunFileMode(
       folders->WithTables("file-missing", FileTables("1000.00", "0", "SGPS002,200608,M,LOAN,-50.00\n", kSixtyForty)),

@@ -539,7 +539,8 @@ TEST_F(JournalFlows, ThePostingsErrorIsShownOnceAndEndsTheClick) {
 
 TEST_F(JournalFlows, TheGLFileModesUndefinedAccountIsShownAndNothingIsProduced) {
   // The sample's company posting through GLFILE, with employee CPF, paid to every employee,
-  // left without its debit account. Its intermediate rows come in CC100 after SGPS001's basic pay.
+  // left without its debit account: the first employee's (SGPS001: 880.00 of the month and
+  // 200.00 of the bonus run) stops the run before any row is written.
   std::string accounts = exporttest::ReadBytes(std::string(KOVAR_SAMPLE_SOURCE) + "/data/GLFILE.csv");
   const std::string employeeCPF = "CPFEMPEE,Employee CPF,2100,2200,D,N";
   ASSERT_NE(accounts.find(employeeCPF), std::string::npos);
@@ -556,10 +557,11 @@ TEST_F(JournalFlows, TheGLFileModesUndefinedAccountIsShownAndNothingIsProduced) 
       enabled = BothEnabled(d);
       sides = TableColumn("GLCOST", "DEBIT_CREDIT");
     });
-    EXPECT_EQ(run.events, std::vector<String>{"message Undefined GL account for payitem CPFEMPEE"});
+    EXPECT_EQ(run.events, std::vector<String>{"message Employee# SGPS001 item \"CPFEMPEE\" amount -1,080.00 has no "
+                                              "debit account in its GL file row !"});
     EXPECT_TRUE(enabled);
     EXPECT_FALSE(std::filesystem::exists(Target("never.txt")));
-    EXPECT_NE(std::find(sides.begin(), sides.end(), String("X")), sides.end());
+    EXPECT_EQ(sides, std::vector<String>{});
   }
 }
 

@@ -38,14 +38,15 @@ struct MoneyRun {
   // The rows the journal's preview printed, by side, in 1/10000 units.
   Int64 printedDebit = 0, printedCredit = 0;
   bool workbookOffered = false;  // the "Export Program" form was shown
-  std::size_t rowsAfterExport = 0;  // GLCOST's rows after Export
+  std::size_t rowsAfterExport = 0;  // GLCOST's rows after the last click
   bool written = false;
   std::string bytes;
 };
 
 // The dialog's run context carries `user`. The "Export Program" form is closed unused.
 inline MoneyRun PreviewAndExport(const std::string& folder, const TStartupRun& run, const std::string& target,
-                                 const std::function<void(TQRJNDia&)>& prepare, const String& user = "MASTER") {
+                                 const std::function<void(TQRJNDia&)>& prepare, const String& user = "MASTER",
+                                 bool exports = true) {
   MoneyRun outcome;
   TModalResponderScope responder([&](TModalRequest& r) {
     if (r.Kind == mkMessage) {
@@ -66,7 +67,7 @@ inline MoneyRun PreviewAndExport(const std::string& folder, const TStartupRun& r
       TestKit::Click(QRJNDia->BitBtn2);
       outcome.debit = QRJNDia->DebitTotal;
       outcome.credit = QRJNDia->CreditTotal;
-      TestKit::Click(QRJNDia->BitBtn3);
+      if (exports) TestKit::Click(QRJNDia->BitBtn3);
       outcome.rowsAfterExport = journaltest::FieldValues("GLCOST", "AMOUNT").size();
     } else if (form == FormGLexcel2) {
       outcome.workbookOffered = true;

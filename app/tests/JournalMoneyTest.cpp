@@ -41,15 +41,17 @@ using moneytest::PreviewAndExport;
 using moneytest::ReadJournalFile;
 using postingtest::SampleTable;
 
-// The sample's pay rows with the leave encashment's column, SGPS001's August row holding 100.00.
-std::string PayRowsWithEncashment() {
+// The sample's pay rows with the leave encashment's column, SGPS001's August row holding 100.00,
+// paid with his nett pay (3620.00 of gross 4500.00) when `inNettPay`.
+std::string PayRowsWithEncashment(bool inNettPay = false) {
   std::string withEncashment;
   std::istringstream lines(SampleTable("P_HTRX", {}));
-  for (std::string line; std::getline(lines, line);)
-    withEncashment += line + (withEncashment.empty()                             ? ",ANLV_BAL"
-                              : line.rfind("200608,SGPS001,M,", 0) == 0 ? ",100.00"
-                                                                        : ",0") +
-                      "\n";
+  for (std::string line; std::getline(lines, line);) {
+    const bool encashed = line.rfind("200608,SGPS001,M,", 0) == 0;
+    const std::string pay = ",1452.00,3520.00,4400.00,";
+    if (encashed && inNettPay) line.replace(line.find(pay), pay.size(), ",1452.00,3620.00,4500.00,");
+    withEncashment += line + (withEncashment.empty() ? ",ANLV_BAL" : encashed ? ",100.00" : ",0") + "\n";
+  }
   return withEncashment;
 }
 
@@ -64,6 +66,7 @@ struct Case {
   long long total = 0;                          // each side, in cents, of the dialog and the file
   std::vector<std::string> lines = {};          // lines the file holds
   std::function<void(TQRJNDia&)> prepare = {};
+  bool exports = true;  // false: Export is not clicked (a head-count company's prints its counts)
 };
 
 TEST_F(JournalMoney, EveryAmountIsPostedOnceOnItsSideOrTheRunStopsWritingNothing) {
@@ -137,6 +140,65 @@ TEST_F(JournalMoney, EveryAmountIsPostedOnceOnItsSideOrTheRunStopsWritingNothing
       {"overtime CPF without its GL line", "MERLE", kAugust,
        {{"GLHEADER", SampleTable("GLHEADER", {{"OPS,D,6110,OT,IO-6110,", ""}})}},
        "Employee# SGPS002 employer CPF on overtime 10.00: GLHEADER has no debit row of GL line OT for category OPS !"},
+      // SGPS002's first account takes a fixed 2000.00 of his nett pay of 1922.20, the second,
+      // without a fixed amount, what is left: -77.80, which the shares' sum would hide.
+      {"fixed amount above the nett pay beside a remainder account", "KESTREL", kAugust,
+       {{"EMP_BNK", SampleTable("EMP_BNK", {{"SGPS002,NBK,1100556677,M,NBK001,001,0,60",
+                                             "SGPS002,NBK,1100556677,M,NBK001,001,2000,0"},
+                                            {"SGPS002,NBK,1100556678,M,SGPS002,002,0,40",
+                                             "SGPS002,NBK,1100556678,M,SGPS002,002,0,0"}})}},
+       "Employee #SGPS002 Fixed Amount cannot greater than nettwage ! Nett pay 1,922.20, fixed amounts 2,000.00."},
+      // SGPS001's SDF of 2.005 is 2.01 in cents: the run's 8.46 less its 0.46 leaves 8.00 on
+      // each side, and the journal its 14795.43 on the screen and in the file.
+      {"SDF with a third decimal", "KESTREL", kAugust,
+       {{"P_HTRX", SampleTable("P_HTRX", {{"200608,SGPS001,M,31,4200.00,0,572.00,-880.00,0,2.00",
+                                           "200608,SGPS001,M,31,4200.00,0,572.00,-880.00,0,2.005"}})}},
+       "", 1479543, {"JNL6210 Skills dev0000008.000.00      ", "JNL2110 SDF payabl0000000.008.00      "}},
+      // Every money amount of SGPS002 with a third decimal, in cents the sample's: his nett pay
+      // 1922.204 (2100.004 + 155.246 + 150.00 - 481.046 - 2.00) is 1922.20, of which 60 % is
+      // 1153.32 and the remainder account takes 768.88.
+      {"nett pay of a third decimal over a share and a remainder", "KESTREL", kAugust,
+       {{"P_HTRX", SampleTable("P_HTRX", {{"200608,SGPS002,M,31,2100.00,0,312.68,-481.05,0,2.00,155.25,2405.25,793.73,"
+                                           "1922.20,2405.25,150.00,-2.00",
+                                           "200608,SGPS002,M,31,2100.004,0,312.681,-481.046,0,2.001,155.246,2405.251,"
+                                           "793.727,1922.204,2405.251,150.001,-2.001"}})}},
+       "", 1479543},
+      // GLFILE's loan row names no credit account: SGPS010's repayment stops the run before any
+      // row is written (the conversion would stop with the journal half made).
+      {"GL file row without an account", "HALDEN", kAugust,
+       {{"GLFILE", SampleTable("GLFILE", {{"LOAN,Staff loan,2300,2200,D,N", "LOAN,Staff loan,2300,,D,N"}})}},
+       "Employee# SGPS010 item \"LOAN\" amount -50.00 has no credit account in its GL file row !"},
+      // The head count finds SGPS010's occupation without a classification after the journal
+      // is posted: the journal goes with the stop.
+      {"head count stop after the journal", "FELMOR", kAugust,
+       {{"CODE", SampleTable("CODE", {{"STK,OCU,Store keeper,,,OPS", "STK,OCU,Store keeper,,,"}})}},
+       "OCCUPATION : STK Invalid blank Classification code!", 0, {}, {}, false},
+      // GEP's rows carry their side as a posting key, which only accounts of type P and B get:
+      // SGPS002's meal allowance of 50.00 on an account of type E would be in no column.
+      {"account whose side has no posting key", "GEP", kAugust,
+       {{"GLCODE", SampleTable("GLCODE", {{"6130,Meal allowances,P,40,Y", "6130,Meal allowances,E,40,Y"}})}},
+       "Employee# SGPS002 GL line 04 amount 50.00: account 6130 of type \"E\" has no posting key for its side !"},
+      // A refund of SGPS010's CPF, both shares (TOTAL_CPF -468.00: employer -175.50, employee
+      // 292.50 back, so nett pay 2192.50 in cash): the CPF account is debited 468.00. Debits
+      // 14795.43 - 2 x 175.50 + 468.00; credits 14795.43 - 468.00 + 585.00: 14912.43 each.
+      {"CPF refund on the CPF line", "KESTREL", kAugust,
+       {{"P_HTRX", SampleTable("P_HTRX", {{"200608,SGPS010,M,31,1850.00,0,175.50,-292.50,0,2.00,0,1950.00,468.00,1607.50",
+                                           "200608,SGPS010,M,31,1850.00,0,-175.50,292.50,0,2.00,0,1950.00,-468.00,2192.50"}})}},
+       "", 1491243, {"JNL2100 CPF payabl0000468.000.00      "}},
+      // The CPF line as the two shares, SGPS010's employee CPF paid back (292.50; nett pay
+      // 2192.50): his employer CPF 175.50 stays a credit, the 292.50 is a debit. Debits
+      // 14795.43 + 292.50; credits 14795.43 - 292.50 + 585.00: 15087.93 each.
+      {"employee CPF refund on a line of both shares", "KESTREL", kAugust,
+       {{"GLBODY", SampleTable("GLBODY", {{"C,01,TOTAL_CPF", "C,01,CPFEMPEE"}}, "C,01,CPFEMPER\n")},
+        {"P_HTRX", SampleTable("P_HTRX", {{"200608,SGPS010,M,31,1850.00,0,175.50,-292.50,0,2.00,0,1950.00,468.00,1607.50",
+                                           "200608,SGPS010,M,31,1850.00,0,175.50,292.50,0,2.00,0,1950.00,-117.00,2192.50"}})}},
+       "", 1508793, {"JNL2100 CPF payabl0000292.500.00      "}},
+      // The leave encashment under both its codes on the debit side, SGPS001's 100.00 paid with
+      // his nett pay: posted once, under ANLV_BAL with his transport in CC100, 14895.43 each.
+      {"encashment under both codes in line mode", "KESTREL", kAugust,
+       {{"P_HTRX", PayRowsWithEncashment(true)},
+        {"GLBODY", SampleTable("GLBODY", {}, "D,01,MSO\nD,03,ANLV_BAL\n")}},
+       "", 1489543, {"JNL6120 Allowances0000300.000.00      "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,10 +206,10 @@ TEST_F(JournalMoney, EveryAmountIsPostedOnceOnItsSideOrTheRunStopsWritingNothing
     TStartupRun run = c.period;
     run.CompanyCode = c.company;
     const std::string target = out + "/" + c.name + ".txt";
-    const MoneyRun outcome = PreviewAndExport(folder, run, target, c.prepare);
+    const MoneyRun outcome = PreviewAndExport(folder, run, target, c.prepare, "MASTER", c.exports);
     ASSERT_TRUE(outcome.dialogShown);
     if (!c.stop.empty()) {
-      EXPECT_EQ(outcome.messages, (std::vector<String>{c.stop, c.stop}));
+      EXPECT_EQ(outcome.messages, (c.exports ? std::vector<String>{c.stop, c.stop} : std::vector<String>{c.stop}));
       EXPECT_TRUE(outcome.printed.empty());
       EXPECT_EQ(outcome.rowsAfterExport, 0u);
       EXPECT_FALSE(outcome.written);
@@ -156,7 +218,8 @@ TEST_F(JournalMoney, EveryAmountIsPostedOnceOnItsSideOrTheRunStopsWritingNothing
     EXPECT_EQ(outcome.messages, std::vector<String>{});
     EXPECT_EQ(outcome.printed, std::vector<String>{"ppReport1"});
     EXPECT_EQ(outcome.debit, outcome.credit);
-    ASSERT_TRUE(outcome.written);
+    EXPECT_TRUE(outcome.written);
+    if (!outcome.written) continue;
     const FileTotals file = ReadJournalFile(outcome.bytes);
     EXPECT_EQ(file.debit, outcome.debit / 100);
     EXPECT_EQ(file.credit, outcome.credit / 100);
