@@ -261,11 +261,11 @@ void TdaSQL::PlaceCriteria(int aFrom, int aTo, int aWholeFrom, int aWholeTo,
   // before it.
   struct Unit {
     int From, To;
-    bool Or, Not, Group, Active;
+    bool Or, Split, Active;  // Split: a closed group in parentheses without a NOT
   };
   std::vector<Unit> units;
   for (int i = aFrom; i < aTo;) {
-    Unit unit{i, i + 1, false, false, false, false};
+    Unit unit{i, i + 1, false, false, false};
     TdaCriteriaType type = Criteria(i)->CriteriaType();
     if (type == dacrOR) {
       unit.Or = true;
@@ -275,9 +275,7 @@ void TdaSQL::PlaceCriteria(int aFrom, int aTo, int aWholeFrom, int aWholeTo,
     }
     int at = i;
     while (at < aTo && Criteria(at)->CriteriaType() == dacrNOT) ++at;
-    unit.Not = at > i;
     if (at < aTo && Criteria(at)->CriteriaType() == dacrBegin) {
-      unit.Group = true;
       int depth = 0;
       int close = aTo;
       for (int k = at; k < aTo; ++k) {
@@ -288,8 +286,8 @@ void TdaSQL::PlaceCriteria(int aFrom, int aTo, int aWholeFrom, int aWholeTo,
           break;
         }
       }
-      // A "(" without its ")" runs to the end; it is not split.
-      if (close == aTo) unit.Not = true;
+      // A "(" without its ")" runs to the end and is not split.
+      unit.Split = at == i && close < aTo;
       unit.To = std::min(close + 1, aTo);
     } else {
       unit.To = std::min(at + 1, aTo);
@@ -312,18 +310,21 @@ void TdaSQL::PlaceCriteria(int aFrom, int aTo, int aWholeFrom, int aWholeTo,
   };
   // An OR with a condition on either side makes the whole level one group, its parentheses
   // included; an OR with nothing on one side is left out of the text and joins nothing.
-  for (std::size_t u = 0; u < units.size(); ++u) {
-    if (!units[u].Or) continue;
-    const auto active = [](const Unit& unit) { return unit.Active; };
-    if (std::any_of(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(u), active) &&
-        std::any_of(units.begin() + static_cast<std::ptrdiff_t>(u) + 1, units.end(), active)) {
+  std::size_t firstActive = units.size();
+  std::size_t lastActive = 0;
+  for (std::size_t u = 0; u < units.size(); ++u)
+    if (units[u].Active) {
+      firstActive = std::min(firstActive, u);
+      lastActive = u;
+    }
+  for (std::size_t u = 0; u < units.size(); ++u)
+    if (units[u].Or && firstActive < u && u < lastActive) {
       place(aWholeFrom, aWholeTo);
       return;
     }
-  }
   for (const Unit& unit : units) {
     if (unit.Or) continue;  // stays in WHERE, where it joins nothing
-    if (unit.Group && !unit.Not) {
+    if (unit.Split) {
       // AND within the parentheses as around them: its groups are placed one by one, and the
       // parentheses stay in WHERE, which drops them when all they held went to HAVING.
       PlaceCriteria(unit.From + 1, unit.To - 1, unit.From, unit.To, aPlaces);
