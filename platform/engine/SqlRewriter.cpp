@@ -176,6 +176,24 @@ struct Rewriter {
     return list;
   }
 
+  // Whether the select item [from, to) is named by the statement: a column ("c", "t.c"), or an
+  // item that ends with a name of its own: "x AS n", or "x n" where x ends in a name, a literal
+  // or ")".
+  bool Named(std::size_t from, std::size_t to) const {
+    auto isName = [](const SqlToken& t) {
+      return (t.kind == K::Word && !IsReservedSqlWord(t.text)) || t.kind == K::Quoted;
+    };
+    if (to == from + 1) return isName(T(from));
+    if (to == from + 3 && isName(T(from)) && IsSym(T(from + 1), ".") && isName(T(from + 2))) return true;
+    if (to < from + 2) return false;
+    const SqlToken& name = T(to - 1);
+    if (!isName(name)) return false;
+    const SqlToken& before = T(to - 2);
+    if (Is(before, "AS") || IsSym(before, ")")) return true;
+    return (before.kind == K::Word && !IsReservedSqlWord(before.text)) || before.kind == K::Quoted ||
+           before.kind == K::Number || before.kind == K::String;
+  }
+
   // A select item [from, to) naming one column of the single table, as "COL", "T.COL", with
   // "[AS] NAME" or without; records it for a dynamic cursor.
   bool PlainColumn(std::size_t from, std::size_t to) {
@@ -394,14 +412,18 @@ struct Rewriter {
           if (list.empty()) SqlError(sql, T(itemStart).position, "\"*\" needs a table");
           text[itemStart] = list;
           starred = true;
+          for (const SqlTableRef& t : out.tables) out.named.insert(out.named.end(), t.schema->Fields().size(), true);
         } else if (i - itemStart == 3 && IsSym(T(itemStart + 1), ".") && IsSym(T(itemStart + 2), "*")) {
           const SqlTableRef* t = TableByAlias(Unquote(T(itemStart)));
           if (!t) SqlError(sql, T(itemStart).position, "Unknown table \"" + T(itemStart).text + "\"");
           text[itemStart] = FieldList(*t);
           text[itemStart + 1] = text[itemStart + 2] = "\x01";
           plainColumns = false;  // a qualified star of a join
+          out.named.insert(out.named.end(), t->schema->Fields().size(), true);
         } else if (PlainColumn(itemStart, i)) {
+          out.named.push_back(true);
         } else {
+          out.named.push_back(Named(itemStart, i));
           if (i - itemStart >= 3 && T(itemStart).kind == K::Word && IsSym(T(itemStart + 1), "(")) {
             std::string f = UpperCase(T(itemStart).text);
             if (f == "SUM" || f == "MIN" || f == "MAX" || f == "AVG" || f == "COUNT") {
@@ -446,18 +468,40 @@ struct Rewriter {
       inner = expanded;
     }
     if (!select && assignmentsAt > 0) WrapAssignments(assignmentsAt, Is(first, "INSERT"));
-    std::string rewritten;
-    for (std::size_t i = 0; i < N(); ++i) {
-      if (text[i] == "\x01") continue;
-      if (select && i == fromAt && fromAt > 0) out.fromTail = "";
-      rewritten += (rewritten.empty() ? "" : " ") + text[i];
-    }
-    out.sql = rewritten;
+    auto span = [&](std::size_t from, std::size_t to) {
+      std::string part;
+      for (std::size_t i = from; i < to; ++i)
+        if (text[i] != "\x01") part += " " + text[i];
+      return part;
+    };
+    // HAVING without GROUP BY is standard SQL: the rows, even none, are one group, whose one row
+    // the condition keeps or drops. The SQLite underneath groups nothing without GROUP BY, so
+    // the condition over the same rows makes a LIMIT of 1 or 0 instead.
+    std::size_t havingAt = 0, havingEnd = N();
     if (select && fromAt > 0) {
-      std::string tail;
-      for (std::size_t i = fromAt; i < N(); ++i)
-        if (text[i] != "\x01") tail += " " + text[i];
-      out.fromTail = tail;
+      bool grouping = false;
+      int level = 0;
+      for (std::size_t i = fromAt; i < N(); ++i) {
+        const SqlToken& t = T(i);
+        if (IsSym(t, "(")) ++level;
+        if (IsSym(t, ")")) --level;
+        if (level != 0) continue;
+        if (Is(t, "GROUP") || Is(t, "UNION") || Is(t, "EXCEPT") || Is(t, "INTERSECT") || Is(t, "LIMIT") ||
+            IsSym(t, ";"))
+          grouping = true;
+        if (Is(t, "HAVING") && havingAt == 0) havingAt = i;
+        else if (havingAt > 0 && havingEnd == N() && Is(t, "ORDER")) havingEnd = i;
+      }
+      if (grouping) havingAt = 0;
+    }
+    if (havingAt > 0) {
+      out.sql = span(0, havingAt).substr(1) + span(havingEnd, N()) + " LIMIT ( SELECT CASE WHEN (" +
+                span(havingAt + 1, havingEnd) + " ) THEN 1 ELSE 0 END" + span(fromAt, havingAt) + " )";
+      out.fromTail = span(fromAt, havingAt);
+    } else {
+      const std::string all = span(0, N());
+      out.sql = all.empty() ? all : all.substr(1);
+      if (select && fromAt > 0) out.fromTail = span(fromAt, N());
     }
     if (starred && !out.columns.empty()) plainColumns = false;
     out.dynamic = select && plainColumns && out.tables.size() == 1 && !subquery && !grouped && !distinct && !joined;
@@ -550,7 +594,8 @@ std::vector<SqlToken> TokenizeSql(const std::string& sql) {
       for (;;) {
         if (j >= n) SqlError(sql, i, c == '\'' ? "Unterminated text literal" : "Unterminated quoted name");
         if (sql[j] == close) {
-          if (close != ']' && j + 1 < n && sql[j + 1] == close) {
+          // A closing character written twice stands for itself, "]]" in brackets as well.
+          if (j + 1 < n && sql[j + 1] == close) {
             j += 2;
             continue;
           }
@@ -560,7 +605,16 @@ std::vector<SqlToken> TokenizeSql(const std::string& sql) {
       }
       t.kind = c == '\'' ? K::String : K::Quoted;
       t.text = sql.substr(i, j + 1 - i);
-      if (c == '[') t.text = "\"" + sql.substr(i + 1, j - i - 1) + "\"";
+      if (c == '[') {
+        // The name in double quotes, which SQLite reads: "]]" is one "]", a '"' is doubled.
+        t.text = "\"";
+        for (std::size_t k = i + 1; k < j; ++k) {
+          t.text += sql[k];
+          if (sql[k] == '"') t.text += '"';
+          if (sql[k] == ']') ++k;
+        }
+        t.text += "\"";
+      }
       i = j + 1;
       tokens.push_back(t);
       continue;

@@ -44,6 +44,9 @@ struct RewrittenSql {
   // Select items: the expression inside SUM/MIN/MAX/AVG/COUNT, for result types.
   std::vector<std::string> aggregate;  // function name per result column ("" when none)
   std::vector<std::string> inner;      // its argument text
+  // Per result column ("*" counts each column it stands for): whether the statement names it, by
+  // an alias ("x AS n", "x n") or as a column ("c", "t.c").
+  std::vector<bool> named;
   std::string fromTail;                // " FROM ..." of the rewritten statement
   std::vector<SqlToken> tokens;        // the DDL statement's tokens
 };

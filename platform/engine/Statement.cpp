@@ -45,9 +45,15 @@ bool FieldFromDecltype(const char* declared, FieldDefinition& f) {
   return false;
 }
 
-std::string FieldName(std::string name, std::size_t column) {
-  for (char& c : name)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '%' || c == '$' || c == '#')) c = '_';
+// A column the statement names (a column under its own name, or an alias) keeps that name, as a
+// live cursor does, whatever letters, blanks or quotes it holds; only control characters go. The
+// text of an expression without a name becomes a name of letters, digits, "_", "%", "$", "#".
+std::string FieldName(std::string name, std::size_t column, bool named) {
+  for (char& c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    const bool kept = named ? u >= 32 && u != 127 : std::isalnum(u) || c == '_' || c == '%' || c == '$' || c == '#';
+    if (!kept) c = '_';
+  }
   if (name.empty() || name.size() > ADS_MAX_FIELD_NAME) name = "EXPR_" + std::to_string(column + 1);
   return name;
 }
@@ -474,7 +480,11 @@ std::vector<FieldDefinition> DeclaredResultFields(sqlite3_stmt* s, sqlite3* db, 
     FieldDefinition& f = fields[c];
     const int column = static_cast<int>(c);
     const char* name = sqlite3_column_name(s, column);
-    f.name = FieldName(Utf8ToAnsi(name ? name : ""), c);
+    // A name the statement gives is one of its identifiers, which stay in the engine's code page;
+    // an expression's text holds its literals in UTF-8.
+    const bool named = query.named.size() == fields.size() && query.named[c];
+    const std::string given = name ? name : "";
+    f.name = FieldName(named ? given : Utf8ToAnsi(given), c, named);
     typed[c] = FieldFromDecltype(sqlite3_column_decltype(s, column), f);
     if (typed[c] || !itemsKnown) continue;
     const std::string& fn = query.aggregate[c];
@@ -646,7 +656,7 @@ std::unique_ptr<CursorObject> Statement::Describe() {
     if (field < 0) RaiseEngineError(AE_SQL_ERROR, "Column \"" + prepared_->columns[i] + "\" was not found.");
     add(schema.Fields()[static_cast<std::size_t>(field)], prepared_->columnNames[i]);
   }
-  return ResultCursor(TableFile::CreateInMemory(TableSchema::FromDefinition(definition)));
+  return ResultCursor(TableFile::CreateInMemory(TableSchema::FromDefinition(definition, true)));
 }
 
 std::unique_ptr<CursorObject> Statement::ResultCursor(std::shared_ptr<TableFile> file) {
@@ -710,7 +720,7 @@ std::unique_ptr<CursorObject> Statement::StaticCursor(bool withRows) {
   InferFieldTypesFromValues(fields, typed, rows);
 
   std::shared_ptr<TableFile> file =
-      TableFile::CreateInMemory(TableSchema::FromDefinition(ResultDefinition(fields, *prepared_)));
+      TableFile::CreateInMemory(TableSchema::FromDefinition(ResultDefinition(fields, *prepared_), true));
   ResultWriter result(*file, fields.size());
   if (allTyped) {
     while (withRows && (rc = s.StepResult()) == SQLITE_ROW) {

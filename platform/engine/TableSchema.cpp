@@ -4,6 +4,7 @@
 #include "platform/engine/EngineError.h"
 #include "platform/runtime/Strings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -14,6 +15,14 @@ bool ValidName(const std::string& name) {
   for (unsigned char c : name)
     if (!(std::isalnum(c) || c == '_' || c == '%' || c == ' ' || c == '$' || c == '#' || c >= 0x80)) return false;
   return true;
+}
+
+bool ValidResultName(const std::string& name) {
+  if (name.empty() || name.size() > ADS_MAX_FIELD_NAME) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 32 || u == 127;
+  });
 }
 
 std::string DeclaredType(const FieldDef& f) {
@@ -135,11 +144,11 @@ void TableSchema::AddField(FieldDef field) {
 
 void TableSchema::AddIndex(IndexDef index) { indexes_.push_back(std::move(index)); }
 
-TableSchema TableSchema::FromDefinition(const TableDefinition& definition) {
+TableSchema TableSchema::FromDefinition(const TableDefinition& definition, bool resultNames) {
   TableSchema schema;
   if (definition.Fields().empty()) RaiseEngineError(AE_INVALID_ARGUMENT, "A table needs at least one field.");
   for (const FieldDefinition& d : definition.Fields()) {
-    if (!ValidName(d.name)) RaiseEngineError(AE_INVALID_ARGUMENT, "Field name \"" + d.name + "\" is not valid.");
+    if (!(resultNames ? ValidResultName(d.name) : ValidName(d.name))) RaiseEngineError(AE_INVALID_ARGUMENT, "Field name \"" + d.name + "\" is not valid.");
     if (schema.FindField(d.name) >= 0) RaiseEngineError(AE_INVALID_ARGUMENT, "Field \"" + d.name + "\" is defined twice.");
     FieldDef f;
     f.name = d.name;

@@ -34,7 +34,9 @@ struct IndexDef {
 class TableSchema {
  public:
   // Checks the definition and lays out the image; throws EngineError on bad input.
-  static TableSchema FromDefinition(const TableDefinition& definition);
+  // With resultNames, field names are a statement's result columns as it names them: any text
+  // without control characters (a quote or a "." included), as no stored table may have.
+  static TableSchema FromDefinition(const TableDefinition& definition, bool resultNames = false);
   void AddField(FieldDef field);  // used when reading metadata; offsets are assigned here
   void AddIndex(IndexDef index);
 

@@ -45,11 +45,8 @@ void TdaDataSetQueryDataView::UpdateDataSetSQL() {
   query_->Close();
   TdaSQL* sql = SQL();
   if (!sql) return;
-  for (int i = 0; i < sql->CriteriaCount(); ++i) {
-    const String problem = sql->CriteriaValueProblem(sql->Criteria(i));
-    if (!problem.empty())
-      throw EDataError("TdaSQL.ValidateCriteria: " + sql->CriteriaDisplayText(sql->Criteria(i)) + ": " + problem);
-  }
+  const String problem = sql->CriteriaProblem();
+  if (!problem.empty()) throw EDataError(problem);
   TStringList lines;
   sql->GetDataSetSQL(lines);
   AssignStatement(Session() ? Session()->GetDatabaseForName(sql->DatabaseName()) : nullptr, lines.Text());

@@ -146,9 +146,9 @@ TppDatabaseType TdaField::OwnerDatabaseType() const {
   return sql ? sql->DatabaseType() : dtOther;
 }
 
-String TdaField::AliasPart(const String& aAliasWord) const {
+String TdaField::AliasPart(const String& aAliasWord, bool aAlways) const {
   // Compared with case: a column alias that differs from the name only in case is still written.
-  if (sqlFieldName_.empty() || sqlFieldName_ == fieldName_) return String();
+  if (sqlFieldName_.empty() || (!aAlways && sqlFieldName_ == fieldName_)) return String();
   // An alias the grammar would not read bare (one that begins with a digit, as a second "1st"
   // becomes "1st_2") goes in the dialect's quotes, as names do.
   String alias = sqlFieldName_;
@@ -252,7 +252,9 @@ String TdaCalculation::GetCalcSQL() const {
 }
 
 String TdaCalculation::GetSelectText() const {
-  return GetCalcSQL() + AliasPart(daCalculationAliasWord(OwnerDatabaseType()));
+  // An expression's column is named by its text unless an alias names it, even one that equals
+  // the field's name.
+  return GetCalcSQL() + AliasPart(daCalculationAliasWord(OwnerDatabaseType()), true);
 }
 
 void TdaCalculation::RefreshSQLFieldName() {

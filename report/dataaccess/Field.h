@@ -88,7 +88,7 @@ class TdaField : public TdaChild {
   // "(Descending)" for a descending order-by field, else empty; the lists show it after a blank.
   String DisplaySuffix() const;
   // The alias part of a select item for this dialect's alias word; empty when the alias is the name.
-  String AliasPart(const String& aAliasWord) const;
+  String AliasPart(const String& aAliasWord, bool aAlways = false) const;
   TppDatabaseType OwnerDatabaseType() const;
 
   String alias_;

@@ -282,8 +282,18 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void UpdateCalcDataTypes(const std::vector<std::unique_ptr<TppField>>& aFields);
   // Gives criteria on calculations the types of the calculations' result columns.
   void ResolveCalcCriteriaTypes();
-  // Whether a criterion goes into HAVING: it compares an aggregate at the top level, with AND on both sides.
+  // Which clause each criterion is written in. The criteria split into the groups AND joins at
+  // the top (a group in parentheses with no OR of its own splits further); a group that tests an
+  // aggregate and nothing else goes to HAVING whole, NOTs, ORs and parentheses included. A group
+  // that tests both an aggregate and a field (under one OR or NOT) is Mixed: no clause can hold
+  // it, it stays in WHERE and CriteriaProblem refuses it.
+  enum class TdaCriteriaPlace { Where, Having, Mixed };
+  std::vector<TdaCriteriaPlace> CriteriaPlaces() const;
   bool IsHavingCriteria(int aIndex) const;
+  // The first reason the criteria cannot run ("TdaSQL.ValidateCriteria: " and the criterion):
+  // a value its operator cannot take, or an aggregate and a field under one OR or NOT; empty
+  // when they can.
+  String CriteriaProblem() const;
 
   // ---- tables and joins
   // A field of the table by name from the meta data; null for a name the table lacks.
@@ -408,6 +418,14 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void BuildSQL89JoinExpression(const std::vector<TdaTable*>& aTables);
   void BuildWhereClause();
   void BuildHavingClause();
+  // Writes the criteria placed in WHERE (Where and Mixed) or in HAVING.
+  void BuildCriteriaClause(bool aHaving, const std::vector<TdaCriteriaPlace>& aPlaces);
+  // Whether the criterion is a condition the text will hold, and whether it tests an aggregate.
+  bool WritesCondition(int aIndex) const;
+  bool TestsAggregate(int aIndex) const;
+  // Places the entries of one level [aFrom, aTo); a level that ORs goes whole as
+  // [aWholeFrom, aWholeTo), the parentheses around it included.
+  void PlaceCriteria(int aFrom, int aTo, int aWholeFrom, int aWholeTo, std::vector<TdaCriteriaPlace>& aPlaces) const;
   // Whether a HAVING clause will be written.
   bool WritesHavingClause() const;
   void BuildGroupByClause();

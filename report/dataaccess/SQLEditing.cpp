@@ -265,6 +265,23 @@ void TdaSQL::CalculationChanged(TdaCalculation* aCalculation, const String& aOld
     ordered->SetAscending(ascending);
     followed = true;
   }
+  // A criterion on the calculation tests what the calculation now computes; what the criterion
+  // itself asks (autosearch, all values, mandatory) stays its own.
+  for (int i = 0; i < CriteriaCount(); ++i) {
+    auto* tested = dynamic_cast<TdaCalculation*>(Criteria(i)->Field());
+    if (!tested || !SameText(tested->SQLFieldName(), aOldSQLFieldName)) continue;
+    const Integer childType = tested->ChildType();
+    const bool autoSearch = tested->AutoSearch();
+    const bool showAllValues = tested->ShowAllValues();
+    const bool mandatory = tested->Mandatory();
+    tested->Assign(aCalculation);
+    tested->SetChildType(childType);
+    tested->SetAutoSearch(autoSearch);
+    tested->SetShowAllValues(showAllValues);
+    tested->SetMandatory(mandatory);
+    calcCriteriaAdded_ = true;  // its type is the new result column's
+    followed = true;
+  }
   if (followed) InvalidateLists(false);
 }
 

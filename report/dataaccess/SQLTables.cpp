@@ -210,23 +210,35 @@ TdaTable* TdaSQL::AddTable(int aIndex, int aJoinTo) {
     aJoinTo = JoinPartnerIndex(available);
     if (aJoinTo < 0 && !AllowsManualJoins()) return nullptr;
   }
+  const bool wasModified = modified_;
   TdaTable* table = NewSelectedTable();
-  table->Assign(available);
-  table->SetJoinType(dajtNone);
-  String alias;
-  if (session_)
-    daGetMetaDataManager().GetTableAlias(session_, dataDictionary_, databaseName_, table->FullName(), alias);
-  if (!alias.empty()) table->SetAlias(alias);
-  table->SetTableAlias(MakeUniqueTableAlias(table));
-  table->SetSQLAlias(MakeTableSQLAlias(table));
-  table->SetParent(this);
-  const int count = SelectedTableCount();
-  if (count > 1) {
-    TdaTable* partner = aJoinTo >= 0 && aJoinTo < count - 1 ? SelectedTables(aJoinTo) : SelectedTables(count - 2);
-    if (!JoinTables(partner, table)) {
-      delete table;  // the available lists are stale again: the entry is back at its place
-      return nullptr;
+  // A table refused or failing to join (its fields cannot be read, the dictionary or the dialog
+  // raises) goes again: the query is as it was, the entry back at its place in the stale lists.
+  auto takeBack = [&] {
+    delete table;
+    if (!wasModified) ClearModified();
+  };
+  try {
+    table->Assign(available);
+    table->SetJoinType(dajtNone);
+    String alias;
+    if (session_)
+      daGetMetaDataManager().GetTableAlias(session_, dataDictionary_, databaseName_, table->FullName(), alias);
+    if (!alias.empty()) table->SetAlias(alias);
+    table->SetTableAlias(MakeUniqueTableAlias(table));
+    table->SetSQLAlias(MakeTableSQLAlias(table));
+    table->SetParent(this);
+    const int count = SelectedTableCount();
+    if (count > 1) {
+      TdaTable* partner = aJoinTo >= 0 && aJoinTo < count - 1 ? SelectedTables(aJoinTo) : SelectedTables(count - 2);
+      if (!JoinTables(partner, table)) {
+        takeBack();
+        return nullptr;
+      }
     }
+  } catch (...) {
+    takeBack();
+    throw;
   }
   InvalidateLists(false);
   UpdateJoinableFlags();

@@ -234,28 +234,122 @@ void TdaSQL::BuildSQL89JoinExpression(const std::vector<TdaTable*>& aTables) {
   }
 }
 
-bool TdaSQL::IsHavingCriteria(int aIndex) const {
+bool TdaSQL::WritesCondition(int aIndex) const {
   TdaCriteria* criteria = Criteria(aIndex);
-  if (!criteria || criteria->CriteriaType() != dacrField || criteria->Level() != 0) return false;
-  auto* calculation = dynamic_cast<TdaCalculation*>(criteria->Field());
-  if (!calculation || !criteria->Expression().empty()) return false;
-  bool aggregate = calculation->CalcType() < dacaExpression;
-  if (calculation->CalcType() == dacaExpression) {
-    const String upper = UpperCase(calculation->Expression());
-    for (const char* function : {"SUM(", "AVG(", "MIN(", "MAX(", "COUNT("})
-      if (upper.find(function) != String::npos) aggregate = true;
-  }
-  if (!aggregate) return false;
-  // Moved only where AND joins it to both neighbours; moving it out of an OR or from under a NOT
-  // would change what the query asks.
-  const TdaCriteria* before = Criteria(aIndex - 1);
-  const TdaCriteria* after = Criteria(aIndex + 1);
-  if (before && (before->CriteriaType() == dacrOR || before->CriteriaType() == dacrNOT)) return false;
-  if (after && after->CriteriaType() == dacrOR) return false;
-  return true;
+  if (!criteria || criteria->CriteriaType() != dacrField) return false;
+  if (criteria->Field() && criteria->Field()->ShowAllValues()) return false;
+  String text;
+  return BuildCriteriaText(criteria, dacrBegin, text);
 }
 
-void TdaSQL::BuildWhereClause() {
+bool TdaSQL::TestsAggregate(int aIndex) const {
+  TdaCriteria* criteria = Criteria(aIndex);
+  if (!criteria || criteria->CriteriaType() != dacrField) return false;
+  auto* calculation = dynamic_cast<TdaCalculation*>(criteria->Field());
+  if (!calculation || !criteria->Expression().empty()) return false;
+  if (calculation->CalcType() < dacaExpression) return true;
+  if (calculation->CalcType() != dacaExpression) return false;
+  const String upper = UpperCase(calculation->Expression());
+  for (const char* function : {"SUM(", "AVG(", "MIN(", "MAX(", "COUNT("})
+    if (upper.find(function) != String::npos) return true;
+  return false;
+}
+
+void TdaSQL::PlaceCriteria(int aFrom, int aTo, int aWholeFrom, int aWholeTo,
+                           std::vector<TdaCriteriaPlace>& aPlaces) const {
+  // The entries of one level: an OR, or a condition or a group in parentheses with the NOTs
+  // before it.
+  struct Unit {
+    int From, To;
+    bool Or, Split, Active;  // Split: a closed group in parentheses without a NOT
+  };
+  std::vector<Unit> units;
+  for (int i = aFrom; i < aTo;) {
+    Unit unit{i, i + 1, false, false, false};
+    TdaCriteriaType type = Criteria(i)->CriteriaType();
+    if (type == dacrOR) {
+      unit.Or = true;
+      units.push_back(unit);
+      ++i;
+      continue;
+    }
+    int at = i;
+    while (at < aTo && Criteria(at)->CriteriaType() == dacrNOT) ++at;
+    if (at < aTo && Criteria(at)->CriteriaType() == dacrBegin) {
+      int depth = 0;
+      int close = aTo;
+      for (int k = at; k < aTo; ++k) {
+        const TdaCriteriaType inner = Criteria(k)->CriteriaType();
+        if (inner == dacrBegin) ++depth;
+        else if (inner == dacrEnd && --depth == 0) {
+          close = k;
+          break;
+        }
+      }
+      // A "(" without its ")" runs to the end and is not split.
+      unit.Split = at == i && close < aTo;
+      unit.To = std::min(close + 1, aTo);
+    } else {
+      unit.To = std::min(at + 1, aTo);
+    }
+    for (int k = unit.From; k < unit.To && !unit.Active; ++k) unit.Active = WritesCondition(k);
+    units.push_back(unit);
+    i = unit.To;
+  }
+  auto place = [&](int aGroupFrom, int aGroupTo) {
+    bool aggregate = false;
+    bool plain = false;
+    for (int k = aGroupFrom; k < aGroupTo; ++k) {
+      if (!WritesCondition(k)) continue;
+      (TestsAggregate(k) ? aggregate : plain) = true;
+    }
+    const TdaCriteriaPlace where = aggregate && plain ? TdaCriteriaPlace::Mixed
+                                   : aggregate        ? TdaCriteriaPlace::Having
+                                                      : TdaCriteriaPlace::Where;
+    for (int k = aGroupFrom; k < aGroupTo; ++k) aPlaces[static_cast<std::size_t>(k)] = where;
+  };
+  // An OR with a condition on either side makes the whole level one group, its parentheses
+  // included; an OR with nothing on one side is left out of the text and joins nothing.
+  std::size_t firstActive = units.size();
+  std::size_t lastActive = 0;
+  for (std::size_t u = 0; u < units.size(); ++u)
+    if (units[u].Active) {
+      firstActive = std::min(firstActive, u);
+      lastActive = u;
+    }
+  for (std::size_t u = 0; u < units.size(); ++u)
+    if (units[u].Or && firstActive < u && u < lastActive) {
+      place(aWholeFrom, aWholeTo);
+      return;
+    }
+  for (const Unit& unit : units) {
+    if (unit.Or) continue;  // stays in WHERE, where it joins nothing
+    if (unit.Split) {
+      // AND within the parentheses as around them: its groups are placed one by one, and the
+      // parentheses stay in WHERE, which drops them when all they held went to HAVING.
+      PlaceCriteria(unit.From + 1, unit.To - 1, unit.From, unit.To, aPlaces);
+      continue;
+    }
+    place(unit.From, unit.To);
+  }
+}
+
+std::vector<TdaSQL::TdaCriteriaPlace> TdaSQL::CriteriaPlaces() const {
+  std::vector<TdaCriteriaPlace> places(static_cast<std::size_t>(CriteriaCount()), TdaCriteriaPlace::Where);
+  PlaceCriteria(0, CriteriaCount(), 0, CriteriaCount(), places);
+  return places;
+}
+
+bool TdaSQL::IsHavingCriteria(int aIndex) const {
+  if (aIndex < 0 || aIndex >= CriteriaCount()) return false;
+  return CriteriaPlaces()[static_cast<std::size_t>(aIndex)] == TdaCriteriaPlace::Having;
+}
+
+void TdaSQL::BuildWhereClause() { BuildCriteriaClause(false, CriteriaPlaces()); }
+
+void TdaSQL::BuildHavingClause() { BuildCriteriaClause(true, CriteriaPlaces()); }
+
+void TdaSQL::BuildCriteriaClause(bool aHaving, const std::vector<TdaCriteriaPlace>& aPlaces) {
   // Texts of NOT and "(" wait for a condition to follow them: a NOT before ")" or the end, and a
   // group whose conditions were all left out, are dropped instead of written dangling.
   struct Pending {
@@ -270,9 +364,13 @@ void TdaSQL::BuildWhereClause() {
   bool parenthesisWritten = false;
   bool first = true;
   bool orPending = false;
+  bool havingWritten = false;
 
   auto write = [&](TdaCriteria* criteria, String text) {
-    if (whereWritten_ && first) {
+    if (aHaving) {
+      if (!havingWritten) NewSQLLine("HAVING ", 7);
+      havingWritten = true;
+    } else if (whereWritten_ && first) {
       AppendToSQLText(" AND (");
       parenthesisWritten = true;
     } else if (!whereWritten_) {
@@ -299,7 +397,7 @@ void TdaSQL::BuildWhereClause() {
   for (int i = 0; i < CriteriaCount(); ++i) {
     TdaCriteria* criteria = Criteria(i);
     if (criteria->Field() && criteria->Field()->ShowAllValues()) continue;
-    if (IsHavingCriteria(i)) continue;
+    if ((aPlaces[static_cast<std::size_t>(i)] == TdaCriteriaPlace::Having) != aHaving) continue;
     String text;
     if (!BuildCriteriaText(criteria, last, text)) continue;
     const TdaCriteriaType type = criteria->CriteriaType();
@@ -350,34 +448,18 @@ void TdaSQL::BuildWhereClause() {
   if (parenthesisWritten) AppendToSQLText(")");
 }
 
-void TdaSQL::BuildHavingClause() {
-  bool written = false;
-  for (int i = 0; i < CriteriaCount(); ++i) {
-    if (!IsHavingCriteria(i)) continue;
-    TdaCriteria* criteria = Criteria(i);
-    if (criteria->Field()->ShowAllValues()) continue;
-    String text;
-    if (!BuildCriteriaText(criteria, written ? dacrField : dacrBegin, text)) continue;
-    if (!written) NewSQLLine("HAVING ", 7);
-    written = true;
-    OnGetWhereText.CallIfAssigned(this, criteria, text);
-    AppendToSQLText(text);
-  }
-}
-
 bool TdaSQL::WritesHavingClause() const {
-  for (int i = 0; i < CriteriaCount(); ++i) {
-    if (!IsHavingCriteria(i) || Criteria(i)->Field()->ShowAllValues()) continue;
-    String text;
-    if (BuildCriteriaText(Criteria(i), dacrBegin, text)) return true;
-  }
+  const std::vector<TdaCriteriaPlace> places = CriteriaPlaces();
+  for (int i = 0; i < CriteriaCount(); ++i)
+    if (places[static_cast<std::size_t>(i)] == TdaCriteriaPlace::Having && WritesCondition(i)) return true;
   return false;
 }
 
 void TdaSQL::BuildGroupByClause() {
   if (groupByFields_.empty()) {
-    // A HAVING without GROUP BY (only calculations selected) is standard SQL, yet refused by
-    // the engine; the whole of the rows made one group by a constant is what it reads.
+    // A HAVING without GROUP BY (only calculations selected) is standard SQL, which the engine
+    // reads; for a database that does not, the rows are made one group by a constant, which
+    // over no rows at all gives no row where the standard gives one.
     if (session_ && !session_->TakesHavingWithoutGroupBy(databaseType_) && WritesHavingClause())
       NewSQLLine("GROUP BY NULL", 9);
     return;
@@ -558,6 +640,9 @@ String TdaSQL::CriteriaValueProblem(TdaCriteria* aCriteria) const {
     if (!literal.empty()) continue;
     const TppDataType type = field ? field->DataType() : dtString;
     if (type == dtDate || type == dtDateTime || type == dtTime) return "The value is not a date.";
+    if (!ppThousandSeparatorsInPlace(parts[i]))
+      return String("The thousands separator \"") + FormatSettings().ThousandSeparator +
+             "\" stands where no thousands place is.";
     String number;
     ppFormatNumberText(parts[i], String(), number);
     return number.empty() ? "The value is not a number." : "The value is outside the range of numbers.";
@@ -565,15 +650,25 @@ String TdaSQL::CriteriaValueProblem(TdaCriteria* aCriteria) const {
   return String();
 }
 
-bool TdaSQL::ValidateCriteria() {
+String TdaSQL::CriteriaProblem() const {
   for (int i = 0; i < CriteriaCount(); ++i) {
     const String problem = CriteriaValueProblem(Criteria(i));
-    if (problem.empty()) continue;
-    ppShowMessageDialog(ppLoadStr(829),
-                        ppLoadStr(777) + "\r\n" + "\r\n" + "TdaSQL.ValidateCriteria: " +
-                            CriteriaDisplayText(Criteria(i)) + ": " + problem,
-                        mtError, TMsgDlgButtons{mbOK});
-    return false;
+    if (!problem.empty()) return "TdaSQL.ValidateCriteria: " + CriteriaDisplayText(Criteria(i)) + ": " + problem;
   }
-  return true;
+  // A total is tested after the rows are grouped, a field before: one OR or NOT over both has
+  // no clause to stand in.
+  const std::vector<TdaCriteriaPlace> places = CriteriaPlaces();
+  for (int i = 0; i < CriteriaCount(); ++i)
+    if (places[static_cast<std::size_t>(i)] == TdaCriteriaPlace::Mixed && TestsAggregate(i) && WritesCondition(i))
+      return "TdaSQL.ValidateCriteria: " + CriteriaDisplayText(Criteria(i)) +
+             ": A condition on a calculation cannot share an OR or a NOT with a condition on a field; "
+             "join them with AND.";
+  return String();
+}
+
+bool TdaSQL::ValidateCriteria() {
+  const String problem = CriteriaProblem();
+  if (problem.empty()) return true;
+  ppShowMessageDialog(ppLoadStr(829), ppLoadStr(777) + "\r\n" + "\r\n" + problem, mtError, TMsgDlgButtons{mbOK});
+  return false;
 }

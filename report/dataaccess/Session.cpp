@@ -223,7 +223,3 @@ bool TdaEngineSession::OrdersByDataType(TppDataType aDataType, TppDatabaseType a
   return aDataType != dtMemo && aDataType != dtBLOB && aDataType != dtGraphic;
 }
 
-bool TdaEngineSession::TakesHavingWithoutGroupBy(TppDatabaseType aDatabaseType) {
-  (void)aDatabaseType;
-  return false;
-}

@@ -136,8 +136,6 @@ class TdaEngineSession : public TdaSession {
   bool TakesJoinType(TdaJoinType aJoinType, TppDatabaseType aDatabaseType) override;
   // The engine does not order by memos and binary columns.
   bool OrdersByDataType(TppDataType aDataType, TppDatabaseType aDatabaseType) override;
-  // The engine asks for a GROUP BY before HAVING.
-  bool TakesHavingWithoutGroupBy(TppDatabaseType aDatabaseType) override;
 
  protected:
   // The session's database component of that name (compared without case); null before first use.

@@ -361,8 +361,38 @@ String ppExtractPath(const String& fileName) {
   return slash == String::npos ? String() : fileName.substr(0, slash + 1);
 }
 
+bool ppThousandSeparatorsInPlace(const String& text) {
+  const TFormatSettings& locale = FormatSettings();
+  const char separator = locale.ThousandSeparator;
+  if (separator == '\0' || text.find(separator) == String::npos) return true;
+  // The integer part runs from its first digit to the decimal separator or the exponent; a
+  // separator anywhere else, or one that leaves a group other than three digits after it, is
+  // no thousands separator ("1,5" is not fifteen).
+  const std::size_t begin = text.find_first_of("0123456789");
+  if (begin == String::npos || text.find(separator) < begin) return false;
+  std::size_t end = begin;
+  while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == separator)) ++end;
+  if (text.find(separator, end) != String::npos) return false;
+  std::size_t group = 0;
+  bool first = true;
+  for (std::size_t i = begin; i <= end; ++i) {
+    if (i < end && text[i] != separator) {
+      ++group;
+      continue;
+    }
+    if (first ? group == 0 || group > 3 : group != 3) return false;
+    first = false;
+    group = 0;
+  }
+  return true;
+}
+
 void ppFormatNumberText(const String& text, const String& format, String& result) {
   const TFormatSettings& locale = FormatSettings();
+  if (!ppThousandSeparatorsInPlace(text)) {
+    result.clear();
+    return;
+  }
   const String plain = ppRemoveChar(locale.ThousandSeparator, text);
   Extended value = 0;
   if (!TryStrToFloat(plain, value, locale)) {

@@ -68,7 +68,11 @@ String ppRemoveDoubleQuotes(const String& text);
 void ppParseCommaList(const String& text, TStrings& list);
 String ppRemoveChar(char c, const String& text);
 String ppExtractPath(const String& fileName);
+// The number text with the decimal point and without thousands separators (or in the format);
+// empty for no number, or one whose thousands separators stand in no thousands place.
 void ppFormatNumberText(const String& text, const String& format, String& result);
+// Whether every thousands separator of the text stands between the integer part's groups of three.
+bool ppThousandSeparatorsInPlace(const String& text);
 void ppLocalizeDecimalPoints(TStrings& strings);
 TDateTime ppStrToDateTime(const String& text);
 // Pads or cuts to length. taFullJustified leaves the result as it was.

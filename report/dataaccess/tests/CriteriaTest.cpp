@@ -197,6 +197,39 @@ TEST_F(Criteria, ValuesTheOperatorCannotTakeAreWrittenAndRefusedBeforeARun) {
   EXPECT_EQ(sql.CriteriaValueProblem(Add(all, dacoBetween, "1")), "");
 }
 
+TEST_F(Criteria, AThousandsSeparatorOutsideAThousandsPlaceIsRefusedNotDropped) {
+  // "1,5" typed where a comma separates thousands was run as 15.
+  struct Case {
+    char thousands, decimal;
+    const char* value;
+    const char* text;  // the condition written, with the value's literal
+    bool refused;
+  };
+  const Case cases[] = {
+      {',', '.', "1,5", "( orders.Amount =  )", true},
+      {',', '.', "1,50", "( orders.Amount =  )", true},
+      {',', '.', "1234,567", "( orders.Amount =  )", true},
+      {',', '.', ",500", "( orders.Amount =  )", true},
+      {',', '.', "1,500.5,0", "( orders.Amount =  )", true},
+      {',', '.', "1,500", "( orders.Amount = 1500 )", false},
+      {',', '.', "-12,345,678.25", "( orders.Amount = -12345678.25 )", false},
+      {',', '.', "1.5", "( orders.Amount = 1.5 )", false},
+      {'.', ',', "1.5", "( orders.Amount =  )", true},
+      {'.', ',', "1.500,25", "( orders.Amount = 1500.25 )", false},
+  };
+  for (const Case& c : cases) {
+    FormatSettingsScope scope;
+    FormatSettings().ThousandSeparator = c.thousands;
+    FormatSettings().DecimalSeparator = c.decimal;
+    TdaCriteria* criteria = Add(amount, dacoEqual, c.value);
+    EXPECT_EQ(Text(criteria), c.text) << c.value;
+    EXPECT_EQ(sql.CriteriaValueProblem(criteria),
+              c.refused ? String("The thousands separator \"") + c.thousands + "\" stands where no thousands place is."
+                        : String())
+        << c.value;
+  }
+}
+
 TEST_F(Criteria, AnEmptyAutoSearchCriterionIsLeftOutUnlessItAsksForBlanks) {
   company.SetAutoSearch(true);
   String text;

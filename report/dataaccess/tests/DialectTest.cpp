@@ -135,6 +135,29 @@ TEST(Dialect, ColumnAliasesAreCleanedAndMadeUnique) {
   EXPECT_EQ(alias, "quanti10");
 }
 
+TEST(Dialect, ColumnAliasesAreCutBetweenCharactersNeverInside) {
+  // "Größe" is G r C3B6 C39F e in UTF-8: a cut at 3 or 5 bytes falls inside ö or ß.
+  struct Case {
+    Integer max;
+    const char* cleaned;  // the alias cut to max bytes
+    const char* unique;   // the second alias of the name, cut to max - 2 bytes and given "_2"
+  };
+  const Case cases[] = {
+      {3, "Gr", "G_2"},
+      {4, "Gr\xC3\xB6", "Gr_2"},
+      {5, "Gr\xC3\xB6", "Gr_2"},
+      {6, "Gr\xC3\xB6\xC3\x9F", "Gr\xC3\xB6_2"},
+      {7, "Gr\xC3\xB6\xC3\x9F" "e", "Gr\xC3\xB6_2"},
+  };
+  const String name = "Gr\xC3\xB6\xC3\x9F" "e";
+  for (const Case& c : cases) {
+    EXPECT_EQ(daCleanSQLFieldAlias(name, dtADS, c.max), c.cleaned) << c.max;
+    String alias = name;
+    daMakeUniqueSQLFieldAlias(alias, "", c.max, {name}, Reserved);
+    EXPECT_EQ(alias, c.unique) << c.max;
+  }
+}
+
 TdaCriteriaValueContext Context(TppDatabaseType type, TppDataType dataType, TppSQLType sqlType = sqSQL2) {
   TdaCriteriaValueContext c;
   c.DatabaseType = type;

@@ -216,7 +216,9 @@ TEST(Field, SQLNameAndSelectTextFollowTheDatabaseType) {
     const char* sumSelect;
   };
   const Case cases[] = {
-      {dtOther, "orders", "amount", "amount", "orders.amount", "orders.amount", "SUM(orders.amount)"},
+      // A calculation's column is named by its alias even when that is the field's name: without
+      // one the database names it after the expression.
+      {dtOther, "orders", "amount", "amount", "orders.amount", "orders.amount", "SUM(orders.amount) amount"},
       {dtOther, "orders", "amount", "total", "orders.amount", "orders.amount total", "SUM(orders.amount) total"},
       {dtADS, "orders", "amount", "total", "orders.amount", "orders.amount AS total", "SUM(orders.amount) AS total"},
       {dtMSAccess, "orders", "Order Date", "Order_Date", "orders.[Order Date]", "orders.[Order Date] AS Order_Date",
@@ -227,7 +229,7 @@ TEST(Field, SQLNameAndSelectTextFollowTheDatabaseType) {
       // Differing only in case still writes the alias.
       {dtOther, "orders", "amount", "AMOUNT", "orders.amount", "orders.amount AMOUNT", "SUM(orders.amount) AMOUNT"},
       // A reserved word as table alias is quoted.
-      {dtSybaseASE, "order", "id", "id", "\"order\".id", "\"order\".id", "SUM(\"order\".id)"},
+      {dtSybaseASE, "order", "id", "id", "\"order\".id", "\"order\".id", "SUM(\"order\".id) id"},
       {dtApollo, "_t", "price$", "", "[_t].[price$]", "[_t].[price$]", "SUM([_t].[price$])"},
       {dtInterBase, "t_1", "price$", "", "t_1.price$", "t_1.price$", "SUM(t_1.price$)"},
   };
@@ -273,6 +275,8 @@ TEST(Calculation, CalcSQLWrapsTheSQLNameByFunction) {
                         {dacaMax, "MAX(o.qty)"},      {dacaMin, "MIN(o.qty)"},
                         {dacaSum, "SUM(o.qty)"},      {dacaExpression, "o.qty * o.price"},
                         {dacaUnknown, "o.qty"}};
+  // The column alias equals the field's name and is written all the same: the database would
+  // name the column after the expression.
   TdaTestSQL sql(nullptr);
   auto* calculation = sql.Add<TdaCalculation>("Calc1", 8);
   calculation->SetTableSQLAlias("o");
@@ -282,7 +286,7 @@ TEST(Calculation, CalcSQLWrapsTheSQLNameByFunction) {
   for (const Case& c : cases) {
     calculation->SetCalcType(c.type);
     EXPECT_EQ(calculation->GetCalcSQL(), c.sql) << c.type;
-    EXPECT_EQ(calculation->GetSelectText(), c.sql) << c.type;  // alias equals the name: none
+    EXPECT_EQ(calculation->GetSelectText(), String(c.sql) + " qty") << c.type;
   }
 }
 

@@ -465,3 +465,50 @@ TEST_F(SQLEditing, TheDataDictionaryDecidesWhatJoins) {
 }
 
 }  // namespace sqleditingtest
+
+namespace sqleditingtest {
+
+TEST_F(SQLEditing, AFailedAddOfATableLeavesTheQueryAsItWas) {
+  // A folder of its own whose orders table goes after the tables were listed: reading its fields
+  // to join it raises.
+  char pattern[] = "/tmp/dataaccess-failedadd-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  TAdsConnection connection(nullptr);
+  connection.SetConnectPath(folder);
+  connection.SetLoginPrompt(false);
+  connection.Connect();
+  for (const char* statement : {"CREATE TABLE customer (CustNo INTEGER, Name CHAR(20))",
+                                "CREATE TABLE orders (OrderNo INTEGER, CustNo INTEGER)",
+                                "INSERT INTO customer VALUES (1, 'Kovar')"}) {
+    TAdsQuery query(nullptr);
+    query.SetAdsConnection(&connection);
+    query.SQL()->SetText(statement);
+    query.ExecSQL();
+  }
+  sql.SetDatabaseName(folder);
+  ASSERT_NE(sql.AddTable(TableIndex("customer")), nullptr);
+  sql.AddSelectField(SelectIndex("customer.Name"));
+  const Lines before = Text();
+  const Lines available = AvailableTables();
+  ASSERT_EQ(available, Lines{"orders"});
+  sql.ClearModified();
+  std::filesystem::remove(folder + "/orders.adt");
+  EXPECT_ANY_THROW(sql.AddTable(TableIndex("orders")));
+  EXPECT_EQ(sql.SelectedTableCount(), 1);
+  EXPECT_EQ(AvailableTables(), available);
+  EXPECT_FALSE(sql.Modified());
+  // Every later build is the one before, and runs.
+  EXPECT_EQ(Text(), before);
+  TAdsQuery query(nullptr);
+  query.SetAdsConnection(&connection);
+  query.SQL()->SetText(sql.SQLText()->Text());
+  query.Open();
+  ASSERT_FALSE(query.Eof());
+  EXPECT_EQ(query.Fields()->Fields(0)->AsString(), "Kovar");
+  query.Close();
+  connection.Disconnect();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+}  // namespace sqleditingtest

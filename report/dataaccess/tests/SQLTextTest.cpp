@@ -20,6 +20,7 @@
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Form.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/dataaccess/ADSSession.h"
@@ -248,13 +249,17 @@ TEST_F(SQLText, CalculationsGroupingAndHaving) {
   h.insert(h.begin() + 6, "HAVING ( SUM(orders.Amount) > 100 )");
   EXPECT_EQ(Text(), h);
   EXPECT_EQ(sql.Criteria(0)->Field()->DataType(), dtCurrency);  // from the result column
-  // Next to an OR or under a NOT it stays where it stands, for the database to refuse.
+  // Under a NOT, or after an OR that joins nothing, it goes to HAVING with them.
   EXPECT_TRUE(sql.IsHavingCriteria(0));
   sql.InsertCriteria(0, dacrOR);
-  EXPECT_FALSE(sql.IsHavingCriteria(1));
+  EXPECT_TRUE(sql.IsHavingCriteria(1));
   delete sql.Criteria(0);
   sql.InsertCriteria(0, dacrNOT);
-  EXPECT_FALSE(sql.IsHavingCriteria(1));
+  EXPECT_TRUE(sql.IsHavingCriteria(0));
+  EXPECT_TRUE(sql.IsHavingCriteria(1));
+  sql.SetModified();
+  h[6] = "HAVING  NOT ( SUM(orders.Amount) > 100 )";
+  EXPECT_EQ(Text(), h);
 }
 
 TEST_F(SQLText, ShapesOfTheSelectAndOrderBy) {
@@ -708,8 +713,8 @@ TEST_F(SQLText, ASortItemFollowsItsCalculationAndOneWithoutItIsRefused) {
 }
 
 TEST_F(SQLText, ACriterionOnACalculationWithoutGroupingIsAStatementTheEngineReads) {
-  // Only calculations, no group: a HAVING alone is standard SQL, which the engine refuses ("a
-  // GROUP BY clause is required before HAVING"); for it the rows are one group by a constant.
+  // Only calculations, no group: a HAVING alone is standard SQL, which the engine reads; over no
+  // rows at all the aggregates' one row is there when the condition holds (Count = 0).
   auto build = [&](TdaCalcType aFunction, const String& aColumn, TdaCriteriaOperatorType aOperator,
                    const String& aValue) {
     sql.ClearAll();
@@ -721,18 +726,17 @@ TEST_F(SQLText, ACriterionOnACalculationWithoutGroupingIsAStatementTheEngineRead
   };
   sql.SetDatabaseType(dtADS);
   build(dacaMax, "Amount", dacoGreaterThan, "100");
-  const Lines engine = {"SELECT MAX(orders.Amount) AS Total", "FROM orders orders", "GROUP BY NULL",
-                        "HAVING ( MAX(orders.Amount) > 100 )"};
-  EXPECT_EQ(Text(), engine);
-  EXPECT_THROW(AdsShop::Rows(Lines{engine[0], engine[1], engine[3]}), Exception) << "what the engine refuses";
-  // A session whose database reads the standard form gets it.
-  class TStandardSession : public TdaRecordingSession {
+  const Lines standard = {"SELECT MAX(orders.Amount) AS Total", "FROM orders orders",
+                          "HAVING ( MAX(orders.Amount) > 100 )"};
+  EXPECT_EQ(Text(), standard);
+  // A session whose database wants a GROUP BY first gets the rows made one group.
+  class TGroupingSession : public TdaRecordingSession {
    public:
-    TStandardSession() : TdaRecordingSession(nullptr) {}
-    bool TakesHavingWithoutGroupBy(TppDatabaseType) override { return true; }
-  } standard;
-  sql.SetSession(&standard);
-  EXPECT_EQ(Text(), (Lines{engine[0], engine[1], engine[3]}));
+    TGroupingSession() : TdaRecordingSession(nullptr) {}
+    bool TakesHavingWithoutGroupBy(TppDatabaseType) override { return false; }
+  } grouping;
+  sql.SetSession(&grouping);
+  EXPECT_EQ(Text(), (Lines{standard[0], standard[1], "GROUP BY NULL", standard[2]}));
   sql.SetSession(&session);
 
   // Each product's text runs on the engine and returns the one row, or none, the condition
@@ -750,6 +754,13 @@ TEST_F(SQLText, ACriterionOnACalculationWithoutGroupingIsAStatementTheEngineRead
       {dacaSum, dacoBetween, "988,989", "SELECT SUM(Amount) FROM orders"},
       {dacaCount, dacoEqual, "14", "SELECT COUNT(*) FROM orders"},
   };
+  // Over no rows: the one row of the standard, where "GROUP BY NULL" gave none.
+  build(dacaCount, "Amount", dacoEqual, "0");
+  Where(Column(sql.SelectedTables(0), "CustNo").get(), dacoEqual, "999");
+  EXPECT_EQ(Rows(Text()), (Lines{"0|"}));
+  build(dacaCount, "Amount", dacoGreaterThan, "0");
+  Where(Column(sql.SelectedTables(0), "CustNo").get(), dacoEqual, "999");
+  EXPECT_EQ(Rows(Text()), (Lines{}));
   for (const TppDatabaseType type : {dtADS, dtInterBase, dtMSAccess, dtMSSQLServer, dtSybaseASE, dtSybaseASA,
                                      dtOracle, dtParadox, dtDBISAM, dtFlashFiler, dtMySQL, dtApollo, dtOther}) {
     sql.SetDatabaseType(type);

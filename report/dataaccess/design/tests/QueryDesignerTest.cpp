@@ -1114,3 +1114,58 @@ TEST_F(QueryDesigner, TheSortTabOffersNoColumnTheDatabaseCannotOrderBy) {
     TestKit::Click(d.btnCancel);
   }));
 }
+
+TEST_F(QueryDesigner, OKRefusesATotalAndAFieldUnderOneOrNamingTheCauseAndTakesTwoTotals) {
+  // Customers by their highest order: Max(Amount) > 100 OR CustNo = 2 has no clause to stand in;
+  // Max(Amount) > 100 OR Max(Amount) < 10 goes to HAVING whole.
+  view = NewView("orders", {"CustNo"});
+  struct Case {
+    const char* second;  // the criterion after the OR: a field or the calculation
+    const char* op;
+    const char* value;
+    bool refused;
+  };
+  for (const Case& c : {Case{"CustNo", "=", "2", true}, Case{"Max(Amount)", "<", "10", false}}) {
+    messages.clear();
+    answers = {mrOk};
+    view->SetSelectedTool(4);
+    const bool saved = Edit([&](TdaQueryDesignerForm& d) {
+      auto* calcs = d.FindPage<TdaCalcPage>();
+      calcs->SelectItems({Row(calcs->AvailableList(), "Amount")});
+      calcs->SelectedList()->Items()->Item(0)->SetSelected(true);
+      ChooseFunction(*calcs, "Max");
+      auto* search = ShowTab<TdaSearchPage>(d);
+      for (const char* field : {"Max(Amount)", c.second}) {
+        search->AvailableList()->SetSelected(Row(search->AvailableList(), field));
+        search->AvailableDblClick(search->AvailableList());
+      }
+      Pick(*search, {0});
+      ChooseOperator(*search, ">");
+      search->ValueEdit()->SetText("100");
+      Pick(*search, {1});
+      ChooseOperator(*search, c.op);
+      search->ValueEdit()->SetText(c.value);
+      search->InsertORClick(nullptr);
+      if (!c.refused) {
+        TestKit::Click(d.btnOK);
+        return;
+      }
+      // OK asks the close check, which refuses and keeps the dialog open.
+      d.btnOKClick(d.btnOK);
+      EXPECT_FALSE(d.CloseQuery());
+      TestKit::Click(d.btnCancel);
+    });
+    EXPECT_EQ(saved, !c.refused) << c.second;
+    if (c.refused) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], String("Invalid SQL statement.\r\n\r\nTdaSQL.ValidateCriteria: Max(orders.Amount)  > 100: "
+                                    "A condition on a calculation cannot share an OR or a NOT with a condition on a "
+                                    "field; join them with AND."));
+      continue;
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(Print({"CustNo"}),
+              Column("SELECT CustNo FROM orders GROUP BY CustNo HAVING MAX(Amount) > 100 OR MAX(Amount) < 10 "
+                     "ORDER BY CustNo"));
+  }
+}
