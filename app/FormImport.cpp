@@ -632,7 +632,7 @@ void TFormIMPORT::AdsTable1NewRecord(TDataSet* DataSet) {
 
 void TFormIMPORT::Log(const String& line) { FormInit->Memo1->Lines()->Add(line); }
 
-// What the import raises is shown here, in the click: the transaction of a batch has been
+// What the import raises is shown here, in the click: the import's transaction has been
 // rolled back by then, and the spreadsheet server stays connected for the next import.
 void TFormIMPORT::BitBtn1Click(TObject*) {
   try {
@@ -653,16 +653,16 @@ void TFormIMPORT::Import() {
   CheckBatchFits(target);
   OpenWorkbook();
 
+  // Every target in one transaction, as a batch's replacement always was: an import that
+  // fails, or a program killed while it imports, leaves the tables as they were, never an
+  // employee's calendar without the employee.
   TAdsConnection* connection = DataModule1->AdsConnection1;
-  const bool batch = BatchTarget(target);
-  if (batch) {
-    connection->BeginTransaction();
-    DeleteOldBatch(target);
-  }
+  connection->BeginTransaction();
+  if (BatchTarget(target)) DeleteOldBatch(target);
   ImportRows(target);
   if (target == "EMP_PROS") ComputeSalaryIncrements();
   SaveNoneCodes();
-  if (batch) connection->Commit();
+  connection->Commit();
 
   ShowMessage(target == "MEDICAL"
                   ? "Total Record Count : " + IntToStr(claimCount_) + " Total Claim $ " + FloatToStr(claimTotal_)

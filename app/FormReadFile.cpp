@@ -302,15 +302,31 @@ void TFormReadFile::Load() {
   Integer records = 0;
   problems_.clear();
   setThisLoad_.clear();
-  while (!Eof(file)) {
-    if (!StepProgress()) break;
-    String text;
-    ReadLn(file, text);
-    ++records;
-    LoadLine(records, text);
+  // The clearing, the rows and their totals are one transaction: a load that fails, or a
+  // program killed while it loads, leaves the tables as they were. Stopping with Esc keeps
+  // (and totals) the lines read so far.
+  TAdsConnection* connection = DataModule1->AdsConnection1;
+  connection->BeginTransaction();
+  try {
+    if (CheckBox1->Checked()) ClearYear();
+    while (!Eof(file)) {
+      if (!StepProgress()) break;
+      String text;
+      ReadLn(file, text);
+      ++records;
+      LoadLine(records, text);
+    }
+    CloseFile(file);
+    TotalPayHistory();
+    connection->Commit();
+  } catch (...) {
+    for (TAdsTable* table : {AdsTableHTRXAW, wwTableEmp, AdsTableHTRX, AdsTableHTRXYTD, AdsTableAllw})
+      if (EditingRow(table)) table->Cancel();
+    if (connection->GetTransactionActive()) connection->Rollback();
+    // Their cursors stood on rows the rollback took back: the next load opens them afresh.
+    for (TAdsTable* table : {AdsTableHTRXAW, wwTableEmp, AdsTableHTRX, AdsTableHTRXYTD, AdsTableAllw}) table->Close();
+    throw;
   }
-  CloseFile(file);
-  TotalPayHistory();
   CloseProgress();
   if (!problems_.empty()) ShowMessage(ProblemsText(problems_));
   ShowMessage("Records : " + IntToStr(records));
@@ -361,8 +377,7 @@ void TFormReadFile::LoadLine(Integer number, const String& text) {
     if (!NoEntry(line.amounts[month])) WriteAmount(code, MonthPeriod(year_, month), amounts[month]);
 }
 
-// Opens the tables, with the payroll's password where the connection is to free tables, and
-// with "Clear Transaction?" empties the loaded year's periods, the only ones the file replaces.
+// Opens the tables, with the payroll's password where the connection is to free tables.
 void TFormReadFile::OpenTables() {
   // Left in place by the last totals pass: the item rows are written without it.
   AdsTableHTRXAW->SetMasterSource(nullptr);
@@ -372,10 +387,10 @@ void TFormReadFile::OpenTables() {
     table->Open();
     if (freeTables) EnableTableEncryption(table, kPayrollTablePassword);
   }
-  if (CheckBox1->Checked()) ClearYear();
   if (!AdsTableAllw->Active()) AdsTableAllw->Open();
 }
 
+// With "Clear Transaction?": empties the loaded year's periods, the only ones the file replaces.
 void TFormReadFile::ClearYear() {
   for (TAdsTable* table : {AdsTableHTRXYTD, AdsTableHTRXAW, AdsTableHTRX}) {
     TField* period = table->FieldByName("PERIOD");

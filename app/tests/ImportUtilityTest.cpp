@@ -19,6 +19,7 @@
 #include "app/FormSH.h"
 #include "app/PayrollPasswords.h"
 #include "app/PayrollSettings.h"
+#include "app/tests/KilledChild.h"
 #include "app/tests/SampleFolders.h"
 #include "app/tests/StartupFormSuite.h"
 #include "controls/composite/DBComboBox.h"
@@ -674,6 +675,56 @@ TEST_F(ImportUtilityTest, BrowseShowsBothWorkbookFormatsAndTakesThePickedOne) {
   }
   EXPECT_FALSE(shows(filters[0], "YTD2005.TXT"));
   EXPECT_TRUE(shows(filters[1], "YTD2005.TXT"));
+}
+
+// Says the import is part way, and waits to be killed, at the n-th post of a calendar row.
+struct PartWayAfterCalendarPosts : TObject {
+  int left;
+  explicit PartWayAfterCalendarPosts(int posts) : left(posts) {}
+  void Posted(TDataSet*) {
+    if (--left == 0) killedchild::SayPartWayAndWait();
+  }
+};
+
+// The child of the test below: the newcomers' workbook, killed while it writes the second
+// newcomer's calendar (each has 31 days), before that newcomer's EMPLOYEE row.
+TEST_F(ImportUtilityTest, ImportsInAChildUntilItIsKilled) {
+  const char* folder = killedchild::ChildFolder();
+  if (!folder) GTEST_SKIP() << "run by AKilledImportLeavesTheTablesAsTheyWere only";
+  PartWayAfterCalendarPosts partWay(31 + 10);
+  Import(folder, {"EMPLOYEE", std::string(folder) + "/newcomers.xlsx", "", 2}, [&](TFormIMPORT& f) {
+    f.AdsTableCalendar->AfterPost = TDataSetNotifyEvent(&partWay, &PartWayAfterCalendarPosts::Posted);
+  });
+  ADD_FAILURE() << "the import ended before the second newcomer's calendar";
+}
+
+// A program killed while it imports employees leaves every table as it was: no employee, no
+// calendar and no companion row of the import; the next import goes through.
+TEST_F(ImportUtilityTest, AKilledImportLeavesTheTablesAsTheyWere) {
+  const std::string folder = folders->WithTables(
+      "killed", {{"EXCELTEMPLATE", kEmployeeTemplate}, {"PGRP_HDR", kWeeklySetup2003}, {"PGRP_TRX", kPeriods2003}});
+  WriteWorkbook(folder, "newcomers", R"([
+      ["EMP_NO", "NAME", "IC", "LEVY", "BANK", "BRANCH", "REMARK", "GROUP"],
+      ["0012", "New Office", "", "", "NBK", "001", "", "OFFICE"],
+      ["0013", "New Yard", "", "", "NBK", "002", "", "OFFICE"],
+      ["0014", "New Desk", "", "", "NBK", "003", "", "OFFICE"]])",
+                false);
+  const auto tables = [&] {
+    return std::vector<Rows>{ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "EMP_NAME"}, true),
+                             ReadRows(folder, "EMP_CLD", "EMP_NO;DATE", {"EMP_NO", "DATE", "WORKCODE"}),
+                             ReadRows(folder, "EMP_OTH", "EMP_NO;YEAR", {"EMP_NO", "YEAR"}),
+                             ReadRows(folder, "EMP_BNK", "EMP_CODE;BANK_ID;BANK_AC_NO", {"EMP_CODE", "BANK_ID"}, true),
+                             ReadRows(folder, "EMPLOYMT", "EMP_NO", {"EMP_NO"}),
+                             ReadRows(folder, "EMPMISC", "EMP_NO", {"EMP_NO"}, true)};
+  };
+  const std::vector<Rows> before = tables();
+
+  ASSERT_TRUE(killedchild::RunUntilPartWayThenKill("ImportUtilityTest.ImportsInAChildUntilItIsKilled", folder));
+  EXPECT_EQ(tables(), before);
+
+  const Outcome outcome = Import(folder, {"EMPLOYEE", folder + "/newcomers.xlsx", "", 2});
+  EXPECT_EQ(outcome.messages, (std::vector<String>{"Total Record Count : 3", "- IMPORT COMPLETE -"}));
+  EXPECT_EQ(ReadRows(folder, "EMP_CLD", "EMP_NO;DATE", {"EMP_NO"}).size(), before[1].size() + 3 * 31);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/FormSH.h"
 #include "app/PayrollPasswords.h"
 #include "app/PayrollSettings.h"
+#include "app/tests/KilledChild.h"
 #include "app/tests/PayHistoryLines.h"
 #include "app/tests/SampleFolders.h"
 #include "app/tests/StartupFormSuite.h"
@@ -396,6 +397,52 @@ TEST_F(ReadFileTest, ABadPeriodOrFileIsRefusedBeforeAnythingIsClearedAndNamesThe
   EXPECT_EQ(Process(folder, {{"2005", "Q:\\YTD2005.TXT", true}}), std::vector<String>{"Records : 11"});
   EXPECT_EQ(AllRows(folder, ""), loaded);
   unsetenv("XDG_CONFIG_HOME");
+}
+
+// Says the load is part way, and waits to be killed, at the n-th post of a pay header.
+struct PartWayAfterHeaderPosts : TObject {
+  int left;
+  explicit PartWayAfterHeaderPosts(int posts) : left(posts) {}
+  void Posted(TDataSet*) {
+    if (--left == 0) killedchild::SayPartWayAndWait();
+  }
+};
+
+// The child of the test below: the test file into 2005 with "Clear Transaction?", killed at
+// its third pay header.
+TEST_F(ReadFileTest, LoadsInAChildUntilItIsKilled) {
+  const char* folder = killedchild::ChildFolder();
+  if (!folder) GTEST_SKIP() << "run by AKilledLoadLeavesTheTablesAsTheyWere only";
+  PartWayAfterHeaderPosts partWay(3);
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind != mkForm || r.Subject != FormReadFile) return;
+    FormReadFile->Edit2->SetText("2005");
+    FormReadFile->Edit1->SetText(std::string(folder) + "/killed.txt");
+    FormReadFile->CheckBox1->SetChecked(true);
+    FormReadFile->AdsTableHTRX->AfterPost = TDataSetNotifyEvent(&partWay, &PartWayAfterHeaderPosts::Posted);
+    TestKit::Click(FormReadFile->Button1);
+    FormReadFile->SetModalResult(mrOk);
+  });
+  PressOnFolder(folder, form->Button2);
+  ADD_FAILURE() << "the load ended before its third pay header";
+}
+
+// A program killed while it loads (after clearing the year and writing part of the file) leaves
+// every table as it was before the load; the next load goes through.
+TEST_F(ReadFileTest, AKilledLoadLeavesTheTablesAsTheyWere) {
+  const std::string folder = Company("killed");
+  EXPECT_EQ(Process(folder, {{"2005", folder + "/YTD2005.TXT"}}), std::vector<String>{"Records : 11"});
+  WriteFile(folder, "killed.txt", kTestFile);
+  const Tables before = AllRows(folder, "");
+  const Rows employeesBefore = ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO"}, "", true);
+  ASSERT_FALSE(before.headers.empty());
+
+  ASSERT_TRUE(killedchild::RunUntilPartWayThenKill("ReadFileTest.LoadsInAChildUntilItIsKilled", folder));
+  EXPECT_EQ(AllRows(folder, ""), before);
+  EXPECT_EQ(ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO"}, "", true), employeesBefore);
+
+  EXPECT_EQ(Process(folder, {{"2005", folder + "/killed.txt", true}}), std::vector<String>{"Records : 11"});
+  EXPECT_EQ(AllRows(folder, "2005").headers, kTestFileRows.headers);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // one value changes; and the file helpers for replacing a file in one step.
 #include "platform/runtime/IniDocument.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/WriteFailureHook.h"
@@ -225,16 +228,70 @@ bool ReadWholeFile(const String& osPath, String& text) {
   return true;
 }
 
-int ReplaceFile(const String& osPath, const String& data) {
-  // A failure injected for tests stands for a full disk or a folder that refuses the write; a
-  // read-only folder does not stop a write made as root, so tests cannot rely on one.
-  if (const int injected = TakeInjectedWriteFailure()) return injected;
-  // Write through a symbolic link to its target, so the link stays a link.
+namespace {
+
+// A save's passing file: the target's name, a dot, six characters mkstemps chose and
+// kPassingSuffix.
+constexpr const char* kPassingSuffix = ".partial";
+constexpr size_t kPassingRandom = 6;
+
+bool IsPassingNameOf(const std::string& name, const std::string& base) {
+  const std::string suffix = kPassingSuffix;
+  if (name.size() != base.size() + 1 + kPassingRandom + suffix.size()) return false;
+  if (name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') return false;
+  if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+  for (size_t i = base.size() + 1; i < base.size() + 1 + kPassingRandom; ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// The file a path names, through a symbolic link; the path itself when it cannot be resolved.
+String RealTarget(const String& osPath) {
   String target = osPath;
   if (char* real = ::realpath(osPath.c_str(), nullptr)) {
     target = real;
     std::free(real);
   }
+  return target;
+}
+
+bool SameFile(int fd, const char* path) {
+  struct stat held {}, named {};
+  return ::fstat(fd, &held) == 0 && ::stat(path, &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+void RemoveStaleSavesOf(const String& target) {
+  const String::size_type slash = target.rfind('/');
+  const std::string folder = slash == String::npos ? std::string(".") : slash == 0 ? std::string("/") : target.substr(0, slash);
+  const std::string base = slash == String::npos ? target : target.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsPassingNameOf(entry->d_name, base)) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    // A save still writing holds its file; removed while held here, so none can take it between.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path.c_str())) ::unlink(path.c_str());
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
+void RemoveStaleSaves(const String& osPath) { RemoveStaleSavesOf(RealTarget(osPath)); }
+
+int ReplaceFile(const String& osPath, const String& data) {
+  // A failure injected for tests stands for a full disk or a folder that refuses the write; a
+  // read-only folder does not stop a write made as root, so tests cannot rely on one.
+  if (const int injected = TakeInjectedWriteFailure()) return injected;
+  // Write through a symbolic link to its target, so the link stays a link.
+  const String target = RealTarget(osPath);
+  RemoveStaleSavesOf(target);
   mode_t mode = 0666 & ~[] {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -243,12 +300,19 @@ int ReplaceFile(const String& osPath, const String& data) {
   struct stat info {};
   if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
 
-  std::vector<char> name(target.begin(), target.end());
-  const String suffix = ".XXXXXX";
-  name.insert(name.end(), suffix.begin(), suffix.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return errno;
+  const String pattern = target + "." + String(kPassingRandom, 'X') + kPassingSuffix;
+  std::vector<char> name;
+  int fd = -1;
+  for (;;) {
+    name.assign(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd = ::mkstemps(name.data(), static_cast<int>(std::char_traits<char>::length(kPassingSuffix)));
+    if (fd < 0) return errno;
+    // Held while it is written, so another save of the name leaves it be; one another save
+    // took for a leftover between its making and the lock is made again.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, name.data())) break;
+    ::close(fd);
+  }
   int error = 0;
   for (size_t done = 0; done < data.size() && error == 0;) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -258,9 +322,10 @@ int ReplaceFile(const String& osPath, const String& data) {
   }
   if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
   if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
+  // Renamed while still held: closing first would let another save remove it in between.
   if (error == 0 && ::rename(name.data(), target.c_str()) != 0) error = errno;
   if (error != 0) ::unlink(name.data());
+  ::close(fd);  // after fsync a close has nothing left to report
   return error;
 }
 

@@ -72,8 +72,13 @@ bool IdentityOf(const String& osPath, FileIdentity& identity);
 bool ReadWholeFile(const String& osPath, String& text);
 // Writes to a new file beside the target and renames it over the target, so a crash leaves
 // either the old or the new contents, never a mix. Keeps the old file's permissions.
-// Returns 0 or the errno value.
+// Returns 0 or the errno value. The new file ("<target>.XXXXXX.partial") is held while it is
+// written; those of the target that nobody holds were left by a save that was killed, and go
+// first (RemoveStaleSaves).
 int ReplaceFile(const String& osPath, const String& data);
+// Removes the passing files of saves of the file that were killed before they were renamed
+// into place; a passing file a save is still writing stays. A loader of a saved file calls it.
+void RemoveStaleSaves(const String& osPath);
 
 // An open-file-description lock on a lock file, shared for reading or exclusive for writing;
 // held until destruction.

@@ -130,6 +130,8 @@ struct TIniFile::Identity {
   bool exists = false;
   // False until the file was read, and again after a failed write left the cache ahead of it.
   bool read = false;
+  // Whether the first read removed what saves killed before their end left beside the file.
+  bool swept = false;
 };
 
 TIniFile::TIniFile(const String& fileName)
@@ -144,11 +146,13 @@ const detail::IniDocument& TIniFile::Current() {
   Identity now;
   now.exists = detail::IdentityOf(osPath_, now.file);
   if (identity_->read && now.exists == identity_->exists && now.file == identity_->file) return *cache_;
+  if (!identity_->swept) detail::RemoveStaleSaves(osPath_);
   String text;
   if (!now.exists || !detail::ReadWholeFile(osPath_, text)) text.clear();
   cache_->Parse(text);
   *identity_ = now;
   identity_->read = true;
+  identity_->swept = true;
   return *cache_;
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/runtime/OsError.h"
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/TextFiles.h"
 #include "platform/runtime/WriteFailureHook.h"
 
 namespace {
@@ -173,7 +174,12 @@ void TStream::ReadBuffer(void* buffer, Integer count) {
 }
 
 void TStream::WriteBuffer(const void* buffer, Integer count) {
-  if (count != 0 && Write(buffer, count) != count) throw EWriteError("Stream write error");
+  if (count != 0 && Write(buffer, count) != count) RaiseWriteError();
+}
+
+void TStream::RaiseWriteError() {
+  const int error = WriteErrorCode();
+  throw EWriteError(error ? "Stream write error: " + InOutErrorMessage(error) : String("Stream write error"));
 }
 
 void TStream::WriteExtended(Extended value) {
@@ -220,7 +226,7 @@ Integer THandleStream::Read(void* buffer, Integer count) {
 
 Integer THandleStream::Write(const void* buffer, Integer count) {
   if (const int injected = TakeInjectedWriteFailure()) {
-    errno = injected;
+    errno = writeError_ = injected;
     return 0;
   }
   Integer done = 0;
@@ -228,7 +234,10 @@ Integer THandleStream::Write(const void* buffer, Integer count) {
     const ssize_t n =
         ::write(handle_, static_cast<const Byte*>(buffer) + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      writeError_ = n < 0 ? errno : EIO;
+      break;
+    }
     done += static_cast<Integer>(n);
   }
   return done;
@@ -249,6 +258,11 @@ void THandleStream::SetSize(Int64 newSize) {
 
 TFileStream::TFileStream(const String& fileName, Word mode)
     : THandleStream(OpenShared(fileName, mode)), fileName_(fileName) {}
+
+void TFileStream::RaiseWriteError() {
+  const int error = WriteErrorCode();
+  throw EWriteError("Cannot write the file \"" + fileName_ + "\": " + InOutErrorMessage(error ? error : EIO));
+}
 
 // Closing the descriptor drops its share locks with it.
 TFileStream::~TFileStream() {

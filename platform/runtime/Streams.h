@@ -33,9 +33,14 @@ class TStream : public TObject {
   virtual Int64 Size();
   virtual void SetSize(Int64 newSize);
 
-  // Transfer exactly count bytes or raise EReadError / EWriteError.
+  // Transfer exactly count bytes or raise EReadError / EWriteError. A write that falls short
+  // says its cause when the stream knows it ("Stream write error: Disk full"); a file stream
+  // names its file as well.
   void ReadBuffer(void* buffer, Integer count);
   void WriteBuffer(const void* buffer, Integer count);
+  // The operating-system error (an errno value) of the last write that fell short; 0 when none
+  // did or the stream cannot tell.
+  virtual int WriteErrorCode() const { return 0; }
 
   // Exactly ExtendedStreamSize bytes, so stored extended values keep their layout.
   void WriteExtended(Extended value);
@@ -44,6 +49,10 @@ class TStream : public TObject {
   // Copies count bytes from the source's position; 0 copies the whole source from its start.
   // Returns the number of bytes copied.
   Int64 CopyFrom(TStream& source, Int64 count);
+
+ protected:
+  // Raises the EWriteError of a write that fell short.
+  [[noreturn]] virtual void RaiseWriteError();
 };
 
 // A stream over an operating-system file descriptor it does not own.
@@ -57,9 +66,13 @@ class THandleStream : public TStream {
   Integer Write(const void* buffer, Integer count) override;
   Int64 Seek(Int64 offset, TSeekOrigin origin) override;
   void SetSize(Int64 newSize) override;
+  int WriteErrorCode() const override { return writeError_; }
 
  protected:
   int handle_;
+
+ private:
+  int writeError_ = 0;
 };
 
 // Open modes: one access mode or'ed with one share mode; fmCreate creates or truncates.
@@ -84,6 +97,10 @@ class TFileStream : public THandleStream {
   ~TFileStream() override;
 
   const String& FileName() const { return fileName_; }
+
+ protected:
+  // "Cannot write the file "<name>": Disk full".
+  [[noreturn]] void RaiseWriteError() override;
 
  private:
   String fileName_;

@@ -32,6 +32,8 @@ String MessageOf(int code) {
       return "File access denied";
     case kDiskFull:
       return "Disk full";
+    case EFBIG:  // no code of the class library's: the errno value stands for itself
+      return "File too large";
     default:
       return "I/O error " + IntToStr(code);
   }
@@ -78,6 +80,8 @@ String DeviceOf(const String& fileName) {
 }
 
 }  // namespace
+
+String InOutErrorMessage(int osError) { return MessageOf(CodeOfErrno(osError, String())); }
 
 void TextFile::Closer::operator()(std::FILE* file) const {
   if (file) std::fclose(file);

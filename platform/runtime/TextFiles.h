@@ -65,3 +65,8 @@ void WriteLn(TextFile& file);
 bool Eof(TextFile& file);
 void Flush(TextFile& file);
 void CloseFile(TextFile& file);
+
+// The words a text file's EInOutError gives for an operating-system error (an errno value) of a
+// write: "Disk full", "File access denied", "File too large", "I/O error <n>". Other writers
+// use them, so every failed write of a file says its cause alike.
+String InOutErrorMessage(int osError);

@@ -362,6 +362,7 @@ void TppTemplate::LoadFrom(TppSaveToType aKind) {
       throw ETemplateLoadError("Error reading template from database.");
     }
   } else {
+    detail::RemoveStaleSaves(ResolvePath(FileName()));  // copies left by a save that was killed
     TFileStream file(FileName(), fmOpenRead | fmShareDenyWrite);
     // The envelope and the size are checked before the body is read, so a file that is no
     // layout or is too large for one (however it starts) costs no memory; the message names it.

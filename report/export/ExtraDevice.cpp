@@ -210,7 +210,7 @@ void TExtraDevice::StartJob() {
     documentOpen_ = true;
     format_->BeginDocument();
   } catch (...) {
-    AbandonOutput();
+    if (const int error = AbandonOutput()) RaiseWriteError(error);
     throw;
   }
 }
@@ -227,8 +227,9 @@ void TExtraDevice::EndJob() {
     format_->EndDocument();
     buffer_->Flush();
   } catch (...) {
-    AbandonOutput();
+    const int error = AbandonOutput();
     inherited::EndJob();
+    if (error) RaiseWriteError(error);
     throw;
   }
   format_->Stream = nullptr;  // closed below
@@ -254,7 +255,7 @@ void TExtraDevice::ReceivePage(TppPage* aPage) {
   try {
     OutputPage();
   } catch (...) {
-    AbandonOutput();
+    if (const int error = AbandonOutput()) RaiseWriteError(error);
     throw;
   }
 }
@@ -310,13 +311,15 @@ void TExtraDevice::BarCodeToImage(TReportImageItem& aItem, TppDrawBarCode* aBarC
   aItem.Picture()->Assign(&bitmap);
 }
 
-void TExtraDevice::AbandonOutput() {
+int TExtraDevice::AbandonOutput() {
+  const int error = buffer_ ? buffer_->WriteErrorCode() : 0;
   documentOpen_ = false;
   format_->AbandonDocument();
   buffer_.reset();
-  if (!Stream()) return;
+  if (!Stream()) return error;
   FreeStream();
   DiscardPassingFile();
+  return error;
 }
 
 void TExtraDevice::DiscardPassingFile() {

@@ -56,8 +56,10 @@ class TExtraDevice : public TppFileDevice {
 
  private:
   // After a writer failed: the writer drops its document, the main file is closed and
-  // removed. The caller passes the error on.
-  void AbandonOutput();
+  // removed. Answers the error of a write of the main file that fell short (0 when none did):
+  // the caller then says that failure with the chosen name and its cause, else passes the
+  // writer's error on.
+  int AbandonOutput();
   void DiscardPassingFile();
   // Renames the closed passing file over the chosen name; EPrintError "Unable to open file"
   // when it cannot, the passing file removed.

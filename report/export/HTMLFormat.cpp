@@ -1,5 +1,9 @@
 #include "report/export/HTMLFormat.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/gui/Canvas.h"
@@ -9,6 +13,7 @@
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/TextFiles.h"
 #include "report/export/ExportRoutines.h"
 #include "report/export/RichTextHtml.h"
 
@@ -94,7 +99,9 @@ void THTMLFormat::WriteString(const String& Bytes) {
     inherited::WriteString(Bytes);
     return;
   }
-  pageFile_->WriteBuffer(Bytes.data(), static_cast<Integer>(Bytes.size()));
+  if (pageFile_->Write(Bytes.data(), static_cast<Integer>(Bytes.size())) == static_cast<Integer>(Bytes.size())) return;
+  const int error = pageFile_->WriteErrorCode();
+  throw EWriteError("Cannot write the file \"" + pageFileName_ + "\": " + InOutErrorMessage(error ? error : EIO));
 }
 
 void THTMLFormat::BeginDocument() {
@@ -122,12 +129,20 @@ void THTMLFormat::BeginPage() {
   if (SingleFile()) return;
   const String name = Active().UseTextFileName ? NumberedFileName(FileName, PageCount, true)
                                                : ExtractFilePath(FileName) + PageFileName(PageCount);
-  pageFile_.reset();
+  DiscardPageFile();
   try {
-    pageFile_ = std::make_unique<TFileStream>(name, fmCreate);
+    pageFile_ = std::make_unique<TFileStream>(name + ".partial", fmCreate);
   } catch (const Exception&) {
     throw Exception("File Error: " + name);
   }
+  pageFileName_ = name;
+}
+
+void THTMLFormat::DiscardPageFile() {
+  if (!pageFile_) return;
+  pageFile_.reset();
+  DeleteFile(pageFileName_ + ".partial");
+  pageFileName_.clear();
 }
 
 String THTMLFormat::FontClass(TFont& Font, bool Register) {
@@ -311,7 +326,15 @@ void THTMLFormat::EndPage() {
   if (SingleFile()) return;
   if (Active().ShowLinks) WriteLinks();
   WriteString("</body>" + kLineEnd + "</html>" + kLineEnd);
+  if (!pageFile_) return;
   pageFile_.reset();
+  const String passing = ResolvePath(pageFileName_ + ".partial");
+  const String name = pageFileName_;
+  pageFileName_.clear();
+  if (std::rename(passing.c_str(), ResolvePath(name).c_str()) == 0) return;
+  const int error = errno;
+  ::unlink(passing.c_str());
+  throw EWriteError("Cannot write the file \"" + name + "\": " + InOutErrorMessage(error));
 }
 
 void THTMLFormat::WriteLinks() {
@@ -339,7 +362,7 @@ void THTMLFormat::EndDocument() {
 }
 
 void THTMLFormat::AbandonDocument() {
-  pageFile_.reset();
+  DiscardPageFile();
   FreeLists();
   inherited::AbandonDocument();
 }

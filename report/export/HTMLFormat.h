@@ -2,7 +2,9 @@
 // cell per page and one div per item, in pixels. Texts keep their fonts through CSS classes
 // (or inline styles for fonts first met after the head was written), lines, shapes and
 // pictures become JPEG files beside the pages, rich text becomes an HTML fragment. Pages go
-// into one file each (RPTnnnn.HTM, linked back and forward) or all into the device's file.
+// into one file each (RPTnnnn.HTM, linked back and forward) or all into the device's file. A page
+// file is written under a passing name ("RPT0001.HTM.partial") and renamed to its own when the
+// page ended whole, so a page file is whole or absent and an older one stays until replaced.
 // The XHTML writer reads its own options and writes well-formed XML in UTF-8.
 #pragma once
 
@@ -57,12 +59,15 @@ class THTMLFormat : public TExtraFormat {
   String OptionText(const String& s, bool Attribute) const;
   void WriteLinks();
   void FreeLists();
+  // Closes the page file being written and removes it under its passing name.
+  void DiscardPageFile();
 
   std::unique_ptr<THTMLFormatOptions> options_ = std::make_unique<THTMLFormatOptions>();
   std::unique_ptr<TStringList> fontKeys_;
   std::unique_ptr<TStringList> classRules_;
   std::unordered_map<String, int> fontIndex_;  // key -> position in fontKeys_, so lookups do not walk it
   std::unique_ptr<TFileStream> pageFile_;
+  String pageFileName_;  // the name pageFile_ takes when its page is whole
 };
 
 // The HTML writer in XHTML mode: it reads every option from its XHTML options.

@@ -1,5 +1,6 @@
 #include "report/export/WriteBuffer.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/runtime/SysUtils.h"
@@ -21,7 +22,13 @@ bool TWriteBufferStream::PassOn() {
 }
 
 void TWriteBufferStream::Flush() {
-  if (!PassOn()) throw EWriteError("Stream write error");
+  if (!PassOn()) RaiseWriteError();
+}
+
+int TWriteBufferStream::WriteErrorCode() const {
+  if (!failed_) return 0;
+  const int error = destination_.WriteErrorCode();
+  return error ? error : EIO;
 }
 
 Integer TWriteBufferStream::Read(void* buffer, Integer count) {

@@ -3,7 +3,8 @@
 // than per line. Seeking elsewhere, reading and resizing first pass the held bytes on, so the
 // destination is whole whenever it is looked at; the position and size count the held bytes.
 // A destination that takes fewer bytes than given fails the write that passed them on (a short
-// write, which WriteBuffer reports as EWriteError), and every write after it.
+// write, which WriteBuffer reports as EWriteError), and every write after it; the destination's
+// cause of the failure is the buffer's.
 #pragma once
 
 #include <vector>
@@ -23,8 +24,11 @@ class TWriteBufferStream : public TStream {
   Int64 Size() override;
   void SetSize(Int64 newSize) override;
 
-  // Passes the held bytes on; EWriteError "Stream write error" when the destination fails.
+  // Passes the held bytes on; EWriteError "Stream write error: <cause>" when the destination
+  // fails.
   void Flush();
+  // The destination's error once a pass-on fell short (EIO when it cannot tell); 0 before.
+  int WriteErrorCode() const override;
 
  private:
   bool PassOn();

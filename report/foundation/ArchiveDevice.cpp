@@ -92,8 +92,10 @@ void TppArchiveDevice::EndJob() {
     PutArchiveInt32(header, dataStart);
     Write(header, sizeof header);
   } catch (...) {
+    const int error = Stream() ? Stream()->WriteErrorCode() : 0;  // the archive itself fell short
     Discard();
     inherited::EndJob();
+    if (error) RaiseWriteError(error);
     throw;
   }
   tempStream_.reset();

@@ -1,7 +1,10 @@
 #include "report/foundation/FileDevice.h"
 
+#include <cerrno>
+
 #include "platform/gui/Application.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/TextFiles.h"
 #include "report/foundation/Forms.h"
 #include "report/foundation/Publisher.h"
 #include "report/foundation/ReportErrors.h"
@@ -47,7 +50,11 @@ void TppFileDevice::EndJob() {
 
 void TppFileDevice::Write(const void* aBuffer, Integer aCount) {
   if (aCount <= 0) return;
-  if (!stream_ || stream_->Write(aBuffer, aCount) != aCount) throw EWriteError("Stream write error");
+  if (!stream_ || stream_->Write(aBuffer, aCount) != aCount) RaiseWriteError(stream_ ? stream_->WriteErrorCode() : 0);
+}
+
+void TppFileDevice::RaiseWriteError(int aOsError) const {
+  throw EWriteError("Cannot write the file \"" + fileName_ + "\": " + InOutErrorMessage(aOsError ? aOsError : EIO));
 }
 
 void TppFileDevice::UpdateStatus(TppPage* aPage) {

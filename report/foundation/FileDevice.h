@@ -28,7 +28,8 @@ class TppFileDevice : public TppDevice {
   // Then closes the output file.
   void EndJob() override;
 
-  // Writes the bytes; a short write raises EWriteError "Stream write error".
+  // Writes the bytes; a short write raises EWriteError "Cannot write the file "<FileName>":
+  // <cause>" (RaiseWriteError).
   void Write(const void* aBuffer, Integer aCount);
   void WriteText(const String& aText) { Write(aText.data(), static_cast<Integer>(aText.size())); }
   // The job's status text, shown by the cancel dialog: the page being printed, or
@@ -49,6 +50,10 @@ class TppFileDevice : public TppDevice {
   // first.
   virtual String OutputFileName() const { return fileName_; }
   void FreeStream() { stream_.reset(); }
+  // A write of the job's file that fell short, said with the chosen name (the file may be
+  // written under another) and the cause in the words of a text file's error: EWriteError
+  // "Cannot write the file "<FileName>": Disk full". 0 stands for an unknown cause.
+  [[noreturn]] void RaiseWriteError(int aOsError) const;
 
  private:
   bool createFile_ = true;

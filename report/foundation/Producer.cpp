@@ -450,7 +450,17 @@ void TppProducer::ProcessPageRequests() {
 
 void TppProducer::EndJob() {
   ServeCancelRequest();  // one that came after the last page still cancels the job
-  if (!jobCancelled_ && publisher_) publisher_->EndJob();
+  try {
+    if (!jobCancelled_ && publisher_) publisher_->EndJob();
+  } catch (...) {
+    // A device that fails its end (a file that cannot be written whole) still ends the job:
+    // the cancel dialog closes and the job's devices go, so the same producer prints again.
+    if (IsNotScreenDevice()) {
+      DoAfterPrint();
+      FinishPrintJob();
+    }
+    throw;
+  }
   if (!IsNotScreenDevice()) return;
   DoAfterPrint();
   DoOnPrintingComplete();

@@ -89,6 +89,9 @@ class TppProducer : public TppRelative {
   virtual void SaveText(TObject* Sender, TComponent* aComponent, String& Text);
   virtual void StartJob();
   virtual void ProcessPageRequests();
+  // Ends the devices' job, then (not for the screen) the after-print events and the print
+  // flow's wind-up; a device that raises at its end gets the wind-up all the same, without
+  // the printing-complete event, and its error goes on.
   virtual void EndJob();
   virtual void SetEnableProcessMessages(bool value) { enableProcessMessages_ = value; }
   virtual void DoAfterPrint();

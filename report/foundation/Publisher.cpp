@@ -61,7 +61,12 @@ void TppPublisher::Broadcast(TBroadcastKind aKind, TppPage* aPage) {
 
 void TppPublisher::EndJob() {
   jobRunning_ = false;
-  Broadcast(bkEnd);
+  try {
+    Broadcast(bkEnd);
+  } catch (...) {
+    ClearRequest();  // the next job collects its request afresh
+    throw;
+  }
   ClearRequest();
 }
 

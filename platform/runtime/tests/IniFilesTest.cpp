@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/WriteFailureHook.h"
 #include "platform/runtime/tests/IoTestFolder.h"
+#include "platform/runtime/tests/KilledSave.h"
 
 using IniFiles = IoTestFolder;
 
@@ -115,4 +120,40 @@ TEST_F(IniFiles, AFailedWriteRaisesAndLeavesTheFileAsItWas) {
   EXPECT_EQ(ini.ReadString("Grid", "KEY", ""), "8;;Key;;F");  // the object answers what the file holds
   ini.WriteString("Grid", "KEY", "9;;Key;;F");  // the injection is spent
   EXPECT_EQ(ReadFile(name), "[Grid]\r\nKEY=9;;Key;;F\r\n");
+}
+
+// A save killed half-way leaves its copy beside the file; the next load, or the next save, of
+// that name removes it. A copy that a save still writes (and holds) stays, and so does a file
+// whose name only looks alike.
+TEST_F(IniFiles, ACopyLeftByAKilledSaveGoesAtTheNextLoadOrSaveOfTheName) {
+  const String name = Root() + "/KOVAR.Ini";
+  WriteFile(name, "[SETTING]\r\nGLID=VUD\r\n");
+  WriteFile(Root() + "/KOVAR.Ini.backup", "kept");
+  const std::vector<String> alone{"KOVAR.Ini", "KOVAR.Ini.backup"};
+
+  ASSERT_TRUE(SaveKilledHalfWay(name));
+  const std::vector<String> left = NamesIn(Root());
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_EQ(TIniFile(name).ReadString("SETTING", "GLID", ""), "VUD");
+  EXPECT_EQ(NamesIn(Root()), alone);
+
+  ASSERT_TRUE(SaveKilledHalfWay(name));
+  ASSERT_EQ(NamesIn(Root()).size(), 3u);
+  std::vector<String> copies;
+  for (const String& entry : NamesIn(Root()))
+    if (entry != "KOVAR.Ini" && entry != "KOVAR.Ini.backup") copies.push_back(entry);
+  ASSERT_EQ(copies.size(), 1u);
+  {
+    // While a save holds its copy, another save leaves it be.
+    const int held = open((Root() + "/" + copies[0]).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    TIniFile(name).WriteString("SETTING", "GLID", "GEP");
+    EXPECT_EQ(NamesIn(Root()).size(), 3u);
+    close(held);
+  }
+  TIniFile(name).WriteString("SETTING", "GLTYPE", "EMP");
+  EXPECT_EQ(NamesIn(Root()), alone);
+  EXPECT_EQ(ReadFile(name), "[SETTING]\r\nGLID=GEP\r\nGLTYPE=EMP\r\n");
+  EXPECT_EQ(ReadFile(Root() + "/KOVAR.Ini.backup"), "kept");
 }

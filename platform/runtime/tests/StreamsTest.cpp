@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/runtime/WriteFailureHook.h"
 #include "platform/runtime/tests/IoTestFolder.h"
 
 namespace {
@@ -142,6 +144,37 @@ TEST_F(FileStreams, CreateWriteAndReadBack) {
     out.SetSize(3);
   }
   EXPECT_EQ(std::filesystem::file_size(name), 3u);
+}
+
+// A write that falls short says its cause; a file stream names its file as well.
+TEST_F(FileStreams, AWriteThatFallsShortNamesTheFileAndItsCause) {
+  const String name = PathOf("full.bin");
+  TFileStream out(name, fmCreate);
+  EXPECT_EQ(out.WriteErrorCode(), 0);
+  const struct {
+    int error;
+    const char* cause;
+  } cases[] = {{ENOSPC, "Disk full"}, {EDQUOT, "Disk full"}, {EACCES, "File access denied"}, {EFBIG, "File too large"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    FailNextFileWrite(c.error);
+    try {
+      out.WriteBuffer("payroll", 7);
+      ADD_FAILURE() << "the write should have failed";
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(e.Message(), "Cannot write the file \"" + name + "\": " + c.cause);
+    }
+    EXPECT_EQ(out.WriteErrorCode(), c.error);
+  }
+  // A stream over a handle it does not own says the cause alone.
+  THandleStream handle(out.Handle());
+  FailNextFileWrite(ENOSPC);
+  try {
+    handle.WriteBuffer("payroll", 7);
+    ADD_FAILURE() << "the write should have failed";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), "Stream write error: Disk full");
+  }
 }
 
 TEST_F(FileStreams, MissingFileAndMissingFolderGiveTheOpenAndCreateErrors) {

@@ -22,6 +22,7 @@
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/Threads.h"
 #include "platform/runtime/tests/DecimalCommaLocale.h"
+#include "platform/runtime/tests/KilledSave.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/DBCalc.h"
@@ -495,6 +496,25 @@ TEST_F(TemplateFileFixture, AWriteFailingHalfwayLeavesTheOldFileWhole) {
   tpl->SaveToFile();
   EXPECT_EQ(FileBytes().substr(0, 4), "TPF0");
   EXPECT_FALSE(report->Modified());
+}
+
+// A save of the layout killed half-way leaves its copy beside the layout; the next load of the
+// layout removes it, and so does the next save.
+TEST_F(TemplateFileFixture, ACopyLeftByAKilledSaveGoesAtTheNextLoadOrSave) {
+  tpl->SetFileName(fileName);
+  tpl->SaveToFile();
+  const std::vector<String> alone{"journal.rtm"};
+  ASSERT_EQ(NamesIn(folder.string()), alone);
+  ASSERT_TRUE(SaveKilledHalfWay(fileName));
+  ASSERT_EQ(NamesIn(folder.string()).size(), 2u);
+  tpl->LoadFromFile();
+  EXPECT_EQ(NamesIn(folder.string()), alone);
+
+  ASSERT_TRUE(SaveKilledHalfWay(fileName));
+  ASSERT_EQ(NamesIn(folder.string()).size(), 2u);
+  tpl->SaveToFile();
+  EXPECT_EQ(NamesIn(folder.string()), alone);
+  EXPECT_EQ(FileBytes().substr(0, 4), "TPF0");
 }
 
 // ---- a report stored as a reference to its template ----

@@ -197,6 +197,27 @@ TEST_F(ExportJobTest, TheHTMLDeviceWritesAFilePerPageLinkedUpToTheLastOne) {
   EXPECT_NE(last.find(">Page 3</div>"), String::npos);
 }
 
+// A page file is whole or absent: one whose write fails leaves none of its own, and an older
+// file of that name as it was.
+TEST_F(ExportJobTest, AnHTMLPageFileThatCannotBeWrittenLeavesTheOlderOneAsItWas) {
+  report_.PageCount = 2;
+  THTMLDevice device(nullptr);
+  device.SetFileName(folder_.File("pages.htm"));
+  WriteFixtureFile(folder_.File("RPT0001.HTM"), "the older first page");
+  WriteFixtureFile(folder_.File("RPT0002.HTM"), "the older second page");
+  FailNextFileWrite(ENOSPC);  // the first write of the job: the first page's file
+  const String error = PrintTo(device);
+  ClearFileWriteFailure();
+  EXPECT_EQ(error, "Cannot write the file \"" + folder_.File("RPT0001.HTM") + "\": Disk full");
+  EXPECT_EQ(ReadFixtureFile(folder_.File("RPT0001.HTM")), "the older first page");
+  EXPECT_EQ(ReadFixtureFile(folder_.File("RPT0002.HTM")), "the older second page");
+  EXPECT_EQ(folder_.EntryCount(), 2u);  // no passing file is left
+
+  EXPECT_EQ(PrintTo(device), "");
+  EXPECT_NE(ReadFixtureFile(folder_.File("RPT0002.HTM")).find(">Page 2</div>"), String::npos);
+  EXPECT_EQ(folder_.EntryCount(), 2u);
+}
+
 TEST_F(ExportJobTest, ACancelledJobEndsWithThePagesWrittenSoFar) {
   TRecordingExportDevice device(nullptr);
   const String name = folder_.File("cancelled.txt");
@@ -278,7 +299,9 @@ class ExportFileSizeLimit {
   void (*previous_)(int) = nullptr;
 };
 
-TEST_F(ExportJobTest, AWriteFailingHalfWayLeavesTheOlderFileAsItWas) {
+// The error names the chosen file (not its passing name) and says the cause as a text file's
+// error would: a file-size limit reached half-way, and a full disk at the first write.
+TEST_F(ExportJobTest, AWriteFailingHalfWayLeavesTheOlderFileAsItWasAndSaysWhichFileAndWhy) {
   report_.Fill = [](TppPage& page, Integer no) {
     for (Integer row = 0; row < 10; ++row)
       devicetest::AddText(page, 10000, 10000 + row * 6000, 60000, "Row " + std::to_string(no * 10 + row));
@@ -303,7 +326,14 @@ TEST_F(ExportJobTest, AWriteFailingHalfWayLeavesTheOlderFileAsItWas) {
       ExportFileSizeLimit limit(2000);
       error = PrintTo(*device);
     }
-    EXPECT_EQ(error, "Stream write error");
+    EXPECT_EQ(error, "Cannot write the file \"" + name + "\": File too large");
+    EXPECT_EQ(ReadFixtureFile(name), "the last export");
+    EXPECT_FALSE(FileExists(name + ".partial"));
+
+    FailNextFileWrite(ENOSPC);
+    error = PrintTo(*device);
+    ClearFileWriteFailure();
+    EXPECT_EQ(error, "Cannot write the file \"" + name + "\": Disk full");
     EXPECT_EQ(ReadFixtureFile(name), "the last export");
     EXPECT_FALSE(FileExists(name + ".partial"));
   }
