@@ -82,6 +82,7 @@ class TppColumnDef : public TppDimension {
   KOVAR_CLASS(TppColumnDef, TppDimension)
 
   explicit TppColumnDef(TComponent* AOwner);
+  bool TakesChildType(Integer value) const override { return value == ctctColumnDef; }
 
   static void Publish(TPublisher<TppColumnDef>& p);
 };
@@ -90,6 +91,7 @@ class TppRowDef : public TppDimension {
   KOVAR_CLASS(TppRowDef, TppDimension)
 
   explicit TppRowDef(TComponent* AOwner);
+  bool TakesChildType(Integer value) const override { return value == ctctRowDef; }
 
   static void Publish(TPublisher<TppRowDef>& p);
 };
@@ -98,6 +100,7 @@ class TppValueDef : public TppDimension {
   KOVAR_CLASS(TppValueDef, TppDimension)
 
   explicit TppValueDef(TComponent* AOwner);
+  bool TakesChildType(Integer value) const override { return value == ctctValueDef; }
   ~TppValueDef() override;
 
   // Owned; holds the calc type and the null choice.
@@ -133,6 +136,7 @@ class TppValueCaptionDef : public TppElement {
   KOVAR_CLASS(TppValueCaptionDef, TppElement)
 
   explicit TppValueCaptionDef(TComponent* AOwner);
+  bool TakesChildType(Integer value) const override { return value == ctctValueCaptionDef; }
 
   TppDBCalcType CalcType() const { return calcType_; }
   // Any calc type but a count needs a numeric field: otherwise it becomes a count.
