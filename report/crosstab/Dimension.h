@@ -84,6 +84,7 @@ class TppColumnDef : public TppDimension {
   KOVAR_CLASS(TppColumnDef, TppDimension)
 
   explicit TppColumnDef(TComponent* AOwner);
+  bool TakesChildType(Integer value) const override { return value == ctctColumnDef; }
 
   static void Publish(TPublisher<TppColumnDef>& p);
 };
@@ -92,6 +93,7 @@ class TppRowDef : public TppDimension {
   KOVAR_CLASS(TppRowDef, TppDimension)
 
   explicit TppRowDef(TComponent* AOwner);
+  bool TakesChildType(Integer value) const override { return value == ctctRowDef; }
 
   static void Publish(TPublisher<TppRowDef>& p);
 };
@@ -100,6 +102,7 @@ class TppValueDef : public TppDimension {
   KOVAR_CLASS(TppValueDef, TppDimension)
 
   explicit TppValueDef(TComponent* AOwner);
+  bool TakesChildType(Integer value) const override { return value == ctctValueDef; }
   ~TppValueDef() override;
 
   // Owned; holds the calc type and the null choice.
@@ -135,6 +138,7 @@ class TppValueCaptionDef : public TppElement {
   KOVAR_CLASS(TppValueCaptionDef, TppElement)
 
   explicit TppValueCaptionDef(TComponent* AOwner);
+  bool TakesChildType(Integer value) const override { return value == ctctValueCaptionDef; }
 
   TppDBCalcType CalcType() const { return calcType_; }
   // Any calc type but a count needs a numeric field: otherwise it becomes a count.

@@ -14,6 +14,7 @@ class TppTotalDef : public TppElement {
   KOVAR_CLASS(TppTotalDef, TppElement)
 
   explicit TppTotalDef(TComponent* AOwner);
+  bool TakesChildType(Integer value) const override { return value == ctctTotalDef; }
 
   // The value definition's type; dtNotKnown outside a total that has one.
   TppDataType GetDataType() override;
@@ -33,6 +34,7 @@ class TppTotalCaptionDef : public TppElement {
   KOVAR_CLASS(TppTotalCaptionDef, TppElement)
 
   explicit TppTotalCaptionDef(TComponent* AOwner);
+  bool TakesChildType(Integer value) const override { return value == ctctTotalCaptionDef; }
 
   // "Region Subtotal", "Grand Total"; a row total among several value definitions adds the
   // value's name in parentheses and is left-justified.
@@ -51,6 +53,10 @@ class TppTotal : public TppRelative {
 
   explicit TppTotal(TComponent* AOwner);
   ~TppTotal() override;
+  // A subtotal or a grand total of either side.
+  bool TakesChildType(Integer value) const override {
+    return value == ctctSubTotal || value == ctctColumnGrandTotal || value == ctctRowGrandTotal;
+  }
 
   // Both owned.
   TppTotalCaptionDef* CaptionDef() const { return captionDef_; }
@@ -88,6 +94,7 @@ class TppSubTotal : public TppTotal {
   KOVAR_CLASS(TppSubTotal, TppTotal)
 
   explicit TppSubTotal(TComponent* AOwner);
+  bool TakesChildType(Integer value) const override { return value == ctctSubTotal; }
 };
 
 // Closes the whole column side (ChildType 6) or row side (7); its parent is the crosstab,
@@ -97,4 +104,7 @@ class TppGrandTotal : public TppTotal {
   KOVAR_CLASS(TppGrandTotal, TppTotal)
 
   explicit TppGrandTotal(TComponent* AOwner) : TppTotal(AOwner) { SetChildType(ctctColumnGrandTotal); }
+  bool TakesChildType(Integer value) const override {
+    return value == ctctColumnGrandTotal || value == ctctRowGrandTotal;
+  }
 };

@@ -115,7 +115,8 @@ void TppBand::EditCalcOrder() {
   dialog->SetLanguageIndex(GetLanguageIndex());
   dialog->SetReport(report_);
   if (auto* calcOrder = dynamic_cast<TppCustomCalcOrderDialog*>(dialog.get())) calcOrder->SetBand(this);
-  dialog->ShowModal();
+  // OK keeps the new order and names, a change to be saved; any other end has put them back.
+  if (dialog->ShowModal() == mrOk && report_) report_->SetModified(true);
 }
 
 TppPopupMenu* TppPageStyle::CreatePopupMenu() {

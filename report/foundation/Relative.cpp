@@ -5,6 +5,7 @@
 
 #include "platform/components/Reader.h"
 #include "platform/runtime/Strings.h"
+#include "platform/runtime/SysUtils.h"
 #include "report/foundation/ReportFoundationRegistrations.h"
 
 TppRelative::TppRelative(TComponent* AOwner) : TppCommunicator(AOwner) {}
@@ -80,8 +81,20 @@ void TppRelative::MoveToPosition(int index) {
   parent_->InsertChild(index, this);
 }
 
+String TppRelative::Described() const { return Name().empty() ? ClassName() : ClassName() + " '" + Name() + "'"; }
+
+namespace {
+
+String ChildTypeRefused(const TppRelative& aRelative, Integer aValue) {
+  return aRelative.Described() + " cannot have ChildType " + IntToStr(aValue) + ": it is of kind " +
+         IntToStr(aRelative.ChildType());
+}
+
+}  // namespace
+
 void TppRelative::SetChildType(Integer value) {
   if (!HasParent()) return;
+  if (!TakesChildType(value)) throw EInvalidOperation(ChildTypeRefused(*this, value));
   TppRelative* parent = parent_;
   if (parent) parent->RemoveChild(this);
   childType_ = value;
@@ -159,9 +172,22 @@ void TppRelative::ReadState(TReader* Reader) {
 void TppRelative::DefineProperties(TFiler* Filer) {
   if (IsTopLevelObject()) inherited::DefineProperties(Filer);
   // Older streams carry ChildType for classes that no longer publish it: read, never written.
+  // The parent filed the child by its kind when the reader placed it, so a stored kind moves it
+  // as SetChildType does, and one its class cannot be is a reading error (Ignore keeps the kind).
   if (!IsPublishedProp(ClassType(), "ChildType"))
-    Filer->DefineProperty("ChildType", [this](TReader& reader) { childType_ = reader.ReadInteger(); }, nullptr,
-                          false);
+    Filer->DefineProperty(
+        "ChildType",
+        [this](TReader& reader) {
+          const Integer value = reader.ReadInteger();
+          if (value == childType_) return;
+          if (!TakesChildType(value)) {
+            const String message = ChildTypeRefused(*this, value);
+            if (!reader.Error(message)) reader.ReadError(message);
+            return;
+          }
+          SetChildType(value);
+        },
+        nullptr, false);
 }
 
 // ---- scripting description -------------------------------------------------------------

@@ -46,8 +46,17 @@ class TppRelative : public TppCommunicator {
   void SetPosition(int value);
   void MoveToPosition(int index);
   Integer ChildType() const { return childType_; }
-  // Files the child again (at the end) under its new kind.
+  // Files the child again (at the end) under its new kind; a kind the object's class cannot
+  // be raises EInvalidOperation naming the object, and nothing changes.
   void SetChildType(Integer value);
+  // Whether objects of this class can be filed as that kind: a parent keeps its children in
+  // lists by kind and casts them by it.
+  virtual bool TakesChildType(Integer value) const {
+    (void)value;
+    return true;
+  }
+  // "TppColumnDef 'Name'", or the class alone for an unnamed object: how errors name it.
+  String Described() const;
   bool FreeingChildren() const { return freeingChildren_; }
   bool OrderedChildren() const { return orderedChildren_; }
   void SetOrderedChildren(bool value) { orderedChildren_ = value; }

@@ -9,6 +9,7 @@
 #include "platform/gui/Label.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/Panel.h"
+#include "platform/runtime/SysUtils.h"
 #include "report/designer/window/DesignerRegistrations.h"
 #include "report/designer/toolwindows/ListBuilders.h"
 #include "report/designer/toolwindows/ReportExplorer.h"
@@ -44,7 +45,8 @@ void DrawArrowGlyph(TSpeedButton* aButton, bool aUp) {
   canvas->Brush()->SetColor(clOlive);
   canvas->FillRect(TRect{0, 0, 9, 6});
   for (int row = 0; row < 4; ++row) {
-    const int y = aUp ? 1 + row : 4 - row;
+    // The widest row at the base: the point at the top for up.
+    const int y = aUp ? 4 - row : 1 + row;
     for (int x = 1 + row; x <= 7 - row; ++x) canvas->SetPixel(x, y, clBlack);
   }
   aButton->SetGlyph(&glyph);
@@ -97,11 +99,12 @@ void TppCalcOrderDialog::ReportAssigned() {
   if (!report) return;
   report_ = report;
   explorer_->SetReport(report);
-  savedOrders_.clear();
+  saved_.clear();
   for (int b = 0; b < report->BandCount(); ++b) {
     TppBand* band = report->GetBand(b);
     for (int v = 0; v < band->GetVariableCount(); ++v)
-      if (auto* variable = dynamic_cast<TppVariable*>(band->GetVariable(v))) savedOrders_[variable] = variable->CalcOrder();
+      if (auto* variable = dynamic_cast<TppVariable*>(band->GetVariable(v)))
+        saved_[variable] = {variable->CalcOrder(), variable->UserName()};
   }
 }
 
@@ -133,18 +136,28 @@ void TppCalcOrderDialog::DoClose(TCloseAction& Action) {
 
 void TppCalcOrderDialog::RestoreOrders() {
   if (!report_) return;
+  std::vector<std::pair<TppVariable*, const String*>> renamed;
   for (int b = 0; b < report_->BandCount(); ++b) {
     TppBand* band = report_->GetBand(b);
     std::vector<std::pair<Integer, TppVariable*>> saved;
     for (int v = 0; v < band->GetVariableCount(); ++v) {
       auto* variable = dynamic_cast<TppVariable*>(band->GetVariable(v));
-      const auto found = variable ? savedOrders_.find(variable) : savedOrders_.end();
-      if (found != savedOrders_.end()) saved.emplace_back(found->second, variable);
+      const auto found = variable ? saved_.find(variable) : saved_.end();
+      if (found == saved_.end()) continue;
+      saved.emplace_back(found->second.order, variable);
+      if (variable->UserName() != found->second.userName) renamed.emplace_back(variable, &found->second.userName);
     }
     // Placed from the front, each in turn: the ones placed before stay where they are.
     std::stable_sort(saved.begin(), saved.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [order, variable] : saved) variable->SetCalcOrder(order);
   }
+  // Names swapped in the list hold each other's old names: all of them leave their new names
+  // first (for names no one holds), so that each old name is free to take back.
+  for (std::size_t i = 0; i < renamed.size(); ++i) {
+    const String passing = "CalcOrderRestore" + IntToStr(static_cast<Integer>(i)) + "_";
+    renamed[i].first->SetUserName(passing);
+  }
+  for (const auto& [variable, userName] : renamed) variable->SetUserName(*userName);
 }
 
 void RegisterCalcOrderDialogClasses() {

@@ -1,8 +1,9 @@
 // TppCalcOrderDialog: the order in which a band's variables are calculated. The explorer shows
 // the report's bands and, for the band chosen, its variables in calculation order; the arrows
-// (or a drag in the list) move the selected variable. Cancel puts back the order of every
-// variable of every band as it was when the report was assigned, and so does closing the
-// dialog any other way than by OK (Esc, the close box, Alt+F4).
+// (or a drag in the list) move the selected variable, and a variable is renamed in the list.
+// Cancel puts back the order and the name of every variable of every band as they were when
+// the report was assigned, and so does closing the dialog any other way than by OK (Esc, the
+// close box, Alt+F4).
 #pragma once
 
 #include <memory>
@@ -48,12 +49,16 @@ class TppCalcOrderDialog : public TppCustomCalcOrderDialog {
  private:
   // The list's selected variable moves to the order given, and stays selected.
   void MoveSelected(Integer aDelta);
-  // Every variable of every band back to its order at assignment.
+  // Every variable of every band back to its order and its user name at assignment.
   void RestoreOrders();
 
   TppCustomReport* report_ = nullptr;
   std::unique_ptr<TppCustomReportExplorer> explorer_;
-  // Every band's variables with their order at assignment. The variables are only looked up,
-  // never reached through it: Cancel walks the report's bands.
-  std::unordered_map<const TppVariable*, Integer> savedOrders_;
+  struct TSaved {
+    Integer order;
+    String userName;
+  };
+  // Every band's variables with their order and user name at assignment. The variables are
+  // only looked up, never reached through it: Cancel walks the report's bands.
+  std::unordered_map<const TppVariable*, TSaved> saved_;
 };

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 #include <QtGui/QCloseEvent>
 #include <functional>
 #include <memory>
@@ -163,6 +165,87 @@ TEST_F(CalcOrderDialogTest, EveryEndButOKPutsTheOrderBack) {
     });
     EXPECT_EQ(Order(detail), e.kept);
   }
+}
+
+// Names given in the list go back with the order on every end but OK, swapped names too; OK
+// keeps both and marks the layout modified, so that closing it asks to save.
+TEST_F(CalcOrderDialogTest, EveryEndButOKPutsRenamesBackAndOKMarksTheLayoutModified) {
+  struct TEnd {
+    const char* name;
+    std::function<void(TppCalcOrderDialog&)> end;
+    bool kept;
+  };
+  const TEnd ends[] = {
+      {"Cancel", [](TppCalcOrderDialog& d) { d.btnCancel->Click(); }, false},
+      {"Esc", [](TppCalcOrderDialog&) { TestKit::PressKey(VK_ESCAPE); }, false},
+      {"close box", [](TppCalcOrderDialog& d) { QCoreApplication::postEvent(d.Widget(), new QCloseEvent); }, false},
+      {"OK", [](TppCalcOrderDialog& d) { d.btnOK->Click(); }, true},  // last: it keeps the names
+  };
+  for (const TEnd& e : ends) {
+    SCOPED_TRACE(e.name);
+    report->SetModified(false);
+    Open(detail, [&](TppCalcOrderDialog& d) {
+      TppReportListView* list = d.Explorer()->ListView();
+      // What the list's in-place edit hands over when it ends.
+      const auto rename = [&](const char* aVariable, const char* aText) {
+        TListItem* item = list->FindItem(variables[aVariable]);
+        ASSERT_NE(item, nullptr);
+        String text = aText;
+        ASSERT_TRUE(list->OnEdited.Assigned());
+        list->OnEdited(list, item, text);
+        EXPECT_EQ(text, aText);
+      };
+      rename("A", "Passing");
+      rename("B", "A");
+      rename("A", "B");  // A and B swapped
+      rename("C", "Third");
+      EXPECT_EQ(variables["A"]->UserName(), "B");
+      EXPECT_EQ(variables["B"]->UserName(), "A");
+      e.end(d);
+    });
+    if (e.kept) {
+      EXPECT_EQ(variables["A"]->UserName(), "B");
+      EXPECT_EQ(variables["B"]->UserName(), "A");
+      EXPECT_EQ(variables["C"]->UserName(), "Third");
+      EXPECT_TRUE(report->Modified()) << "OK is a change to save";
+    } else {
+      EXPECT_EQ(variables["A"]->UserName(), "A");
+      EXPECT_EQ(variables["B"]->UserName(), "B");
+      EXPECT_EQ(variables["C"]->UserName(), "C");
+      EXPECT_FALSE(report->Modified());
+    }
+  }
+  // OK after a move alone marks it as well.
+  report->SetModified(false);
+  Open(detail, [&](TppCalcOrderDialog& d) {
+    d.Explorer()->ListView()->SelectObject(variables["C"]);
+    TestKit::Click(d.spbMoveUp);
+    d.btnOK->Click();
+  });
+  EXPECT_TRUE(report->Modified());
+}
+
+// The arrows as the dialog paints them: Move Up points up (its one-pixel tip above its widest
+// row), Move Down points down.
+TEST_F(CalcOrderDialogTest, MoveUpShowsAnUpArrowAndMoveDownADownArrow) {
+  Open(detail, [&](TppCalcOrderDialog& d) {
+    for (TSpeedButton* button : {d.spbMoveUp, d.spbMoveDown}) {
+      SCOPED_TRACE(button == d.spbMoveUp ? "up" : "down");
+      const QImage shot = button->Parent()->Widget()->grab().toImage();
+      std::vector<int> blackPerRow;
+      // Inside the button's raised frame.
+      for (int y = button->Top() + 3; y < button->Top() + button->Height() - 3; ++y) {
+        int black = 0;
+        for (int x = button->Left() + 3; x < button->Left() + button->Width() - 3; ++x)
+          if (shot.pixel(x, y) == qRgb(0, 0, 0)) ++black;
+        if (black > 0) blackPerRow.push_back(black);
+      }
+      ASSERT_EQ(blackPerRow.size(), 4u) << "a four-row triangle";
+      if (button == d.spbMoveUp) EXPECT_EQ(blackPerRow, (std::vector<int>{1, 3, 5, 7}));
+      else EXPECT_EQ(blackPerRow, (std::vector<int>{7, 5, 3, 1}));
+    }
+    d.btnCancel->Click();
+  });
 }
 
 TEST_F(CalcOrderDialogTest, ThePageStyleCommandHandsItsSettingToTheDialogAndTakesTheChoiceBack) {

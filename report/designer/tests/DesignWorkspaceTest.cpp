@@ -611,6 +611,75 @@ TEST_F(DesignWorkspaceTest, FieldsDroppedFromTheDataTreeAreLaidOutWhereTheyFallA
   ppSetLayoutFactory(installed);
 }
 
+// Fields dropped from the data tree are offered to the host as a palette click offers its
+// component: a raising create or validate event takes back all the drop made, a refusal frees
+// the refused ones, and a drop the host takes is selected and marks the layout modified.
+TEST_F(DesignWorkspaceTest, FieldsDroppedFromTheDataTreeAreOfferedToTheHostAndTakenBackWhenItRaises) {
+  const TppLayoutFactory* installed = ppLayoutFactory();
+  TppLayoutFactory plain;
+  ppSetLayoutFactory(&plain);
+  auto* pipeline = new TppRowsPipeline(&owner_);
+  pipeline->SetName("plPay");
+  pipeline->SetUserName("plPay");
+  pipeline->SetAutoCreateFields(false);
+  std::vector<TppField*> fields;
+  for (const char* alias : {"A", "B", "C"}) {
+    auto* field = new TppField(&owner_);
+    field->SetFieldName(alias);
+    field->SetFieldAlias(alias);
+    field->SetDataType(dtString);
+    field->SetDisplayWidth(4);
+    pipeline->AddField(field);
+    fields.push_back(field);
+  }
+  report_->SetDataPipeline(pipeline);
+  TppDesignerWindow* w = Open();
+  auto* tree = dynamic_cast<TppDataTreeWindow*>(w->FindComponent("DataTree"));
+  ASSERT_NE(tree, nullptr);
+  auto* outline = dynamic_cast<TppReportTreeWindow*>(w->FindComponent("ReportOutline"));
+  ASSERT_NE(outline, nullptr);
+  tree->Refresh();
+  tree->LayoutType = 1;
+  tree->CreateLabels = tree->CreateFields = true;
+  tree->ListView()->ClearSelection();
+  for (TppField* field : fields) tree->ListView()->FindItem(field)->SetSelected(true);
+
+  struct TCase {
+    const char* raise;
+    bool refuse;
+    std::size_t offered;  // components the create event saw
+  };
+  const TCase cases[] = {{"create", false, 1}, {"validate", false, 1}, {"", true, 6}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.raise) + (c.refuse ? "refuse" : ""));
+    listener_.Raise = c.raise;
+    listener_.Refuse = c.refuse;
+    listener_.Created.clear();
+    report_->SetModified(false);
+    const int components = owner_.ComponentCount();
+    const int nodes = outline->ObjectTree()->Items()->Count();
+    if (*c.raise) EXPECT_THROW(w->WorkspaceDragDrop(w->Workspace(), tree, 10, 80), Exception);
+    else w->WorkspaceDragDrop(w->Workspace(), tree, 10, 80);
+    TestKit::ProcessMessages();
+    EXPECT_EQ(listener_.Created.size(), c.offered);
+    EXPECT_EQ(footer_->GetObjectCount(), 0);
+    EXPECT_EQ(owner_.ComponentCount(), components);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_FALSE(report_->Modified());
+    EXPECT_EQ(outline->ObjectTree()->Items()->Count(), nodes) << "the outline keeps no node of them";
+  }
+  // Taken: a label and a field per field, selected, and the layout modified.
+  listener_.Raise.clear();
+  listener_.Refuse = false;
+  listener_.Created.clear();
+  w->WorkspaceDragDrop(w->Workspace(), tree, 10, 80);
+  EXPECT_EQ(listener_.Created.size(), 6u);
+  EXPECT_EQ(footer_->GetObjectCount(), 6);
+  EXPECT_EQ(Selected().size(), 6u);
+  EXPECT_TRUE(report_->Modified());
+  ppSetLayoutFactory(installed);
+}
+
 TEST_F(DesignWorkspaceTest, TheReportOutlineShowsTheFirstSelectedComponent) {
   TppLabel* a = AddLabel(header_, "A", 8, 8, 20, 10);
   TppLabel* b = AddLabel(header_, "B", 40, 8, 20, 10);

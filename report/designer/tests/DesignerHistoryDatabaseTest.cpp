@@ -131,4 +131,24 @@ TEST_F(DesignerHistoryDatabaseTest, ATableEntryClickedWhileStoringToAFileLoadsTh
   EXPECT_EQ(LabelNow()->Caption(), "Kept");
 }
 
+// The table finds a row by its name in any case: every name that opened the row is one entry;
+// a row of another name is an entry of its own.
+TEST_F(DesignerHistoryDatabaseTest, ATableLayoutOpenedByItsNameInAnotherCaseIsOneEntry) {
+  TppTemplate* tpl = report_->Template();
+  tpl->SetSaveTo(stDatabase);
+  for (const char* row : {"Journal", "Ledger"}) {
+    tpl->SetDescription(row);
+    tpl->Save();
+  }
+  TppDocHistory* history = window_->DocHistory();
+  for (const char* name : {"Journal", "Ledger", "journal", "JOURNAL"}) {
+    tpl->SetDescription(name);
+    window_->LoadReport(report_);
+  }
+  // "journal" took the older entry to the top; "JOURNAL" found it there.
+  ASSERT_EQ(history->GetCount(), 2);
+  EXPECT_EQ(history->GetName(0), "journal");
+  EXPECT_EQ(history->GetName(1), "Ledger");
+}
+
 }  // namespace designerhistorydatabasetest

@@ -282,4 +282,18 @@ TEST_F(DocHistoryTest, ALayoutStoredTwiceIsListedOnce) {
   EXPECT_EQ(Items(history_->GetMenuItemData(history_->GetMenuItem(0))), (std::vector<String>{"Journal", "1", "0"}));
 }
 
+// Database layouts are found by name in any case, so names alike in another case are one
+// entry, read from the list or added; a file of such a name is another layout.
+TEST_F(DocHistoryTest, DatabaseLayoutsNamedAlikeInAnotherCaseAreOneEntry) {
+  WriteIni("[Last Reports Accessed]\nMax=5\nR0=Payroll,0,0\nR1=PAYROLL,0,0\nR2=payroll,1,0\n");
+  Open();
+  EXPECT_EQ(FileMenu(), (std::vector<String>{"&New", "&Open...", "-", "&1 Payroll", "&2 payroll"}));
+  Add("Ledger", {"0", "0"});
+  Add("payROLL", {"0", "0"});
+  Add("LEDGER", {"0", "0"});
+  EXPECT_EQ(FileMenu(), (std::vector<String>{"&New", "&Open...", "-", "&1 LEDGER", "&2 payROLL", "&3 payroll"}));
+  Close();
+  EXPECT_EQ(ReadIni(), "[Last Reports Accessed]\nMax=5\nR0=LEDGER,0,0\nR1=payROLL,0,0\nR2=payroll,1,0\n");
+}
+
 }  // namespace

@@ -277,6 +277,11 @@ class TppDesignerWindow : public TppComponentDesigner {
   // A component of the pressed palette button's class at a workspace point; null when none
   // was made or it was refused.
   TppComponent* CreateComponentAt(Integer x, Integer y);
+  // Offers components the designer has just made to the host: its create event, then its
+  // validate event, per component. The refused ones are freed and the rest returned; when an
+  // event raises, every one of them is freed and the error passes on. Palette and data-tree
+  // drops both make components through here.
+  std::vector<TppComponent*> OfferNewComponents(const std::vector<TppComponent*>& aMade);
   // Whether components may be added (the Report's owner is no frame instance), warning if not.
   bool AllowsAdding();
   // Ends a mouse operation still running (closing, freeing).

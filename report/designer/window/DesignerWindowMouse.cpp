@@ -622,17 +622,23 @@ void TppDesignerWindow::WorkspaceDragDrop(TObject* Sender, TObject* Source, Inte
   std::vector<TppComponent*> created;
   BeginRefresh();
   try {
-    dataTree->CreateLayout(band, at.X, at.Y - band->GetSpTop(), created);
-    ClearSelection(false);
-    for (TppComponent* component : created) {
-      const TPoint topLeft = Point(component->spLeft(), band->GetSpTop() + component->spTop());
-      TppCustomRegion* region = RegionAt(band, topLeft);
-      if (region && static_cast<TppComponent*>(region) != component) component->SetRegion(region);
-      OnCreateComponent.CallIfAssigned(this, component);
-      AddToSelection(component);
+    try {
+      dataTree->CreateLayout(band, at.X, at.Y - band->GetSpTop(), created);
+      for (TppComponent* component : created) {
+        const TPoint topLeft = Point(component->spLeft(), band->GetSpTop() + component->spTop());
+        TppCustomRegion* region = RegionAt(band, topLeft);
+        if (region && static_cast<TppComponent*>(region) != component) component->SetRegion(region);
+      }
+    } catch (...) {
+      // What the layout made before it failed goes again.
+      for (auto it = created.rbegin(); it != created.rend(); ++it) delete *it;
+      throw;
     }
+    ClearSelection(false);
+    const std::vector<TppComponent*> kept = OfferNewComponents(created);
+    for (TppComponent* component : kept) AddToSelection(component);
     // New components are a change of the layout, to be saved like any other.
-    if (!created.empty()) NotifyModified();
+    if (!kept.empty()) NotifyModified();
   } catch (...) {
     EndRefresh();
     throw;

@@ -195,7 +195,6 @@ TppComponent* TppDesignerWindow::CreateComponentAt(Integer x, Integer y) {
   try {
     auto* component = dynamic_cast<TppComponent*>(ppCreateReportComponent(currentReport_, componentClass));
     if (component) {
-      bool valid = true;
       try {
         component->SetBand(band);
         component->SetSpLeft(x);
@@ -210,21 +209,23 @@ TppComponent* TppDesignerWindow::CreateComponentAt(Integer x, Integer y) {
         if (TppCustomRegion* region = RegionAt(band, Point(x, y))) component->SetRegion(region);
         // A subreport makes its child report here.
         component->InitNewComponent();
-        OnCreateComponent.CallIfAssigned(this, component);
-        OnValidateComponent.CallIfAssigned(this, component, valid);
       } catch (...) {
-        // A failed creation (the host's events may raise) takes back what it made.
+        // A failed creation takes back what it made.
         delete component;
         PressSelectButton();
         throw;
       }
-      component->RemoveFlags(ppcfBeingCreated);
-      if (valid) {
+      bool kept = false;
+      try {
+        kept = !OfferNewComponents({component}).empty();
+      } catch (...) {
+        PressSelectButton();
+        throw;
+      }
+      if (kept) {
         NotifyModified();
         AddToSelection(component);
         made = component;
-      } else {
-        delete component;
       }
       PressSelectButton();
     }
@@ -234,6 +235,29 @@ TppComponent* TppDesignerWindow::CreateComponentAt(Integer x, Integer y) {
   }
   EndRefresh();
   return made;
+}
+
+std::vector<TppComponent*> TppDesignerWindow::OfferNewComponents(const std::vector<TppComponent*>& aMade) {
+  std::vector<TppComponent*> kept;
+  std::size_t offered = 0;
+  try {
+    for (; offered < aMade.size(); ++offered) {
+      TppComponent* component = aMade[offered];
+      component->AddFlags(ppcfBeingCreated);
+      bool valid = true;
+      OnCreateComponent.CallIfAssigned(this, component);
+      OnValidateComponent.CallIfAssigned(this, component, valid);
+      component->RemoveFlags(ppcfBeingCreated);
+      if (valid) kept.push_back(component);
+      else delete component;
+    }
+  } catch (...) {
+    // A failed creation (the host's events may raise) takes back all it made, newest first.
+    for (std::size_t i = aMade.size(); i-- > 0;)
+      if (i >= offered || std::find(kept.begin(), kept.end(), aMade[i]) != kept.end()) delete aMade[i];
+    throw;
+  }
+  return kept;
 }
 
 void TppDesignerWindow::FinishMouseOperation() {

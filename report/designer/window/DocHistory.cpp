@@ -7,6 +7,7 @@
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/IniStorage.h"
+#include "report/foundation/ReportTypes.h"
 
 namespace {
 
@@ -30,6 +31,18 @@ bool SameLayout(const String& a, const String& b) {
   if (!AnsiSameText(a, b)) return false;
   std::error_code error;
   return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error) && !error;
+}
+
+// Whether an entry's data names a layout in the database (kind 0), as opening the entry reads it.
+bool InDatabase(const TStrings* aData) {
+  return aData && aData->Count() > 1 && StrToIntDef(aData->Strings(1), 0) == static_cast<Integer>(stDatabase);
+}
+
+// Two entries are one layout when their names are (see SameLayout); database layouts also when
+// the layout store's look-up finds one by the other's name: the same letters in any case.
+bool SameEntry(const String& aName, const TStrings* aData, const String& bName, const TStrings* bData) {
+  if (SameLayout(aName, bName)) return true;
+  return InDatabase(aData) && InDatabase(bData) && AnsiUpperCase(aName) == AnsiUpperCase(bName);
 }
 
 }  // namespace
@@ -144,7 +157,9 @@ void TppDocHistory::LoadFromStorage() {
     SplitItems(value, data.get());
     // A damaged list may name a layout twice: its most recent entry stands.
     const String name = data->Strings(0);
-    if (std::any_of(kept.begin(), kept.end(), [&](const auto& k) { return SameLayout(k->Strings(0), name); })) continue;
+    if (std::any_of(kept.begin(), kept.end(),
+                    [&](const auto& k) { return SameEntry(k->Strings(0), k.get(), name, data.get()); }))
+      continue;
     kept.push_back(std::move(data));
   }
   // Inserted from the last read to the first, so "R0" ends up as entry 0.
@@ -163,7 +178,7 @@ void TppDocHistory::SaveToStorage() {
 // --- Entries ------------------------------------------------------------------------------
 
 void TppDocHistory::AddDocument(const String& aName, TStrings* aData) {
-  const int index = IndexOfLayout(aName);
+  const int index = IndexOfLayout(aName, aData);
   if (index == 0) return;
   if (index > 0) DeleteEntry(index);
   InsertEntry(aName, aData);
@@ -172,9 +187,9 @@ void TppDocHistory::AddDocument(const String& aName, TStrings* aData) {
   UpdateCaptions();
 }
 
-int TppDocHistory::IndexOfLayout(const String& aName) const {
+int TppDocHistory::IndexOfLayout(const String& aName, const TStrings* aData) const {
   for (int i = 0; i < names_->Count(); ++i)
-    if (SameLayout(names_->Strings(i), aName)) return i;
+    if (SameEntry(names_->Strings(i), static_cast<const TStrings*>(data_->Objects(i)), aName, aData)) return i;
   return -1;
 }
 

@@ -1,7 +1,9 @@
 // TppDocHistory: the recently opened report layouts, shown as numbered items at the end of one
 // of the designer's menus and kept in the settings storage (section "Last Reports Accessed")
-// between runs. Entry 0 is the most recent. Names are compared as the file system compares them:
-// names that differ only in case are one entry only where they name one file.
+// between runs. Entry 0 is the most recent. Names are compared as the store holding the layout
+// compares them: file names that differ only in case are one entry only where they name one
+// file; database layouts named alike in any case are one entry, as the layout store's look-up
+// finds either by the other's name.
 //
 // `DocHistory.h`: `TppDocHistory`, the recent layouts under the File menu, kept in the settings
 // section "Last Reports Accessed". A stored "Max" above 99 is read (and saved) as 99, and at most
@@ -48,8 +50,8 @@ class TppDocHistory : public TPersistent {
 
  private:
   class TItemWatcher;
-  // The entry of the layout named; -1 when there is none.
-  int IndexOfLayout(const String& aName) const;
+  // The entry of the layout named (aData tells where it is stored); -1 when there is none.
+  int IndexOfLayout(const String& aName, const TStrings* aData) const;
   void InsertEntry(const String& aName, TStrings* aData);
   void DeleteEntry(int aIndex);
   void UpdateCaptions();
