@@ -415,6 +415,69 @@ TEST_F(QRJNDiaTest, ReportsOpenTheirPreviewAndTheDesignerOpensTheJournalLayout) 
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// The start-up form's Button4 opens Export Journal, its Designer button the journal's designer;
+// a component deleted there makes the layout modified, and closing the designer asks to save
+// it before Export Journal (whose form alone holds the layout) can be closed and lose it.
+// Cancel keeps the designer open; No closes it.
+TEST_F(QRJNDiaTest, ClosingTheDesignerAsksToSaveTheModifiedJournalLayout) {
+  TPrivateSettingsStorage settings("kovar-qrjndia-designer-save");
+  std::vector<String> prompts, others;
+  const TModalResult answers[] = {mrCancel, mrNo};
+  int designers = 0;
+  bool modified = false, openAfterCancel = false, journalShown = false;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) {
+      if (r.Text.rfind("Save changes to ", 0) != 0) {
+        others.push_back(r.Text);
+        return;
+      }
+      prompts.push_back(r.Text);
+      r.Result = answers[std::min<std::size_t>(prompts.size(), 2) - 1];
+      return;
+    }
+    if (r.Kind != mkForm) return;
+    if (r.Subject == QRJNDia) {
+      journalShown = true;
+      TestKit::Click(QRJNDia->Button1);
+      QRJNDia->SetModalResult(mrOk);
+      return;
+    }
+    auto* designer = dynamic_cast<TppDesignerWindow*>(r.Subject);
+    if (!designer) {
+      others.push_back(r.Subject->ClassName());
+      if (auto* other = dynamic_cast<TCustomForm*>(r.Subject)) other->SetModalResult(mrOk);
+      return;
+    }
+    ++designers;
+    TppCustomReport* report = designer->Report();
+    TppComponent* doomed = nullptr;
+    for (int b = 0; !doomed && b < report->BandCount(); ++b)
+      if (report->GetBand(b)->GetObjectCount() > 0) doomed = report->GetBand(b)->GetObject(0);
+    ASSERT_NE(doomed, nullptr);
+    report->SetModified(false);
+    designer->ClearSelection(false);
+    designer->AddToSelection(doomed);
+    TestKit::Focus(designer->HiddenEdit());
+    TestKit::PressKey(VK_DELETE);
+    modified = report->Modified();
+    // The close box: the modal loop asks the window whether it may close (Cancel: it stays);
+    // then closed again, asked once the responder is done (No: it closes).
+    openAfterCancel = !designer->CloseQuery();
+    designer->Perform(WM_CLOSE);
+  });
+  form->Edit1->SetText(journal);
+  TestKit::Click(form->Button4);
+  TestKit::ProcessMessages();
+  EXPECT_TRUE(journalShown);
+  EXPECT_TRUE(others.empty()) << others.front();
+  EXPECT_EQ(designers, 1);
+  EXPECT_TRUE(modified) << "the deletion is a change of the layout";
+  ASSERT_EQ(prompts.size(), 2u) << "asked on each close";
+  for (const String& prompt : prompts) EXPECT_EQ(prompt.rfind("Save changes to ", 0), 0u) << prompt;
+  EXPECT_TRUE(openAfterCancel);
+  EXPECT_EQ(QRJNDia, nullptr);
+}
+
 // The Preview tab of the journal's designer, before any print of the dialog: the journal's first
 // page from the rows of GLCOST, with no error box, and back on Design the layout is as it was.
 TEST_F(QRJNDiaTest, TheDesignersPreviewShowsTheJournalBeforeAnyPrint) {

@@ -215,6 +215,10 @@ TEST_F(DesignerWindowTest, ModulePagesStandFirstInTheTextOrderOfTheirPageOrder) 
   // Closing asks the pages in list order and stops at the first refusal: "Ten", registered
   // last, is not asked.
   TOrderPage::Refuser = "One";
+  // The layout is modified: the save prompt that follows the pages is answered No.
+  TModalResponderScope discard([](TModalRequest& r) {
+    if (r.Kind == mkMessage) r.Result = mrNo;
+  });
   EXPECT_FALSE(window_->NotifyModules(TppDesignPageMoment::CloseQuery));
   EXPECT_EQ(gAsked, (std::vector<std::string>{"Two", "One"}));
   gAsked.clear();
@@ -320,6 +324,10 @@ TEST_F(DesignerWindowTest, ClosingFromThePreviewRestoresTheLayoutBeforeThePagesA
   ASSERT_EQ(LabelNow()->Caption(), "Changed by the script");
   TLoadWatchLabel::Window = w;
   TLoadWatchLabel::Read = TLoadWatchLabel::ReadWhileShown = 0;
+  // The layout is modified: the save prompt that follows the pages is answered No.
+  TModalResponderScope discard([](TModalRequest& r) {
+    if (r.Kind == mkMessage) r.Result = mrNo;
+  });
   EXPECT_TRUE(w->CanClose());
   TLoadWatchLabel::Window = nullptr;
   TCaptionWatchPage::Form = nullptr;

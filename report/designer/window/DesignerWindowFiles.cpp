@@ -63,7 +63,11 @@ bool TppDesignerWindow::CanReplaceLayout() {
 }
 
 bool TppDesignerWindow::SavePrompt(TppCustomReport* aReport) {
-  if (!aReport || !aReport->SaveAsTemplate() || !aReport->Modified()) return true;
+  if (!aReport || !aReport->Modified()) return true;
+  // A subreport's layout without a template of its own is a part of its parent's, whose prompt
+  // covers it (its changes mark the parent modified). Any other modified layout asks, also one
+  // kept only in its program's form: closing that form would lose the work.
+  if (!aReport->SaveAsTemplate() && aReport->ParentReport() && aReport->ParentReport() != aReport) return true;
   TppTemplate* tpl = aReport->Template();
   if (tpl->GetDescription().empty()) tpl->SetDescription(ppLoadStr(571));
   String argument;
