@@ -188,6 +188,8 @@ TEST_F(JournalDataWorkspace, TheDatabaseSettingsOfferTheOpenCompanySelectedAndTh
   int dialogs = 0;
   journaltest::ShowDialog(company, "GEP", nullptr, [&](TQRJNDia& d) {
     TModalResponderScope inner([&](TModalRequest& r) {
+      // Closing the designer asks to save the layout if the visit changed it: not saved here.
+      if (r.Kind == mkMessage && r.Text.rfind("Save changes to ", 0) == 0) r.Result = mrNo;
       if (r.Kind != mkForm) return;
       if (auto* dialog = dynamic_cast<TdaDataSettingsDialog*>(r.Subject)) {
         ++dialogs;
@@ -348,9 +350,16 @@ TEST_F(JournalDataWorkspace, TheQueryWizardFromTheJournalsDataPageMakesAViewThat
   TPrivateSettingsStorage settings("kovar-journal-query-wizard");
   std::vector<String> shown, fields, messages;
   bool previewHasRows = false;
+  int savePrompts = 0;
   journaltest::ShowDialog(company, "GEP", nullptr, [&](TQRJNDia& d) {
     TdaDataManager* page = nullptr;
     TModalResponderScope inner([&](TModalRequest& r) {
+      // The new view modifies the layout: closing the designer asks to save it, answered No.
+      if (r.Kind == mkMessage && r.Text.rfind("Save changes to ", 0) == 0) {
+        ++savePrompts;
+        r.Result = mrNo;
+        return;
+      }
       if (r.Kind == mkMessage) messages.push_back(r.Text);
       if (r.Kind != mkForm) return;
       if (auto* gallery = dynamic_cast<TppNewDialog*>(r.Subject)) {
@@ -406,6 +415,7 @@ TEST_F(JournalDataWorkspace, TheQueryWizardFromTheJournalsDataPageMakesAViewThat
   });
   EXPECT_EQ(shown, (Lines{"New", "Query Wizard", "Preview"}));
   EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_EQ(savePrompts, 1);
   // "All Fields" of EMPLOYEE on the wizard's first visit, listed by their names.
   EXPECT_GT(fields.size(), 10u);
   EXPECT_NE(std::find(fields.begin(), fields.end(), "EMP_NO"), fields.end());
