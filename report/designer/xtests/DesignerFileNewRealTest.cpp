@@ -3,7 +3,10 @@
 // the window's report into a label layout that its saved layout keeps.
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <memory>
 
 #include "platform/gui/Button.h"
@@ -34,6 +37,15 @@ template <class T>
 T* ShownModal() {
   auto* form = dynamic_cast<T*>(Screen->ActiveForm());
   return form && form->FormState().Contains(fsModal) && OnScreen(form) ? form : nullptr;
+}
+
+// The No button of the shown box that asks to save a changed layout; null while none shows.
+QAbstractButton* SavePromptNo() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box || !box->isVisible() || !box->text().startsWith(QStringLiteral("Save changes to "))) return nullptr;
+  for (QAbstractButton* button : box->buttons())
+    if (button->property("kovarResult").toInt() == mrNo) return button;
+  return nullptr;
 }
 
 // The centre of the gallery's row with the caption, as the list's own view places it.
@@ -74,6 +86,12 @@ TEST_F(DesignerFileNewRealTest, LabelTemplatesFromFileNewMakeThreeColumnsOfOneIn
                   .Do([] { WaitOutDoubleClickTime(); })
                   .Click([&] { return GalleryRow(gallery->lvwWizards, "Label Templates"); })
                   .Click([&] { return GalleryRow(gallery->lvwWizards, "Label Templates"); })
+                  // The window's layout is unsaved: replacing it asks to save it first; No goes on.
+                  .WaitFor([&] { return SavePromptNo() != nullptr || ShownModal<TppLabelTemplateWizardDialog>(); },
+                           "the save prompt or the label wizard up")
+                  .Do([&] {
+                    if (QAbstractButton* no = SavePromptNo()) EXPECT_TRUE(Click(no->mapToGlobal(no->rect().center())));
+                  })
                   .WaitFor([&] { return (wizard = ShownModal<TppLabelTemplateWizardDialog>()) != nullptr; },
                            "the label wizard up")
                   .WaitFor([&] { return wizard->lbxLabels->Items()->IndexOf(stock) >= 0; }, "the stock listed")
