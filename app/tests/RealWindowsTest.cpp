@@ -7,6 +7,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QScreen>
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
@@ -382,6 +383,12 @@ TEST_F(PayrollRealModalTest, EscapeClosesTheJournalPreviewRightAfterItOpens) {
   ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
 }
 
+// The box that asks to save a changed layout when its designer closes, which the steps answer.
+bool IsLayoutSavePrompt(QDialog* aBox) {
+  auto* box = qobject_cast<QMessageBox*>(aBox);
+  return box && box->text().startsWith(QStringLiteral("Save changes to "));
+}
+
 // Fails the test for every modal box that shows while it lives, with the box's texts, and
 // closes the box so that the loop under it goes on.
 class UnexpectedBoxes {
@@ -389,7 +396,7 @@ class UnexpectedBoxes {
   UnexpectedBoxes() {
     timer_.callOnTimeout([] {
       auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!box) return;
+      if (!box || IsLayoutSavePrompt(box)) return;
       std::string texts;
       for (QLabel* label : box->findChildren<QLabel*>()) texts += " \"" + label->text().toStdString() + "\"";
       ADD_FAILURE() << "a box \"" << box->windowTitle().toStdString() << "\" showed:" << texts;
@@ -495,8 +502,25 @@ TEST_F(PayrollRealModalTest, TheDesignerButtonOpensTheJournalLayoutAndItsCloseBo
           ASSERT_TRUE(SendKeys("Delete"));
           EXPECT_TRUE(WaitUntil([&] { return !dialog->FindComponent("ppJournalTitle15"); })) << "Delete deleted the label";
 
+          // The deletion changed the layout: the close box asks to save it, and No (clicked) closes.
+          // The prompt runs its own modal loop under the click: answered from the timer's steps.
+          StepsWhen answer(
+              [] {
+                auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                return box && box->isVisible() && IsLayoutSavePrompt(box);
+              },
+              [] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QAbstractButton* no = nullptr;
+                for (QAbstractButton* button : box->buttons())
+                  if (button->property("kovarResult").toInt() == mrNo) no = button;
+                ASSERT_NE(no, nullptr) << "the prompt offers No";
+                ASSERT_TRUE(Click(CentreOf(no)));
+                EXPECT_TRUE(WaitUntil([&] { return !box->isVisible(); })) << "No closed the prompt";
+              });
           ASSERT_TRUE(Click(CloseBoxOf(window)));
           EXPECT_TRUE(WaitUntil([&] { return designer->ModalResult() != mrNone; })) << "the close box closed it";
+          EXPECT_TRUE(answer.Ran()) << "closing asked to save the changed layout";
         });
     ASSERT_TRUE(Click(CentreOf(dialog->Button1->Widget())));
     ASSERT_TRUE(WaitUntil([&] { return designerSteps.Ran() && !dialog->ppDesigner1->DesignerWindow(); }));
