@@ -5,8 +5,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "report/dataaccess/DataViewDialogs.h"
+#include "report/engine/DataPipeline.h"
 
 class TFont;
 class TppReport;
@@ -27,8 +29,23 @@ class TDataViewPreview : public TdaCustomPreviewDataDialog {
   TppReport* Report() const { return report_; }
 
  private:
+  // Where a pipeline of the view's module stood before the preview readied and traversed it.
+  struct PipelinePlace {
+    TppDataPipeline* Pipeline = nullptr;
+    bool Active = false;
+    TppBookmark Bookmark;
+    TppBookmark CurrentRecordBookmark;
+    Integer RecordIndex = 0;
+    Integer TraversalCount = 0;
+    TppDataPipelineState State = 0;
+  };
+  void SavePlaces(TdaCustomDataView* aDataView);
+  // Every pipeline that was open back where it stood, masters before their details.
+  void RestorePlaces();
+
   TppReport* report_ = nullptr;  // owned as a component
   std::unique_ptr<TFont> font_;
+  std::vector<PipelinePlace> places_;
 };
 
 void RegisterDataViewPreview();
