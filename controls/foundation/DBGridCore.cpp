@@ -694,8 +694,9 @@ void TwwCustomDBGrid::Scroll(Integer Distance) {
       }
     }
   }
+  // What changed is painted at the event loop's next turn, once for all the scrolls of that
+  // turn: paging through many rows paints only the page it ends on.
   if (std::abs(Distance) <= VisibleRowCount()) {
-    if (Visible() && !rowChangePending_) Update();
     if (Distance != 0) DoTopRowChanged();
     CheckRowChanged();
   }
