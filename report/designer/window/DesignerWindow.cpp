@@ -380,10 +380,13 @@ void TppDesignerWindow::UpdateCaption() {
   String caption = baseCaption_;
   if (report_) {
     if (report_->IsDesigning()) caption += " - " + report_->Name();
-    if (report_->SaveAsTemplate()) {
+    // A layout opened from or saved to a file is named after it, whether or not the report keeps
+    // its layout as a template.
+    TppTemplate* tpl = report_->Template();
+    if (report_->SaveAsTemplate() || (tpl->SaveTo() == stFile && !tpl->FileName().empty())) {
       caption += ": ";
-      caption += report_->Template()->GetDescription();
-      if (report_->Template()->IsReadOnly()) {
+      caption += tpl->GetDescription();
+      if (tpl->IsReadOnly()) {
         caption += " ";
         caption += ppLoadStr(685);
       }
