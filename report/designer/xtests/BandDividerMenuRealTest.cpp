@@ -29,16 +29,6 @@ class BandDividerMenuRealTest : public DesignerRealBench {
   }
 };
 
-// The entry of the shown menu named like the item's caption, accelerators aside.
-QPoint Entry(TMenuItem* aItem) {
-  QMenu* menu = ShownMenu();
-  if (!menu || !aItem) return QPoint(-1, -1);
-  const QString caption = detail::Cp1252ToQString(aItem->Caption()).remove('&');
-  for (QAction* action : menu->actions())
-    if (action->isVisible() && action->text().remove('&') == caption)
-      return menu->mapToGlobal(menu->actionGeometry(action).center());
-  return QPoint(-1, -1);
-}
 
 TEST_F(BandDividerMenuRealTest, TheDetailDividersMenuSwitchesTheDetailBandsHeightKind) {
   TppBand* footer = report_->FindBand(ppBandKindNo::Footer);
@@ -61,7 +51,7 @@ TEST_F(BandDividerMenuRealTest, TheDetailDividersMenuSwitchesTheDetailBandsHeigh
                     ++menusShown;
                     if (TMenuItem* item = menu->ItemByName("StaticHeight")) checkedStatic = item->Checked();
                   })
-                  .Click([&] { return Entry(dynamicHeight); })
+                  .Click(ShownMenuEntry(dynamicHeight))
                   .WaitFor([] { return ShownMenu() == nullptr; }, "the menu closes")
                   .Run());
   // No second menu follows the first.

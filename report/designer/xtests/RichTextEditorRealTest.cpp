@@ -42,16 +42,6 @@ class RichTextEditorRealTest : public DesignerRealBench {
   }
 };
 
-// The entry of the shown popup menu captioned like the item (accelerators aside).
-QPoint PopupEntry(TMenuItem* aItem) {
-  QMenu* menu = ShownMenu();
-  if (!menu || !aItem) return QPoint(-1, -1);
-  const QString caption = detail::Cp1252ToQString(aItem->Caption()).remove('&');
-  for (QAction* action : menu->actions())
-    if (action->isVisible() && action->text().remove('&') == caption)
-      return menu->mapToGlobal(menu->actionGeometry(action).center());
-  return QPoint(-1, -1);
-}
 
 TEST_F(RichTextEditorRealTest, EditOpensTheEditorWithItsMenuBarItsToolbarAboveTheTextAndItsOwnTitle) {
   auto* text = new TppRichText(&owner_);
@@ -75,7 +65,7 @@ TEST_F(RichTextEditorRealTest, EditOpensTheEditorWithItsMenuBarItsToolbarAboveTh
   EXPECT_TRUE(TSequence()
                   .Click([&] { return Middle(text); }, mbRight)
                   .WaitFor([] { return ShownMenu() != nullptr; }, "the rich text's menu up")
-                  .Click([&] { return PopupEntry(edit); })
+                  .Click(ShownMenuEntry(edit))
                   .WaitFor(
                       [&] {
                         editor = dynamic_cast<TppRTFEditor*>(Screen->ActiveForm());
