@@ -31,13 +31,76 @@ TDataViewPreview::TDataViewPreview(TComponent* aOwner)
 
 // The pipeline is the view's: the report lets go of it before the form goes.
 TDataViewPreview::~TDataViewPreview() {
+  RestorePlaces();
   report_->SetDataPipeline(nullptr);
+}
+
+void TDataViewPreview::SavePlaces(TdaCustomDataView* aDataView) {
+  RestorePlaces();
+  std::vector<TdaCustomDataView*> views;
+  if (TdaDataModule* module = aDataView->DataModule()) {
+    for (int i = 0; i < module->DataViewCount(); ++i)
+      if (TdaCustomDataView* view = module->GetDataView(i)) views.push_back(view);
+  } else {
+    views.push_back(aDataView);
+  }
+  for (TdaCustomDataView* view : views)
+    for (int i = 0; i < view->DataPipelineCount(); ++i) {
+      TppDataPipeline* pipeline = view->GetDataPipeline(i);
+      if (!pipeline) continue;
+      PipelinePlace place;
+      place.Pipeline = pipeline;
+      place.Active = view->Active() && pipeline->GetActive();
+      if (place.Active) place.Bookmark = pipeline->GetBookmark();
+      place.CurrentRecordBookmark = pipeline->CurrentRecordBookmark();
+      place.RecordIndex = pipeline->RecordIndex();
+      place.TraversalCount = pipeline->TraversalCount();
+      place.State = pipeline->State();
+      places_.push_back(place);
+    }
+  // A master goes back first: its move takes its details to their first record, which their
+  // own places then correct.
+  auto depth = [](TppDataPipeline* aPipeline) {
+    int levels = 0;
+    for (TppDataPipeline* master = aPipeline->MasterDataPipeline(); master && levels <= 64;
+         master = master->MasterDataPipeline())
+      ++levels;
+    return levels;
+  };
+  std::stable_sort(places_.begin(), places_.end(), [&](const PipelinePlace& a, const PipelinePlace& b) {
+    return depth(a.Pipeline) < depth(b.Pipeline);
+  });
+}
+
+void TDataViewPreview::RestorePlaces() {
+  std::vector<PipelinePlace> places;
+  places.swap(places_);
+  for (PipelinePlace& place : places) {
+    TppDataPipeline* pipeline = place.Pipeline;
+    // A view the preview opened stays open, as a print of the layout leaves it: a closed
+    // pipeline stands nowhere to go back to.
+    if (!place.Active || !pipeline->GetActive()) continue;
+    // The record index first: a master's details follow its move against the index it stood on
+    // (none at all when no report had moved it, so they show every row).
+    pipeline->SetRecordIndex(place.RecordIndex);
+    pipeline->SetTraversalCount(place.TraversalCount);
+    pipeline->GotoBookmark(place.Bookmark);
+    pipeline->FreeBookmark(place.Bookmark);
+    pipeline->SetCurrentRecordBookmark(place.CurrentRecordBookmark);
+    pipeline->RemoveStateFlags(ppdaAllStates);
+    pipeline->AddStateFlags(place.State);
+    pipeline->SetRecordIndex(place.RecordIndex);
+    pipeline->SetTraversalCount(place.TraversalCount);
+  }
 }
 
 void TDataViewPreview::SetDataView(TdaCustomDataView* aDataView) {
   TdaCustomPreviewDataDialog::SetDataView(aDataView);
   if (!aDataView) return;
   SetCaption("Preview: " + aDataView->GetDescription());
+  // The preview is a look at the view: every pipeline of its module ends where it stood, so the
+  // layout's own report, and a detail previewed again, read from the same places.
+  SavePlaces(aDataView);
   // The views get ready as for a print of their own report: a view out of step with its query
   // takes it (and with it its pipeline's fields), and a detail's master opens with it.
   if (TdaDataModule* module = aDataView->DataModule()) {
@@ -99,8 +162,17 @@ void TDataViewPreview::PlaceColumns(const std::vector<TColumn>& aColumns, TppBan
 }
 
 TModalResult TDataViewPreview::ShowModal() {
-  if (!report_->DataPipeline()) return mrCancel;
-  report_->Print();
+  if (!report_->DataPipeline()) {
+    RestorePlaces();
+    return mrCancel;
+  }
+  try {
+    report_->Print();
+  } catch (...) {
+    RestorePlaces();
+    throw;
+  }
+  RestorePlaces();
   return mrOk;
 }
 

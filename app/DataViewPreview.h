@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "report/dataaccess/DataViewDialogs.h"
+#include "report/engine/DataPipeline.h"
 
 class TFont;
 class TppBand;
@@ -38,8 +39,23 @@ class TDataViewPreview : public TdaCustomPreviewDataDialog {
   // Left to right across the page; a column that would pass the right edge starts a new row.
   void PlaceColumns(const std::vector<TColumn>& aColumns, TppBand* aHeader, TppBand* aDetail);
 
+  // Where a pipeline of the view's module stood before the preview readied and traversed it.
+  struct PipelinePlace {
+    TppDataPipeline* Pipeline = nullptr;
+    bool Active = false;
+    TppBookmark Bookmark;
+    TppBookmark CurrentRecordBookmark;
+    Integer RecordIndex = 0;
+    Integer TraversalCount = 0;
+    TppDataPipelineState State = 0;
+  };
+  void SavePlaces(TdaCustomDataView* aDataView);
+  // Every pipeline that was open back where it stood, masters before their details.
+  void RestorePlaces();
+
   TppReport* report_ = nullptr;  // owned as a component
   std::unique_ptr<TFont> font_;
+  std::vector<PipelinePlace> places_;
 };
 
 void RegisterDataViewPreview();

@@ -1,7 +1,12 @@
 // The table component against plain engine calls: a walk of a million rows reading three
-// fields, and FindKey + Edit + Post cycles on a table with two indexes.
+// fields, and FindKey + Edit + Post cycles on a table with two indexes. Before timing, each walk's
+// rows and sums are checked against the table as built and against the other walk's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "adsdb/AdsTable.h"
@@ -18,11 +23,12 @@ constexpr int kCycles = 100000;
 std::string Code(int i) { return detail::PermutedCode(i, kRows); }
 
 // Counted across both edit benchmarks and all their repetitions, so every cycle stores an amount
-// the row does not hold yet and its AMOUNT index entry really moves.
-int NextRound() {
+// the row does not hold yet and its AMOUNT index entry really moves. Round() is the last one.
+int& Round() {
   static int round = 0;
-  return ++round;
+  return round;
 }
+int NextRound() { return ++Round(); }
 
 // A million rows with two indexes, built once per process. Each AMOUNT is the row's number, close
 // to what the edit cycles store, so the first timed round does not pay for reshaping its index.
@@ -43,6 +49,39 @@ BenchFolder& Big() {
   return folder;
 }
 
+// What a walk read: the rows, the sum of the codes' numbers (a permutation of 0 .. kRows-1), the
+// rows whose NAME is "NAME" and the sum of AMOUNT. Both walks read the same and compare with it.
+struct WalkSums {
+  long long rows = 0, codes = 0, names = 0, amounts = 0;
+  bool operator==(const WalkSums&) const = default;
+  std::string Text() const {
+    return std::to_string(rows) + " rows, codes " + std::to_string(codes) + ", names " + std::to_string(names) +
+           ", amounts " + std::to_string(amounts);
+  }
+};
+
+// The first walk's sums, which the other must match.
+std::optional<WalkSums>& FirstWalk() {
+  static std::optional<WalkSums> sums;
+  return sums;
+}
+
+// Checked outside the timed loop: the rows, codes and names are known from the build; AMOUNT is
+// the row number until an edit benchmark stores other amounts, and then the other walk's.
+bool CheckWalk(benchmark::State& state, const WalkSums& sums) {
+  const long long rows = kRows;
+  std::string wrong;
+  if (sums.rows != rows || sums.codes != rows * (rows - 1) / 2 || sums.names != rows) wrong = "read ";
+  else if (FirstWalk() && !(*FirstWalk() == sums)) wrong = "read other values than the first walk's " + FirstWalk()->Text() + ": ";
+  else if (Round() == 0 && sums.amounts != rows * (rows + 1) / 2) wrong = "read other amounts: ";
+  if (wrong.empty()) {
+    FirstWalk() = sums;
+    return true;
+  }
+  state.SkipWithError((wrong + sums.Text()).c_str());
+  return false;
+}
+
 void TableWalk(benchmark::State& state) {
   BenchFolder& f = Big();
   TAdsTable table;
@@ -52,15 +91,19 @@ void TableWalk(benchmark::State& state) {
   TField* code = table.FieldByName("CODE");
   TField* name = table.FieldByName("NAME");
   TField* amount = table.FieldByName("AMOUNT");
-  for (auto _ : state) {
-    long rows = 0, sum = 0;
+  auto walk = [&] {
+    WalkSums sums;
     for (table.First(); !table.Eof(); table.Next()) {
-      sum += static_cast<long>(code->AsString().size() + name->AsString().size()) + amount->AsInteger();
-      ++rows;
+      sums.codes += std::strtol(code->AsString().c_str() + 1, nullptr, 10);
+      sums.names += name->AsString() == "NAME";
+      sums.amounts += amount->AsInteger();
+      ++sums.rows;
     }
-    benchmark::DoNotOptimize(sum);
-    state.counters["rows"] = static_cast<double>(rows);
-  }
+    return sums;
+  };
+  if (!CheckWalk(state, walk())) return;
+  for (auto _ : state) benchmark::DoNotOptimize(walk());
+  state.counters["rows"] = kRows;
   state.counters["peak_rss_mb"] = detail::PeakRssMb();
 }
 
@@ -70,27 +113,35 @@ void EngineWalk(benchmark::State& state) {
   // A field read into a buffer too small for its text fails, and the failure path would be
   // timed instead of the read: every result is checked.
   bool failed = false;
+  char text[16];
   auto read = [&](const char* field) {
-    UNSIGNED8 text[16];
-    UNSIGNED32 len = sizeof text;
-    failed |= AdsGetField(t, field, text, &len, 0) != AE_SUCCESS;
-    return static_cast<long>(len) + text[0];
+    UNSIGNED32 len = sizeof text - 1;
+    failed |= AdsGetField(t, field, reinterpret_cast<UNSIGNED8*>(text), &len, 0) != AE_SUCCESS;
+    text[std::min<UNSIGNED32>(len, sizeof text - 1)] = 0;
+    return len;
   };
-  for (auto _ : state) {
-    long rows = 0, sum = 0;
+  auto walk = [&] {
+    WalkSums sums;
     UNSIGNED16 eof = 0;
     AdsGotoTop(t);
     AdsAtEOF(t, &eof);
     while (!eof) {
-      sum += read("CODE") + read("NAME") + read("AMOUNT");
-      ++rows;
+      read("CODE");
+      sums.codes += std::strtol(text + 1, nullptr, 10);
+      const UNSIGNED32 length = read("NAME");
+      sums.names += length >= 4 && std::strncmp(text, "NAME", 4) == 0 && std::strspn(text + 4, " ") == length - 4;
+      read("AMOUNT");
+      sums.amounts += std::strtol(text, nullptr, 10);
+      ++sums.rows;
       AdsSkip(t, 1);
       AdsAtEOF(t, &eof);
     }
-    benchmark::DoNotOptimize(sum);
-    state.counters["rows"] = static_cast<double>(rows);
-  }
+    return sums;
+  };
+  if (CheckWalk(state, walk()) && !failed)
+    for (auto _ : state) benchmark::DoNotOptimize(walk());
   if (failed) state.SkipWithError("A field read failed.");
+  state.counters["rows"] = kRows;
   state.counters["peak_rss_mb"] = detail::PeakRssMb();
   AdsCloseTable(t);
 }
@@ -152,4 +203,3 @@ BENCHMARK(TableWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(EngineWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(TableFindEditPost)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(EngineFindEditPost)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_MAIN();

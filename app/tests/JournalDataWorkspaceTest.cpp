@@ -343,6 +343,109 @@ TEST_F(JournalDataWorkspace, ALayoutsViewsReadTheCompanyTheProgramHasOpen) {
   EXPECT_NE(std::find(printed.begin(), printed.end(), "CC400"), printed.end());
 }
 
+// Where a pipeline stands: open or not, its record, its state flags and the key of its record.
+struct PipelinePlace {
+  bool active = false;
+  Integer record = 0;
+  int state = 0;
+  String key;
+  bool operator==(const PipelinePlace&) const = default;
+};
+
+std::vector<PipelinePlace> PlacesOf(TdaDataModule* aModule, std::initializer_list<const char*> aKeys) {
+  std::vector<PipelinePlace> places;
+  const char* const* key = aKeys.begin();
+  for (int i = 0; i < aModule->DataViewCount(); ++i, ++key) {
+    TppDataPipeline* pipeline = aModule->GetDataView(i)->GetDataPipeline(0);
+    PipelinePlace place;
+    place.active = pipeline->GetActive();
+    place.record = pipeline->RecordIndex();
+    place.state = pipeline->State();
+    if (place.active && !pipeline->CursorEOF()) place.key = VarToStr(pipeline->GetFieldValue(*key));
+    places.push_back(place);
+  }
+  return places;
+}
+
+// A saved layout read from its file: an EMPLOYEE view, a GLCOST view linked to it and a crosstab
+// over the GLCOST view, which the report does not traverse by its master. A view's Preview tool
+// prints the view as a report of its own; afterwards every pipeline stands where it stood, so the
+// layout prints its crosstab over every GLCOST row again, and the linked view's own preview shows
+// the same rows each time.
+TEST_F(JournalDataWorkspace, AViewsPreviewLeavesEveryPipelineAsItFoundIt) {
+  TPrivateSettingsStorage settings("kovar-journal-view-preview");
+  std::filesystem::create_directories(settings.Root());
+  const String file = (settings.Root() / "ledger.rtm").string();
+  InARun([&] {
+    CompanyReport r;
+    BuildLedger(r);
+    r.report->Template()->SetFileName(file);
+    r.report->Template()->SaveToFile();
+  });
+  Cells sums;
+  std::vector<Cells> printedCells;
+  std::vector<Lines> previews;
+  std::vector<std::vector<PipelinePlace>> before, after;
+  InARun([&] {
+    sums = DatabaseSums();
+    TForm form(nullptr);
+    form.SetName("Form1");
+    auto* report = new TppReport(&form);
+    report->SetName("ppReport1");
+    report->Template()->SetFileName(file);
+    report->Template()->LoadFromFile();
+    TdaDataModule* module = TdaDataModule::FindDataModule(report);
+    TppCrossTab* crossTab = FindCrossTab(&form);
+    ASSERT_TRUE(module && crossTab && module->DataViewCount() == 2);
+    TModalResponderScope responder([&](TModalRequest& request) {
+      auto* preview = dynamic_cast<TppPrintPreview*>(request.Subject);
+      if (request.Kind != mkForm || !preview) return;
+      previews.push_back(ShownTexts(preview->Viewer()));
+      preview->SetModalResult(mrOk);
+    });
+    auto print = [&] {
+      report->Reset();
+      PrintedTexts(report, &form);
+      printedCells.push_back(CrossTabCells(crossTab));
+    };
+    auto previewView = [&](int aView) {
+      before.push_back(PlacesOf(module, {"EMP_NO", "EMPCODE"}));
+      module->GetDataView(aView)->Preview();
+      after.push_back(PlacesOf(module, {"EMP_NO", "EMPCODE"}));
+    };
+    previewView(1);  // the views still closed
+    print();
+    previewView(0);
+    print();
+    previewView(1);
+    previewView(1);
+    print();
+  });
+  const Cells grid = FullGrid(sums);
+  ASSERT_EQ(printedCells.size(), 3u);
+  EXPECT_EQ(printedCells[0], grid) << "the crosstab at first";
+  EXPECT_EQ(printedCells[1], grid) << "the crosstab after the master view's preview";
+  EXPECT_EQ(printedCells[2], grid) << "the crosstab after the linked view's previews";
+  ASSERT_EQ(before.size(), 4u);
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_FALSE(before[0][0].active || before[0][1].active) << "closed before the first preview";
+  // The first preview opens the closed views, as a print of the layout would; the others find
+  // them open and leave each where it stood.
+  for (std::size_t i = 1; i < before.size(); ++i)
+    for (std::size_t v = 0; v < before[i].size(); ++v) {
+      EXPECT_TRUE(before[i][v].active) << "preview " << i << ", view " << v;
+      EXPECT_EQ(after[i][v].record, before[i][v].record) << "preview " << i << ", view " << v;
+      EXPECT_EQ(after[i][v].state, before[i][v].state) << "preview " << i << ", view " << v;
+      EXPECT_EQ(after[i][v].key, before[i][v].key) << "preview " << i << ", view " << v;
+    }
+  ASSERT_EQ(previews.size(), 4u);
+  for (const char* employee : {"SGPS001", "SGPS002", "SGPS010"})
+    EXPECT_NE(std::find(previews[0].begin(), previews[0].end(), employee), previews[0].end()) << employee;
+  EXPECT_NE(std::find(previews[1].begin(), previews[1].end(), "Orla Vintner"), previews[1].end()) << "the master's rows";
+  EXPECT_EQ(previews[2], previews[0]) << "the linked view after the master's preview";
+  EXPECT_EQ(previews[3], previews[0]) << "the linked view previewed again";
+}
+
 // From the journal's Designer: the Data page, File > New, the "Query Wizard" of the New dialog
 // over EMPLOYEE chosen by a double click, Finish; the view's window lists its fields, and its
 // Preview tool shows the company's rows in the program's preview.

@@ -509,6 +509,40 @@ TEST_F(QRJNDiaTest, TheDesignersPreviewShowsTheJournalBeforeAnyPrint) {
   EXPECT_TRUE(backOnDesign);
 }
 
+// The journal's layout saved to a file and opened again from it: the designer's caption names the
+// file each time, though the journal does not keep its layout as a template.
+TEST_F(QRJNDiaTest, TheDesignersCaptionNamesTheLayoutFileSavedAndOpened) {
+  TPrivateSettingsStorage settings("kovar-qrjndia-designer-caption");
+  const String file = (settings.Root() / "journal.rtm").string();
+  std::vector<String> dialogs, messages, captions;
+  String before;
+  ShowDialog(journal, "GEP", nullptr, [&](TQRJNDia& d) {
+    TModalResponderScope inner([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) messages.push_back(r.Text);
+      if (r.Kind == mkFileSave || r.Kind == mkFileOpen) {
+        dialogs.push_back(r.Kind == mkFileSave ? "save" : "open");
+        r.Value = file;
+        r.Result = mrOk;
+        return;
+      }
+      auto* designer = dynamic_cast<TppDesignerWindow*>(r.Subject);
+      if (r.Kind != mkForm || !designer) return;
+      before = designer->Caption();
+      for (const char* item : {"mniFileSaveAs", "mniFileOpen"}) {
+        designer->MenuItemNamed("mniFile")->Click();
+        designer->MenuItemNamed(item)->Click();
+        captions.push_back(designer->Caption());
+      }
+      designer->Perform(WM_CLOSE);
+    });
+    TestKit::Click(d.Button1);
+  });
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_EQ(dialogs, (std::vector<String>{"save", "open"}));
+  EXPECT_EQ(before, "DozudoDeduzuv");
+  EXPECT_EQ(captions, (std::vector<String>{"DozudoDeduzuv: " + file, "DozudoDeduzuv: " + file}));
+}
+
 // After start-up every designer dialog the libraries register answers its concrete class,
 // though the payroll program names none of them.
 TEST(PayrollDesignerStartup, TheDesignerDialogsAreRegistered) {

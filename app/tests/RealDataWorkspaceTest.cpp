@@ -420,9 +420,16 @@ void InTheJournalDesigner(const std::string& aFolder, const std::function<void(J
   EXPECT_TRUE(designerShown) << "the journal's designer";
 }
 
+// A click that reaches the window before it takes input is lost on a loaded display: the tab is
+// clicked again, out of double-click time, until its page shows.
 void ShowPage(TppDesignerWindow* aWindow, TTabSheet* aSheet, const char* aWhat) {
-  ASSERT_TRUE(Click(TabCentre(aWindow->pgcDesigner, aSheet)));
-  ASSERT_TRUE(WaitUntil([&] { return aWindow->pgcDesigner->ActivePage() == aSheet; })) << aWhat;
+  const auto shown = [&] { return aWindow->pgcDesigner->ActivePage() == aSheet; };
+  for (int attempt = 0; attempt < 3 && !shown(); ++attempt) {
+    WaitOutDoubleClickTime();
+    ASSERT_TRUE(Click(TabCentre(aWindow->pgcDesigner, aSheet)));
+    WaitUntil(shown, kPatienceMs / 3);
+  }
+  ASSERT_TRUE(shown()) << aWhat;
 }
 
 // An item of the designer's menu bar menu, chosen by the pointer.

@@ -694,8 +694,11 @@ void TwwCustomDBGrid::Scroll(Integer Distance) {
       }
     }
   }
+  // A move inside the rows in view is painted at once, as the controls over the cells expect;
+  // what a scroll changed is painted at the event loop's next turn, once for all the scrolls
+  // of that turn: paging through many rows paints only the page it ends on.
   if (std::abs(Distance) <= VisibleRowCount()) {
-    if (Visible() && !rowChangePending_) Update();
+    if (Distance == 0 && Visible() && !rowChangePending_) Update();
     if (Distance != 0) DoTopRowChanged();
     CheckRowChanged();
   }

@@ -54,7 +54,10 @@ TwwDataSetCore::TwwDataSetCore(TBDEDataSet& dataSet, TFilterKind kind)
       controlType_(std::make_unique<TStringList>()),
       lookupFields_(std::make_unique<TStringList>()),
       lookupLinks_(std::make_unique<TStringList>()),
-      pictureMasks_(std::make_unique<TStringList>()) {}
+      pictureMasks_(std::make_unique<TStringList>()) {
+  for (TStringList* lines : {controlType_.get(), lookupFields_.get(), lookupLinks_.get()})
+    lines->SetOnChange([this](TObject*) { linesChanged_ = true; });
+}
 
 TwwDataSetCore::~TwwDataSetCore() = default;
 
@@ -116,11 +119,19 @@ void TwwDataSetCore::AfterDataEvent(TDataEvent event) {
 }
 
 void TwwDataSetCore::PruneLists() {
+  // A list in the middle of an update has not said yet that it changed.
+  const bool updating = controlType_->UpdateCount() > 0 || lookupFields_->UpdateCount() > 0 ||
+                        lookupLinks_->UpdateCount() > 0;
+  if (!linesChanged_ && !updating && dataSet_.FieldCount() == prunedFieldCount_) return;
+  prunedFieldCount_ = dataSet_.FieldCount();
   PruneFieldLists(&dataSet_, lookupFields_.get(), lookupLinks_.get(), controlType_.get());
+  splitLookups_ = SplitLookupLines(lookupFields_.get(), lookupLinks_.get());
+  linesChanged_ = updating;
 }
 
 void TwwDataSetCore::CalcLookups() {
-  CalcLookupFields(&dataSet_, lookupFields_.get(), lookupLinks_.get(), lookupTables_);
+  PruneLists();
+  CalcLookupFields(&dataSet_, splitLookups_, lookupTables_);
 }
 
 void TwwDataSetCore::CheckPictureMasks() {

@@ -94,10 +94,13 @@ class TwwDataSetCore {
   // cancelled run hid come back.
   void RestoreFilterCursor();
   void AfterDataEvent(TDataEvent event);
-  // Before the calculated fields: setting lines naming missing fields go.
+  // Before the calculated fields: setting lines naming missing fields go. Done again only
+  // when a line changed or the dataset closed since, with the lookup lines split afresh.
   void PruneLists();
-  // The lookup fields of the current record.
+  // The lookup fields of the current record, from the lines split when they last changed.
   void CalcLookups();
+  // After the dataset closed: its fields may differ when it opens again.
+  void Closed() { linesChanged_ = true; }
   // Before a post: the picture masks, when ValidateWithMask.
   void CheckPictureMasks();
 
@@ -115,6 +118,11 @@ class TwwDataSetCore {
   bool validateWithMask_ = true;
   TwwOnFilterOptions options_{ofoEnabled, ofoShowHourGlass};
   TwwLookupTables lookupTables_;
+  // The lookup lines as split after the last change of the setting lines, which clears
+  // linesChanged_ (set by their OnChange), against the dataset's fields then.
+  std::vector<TwwSplitLookupLine> splitLookups_;
+  bool linesChanged_ = true;
+  Integer prunedFieldCount_ = -1;
   TFilterHandle filterHandle_ = 0;
   std::unique_ptr<TParam> workParam_;
   std::vector<Byte> filterBuffer_;

@@ -77,6 +77,7 @@ class TwwFilteredBase : public Base, public TwwFilteredDataSet {
   void CloseCursor() override {
     Base::CloseCursor();
     core_.LookupTables().ForgetFailures();
+    core_.Closed();
   }
   Integer GetNextRecords() override {
     const Integer count = Base::GetNextRecords();

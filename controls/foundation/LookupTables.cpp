@@ -38,9 +38,13 @@ TwwTable* FindLookupTable(TwwLookupTables& tables, const std::vector<String>& it
 }
 
 // The table of a line, made and opened on first need; nil when that fails (remembered).
-TwwTable* LookupTableFor(TDataSet* dataSet, TwwLookupTables& tables, const String& line,
-                         const std::vector<String>& items, const String& links) {
-  if (TwwTable* table = FindLookupTable(tables, items, links)) {
+TwwTable* LookupTableFor(TDataSet* dataSet, TwwLookupTables& tables, const TwwSplitLookupLine& line) {
+  static const String kNoDatabase;
+  const String& database = line.items.size() > 1 ? line.items[1] : kNoDatabase;
+  for (TwwTable* table : tables.Tables()) {
+    if (table->DatabaseName() != database || table->TableName() != line.tableName ||
+        !SameText(table->LookupLinkText, line.links))
+      continue;
     if (!table->Active()) {
       try {
         table->Open();
@@ -50,25 +54,26 @@ TwwTable* LookupTableFor(TDataSet* dataSet, TwwLookupTables& tables, const Strin
     }
     return table;
   }
-  if (tables.Failed(line, links)) return nullptr;
+  if (tables.Failed(line.line, line.links)) return nullptr;
+  const std::vector<String>& items = line.items;
   auto table = std::make_unique<TwwTable>(dataSet);
   try {
     table->SetDatabaseName(SettingItem(items, 1));
-    table->SetTableName(TableNameOfLine(items));
+    table->SetTableName(line.tableName);
     if (items.size() < 6) {
       table->SetIndexName(SettingItem(items, 4));
     } else {
       String indexName;
-      table->FindAnyIndexForFields(IndexFieldsOfLine(line), indexName);
+      table->FindAnyIndexForFields(IndexFieldsOfLine(line.line), indexName);
       table->SetIndexName(indexName);
     }
     table->SetReadOnly(true);
     table->Open();
   } catch (...) {
-    tables.MarkFailed(line, links);
+    tables.MarkFailed(line.line, line.links);
     return nullptr;
   }
-  table->LookupLinkText = links;
+  table->LookupLinkText = line.links;
   table->LookupPassDone = false;
   tables.Add(table.get());
   return table.release();
@@ -115,30 +120,45 @@ bool LookupTableMatchesLine(TTable* Table, const std::vector<String>& LineItems)
   return Table->DatabaseName() == SettingItem(LineItems, 1) && Table->TableName() == TableNameOfLine(LineItems);
 }
 
+std::vector<TwwSplitLookupLine> SplitLookupLines(TStrings* LookupFields, TStrings* LookupLinks) {
+  std::vector<TwwSplitLookupLine> lines;
+  if (!LookupFields) return lines;
+  lines.reserve(static_cast<size_t>(LookupFields->Count()));
+  for (Integer i = 0; i < LookupFields->Count(); ++i) {
+    TwwSplitLookupLine& line = lines.emplace_back();
+    line.line = LookupFields->Strings(i);
+    line.items = SplitSettingLine(line.line, kListItemSeparator);
+    line.links = LookupLineAt(LookupLinks, i);
+    line.linkItems = SplitSettingLine(line.links, kListItemSeparator);
+    line.tableName = TableNameOfLine(line.items);
+  }
+  return lines;
+}
+
 void CalcLookupFields(TDataSet* DataSet, TStrings* LookupFields, TStrings* LookupLinks, TwwLookupTables& LookupTables) {
   if (!LookupFields) return;
+  CalcLookupFields(DataSet, SplitLookupLines(LookupFields, LookupLinks), LookupTables);
+}
+
+void CalcLookupFields(TDataSet* DataSet, const std::vector<TwwSplitLookupLine>& Lines, TwwLookupTables& LookupTables) {
   for (TwwTable* table : LookupTables.Tables()) table->LookupPassDone = false;
-  for (Integer i = 0; i < LookupFields->Count(); ++i) {
-    const String line = LookupFields->Strings(i);
-    const std::vector<String> items = SplitSettingLine(line, kListItemSeparator);
-    const String links = LookupLineAt(LookupLinks, i);
-    TField* lookupField = DataSet->FindField(SettingItem(items, 0));
+  for (const TwwSplitLookupLine& line : Lines) {
+    TField* lookupField = line.items.empty() ? nullptr : DataSet->FindField(line.items[0]);
     // Skipped: the calculated field stays as cleared for the record, empty.
-    TwwTable* table = LookupTableFor(DataSet, LookupTables, line, items, links);
+    TwwTable* table = LookupTableFor(DataSet, LookupTables, line);
     if (!table) continue;
-    const std::vector<String> linkItems = SplitSettingLine(links, kListItemSeparator);
-    for (size_t k = 0; k < linkItems.size(); k += 2)
-      if (!DataSetHasField(DataSet, linkItems[k])) {
+    for (size_t k = 0; k < line.linkItems.size(); k += 2)
+      if (!DataSetHasField(DataSet, line.linkItems[k])) {
         if (lookupField) lookupField->SetVisible(false);
         return;
       }
     if (!table->LookupPassDone) {
-      table->LookupPassResult = PositionForPass(table, DataSet, linkItems);
+      table->LookupPassResult = PositionForPass(table, DataSet, line.linkItems);
       table->LookupPassDone = true;
     }
     // Only a calculated field takes a value while records are calculated.
     if (!lookupField || !lookupField->Calculated()) continue;
-    TField* display = table->LookupPassResult ? table->FindField(SettingItem(items, 3)) : nullptr;
+    TField* display = table->LookupPassResult && line.items.size() > 3 ? table->FindField(line.items[3]) : nullptr;
     if (!display) lookupField->SetText(String());
     else lookupField->SetText(display->IsBlob() ? display->AsString() : display->Text());
   }

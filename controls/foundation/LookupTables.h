@@ -6,6 +6,7 @@
 #pragma once
 
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,17 @@ class TwwLookupTables {
   std::set<std::pair<String, String>> failed_;
 };
 
+// One LookupFields line split once, with the LookupLinks line of the same index, for the
+// lookup pass of every record until the lines change.
+struct TwwSplitLookupLine {
+  String line;
+  std::vector<String> items;
+  String links;
+  std::vector<String> linkItems;
+  String tableName;  // item 3, cut before its first full stop with the N flag
+};
+std::vector<TwwSplitLookupLine> SplitLookupLines(TStrings* LookupFields, TStrings* LookupLinks);
+
 // The lookup tables of one of the library's datasets; nil for any other dataset.
 TwwLookupTables* GetLookupTableList(TDataSet* DataSet);
 // The table's DatabaseName is item 2 and its TableName item 3 (cut before its first full stop
@@ -48,6 +60,8 @@ TwwLookupTables* GetLookupTableList(TDataSet* DataSet);
 bool LookupTableMatchesLine(TTable* Table, const std::vector<String>& LineItems);
 // Fills the dataset's lookup fields for the current record.
 void CalcLookupFields(TDataSet* DataSet, TStrings* LookupFields, TStrings* LookupLinks, TwwLookupTables& LookupTables);
+// The same from lines split beforehand.
+void CalcLookupFields(TDataSet* DataSet, const std::vector<TwwSplitLookupLine>& Lines, TwwLookupTables& LookupTables);
 // Positions Table on the record the link items give in Source's current record.
 bool SyncLookupTableByLinks(TwwTable* Table, TDataSet* Source, const std::vector<String>& LinkItems);
 // Positions LookupDataSet from Source's record, or from the record ValueGetter answers for.

@@ -1,7 +1,8 @@
 // A range item filled from a dataset model over a query of 10,000 rows of ten fields and saved,
 // against a loop that reads the same query and writes the same texts with libxlsxwriter
 // directly (a bold, centred header, texts as strings, amounts as numbers). Both check what
-// they wrote.
+// they wrote, and after their timed loops both saved files are read back and must hold the
+// same cells: the header's field names, then every row's texts and amounts.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
@@ -11,6 +12,7 @@
 #include "office/Excel.h"
 #include "office/InvokeByDispId.h"
 #include "platform/automation/benchmarks/BenchSupport.h"
+#include "platform/automation/benchmarks/SheetReadBack.h"
 #include "platform/data/Fields.h"
 #include "platform/engine/benchmarks/BenchTables.h"
 #include "platform/runtime/CodePages.h"
@@ -67,6 +69,28 @@ void OpenQuery(TAdsQuery& query) {
   query.Open();
 }
 
+// What is wrong with a saved file's cells against the table; empty when nothing is. Amounts
+// count as numbers when read back as numbers, else as their text.
+std::string SheetMismatch(const String& file) {
+  const auto cells = ReadBackSheetCells(file);
+  if (cells.size() != static_cast<size_t>(kRows + 1) * kFields)
+    return "read back " + std::to_string(cells.size()) + " cells";
+  for (int row = 0; row <= kRows; ++row)
+    for (int field = 0; field < kFields; ++field) {
+      const std::string reference = ReadBackReference(row + 1, field + 1);
+      const std::string expected = row == 0 ? FieldName(field) : CellText(row - 1, field);
+      const auto found = cells.find(reference);
+      const bool number = row > 0 && field >= kFirstAmount && found != cells.end() && !found->second.text;
+      if (found == cells.end() || !ReadBackMatches(found->second, expected, number))
+        return reference + " does not hold " + expected;
+    }
+  return {};
+}
+
+void CheckSheet(benchmark::State& state, const String& file) {
+  if (const std::string wrong = SheetMismatch(file); !wrong.empty()) state.SkipWithError(wrong.c_str());
+}
+
 void BM_PopulateAndSave(benchmark::State& state) {
   const String file = Files() + "/populated.xlsx";
   Tables();
@@ -88,6 +112,7 @@ void BM_PopulateAndSave(benchmark::State& state) {
     excel.SetConnected(false);
   }
   state.counters["peak_kB"] = PeakKilobytes();
+  CheckSheet(state, file);
 }
 BENCHMARK(BM_PopulateAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -125,6 +150,7 @@ void BM_QueryToLibxlsxwriter(benchmark::State& state) {
     if (workbook_close(wb) != LXW_NO_ERROR) std::abort();
   }
   state.counters["peak_kB"] = PeakKilobytes();
+  CheckSheet(state, file);
 }
 BENCHMARK(BM_QueryToLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -271,6 +271,13 @@ void TCustomForm::CMMenuChanged(TMessage&) {
   if (menuBar_ && ShowsMenuBar()) FillMenuBar(menu_, menuBar_);
 }
 
+// A caption set after the window was made reaches its title bar too; a child form draws its own.
+void TCustomForm::CMTextChanged(TMessage& Message) {
+  KOVAR_INHERITED_MESSAGE(Message);
+  QWidget* w = WidgetIfAllocated();
+  if (w && !Parent()) w->setWindowTitle(detail::Cp1252ToQString(Caption()));
+}
+
 void TCustomForm::WMSysCommand(TMessage& Message) {
   if ((Message.WParam & 0xFFF0) != SC_KEYMENU) {
     KOVAR_INHERITED_MESSAGE(Message);

@@ -190,6 +190,7 @@ class TCustomForm : public TWinControl {
     KOVAR_MESSAGE(WM_NEXTDLGCTL, WMNextDlgCtl)
     KOVAR_MESSAGE(WM_ACTIVATE, WMActivate)
     KOVAR_MESSAGE(CM_MENUCHANGED, CMMenuChanged)
+    KOVAR_MESSAGE(CM_TEXTCHANGED, CMTextChanged)
     KOVAR_MESSAGE(WM_SYSCOMMAND, WMSysCommand)
     KOVAR_MESSAGE(WM_NCCALCSIZE, WMNCCalcSize)
     KOVAR_MESSAGE(WM_NCHITTEST, WMNCHitTest)
@@ -207,6 +208,7 @@ class TCustomForm : public TWinControl {
   void WMActivate(TMessage& Message);
   // The menu's items changed: the bar shows them again.
   void CMMenuChanged(TMessage& Message);
+  void CMTextChanged(TMessage& Message);
   // SC_KEYMENU opens the bar's item with the accelerator (a command runs); result 1 then.
   void WMSysCommand(TMessage& Message);
   // The frame of a form inside another control (ChildFormFrame.cpp).

@@ -80,7 +80,7 @@ String PrinterPortFile(const String& port) {
 TPrinterCanvas::TPrinterCanvas(const String& printerName, const String& port, const TDeviceMode& mode)
     : printerName_(printerName), port_(port) {
   if (!printerName_.empty()) {
-    queue_ = RequirePrinterQueueInfo(printerName_);
+    queue_ = RequireKeptPrinterQueueInfo(printerName_);
     printerName_ = queue_->Name;
   }
   ApplyMode(mode);

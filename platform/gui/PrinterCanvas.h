@@ -28,7 +28,7 @@ class TPrinterCanvas : public TCanvas {
   // printerName may be empty only when every document names an output file. The port is
   // the printer's own unless it is a file or a device name such as "LPT1", which then
   // receives the document. Raises EPrinter for a printer that is not installed or a mode
-  // it cannot print.
+  // it cannot print. Measures by the printer's kept record; StartDoc asks the server afresh.
   TPrinterCanvas(const String& printerName, const String& port, const TDeviceMode& mode);
   ~TPrinterCanvas() override;
 
@@ -74,7 +74,7 @@ class TPrinterCanvas : public TCanvas {
 
   String printerName_;
   String port_;
-  std::unique_ptr<TPrinterQueueInfo> queue_;
+  std::shared_ptr<const TPrinterQueueInfo> queue_;
   TDeviceMode mode_;
   TResolvedPage page_;
   TDeviceMode pendingMode_;

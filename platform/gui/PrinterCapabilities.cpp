@@ -39,7 +39,7 @@ Integer DeviceCapabilities(const String& device, const String& port, Word capabi
                            const TDeviceMode* mode) {
   (void)port;
   (void)mode;
-  const auto printer = GetPrinterQueueInfo(device);
+  const auto printer = KeptPrinterQueueInfo(device);
   if (!printer) return -1;
   const auto& papers = printer->Papers;
   const auto& bins = printer->Bins;

@@ -15,6 +15,6 @@ constexpr Integer PaperNameLength = 64, BinNameLength = 24;
 // Without output: the number of entries (or the value, for DC_COPIES, DC_DUPLEX, ...).
 // With output: the entries are written there, which must hold that many. Answers -1 for
 // a printer that is not installed or a kind not known. The port is not consulted: a queue
-// name says everything.
+// name says everything. Answers from the printer's kept record (PrinterQueues.h).
 Integer DeviceCapabilities(const String& device, const String& port, Word capability, void* output,
                            const TDeviceMode* mode = nullptr);

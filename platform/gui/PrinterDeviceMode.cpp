@@ -163,7 +163,7 @@ TDeviceMode DefaultDeviceMode(const TPrinterQueueInfo& printer) {
 }
 
 TDeviceMode DefaultDeviceMode(const String& printerName) {
-  return DefaultDeviceMode(*RequirePrinterQueueInfo(printerName));
+  return DefaultDeviceMode(*RequireKeptPrinterQueueInfo(printerName));
 }
 
 TResolvedPage ResolveDeviceMode(const TPrinterQueueInfo& printer, const TDeviceMode& mode) {

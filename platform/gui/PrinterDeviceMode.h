@@ -37,8 +37,8 @@ struct TDeviceMode {
   friend bool operator==(const TDeviceMode&, const TDeviceMode&) = default;
 };
 
-// The printer's defaults (its default paper, bin and resolution, one copy). Raises
-// EPrinter when the printer is not installed.
+// The printer's defaults (its default paper, bin and resolution, one copy), from its kept
+// record (PrinterQueues.h). Raises EPrinter when the printer is not installed.
 TDeviceMode DefaultDeviceMode(const String& printerName);
 TDeviceMode DefaultDeviceMode(const TPrinterQueueInfo& printer);
 

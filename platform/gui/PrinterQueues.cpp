@@ -2,18 +2,26 @@
 
 #include <cups/cups.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/gui/PrinterPapers.h"
 #include "platform/runtime/Strings.h"
 
 namespace {
 
+std::atomic<long> gServerRequests{0};
+
 // All destinations of the server, freed on scope exit.
 class TDestList {
  public:
-  TDestList() { count_ = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests_); }
+  TDestList() {
+    ++gServerRequests;
+    count_ = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests_);
+  }
   ~TDestList() { cupsFreeDests(count_, dests_); }
   TDestList(const TDestList&) = delete;
   TDestList& operator=(const TDestList&) = delete;
@@ -167,6 +175,7 @@ std::unique_ptr<TPrinterQueueInfo> ReadQueue(cups_dest_t* dest) {
   queue->Location = QueueOption(dest, "printer-location");
   queue->AcceptingJobs = QueueOption(dest, "printer-is-accepting-jobs") != "false";
   queue->Stopped = QueueOption(dest, "printer-state") == "5";
+  ++gServerRequests;
   std::unique_ptr<cups_dinfo_t, QueueDestInfoFree> info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest));
   if (!info) return queue;
   ReadPapers(dest, info.get(), *queue);
@@ -211,12 +220,80 @@ String DefaultPrinterName() {
   return "";
 }
 
-std::unique_ptr<TPrinterQueueInfo> GetPrinterQueueInfo(const String& name) {
+namespace {
+
+// The kept records by upper-cased queue name, of the server they came from: another server
+// has other printers, so none is kept across a change of server.
+struct TKeptQueues {
+  std::mutex lock;
+  String server;
+  std::map<String, std::shared_ptr<const TPrinterQueueInfo>> queues;
+
+  // Under the lock: the records, emptied when the server is another now.
+  std::map<String, std::shared_ptr<const TPrinterQueueInfo>>& Current() {
+    const char* now = cupsServer();
+    if (server != (now ? now : "")) {
+      queues.clear();
+      server = now ? now : "";
+    }
+    return queues;
+  }
+};
+
+TKeptQueues& Kept() {
+  static TKeptQueues kept;
+  return kept;
+}
+
+// A fresh answer replaces the kept one; a queue found gone is no longer kept.
+void Keep(const String& name, std::shared_ptr<const TPrinterQueueInfo> queue) {
+  TKeptQueues& kept = Kept();
+  std::lock_guard guard(kept.lock);
+  if (queue) kept.Current()[UpperCase(name)] = std::move(queue);
+  else kept.Current().erase(UpperCase(name));
+}
+
+std::unique_ptr<TPrinterQueueInfo> ReadPrinterQueueInfo(const String& name) {
   if (name.empty()) return nullptr;
   TDestList dests;
   cups_dest_t* dest = dests.Find(name);
   return dest ? ReadQueue(dest) : nullptr;
 }
+
+}  // namespace
+
+std::unique_ptr<TPrinterQueueInfo> GetPrinterQueueInfo(const String& name) {
+  auto queue = ReadPrinterQueueInfo(name);
+  if (!name.empty()) Keep(name, queue ? std::make_shared<const TPrinterQueueInfo>(*queue) : nullptr);
+  return queue;
+}
+
+std::shared_ptr<const TPrinterQueueInfo> KeptPrinterQueueInfo(const String& name) {
+  if (name.empty()) return nullptr;
+  {
+    TKeptQueues& kept = Kept();
+    std::lock_guard guard(kept.lock);
+    auto& queues = kept.Current();
+    if (auto found = queues.find(UpperCase(name)); found != queues.end()) return found->second;
+  }
+  std::shared_ptr<const TPrinterQueueInfo> queue = ReadPrinterQueueInfo(name);
+  Keep(name, queue);
+  return queue;
+}
+
+std::shared_ptr<const TPrinterQueueInfo> RequireKeptPrinterQueueInfo(const String& name) {
+  auto queue = KeptPrinterQueueInfo(name);
+  if (!queue) throw EPrinter("Printer \"" + name + "\" is not installed or cannot be reached.");
+  return queue;
+}
+
+void ForgetPrinterQueues() {
+  TKeptQueues& kept = Kept();
+  std::lock_guard guard(kept.lock);
+  kept.queues.clear();
+}
+
+long PrintServerRequests() { return gServerRequests.load(); }
 
 std::unique_ptr<TPrinterQueueInfo> RequirePrinterQueueInfo(const String& name) {
   auto queue = GetPrinterQueueInfo(name);

@@ -1,6 +1,9 @@
 // The installed printers as CUPS reports them: one record per queue with its driver, port,
-// papers, bins, resolutions and copy, collation and duplex support. Read afresh on every
-// call, so a queue added, removed or stopped meanwhile is seen at once.
+// papers, bins, resolutions and copy, collation and duplex support. The plain calls read
+// afresh, so a queue added, removed or stopped meanwhile is seen at once; the Kept calls,
+// for measuring and laying out, ask the server once per printer and keep its answer until
+// a fresh read of that printer brings another (or finds it gone), the server changes, or
+// ForgetPrinterQueues.
 #pragma once
 
 #include <memory>
@@ -65,3 +68,12 @@ String DefaultPrinterName();
 std::unique_ptr<TPrinterQueueInfo> GetPrinterQueueInfo(const String& name);
 // As GetPrinterQueueInfo, but raises EPrinter naming the printer when it is gone.
 std::unique_ptr<TPrinterQueueInfo> RequirePrinterQueueInfo(const String& name);
+// The queue's record as last read (read now when it is not kept); null when no such queue
+// exists, which is not kept.
+std::shared_ptr<const TPrinterQueueInfo> KeptPrinterQueueInfo(const String& name);
+// As KeptPrinterQueueInfo, but raises EPrinter naming the printer when it is gone.
+std::shared_ptr<const TPrinterQueueInfo> RequireKeptPrinterQueueInfo(const String& name);
+// Drops every kept record: the next Kept call asks the server.
+void ForgetPrinterQueues();
+// How many times this process has asked the print server for its queues or a queue's details.
+long PrintServerRequests();

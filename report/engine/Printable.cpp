@@ -484,8 +484,12 @@ void TppPrintable::PaintDesignBitmap(TCanvas* aCanvas) {
     PaintDesignControl(aCanvas);
     return;
   }
+  // The windows above may not have taken their new size yet when a grown window asks for the
+  // newly shown part (maximising): the bitmap covers what the paint asks for as well.
   const TSize shown = ShownDesignSize(designControl_, spWidth(), spHeight());
-  const Integer width = shown.cx, height = shown.cy;
+  const TRect asked = aCanvas->ClipRect();
+  const Integer width = std::max(shown.cx, std::min<Integer>(spWidth(), asked.Right));
+  const Integer height = std::max(shown.cy, std::min<Integer>(spHeight(), asked.Bottom));
   if (!designBitmap_) designBitmap_ = std::make_unique<TBitmap>();
   if (designBitmap_->Width() != width || designBitmap_->Height() != height) {
     designBitmap_->SetSize(width, height);

@@ -233,6 +233,8 @@ int TppPrinterList::Count() {
 }
 
 void TppPrinterList::Refresh() {
+  // The printers' details are asked again too.
+  ForgetPrinterQueues();
   lock_.Enter();
   printers_.Clear();
   for (auto& info : infos_) retired_.push_back(std::move(info));

@@ -39,7 +39,6 @@ void TppCustomPrinter::SetPrinterName(const String& aName) {
   TppLock locked(lock_);
   if (printing_) return;
   TppPrinterList* list = ppGetPrinterList();
-  if (aName == kDefault) list->GetDefaultPrinterName();
   TppPrinterInfo* info = list->GetPrinterInfo(aName);
   if (!info || !info->Valid()) info = list->GetPrinterInfo(kScreen);
   if (info == printerInfo_) return;

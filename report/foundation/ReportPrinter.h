@@ -25,7 +25,8 @@ class TppCustomPrinter : public TObject, public IppDeviceResolution {
   ~TppCustomPrinter() override;
 
   // Ignored while printing. A name not in the list selects the default printer; a printer
-  // that cannot serve selects "Screen".
+  // that cannot serve selects "Screen". "Default" is the system default as the printer list
+  // last read it (its Refresh asks again), so making a printer asks the server nothing.
   void SetPrinterName(const String& aName);
   // The system default printer's name when the printer name is "Default".
   String GetPrinterName();

@@ -179,4 +179,3 @@ void QueryWhereClause(benchmark::State& state) {
 BENCHMARK(SearchRecordFilter)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(TableFilterExpression)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(QueryWhereClause)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_MAIN();

@@ -1,8 +1,9 @@
 // Paging through a 50,000-row table in a shown grid of 20 visible rows with the scroll bar's
-// page-down, each page painted offscreen, against a loop that moves the same table by pages
-// of 20 rows with no control attached and reads the display text of the same fields of
-// those rows (the data work the grid does, without painting). Both sides check that they saw
-// every row before timing.
+// page-down, each page painted offscreen by the Update that stands for the event loop's turn
+// after it (one page-down per turn, so every page is painted: the most paging can cost),
+// against a loop that moves the same table by pages of 20 rows with no control attached and
+// reads the display text of the same fields of those rows (the data work the grid does,
+// without painting). Both sides check that they saw every row before timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -99,4 +99,3 @@ void DatabaseLayerFilter(benchmark::State& state) {
 
 BENCHMARK(CompiledCursorFilter)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(DatabaseLayerFilter)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_MAIN();

@@ -175,6 +175,33 @@ TEST_F(LookupTables, LinksThatDoNotFit) {
   }
 }
 
+// The lines are split once and kept: a line changed on the open dataset, or its link, or a line
+// naming no field added, takes effect at the next record, and edits inside an update count too.
+TEST_F(LookupTables, ChangedLinesOfAnOpenDataSetTakeEffectAtTheNextRecord) {
+  auto orders = Orders({"CUSTNAME"}, {Line("CUSTNAME", "CUSTOMER;NAME;BYCODE")}, {"CUSTCODE;CODE"});
+  orders->Open();
+  EXPECT_EQ(Column(*orders, "CUSTNAME"), kNames);
+  TStrings* fields = orders->FilterCore().LookupFields();
+  TStrings* links = orders->FilterCore().LookupLinks();
+  fields->SetStrings(0, Line("CUSTNAME", "CUSTOMER;CITY;BYCODE"));
+  EXPECT_EQ(Column(*orders, "CUSTNAME"), (Texts{"OSLO", "RIGA", "OSLO", "LIMA", "", "RIGA"}));
+  // Linked by ID, which no customer's CODE holds.
+  links->SetStrings(0, "ID;CODE");
+  EXPECT_EQ(Column(*orders, "CUSTNAME"), Texts(6, ""));
+  links->BeginUpdate();
+  links->SetStrings(0, "CUSTCODE;CODE");
+  EXPECT_EQ(Column(*orders, "CUSTNAME"), (Texts{"OSLO", "RIGA", "OSLO", "LIMA", "", "RIGA"}));
+  links->EndUpdate();
+  fields->SetStrings(0, Line("CUSTNAME", "CUSTOMER;NAME;BYCODE"));
+  EXPECT_EQ(Column(*orders, "CUSTNAME"), kNames);
+  // A line naming no field of the dataset goes at the next record, with its link.
+  fields->Add(Line("NOSUCH", "CUSTOMER;NAME;BYCODE"));
+  links->Add("CUSTCODE;CODE");
+  EXPECT_EQ(Column(*orders, "CUSTNAME"), kNames);
+  EXPECT_EQ(fields->Count(), 1);
+  EXPECT_EQ(links->Count(), 1);
+}
+
 TEST_F(LookupTables, TheNFlagDropsTheExtensionAndIndexFieldsChooseTheIndex) {
   auto orders = Orders({"CUSTNAME"}, {Line("CUSTNAME", "CUSTOMER.DB;NAME;UNUSED;CODE;N")}, {"CUSTCODE;CODE"});
   orders->Open();

@@ -1,6 +1,7 @@
 // 100,000 cells (numbers and texts, a tenth under "#,##0.00", a hundred formulas) written
 // through late-bound Value puts and saved, against the same cells written directly with
 // libxlsxwriter; and that file opened, against reading its parts with minizip and pugixml alone.
+// Both saved files are read back after their timed loops and must hold the same cells.
 #include <benchmark/benchmark.h>
 #include <minizip/unzip.h>
 #include <pugixml.hpp>
@@ -12,6 +13,7 @@
 
 #include "platform/automation/Range.h"
 #include "platform/automation/benchmarks/BenchSupport.h"
+#include "platform/automation/benchmarks/SheetReadBack.h"
 #include "platform/automation/WorkbookWriter.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -54,6 +56,28 @@ void WriteThroughServer(const String& file) {
   Invoke(wb.Get(), kDispSaveAs, DISPATCH_METHOD, {Variant(file)});
 }
 
+// What is wrong with a saved file's cells against CellInput (formulas as formulas, texts as
+// texts, numbers as numbers); empty when nothing is.
+std::string SheetMismatch(const String& file) {
+  const auto cells = ReadBackSheetCells(file);
+  if (cells.size() != static_cast<size_t>(kRows) * kColumns) return "read back " + std::to_string(cells.size()) + " cells";
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 1; c <= kColumns; ++c) {
+      const String input = CellInput(r, c);
+      const std::string reference = ReadBackReference(r, c);
+      const auto found = cells.find(reference);
+      const bool same = found != cells.end() &&
+                        (input[0] == '=' ? found->second.formula == input.substr(1)
+                                         : ReadBackMatches(found->second, input, c % 4 != 0));
+      if (!same) return reference + " does not hold " + input;
+    }
+  return {};
+}
+
+void CheckSheet(benchmark::State& state, const String& file) {
+  if (const std::string wrong = SheetMismatch(file); !wrong.empty()) state.SkipWithError(wrong.c_str());
+}
+
 // The server's file, written once when a run starts without it.
 String ServerFile() {
   const String file = Folder() + "/server.xlsx";
@@ -65,6 +89,7 @@ void BM_ServerWriteAndSave(benchmark::State& state) {
   const String file = Folder() + "/server.xlsx";
   for (auto _ : state) WriteThroughServer(file);
   state.counters["peak_kB"] = PeakKilobytes();
+  CheckSheet(state, file);
 }
 BENCHMARK(BM_ServerWriteAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -86,6 +111,7 @@ void BM_LibxlsxwriterDirect(benchmark::State& state) {
     }
     if (workbook_close(wb) != LXW_NO_ERROR) std::abort();
   }
+  CheckSheet(state, file);
 }
 BENCHMARK(BM_LibxlsxwriterDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
 

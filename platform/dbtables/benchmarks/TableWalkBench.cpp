@@ -119,4 +119,3 @@ void EngineWalk(benchmark::State& state) {
 BENCHMARK(TableWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(AdsTableWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(EngineWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_MAIN();

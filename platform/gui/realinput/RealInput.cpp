@@ -431,6 +431,25 @@ void Neutral() {
   WaitUntil([&] { return qscreen->availableGeometry() == qscreen->geometry(); });
 }
 
+QString WindowTitle(TCustomForm* Form) {
+  QWidget* widget = Form && Form->HandleAllocated() ? Form->Widget() : nullptr;
+  if (!Available() || !widget || !widget->testAttribute(Qt::WA_WState_Created)) return {};
+  Display* display = Driver().Dpy();
+  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  QString title;
+  if (XGetWindowProperty(display, static_cast<Window>(widget->winId()), name, 0, 1024, False, utf8, &type, &format,
+                         &count, &left, &data) == Success &&
+      data && type == utf8 && format == 8)
+    title = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+  if (data) XFree(data);
+  return title;
+}
+
 QImage ScreenPicture() {
   if (!Available()) return {};
   Display* display = Driver().Dpy();

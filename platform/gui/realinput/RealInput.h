@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QPoint>
+#include <QtCore/QString>
 #include <QtGui/QImage>
 #include <functional>
 #include <memory>
@@ -60,6 +61,9 @@ bool SetWorkArea(const TRect& Area);
 // Pointer at a corner where tests put no window, buttons and keys up, the other client's window
 // and the work area gone: the state each test starts from.
 void Neutral();
+// The title the server holds for the form's window (its _NET_WM_NAME), which the window manager
+// shows in the title bar; empty when the window has none or is not made.
+QString WindowTitle(TCustomForm* Form);
 // The whole screen as the server shows it, every window in place.
 QImage ScreenPicture();
 void SaveScreenPicture(const String& FileName);

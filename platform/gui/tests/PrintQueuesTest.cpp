@@ -2,7 +2,9 @@
 // calls with no server at all.
 #include <cstring>
 
+#include "platform/gui/PrinterCanvas.h"
 #include "platform/gui/PrinterCapabilities.h"
+#include "platform/gui/PrinterDeviceMode.h"
 #include "platform/gui/PrinterPapers.h"
 #include "platform/gui/tests/PrintTestSupport.h"
 
@@ -131,6 +133,54 @@ TEST_F(CupsTest, DeviceModeIsCheckedAgainstThePrinter) {
   EXPECT_EQ(ResolveDeviceMode(*trays, custom).Media, "custom_100x150.5mm");
   custom.dmPaperLength = 9000;  // beyond the queue's largest size
   EXPECT_THROW(ResolveDeviceMode(*trays, custom), EPrinter);
+}
+
+// Measuring asks the server once per printer: the kept record serves until a fresh read of
+// that printer brings another (a stopped queue) or finds it gone, or until all are forgotten.
+TEST_F(CupsTest, KeptRecordsAskTheServerOncePerPrinter) {
+  printtest::Daemon& daemon = printtest::Daemon::Instance();
+  ForgetPrinterQueues();
+  const long before = PrintServerRequests();
+  const auto plain = KeptPrinterQueueInfo("KovarPlain");
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->Stopped);
+  const long asked = PrintServerRequests();
+  EXPECT_GT(asked, before);
+  EXPECT_EQ(KeptPrinterQueueInfo("kovarplain"), plain);  // letter case does not matter
+  EXPECT_EQ(DeviceCapabilities("KovarPlain", "", DC_PAPERS, nullptr), 3);
+  EXPECT_EQ(DefaultDeviceMode("KovarPlain").dmDeviceName, "KovarPlain");
+  TPrinterCanvas canvas("KovarPlain", "", DefaultDeviceMode("KovarPlain"));
+  EXPECT_GT(canvas.TextWidth("Measured"), 0);
+  EXPECT_EQ(PrintServerRequests(), asked);
+
+  // Another printer is asked once, and answers for itself.
+  const auto trays = KeptPrinterQueueInfo("KovarTrays");
+  ASSERT_TRUE(trays);
+  EXPECT_EQ(trays->Bins.size(), 2u);
+  EXPECT_GT(PrintServerRequests(), asked);
+
+  // The server's fresh answer replaces the kept one.
+  daemon.Command("cupsdisable", "KovarPlain");
+  EXPECT_FALSE(KeptPrinterQueueInfo("KovarPlain")->Stopped);
+  EXPECT_TRUE(GetPrinterQueueInfo("KovarPlain")->Stopped);
+  EXPECT_TRUE(KeptPrinterQueueInfo("KovarPlain")->Stopped);
+  daemon.Command("cupsenable", "KovarPlain");
+  EXPECT_FALSE(GetPrinterQueueInfo("KovarPlain")->Stopped);
+
+  // A queue found gone is no longer kept.
+  daemon.AddQueue("KovarLater");
+  ASSERT_TRUE(KeptPrinterQueueInfo("KovarLater"));
+  daemon.RemoveQueue("KovarLater");
+  EXPECT_TRUE(KeptPrinterQueueInfo("KovarLater"));
+  EXPECT_FALSE(GetPrinterQueueInfo("KovarLater"));
+  EXPECT_FALSE(KeptPrinterQueueInfo("KovarLater"));
+  EXPECT_THROW(RequireKeptPrinterQueueInfo("KovarLater"), EPrinter);
+
+  // Forgotten, the records are asked for again.
+  ForgetPrinterQueues();
+  const long forgotten = PrintServerRequests();
+  EXPECT_NE(KeptPrinterQueueInfo("KovarPlain"), plain);
+  EXPECT_GT(PrintServerRequests(), forgotten);
 }
 
 // No server listens: nothing is listed and nothing fails hard.

@@ -4,11 +4,12 @@
 //   Sum and Count of AMOUNT, at 100, 1,000 and 10,000 row groups.
 // - Grid/GridLoop: one code down and one across, Sum of AMOUNT: 1,000 and 100,000 records over
 //   200 x 40 codes, and 10,000 records over 2,000 x 40 (a sparse grid: most cells stay empty).
-// Each crosstab checks its figures against the loop's. Counters: time per record, time per
-// cell, cells, and the peak resident memory.
+// Each crosstab checks all its figures (sums, counts, subtotals, grand totals) against the
+// loop's. Counters: time per record, time per cell, cells, and the peak resident memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -87,6 +88,27 @@ LedgerSums SumLedger(TppDataPipeline& rows) {
   return sums;
 }
 
+// Whether the crosstab's filled cells, sums and counts together, are as a multiset the loop's
+// sums and counts of every cell, subtotal and grand total (a figure in the wrong cell or a cell
+// missing or made up changes it): empty when they are, else what differs.
+std::string FigureDifference(const TppMatrix& m, const LedgerSums& sums) {
+  std::vector<long long> mine, loop;
+  for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column)
+    for (Integer row = m.CaptionRowCount; row < m.RowCount(); ++row)
+      if (!m.GetEmpty(column, row)) mine.push_back(m.GetValue(column, row).AsInt64());
+  for (const auto& [key, cell] : sums) {
+    loop.push_back(cell.first);
+    loop.push_back(cell.second);
+  }
+  std::sort(mine.begin(), mine.end());
+  std::sort(loop.begin(), loop.end());
+  if (mine == loop) return {};
+  const auto [a, b] = std::mismatch(mine.begin(), mine.end(), loop.begin(), loop.end());
+  return "the crosstab has " + std::to_string(mine.size()) + " figures, the loop " + std::to_string(loop.size()) +
+         "; first difference " + (a == mine.end() ? std::string("-") : std::to_string(*a)) + " against " +
+         (b == loop.end() ? std::string("-") : std::to_string(*b));
+}
+
 void CrossTab(benchmark::State& state) {
   Ledger ledger(static_cast<int>(state.range(0)));
   TComponent owner(nullptr);
@@ -103,13 +125,8 @@ void CrossTab(benchmark::State& state) {
     crossTab->Engine()->Calculate();
     cells = crossTab->Matrix()->ColumnCount() * crossTab->Matrix()->RowCount();
   }
-  // The grand totals: the last column, the last two rows (sum, then count).
-  const TppMatrix& m = *crossTab->Matrix();
-  const auto& grand = SumLedger(ledger.rows).at(LedgerKey("", "", 0, 0));
-  const Integer last = m.ColumnCount() - 1;
-  if (m.GetValue(last, m.RowCount() - 2).AsInt64() != grand.first ||
-      m.GetValue(last, m.RowCount() - 1).AsInt64() != grand.second)
-    state.SkipWithError("the crosstab's grand totals differ from the loop's");
+  if (const std::string wrong = FigureDifference(*crossTab->Matrix(), SumLedger(ledger.rows)); !wrong.empty())
+    state.SkipWithError(wrong.c_str());
   crossTab->SetDataPipeline(nullptr);
   state.counters["cells"] = cells;
   state.counters["per_record"] = benchmark::Counter(kRecords, benchmark::Counter::kIsIterationInvariantRate |

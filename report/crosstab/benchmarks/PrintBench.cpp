@@ -4,14 +4,18 @@
 // calculates, lays out (measuring on the queue's printer canvas) and draws. Against a plain
 // loop over the same rows that sums into ordered maps with the same subtotals and grand totals
 // and formats every cell's value once with ppFormatValue and measures it once on the same
-// printer canvas. Counters: pages/s, the ratio to the loop ("x_loop") and peak resident memory.
+// printer canvas. Before timing, the figures the crosstab printed (every drawn text made of
+// digits, separators and signs) must be, as a multiset, the loop's formatted sums and counts.
+// Counters: pages/s, the ratio to the loop ("x_loop") and peak resident memory.
 // Needs a server with the test queues: CUPS_SERVER from `scripts/cups-test-daemon start`.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
@@ -26,6 +30,7 @@
 #include "report/engine/Report.h"
 #include "report/engine/tests/RowsPipeline.h"
 #include "report/foundation/Device.h"
+#include "report/foundation/DrawCommands.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/benchmarks/PrintQueueBench.h"
@@ -69,7 +74,12 @@ TDataSet& Ledger() {
   return *data;
 }
 
-// Counts the pages it is handed.
+bool IsFigure(const String& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == ',' || c == '.' || c == '-'; });
+}
+
+// Counts the pages it is handed; with figures set, collects the figures they draw.
 class TppPageCounter : public TppDevice {
   KOVAR_CLASS(TppPageCounter, TppDevice)
   using OwnerType = TComponent;
@@ -77,13 +87,19 @@ class TppPageCounter : public TppDevice {
 
   void ReceivePage(TppPage* aPage) override {
     inherited::ReceivePage(aPage);
-    if (!aPage->Calculation()) ++pages;
+    if (aPage->Calculation()) return;
+    ++pages;
+    if (figures)
+      for (int i = 0; i < aPage->DrawCommandCount(); ++i)
+        if (auto* text = dynamic_cast<TppDrawText*>(aPage->GetDrawCommand(i)); text && IsFigure(text->Text()))
+          figures->push_back(text->Text());
   }
   void Restart() {
     pages = 0;
     SetRequestPending();
   }
   long pages = 0;
+  std::vector<String>* figures = nullptr;
 };
 
 template <class T>
@@ -104,37 +120,58 @@ long& ReportPages() {
   return pages;
 }
 
+// (centre, department, account), "" for a total on that side: the sum and the count.
+using Key = std::tuple<std::string, std::string, std::string>;
+using Cells = std::map<Key, std::pair<Currency, Integer>>;
+
+Cells SumLedger(TDataSet& rows) {
+  TField* centreField = rows.FieldByName("COST_CENTRE");
+  TField* departmentField = rows.FieldByName("DEPARTMENT");
+  TField* accountField = rows.FieldByName("GLCODE");
+  TField* amountField = rows.FieldByName("AMOUNT");
+  Cells cells;
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    const std::string centre = centreField->AsString(), department = departmentField->AsString(),
+                      account = accountField->AsString();
+    const Currency amount = amountField->AsCurrency();
+    for (const auto& [c, d] : {std::pair{centre, department}, std::pair{centre, std::string()},
+                               std::pair{std::string(), std::string()}})
+      for (const std::string& a : {account, std::string()}) {
+        auto& cell = cells[Key(c, d, a)];
+        cell.first = cell.first + amount;
+        ++cell.second;
+      }
+  }
+  return cells;
+}
+
+String SumText(const std::pair<Currency, Integer>& cell) { return ppFormatValue("#,0.00", dtCurrency, Variant(cell.first)); }
+String CountText(const std::pair<Currency, Integer>& cell) { return ppFormatValue("", dtInteger, Variant(cell.second)); }
+
+// The loop's figures as the crosstab should print them, sorted.
+std::vector<String> LoopFigures() {
+  std::vector<String> figures;
+  for (const auto& [key, cell] : SumLedger(Ledger())) {
+    figures.push_back(SumText(cell));
+    figures.push_back(CountText(cell));
+  }
+  std::sort(figures.begin(), figures.end());
+  return figures;
+}
+
 void PlainLoop(benchmark::State& state) {
   if (!PrintQueueReady(state, kQueue)) return;
   TDataSet& rows = Ledger();
   TPrinterCanvas canvas(kQueue, "", DefaultDeviceMode(kQueue));
   canvas.Font()->SetName("Arial");
   canvas.Font()->SetSize(10);
-  TField* centreField = rows.FieldByName("COST_CENTRE");
-  TField* departmentField = rows.FieldByName("DEPARTMENT");
-  TField* accountField = rows.FieldByName("GLCODE");
-  TField* amountField = rows.FieldByName("AMOUNT");
   const double start = ProcessCpuSeconds();
   for (auto _ : state) {
-    // (centre, department, account), "" for a total on that side: the sum and the count.
-    using Key = std::tuple<std::string, std::string, std::string>;
-    std::map<Key, std::pair<Currency, Integer>> cells;
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-      const std::string centre = centreField->AsString(), department = departmentField->AsString(),
-                        account = accountField->AsString();
-      const Currency amount = amountField->AsCurrency();
-      for (const auto& [c, d] : {std::pair{centre, department}, std::pair{centre, std::string()},
-                                 std::pair{std::string(), std::string()}})
-        for (const std::string& a : {account, std::string()}) {
-          auto& cell = cells[Key(c, d, a)];
-          cell.first = cell.first + amount;
-          ++cell.second;
-        }
-    }
+    const Cells cells = SumLedger(rows);
     long width = 0;
     for (const auto& [key, cell] : cells) {
-      width += canvas.TextWidth(ppFormatValue("#,0.00", dtCurrency, Variant(cell.first)));
-      width += canvas.TextWidth(ppFormatValue("", dtInteger, Variant(cell.second)));
+      width += canvas.TextWidth(SumText(cell));
+      width += canvas.TextWidth(CountText(cell));
     }
     benchmark::DoNotOptimize(width);
   }
@@ -180,6 +217,26 @@ void CrossTabPages(benchmark::State& state) {
   Define<TppValueDef>(crossTab, "AMOUNT")->SetCalcType(dcCount);
   auto* device = new TppPageCounter(&form);
   device->SetPublisher(report->Publisher());
+  // One run collecting the figures, compared with the loop's before anything is timed.
+  std::vector<String> printed;
+  device->figures = &printed;
+  report->Reset();
+  device->Restart();
+  report->PrintToDevices();
+  device->figures = nullptr;
+  std::sort(printed.begin(), printed.end());
+  const std::vector<String> expected = LoopFigures();
+  if (printed != expected) {
+    const auto [mine, theirs] = std::mismatch(printed.begin(), printed.end(), expected.begin(), expected.end());
+    state.SkipWithError(("the crosstab printed " + std::to_string(printed.size()) + " figures, the loop made " +
+                         std::to_string(expected.size()) + "; first difference: printed \"" +
+                         (mine == printed.end() ? String() : *mine) + "\", expected \"" +
+                         (theirs == expected.end() ? String() : *theirs) + "\"")
+                            .c_str());
+    device->SetPublisher(nullptr);
+    crossTab->SetDataPipeline(nullptr);
+    return;
+  }
   const double start = ProcessCpuSeconds();
   for (auto _ : state) {
     report->Reset();

@@ -202,19 +202,19 @@ TEST_F(Criteria, AThousandsSeparatorOutsideAThousandsPlaceIsRefusedNotDropped) {
   struct Case {
     char thousands, decimal;
     const char* value;
-    const char* text;  // the condition written, with the value's literal
+    const char* text;  // the condition written: the value's literal, or a refused value as typed
     bool refused;
   };
   const Case cases[] = {
-      {',', '.', "1,5", "( orders.Amount =  )", true},
-      {',', '.', "1,50", "( orders.Amount =  )", true},
-      {',', '.', "1234,567", "( orders.Amount =  )", true},
-      {',', '.', ",500", "( orders.Amount =  )", true},
-      {',', '.', "1,500.5,0", "( orders.Amount =  )", true},
+      {',', '.', "1,5", "( orders.Amount = '1,5' )", true},
+      {',', '.', "1,50", "( orders.Amount = '1,50' )", true},
+      {',', '.', "1234,567", "( orders.Amount = '1234,567' )", true},
+      {',', '.', ",500", "( orders.Amount = ',500' )", true},
+      {',', '.', "1,500.5,0", "( orders.Amount = '1,500.5,0' )", true},
       {',', '.', "1,500", "( orders.Amount = 1500 )", false},
       {',', '.', "-12,345,678.25", "( orders.Amount = -12345678.25 )", false},
       {',', '.', "1.5", "( orders.Amount = 1.5 )", false},
-      {'.', ',', "1.5", "( orders.Amount =  )", true},
+      {'.', ',', "1.5", "( orders.Amount = '1.5' )", true},
       {'.', ',', "1.500,25", "( orders.Amount = 1500.25 )", false},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/components/ComponentStreams.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Colors.h"
@@ -45,6 +46,14 @@
 namespace {
 
 constexpr const char* kSymbolFace = "Wingdings";
+
+// A sizeable window with its menu bar, over the report writer's dialog layout (a fixed frame
+// shows no menu bar); the controls themselves are built in code.
+constexpr const char* kRTFEditorLayout = R"(object TppRTFEditor
+  BorderIcons = [biSystemMenu, biMinimize, biMaximize]
+  BorderStyle = bsSizeable
+end
+)";
 
 // A name ending in ".TXT" (any case) is plain text; every other file is rich text.
 bool IsTextFileName(const String& aFileName) {
@@ -189,9 +198,11 @@ void TppRTFEditor::BuildControls() {
 
   Ruler = new TPanel(this);
   Ruler->SetParent(this);
-  Ruler->SetAlign(alTop);
+  // Placed below the toolbar before it aligns, so that it stays there: between the toolbar
+  // and the text, whose tab stops its ticks show.
   Ruler->SetHeight(26);
-  Ruler->SetTop(ToolBar->Height());
+  Ruler->SetTop(ToolBar->Top() + ToolBar->Height());
+  Ruler->SetAlign(alTop);
   Ruler->SetBevelInner(bvLowered);
   Ruler->SetBorderWidth(1);
   Ruler->SetAlignment(taLeftJustify);
@@ -676,6 +687,7 @@ void TppRTFEditor::EditInsertFieldItemClick(TObject*) {
 // ---- registration ----
 
 void RegisterRTFEditorClasses() {
+  RegisterResourceText("TppRTFEditor", kRTFEditorLayout);
   RegisterReplaceableForm(TppCustomRTFEditor::StaticClass(), TppRTFEditor::StaticClass());
 }
 

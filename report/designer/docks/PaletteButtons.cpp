@@ -50,7 +50,8 @@ void TppCustomPaletteButton::CloseUp() {
 // The palette lives from its first drop-down to 5 seconds after its last close.
 void TppCustomPaletteButton::ReleaseTimerTick(TObject* Sender) {
   (void)Sender;
-  if (Dropped()) return;
+  // A palette running its colour dialog is on the stack: the timer tries again later.
+  if (Dropped() || (palette_ && palette_->Busy())) return;
   releaseTimer_->SetEnabled(false);
   FreePalette();
 }

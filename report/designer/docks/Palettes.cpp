@@ -320,7 +320,17 @@ void TppColorPalette::ColorClick(TObject* Sender) {
 void TppColorPalette::MoreClick(TObject* Sender) {
   (void)Sender;
   colorDialog_->SetColor(selectedColor_);
-  if (colorDialog_->Execute()) {
+  // The dialog's loop runs timers, the owner's release timer among them.
+  busy_ = true;
+  bool chosen = false;
+  try {
+    chosen = colorDialog_->Execute();
+  } catch (...) {
+    busy_ = false;
+    throw;
+  }
+  busy_ = false;
+  if (chosen) {
     isClear_ = false;
     selectedColor_ = ColorToRGB(colorDialog_->Color());
   }

@@ -37,6 +37,8 @@ class TppCustomPalette : public TppDropDownPanel {
 
   bool PaletteEnabled() const { return paletteEnabled_; }
   const std::vector<TppToolbarButton*>& ChoiceButtons() const { return choiceButtons_; }
+  // True while a dialog of the palette's own runs: the palette is on the stack and must stay.
+  bool Busy() const { return busy_; }
   TppPaletteSelectEvent OnSelect;
 
   // Slot order of the virtual operations this class adds.
@@ -58,6 +60,8 @@ class TppCustomPalette : public TppDropDownPanel {
   // A choice button of the glyph at (left, top), in radio group 1 with all-up allowed.
   TppToolbarButton* NewChoiceButton(const char* aGlyph, Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight,
                                     Integer aTag, const char* aMask = nullptr);
+
+  bool busy_ = false;
 
  private:
   std::vector<TppToolbarButton*> choiceButtons_;

@@ -673,6 +673,15 @@ TEST_F(CodeManagerTest, SaveAndSaveAsWriteWhatWasTypedAndCloseClosesTheWindow) {
   EXPECT_NE(handlerSource(file).find("{ kept }"), String::npos);
   EXPECT_FALSE(report_->Modified());
 
+  // A handler that does not compile is stored as typed all the same.
+  TestKit::Focus(Editor()->Edit());
+  TestKit::PressKey(VK_END, {ssCtrl});
+  TestKit::TypeText(" Value := (;");
+  TraCodeManagerMenu::ItemByTag(page->Menu()->FileMenu(), 0)->Click();
+  ASSERT_NE(Editor()->Program(), nullptr);
+  EXPECT_FALSE(Editor()->Program()->Compiled());
+  EXPECT_NE(handlerSource(file).find("Value := (;"), String::npos);
+
   // Close sends the window its close message: nothing is pending, so it closes.
   TraCodeManagerMenu::ItemByTag(page->Menu()->FileMenu(), 2)->Click();
   TestKit::ProcessMessages();

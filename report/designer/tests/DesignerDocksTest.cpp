@@ -20,7 +20,9 @@
 #include "report/designer/window/DesignerClipboard.h"
 #include "report/designer/window/DesignerInterfaces.h"
 #include "report/designer/docks/DesignerToolbars.h"
+#include "report/designer/docks/Dock97.h"
 #include "report/designer/window/DesignerWindow.h"
+#include "report/designer/window/Ruler.h"
 #include "report/designer/toolwindows/ReportTreeView.h"
 #include "report/designer/toolwindows/ReportTreeWindow.h"
 #include "report/designer/docks/ToolWindow97.h"
@@ -129,6 +131,30 @@ TEST_F(DesignerDocksTest, AFloatingToolWindowGoesWithTheDesignPageAndTheWindowAn
   window_->Show();
   TestKit::ProcessMessages();
   EXPECT_TRUE(dataTree->Visible()) << "the window shown again";
+}
+
+// A tool window docked at either side leaves the rulers' zeros at the workspace's edges.
+TEST_F(DesignerDocksTest, AToolWindowDockedAtASideKeepsTheRulersAtTheWorkspacesEdges) {
+  auto* outline = Bar<TppCustomToolWindow97>("ReportOutline");
+  ASSERT_NE(outline, nullptr);
+  TppBand* band = report_->GetBand(0);
+  ASSERT_NE(window_->BandRuler(band), nullptr);
+  for (const char* dockName : {"dckDesignLeft", "dckDesignRight"}) {
+    SCOPED_TRACE(dockName);
+    auto* dock = Bar<TppDock97>(dockName);
+    ASSERT_NE(dock, nullptr);
+    outline->SetDockedTo(dock);
+    outline->SetVisible(true);
+    TestKit::ProcessMessages();
+    ASSERT_EQ(outline->DockedTo(), dock);
+    ASSERT_GT(dock->Width(), 0);
+    const TPoint workspace = window_->Workspace()->ClientToScreen(Point(0, 0));
+    EXPECT_EQ(window_->HorizontalRuler()->ClientToScreen(Point(0, 0)).X, workspace.X);
+    TppRuler* ruler = window_->BandRuler(band);
+    EXPECT_EQ(ruler->ClientToScreen(Point(ruler->Width(), 0)).X + 1, workspace.X)
+        << "the vertical ruler sits against the workspace";
+    EXPECT_EQ(ruler->ClientToScreen(Point(0, 0)).Y, workspace.Y + band->GetSpTop());
+  }
 }
 
 TEST_F(DesignerDocksTest, HostedTheRulersCornerButtonSelectsTheReportItself) {

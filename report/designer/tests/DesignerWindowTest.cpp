@@ -276,7 +276,11 @@ TEST_F(DesignerWindowTest, CaptionNamesTheTemplateAndAReadOnlyFile) {
   ::chmod(file.c_str(), 0644);
   w->SetCaption("X");
   EXPECT_EQ(w->Caption(), "X: " + file.string());
+  // A report that does not keep its layout as a template is still named after its file.
   report_->SetSaveAsTemplate(false);
+  w->SetCaption("X");
+  EXPECT_EQ(w->Caption(), "X: " + file.string());
+  report_->Template()->SetFileName("");
   w->SetCaption("X");
   EXPECT_EQ(w->Caption(), "X");
 }

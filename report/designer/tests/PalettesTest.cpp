@@ -345,6 +345,39 @@ TEST_F(PaletteButtonsTest, TheColourButtonsFaceAppliesTheShownColourAndItsArrowO
   EXPECT_FALSE(palette->IsClear());
 }
 
+// The colour dialog's loop runs timers: the button's release timer falling due while the dialog
+// shows (the drop-down closed as the dialog took the focus) leaves the palette for later.
+TEST_F(PaletteButtonsTest, AReleaseDueWhileTheColourDialogShowsKeepsThePaletteUntilItCloses) {
+  auto* b = Button<TppColorButton>();
+  b->SetKind(2);
+  TestKit::Click(b, b->Width() - 4, 10);
+  TppColorPalette* palette = b->ColorPalette();
+  ASSERT_TRUE(palette && palette->Visible());
+  for (TModalResult answer : {mrCancel, mrOk}) {
+    int asked = 0;
+    TModalResponderScope responder([&](TModalRequest& r) {
+      ++asked;
+      EXPECT_EQ(r.Kind, mkColor);
+      palette->SetVisible(false);
+      EXPECT_TRUE(b->ReleaseTimer()->Enabled());
+      b->ReleaseTimerTick(b->ReleaseTimer());
+      r.Index = 0x123456;
+      r.Result = answer;
+    });
+    palette->MoreColorsButton()->Click();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(b->ColorPalette(), palette);
+    EXPECT_TRUE(b->ReleaseTimer()->Enabled()) << "the release is only put off";
+    if (answer == mrCancel) TestKit::Click(b, b->Width() - 4, 10);
+  }
+  TColor color = 0;
+  bool clear = true;
+  b->GetColor(color, clear);
+  EXPECT_EQ(color, 0x123456);
+  b->ReleaseTimerTick(b->ReleaseTimer());
+  EXPECT_EQ(b->Palette(), nullptr) << "released once the dialog has closed";
+}
+
 // Two toolbars with the colour, line and font controls: a palette of each toolbar stays open
 // while the other's opens (the picture of them is the real display's, xtests/).
 TEST_F(PaletteButtonsTest, PalettesOfTwoToolbarsStayOpenTogether) {

@@ -191,13 +191,14 @@ void TppDesignerWindow::TakeTabStopsOffPages() {
   tshPreview->SetTabStop(false);
 }
 
-// The four docks of the design page and the toolbars in them.
+// The four docks of the design page and the toolbars in them. The side docks flank the rulers and
+// the workspace together, so a tool window docked there moves both rulers' zero with the workspace.
 void TppDesignerWindow::CreateDocksAndToolbars() {
   CreateSelectReportButton();
   TppDock97* top = NewDock(this, tshDesign, "dckDesignTop", ppdpTop);
   TppDock97* bottom = NewDock(this, tshDesign, "dckDesignBottom", ppdpBottom);
-  TppDock97* left = NewDock(this, pnlDesign, "dckDesignLeft", ppdpLeft);
-  TppDock97* right = NewDock(this, pnlDesign, "dckDesignRight", ppdpRight);
+  TppDock97* left = NewDock(this, tshDesign, "dckDesignLeft", ppdpLeft);
+  TppDock97* right = NewDock(this, tshDesign, "dckDesignRight", ppdpRight);
   auto toolbars = std::make_unique<TManagedToolbars>(this);
   toolbars->Manager().SetDocks(top, bottom, right, left);
   WireToolbars(toolbars->Manager());
@@ -380,10 +381,13 @@ void TppDesignerWindow::UpdateCaption() {
   String caption = baseCaption_;
   if (report_) {
     if (report_->IsDesigning()) caption += " - " + report_->Name();
-    if (report_->SaveAsTemplate()) {
+    // A layout opened from or saved to a file is named after it, whether or not the report keeps
+    // its layout as a template.
+    TppTemplate* tpl = report_->Template();
+    if (report_->SaveAsTemplate() || (tpl->SaveTo() == stFile && !tpl->FileName().empty())) {
       caption += ": ";
-      caption += report_->Template()->GetDescription();
-      if (report_->Template()->IsReadOnly()) {
+      caption += tpl->GetDescription();
+      if (tpl->IsReadOnly()) {
         caption += " ";
         caption += ppLoadStr(685);
       }

@@ -494,7 +494,7 @@ void TppDesignerWindow::HandleMouseDown(TObject* Sender, TMouseButton Button, TS
 
 // ---- band dividers ----
 
-void TppDesignerWindow::BandPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+void TppDesignerWindow::BandPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState, Integer, Integer Y) {
   auto* panel = dynamic_cast<TControl*>(Sender);
   if (!panel || !currentReport_) return;
   TppBand* band = nullptr;
@@ -502,7 +502,12 @@ void TppDesignerWindow::BandPanelMouseDown(TObject* Sender, TMouseButton Button,
     if (currentReport_->GetBand(i)->DesignPanel() == panel) band = currentReport_->GetBand(i);
   if (!band) return;
   if (Button == mbRight) {
-    WorkspaceMouseDown(workspace_, Button, Shift, panel->Left() + X, panel->Top() + Y);
+    // The divider's own menu, which the release pops up, is readied for its band here: the
+    // workspace below would pick the band under the point, the next one down.
+    if (auto* menu = dynamic_cast<TppPopupMenu*>(panel->PopupMenu())) {
+      popupComponent_ = nullptr;
+      band->UpdatePopupMenu(menu);
+    }
     return;
   }
   if (Button == mbLeft) TrackBandResize(band, Y);

@@ -30,13 +30,16 @@ inline RealInput::TSequence::PointSource MenuBarEntry(TCustomForm* aForm, TMenuI
   };
 }
 
-// The centre of the shown menu's entry for the item.
+// The centre of the shown menu's visible entry captioned like the item, accelerators aside
+// (a popup menu's entries may mark theirs differently from the item's caption).
 inline RealInput::TSequence::PointSource ShownMenuEntry(TMenuItem* aItem) {
   return [aItem] {
-    if (QMenu* menu = ShownMenu())
+    if (QMenu* menu = ShownMenu(); menu && aItem) {
+      const QString caption = detail::Cp1252ToQString(aItem->Caption()).remove('&');
       for (QAction* action : menu->actions())
-        if (action->text() == detail::Cp1252ToQString(aItem->Caption()))
+        if (action->isVisible() && action->text().remove('&') == caption)
           return menu->mapToGlobal(menu->actionGeometry(action).center());
+    }
     return QPoint(-1, -1);
   };
 }

@@ -3,7 +3,8 @@
 // renamed once inside their bands (checked against the report's bands, objects and groups).
 // Against the least such a check can cost: inserting the same names, folded to one case, into
 // a plain hash set, each after a look-up. N runs at 1,000 and 5,000: the time should grow like
-// N, so the 5,000 run near five times the 1,000 one.
+// N, so the 5,000 run near five times the 1,000 one. With a print server (CUPS_SERVER), the
+// captions are measured on the report's printer: "server_requests" counts what that asked.
 // Beside them, N unnamed labels added one by one as the designer adds them, each given the
 // first free component name and user name, and N more named outside any band (checked
 // against the user names of the owner's components).
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/PrinterQueues.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/engine/BandClasses.h"
@@ -62,6 +64,7 @@ std::vector<TppBand*> MakeBands(TComponent* aOwner, TppReport* aReport) {
 void ReportUserNames(benchmark::State& state) {
   Prepare();
   const int count = static_cast<int>(state.range(0));
+  const long requests = PrintServerRequests();
   for (auto _ : state) {
     auto owner = std::make_unique<TComponent>(nullptr);
     auto* report = new TppReport(owner.get());
@@ -84,6 +87,8 @@ void ReportUserNames(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["names"] = 2.0 * count;
+  // Measuring the captions on the report's printer asks the print server once per printer.
+  state.counters["server_requests"] = static_cast<double>(PrintServerRequests() - requests);
 }
 BENCHMARK(ReportUserNames)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 

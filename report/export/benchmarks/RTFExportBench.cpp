@@ -10,12 +10,14 @@
 // resident memory of the run (reset before it).
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/runtime/FloatFormat.h"
@@ -127,14 +129,27 @@ void WriteWithPlainWriter(int pages, const std::string& path) {
 
 // --- Runs ----------------------------------------------------------------------------------
 
+// The page and section breaks of an RTF text, as a reader takes them: the control words \page
+// and \sect however they end (a space, another control word), not \pagebb or \sectd.
+long PageBreaks(const std::string& rtf) {
+  long breaks = 0;
+  for (std::size_t at = rtf.find('\\'); at != std::string::npos; at = rtf.find('\\', at + 1)) {
+    std::size_t end = at + 1;
+    while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end]))) ++end;
+    const std::string_view word(rtf.data() + at + 1, end - at - 1);
+    if (word == "page" || word == "sect") ++breaks;
+    if (end == at + 1) ++at;  // a control symbol such as \\ is skipped whole
+  }
+  return breaks;
+}
+
 // Page breaks and the first and last amounts, as a reader finds them: the amounts are the
 // texts written in the debit and credit columns, so the first is row 1's and the last the
 // journal's last row's.
 bool Checked(benchmark::State& state, int pages, const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  long breaks = 0;
-  for (std::size_t at = file.find("\\page "); at != std::string::npos; at = file.find("\\page ", at + 1)) ++breaks;
+  const long breaks = PageBreaks(file);
   const int rows = pages * journal::kRowsPerPage;
   const std::string first = FormatFloat("#####0.00", journalbench::Amount(1)) + "\\plain ";
   const std::string last = FormatFloat("#####0.00", journalbench::Amount(rows)) + "\\plain ";

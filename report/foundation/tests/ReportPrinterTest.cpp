@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/PrintDialogs.h"
+#include "platform/gui/PrinterQueues.h"
 #include "platform/gui/tests/PrintTestSupport.h"
+#include "report/foundation/PrinterSetup.h"
 #include "report/foundation/ReportErrors.h"
 #include "report/foundation/ReportPrinter.h"
 
@@ -167,6 +169,34 @@ TEST_F(ReportPrinter, APrinterWithoutADeviceContextIsMarkedInvalidAndGivesWayToT
     EXPECT_FALSE(info->Valid());
   }
   ppGetPrinterList()->Refresh();
+}
+
+// Each report has a printer of its own while it lays out: made one after another, they measure
+// without asking the print server again, and a printer chosen anew is asked about once.
+TEST_F(ReportPrinter, PrintersMadeOneAfterAnotherAskTheServerOncePerPrinter) {
+  auto measure = [](const String& name) {
+    TppPrinterSetup setup(nullptr);
+    setup.SetPrinterName(name);
+    TppPrinter printer;
+    printer.SetPrinterSetup(&setup);
+    EXPECT_EQ(printer.PrinterName(), name);
+    EXPECT_GT(printer.GetCanvas()->TextWidth("Caption"), 0);
+    return printer.GetCapabilities()->PaperNames.Count();
+  };
+  EXPECT_EQ(measure("KovarPlain"), 3);
+  const long asked = PrintServerRequests();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(measure("KovarPlain"), 3);
+  EXPECT_EQ(PrintServerRequests(), asked);
+  // Another printer: its own papers, asked for once.
+  EXPECT_EQ(measure("KovarTrays"), 4);
+  const long trays = PrintServerRequests();
+  EXPECT_GT(trays, asked);
+  EXPECT_EQ(measure("KovarTrays"), 4);
+  EXPECT_EQ(PrintServerRequests(), trays);
+  // The list read again asks again.
+  ppGetPrinterList()->Refresh();
+  EXPECT_EQ(measure("KovarPlain"), 3);
+  EXPECT_GT(PrintServerRequests(), trays);
 }
 
 TEST_F(ReportPrinter, ThePrinterCanvasFontKeepsThePrintersResolution) {

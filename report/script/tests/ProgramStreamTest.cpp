@@ -263,3 +263,22 @@ TEST_F(ProgramStreamFixture, AModuleTravelsInsideItsReportsLayout) {
   EXPECT_TRUE(read->UpToDate());
   EXPECT_FALSE(readReport->Modified());
 }
+
+TEST_F(ProgramStreamFixture, AHandlerThatDoesNotCompileKeepsItsSourceInTheLayout) {
+  TraEventHandler* handler = module->CreateEventHandler(label, "OnGetText");
+  ASSERT_NE(handler, nullptr);
+  handler->SetBodyText("  Text := 'half' + ;\r\n  if then");
+  const String source = handler->GetSource();
+  module->CompileAll(false);
+  ASSERT_FALSE(handler->Compiled());
+  const String text = ComponentToText(form.get());
+  auto again = std::make_unique<TSampleForm>(nullptr);
+  ComponentFromText(text, again.get());
+  auto* readReport = dynamic_cast<TppReport*>(again->FindComponent("ppReport1"));
+  ASSERT_NE(readReport, nullptr);
+  TraCodeModule* read = GetCodeModule(readReport);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->GetEventHandlerCount(), 1) << text;
+  EXPECT_EQ(read->GetEventHandler(0)->GetSource(), source);
+  EXPECT_FALSE(read->GetEventHandler(0)->Compiled());
+}

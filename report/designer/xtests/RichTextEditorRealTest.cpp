@@ -1,0 +1,106 @@
+// The rich text editor as a designer user opens it: a right-click on a rich text component, Edit
+// in its menu, then the editor's own menu bar, toolbar and title bar as the screen shows them.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QWidget>
+#include <cstdlib>
+
+#include "platform/gui/Menus.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/StatusBar.h"
+#include "platform/gui/TextCodec.h"
+#include "platform/gui/ToolBar.h"
+#include "platform/gui/realinput/RealInput.h"
+#include "platform/richedit/RichEdit.h"
+#include "report/designer/dialogs/RTFEditor.h"
+#include "report/designer/xtests/DesignerRealBench.h"
+#include "report/designer/xtests/MenuClicks.h"
+#include "report/engine/PopupMenu.h"
+#include "report/engine/RichText.h"
+
+namespace richtexteditorrealtest {
+
+using namespace RealInput;
+using namespace menuclicks;
+
+class RichTextEditorRealTest : public DesignerRealBench {
+ protected:
+  RichTextEditorRealTest() : DesignerRealBench("kovar-richtexteditorreal") {}
+
+  void SetUp() override {
+    if (!std::getenv("KOVAR_WINDOW_MANAGER")) GTEST_SKIP() << "needs X and a window manager: scripts/real-display";
+    DesignerRealBench::SetUp();
+  }
+
+  // Where the control's window is on the screen.
+  static QRect OnScreenRect(TWinControl* aControl) {
+    QWidget* w = aControl->Widget();
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  }
+};
+
+
+TEST_F(RichTextEditorRealTest, EditOpensTheEditorWithItsMenuBarItsToolbarAboveTheTextAndItsOwnTitle) {
+  auto* text = new TppRichText(&owner_);
+  text->SetName("rtfLetter");
+  text->SetUserName("rtfLetter");
+  text->SetBand(detail_);
+  text->SetSpBounds(16, 8, 200, 40);
+  ASSERT_TRUE(Open());
+  TControl* control = text->DesignControl();
+  ASSERT_NE(control, nullptr);
+  auto* popup = dynamic_cast<TppPopupMenu*>(control->PopupMenu());
+  ASSERT_NE(popup, nullptr);
+  TMenuItem* edit = popup->ItemByName("Edit");
+  ASSERT_NE(edit, nullptr);
+
+  TppRTFEditor* editor = nullptr;
+  QStringList barEntries;
+  QRect toolBar, ruler, textArea, statusBar, menuBar;
+  QString title;
+  bool exitListed = false;
+  EXPECT_TRUE(TSequence()
+                  .Click([&] { return Middle(text); }, mbRight)
+                  .WaitFor([] { return ShownMenu() != nullptr; }, "the rich text's menu up")
+                  .Click(ShownMenuEntry(edit))
+                  .WaitFor(
+                      [&] {
+                        editor = dynamic_cast<TppRTFEditor*>(Screen->ActiveForm());
+                        return editor && editor->FormState().Contains(fsModal) && OnScreen(editor) &&
+                               OnScreen(editor->RichEdit());
+                      },
+                      "the editor up")
+                  .Do([&] {
+                    if (QMenuBar* bar = editor->MenuBar()) {
+                      for (QAction* action : bar->actions())
+                        if (action->isVisible()) barEntries << action->text();
+                      if (bar->isVisible()) menuBar = QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+                    }
+                    toolBar = OnScreenRect(editor->ToolBar);
+                    ruler = OnScreenRect(editor->Ruler);
+                    textArea = OnScreenRect(editor->RichEdit());
+                    statusBar = OnScreenRect(editor->StatusBar);
+                    WaitUntil([&] { return !(title = WindowTitle(editor)).isEmpty(); }, 2000);
+                  })
+                  .Click([&] { return MenuBarEntry(editor, editor->FileMenu)(); })
+                  .WaitFor([&] { return MenuShows(editor->FileExitItem); }, "the File menu drops down")
+                  .Do([&] { exitListed = true; })
+                  .Click([&] { return ShownMenuEntry(editor->FileExitItem)(); })
+                  .WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "File > Exit closes the editor")
+                  .Run());
+  EXPECT_EQ(barEntries.join(' ').toStdString(), "&File &Edit");
+  EXPECT_TRUE(exitListed);
+  // Menu bar, toolbar, ruler, text and status bar from top to bottom, none over another.
+  EXPECT_FALSE(menuBar.isEmpty());
+  EXPECT_LE(menuBar.bottom(), toolBar.top());
+  EXPECT_GT(toolBar.height(), 20);
+  EXPECT_LT(toolBar.bottom(), ruler.top());
+  EXPECT_LT(ruler.bottom(), textArea.top());
+  EXPECT_LT(textArea.bottom(), statusBar.top());
+  EXPECT_EQ(title.toStdString(), "Rich Text Editor");
+}
+
+}  // namespace richtexteditorrealtest
