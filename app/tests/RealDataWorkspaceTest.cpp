@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QAction>
-#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QComboBox>
@@ -33,6 +32,7 @@
 #include "app/FormSH.h"
 #include "app/ProgramStartup.h"
 #include "app/QRJNDia.h"
+#include "app/tests/LayoutSavePrompt.h"
 #include "app/tests/LedgerCrossTabChecks.h"
 #include "app/tests/PreviewPageTexts.h"
 #include "app/tests/SampleFolders.h"
@@ -77,31 +77,6 @@
 namespace real_data_workspace {
 
 using namespace RealDisplay;
-
-// The box that asks to save a changed layout when its designer closes.
-bool IsSavePrompt(QMessageBox* aBox) { return aBox->text().startsWith(QStringLiteral("Save changes to ")); }
-
-// The designer's close box, by the real pointer. A changed layout makes it ask to save: the story
-// does not mean to, and clicks No. True once the designer's modal loop has ended.
-bool ClosesWithoutSaving(TppDesignerWindow* aDesigner) {
-  // The prompt runs its own modal loop under the click: answered from the timer's steps.
-  StepsWhen answer(
-      [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        return box && box->isVisible() && IsSavePrompt(box);
-      },
-      [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QAbstractButton* no = nullptr;
-        for (QAbstractButton* button : box->buttons())
-          if (button->property("kovarResult").toInt() == mrNo) no = button;
-        ASSERT_NE(no, nullptr) << "the prompt offers No";
-        ASSERT_TRUE(Click(CentreOf(no)));
-        EXPECT_TRUE(WaitUntil([&] { return !box->isVisible(); })) << "No closed the prompt";
-      });
-  if (!Click(CloseBoxOf(aDesigner->Widget()))) return false;
-  return WaitUntil([&] { return aDesigner->ModalResult() != mrNone; });
-}
 
 QString Plain(QString aText) { return aText.remove('&').remove("...").trimmed(); }
 
@@ -183,6 +158,7 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
     TQRJNDia* dialog = QRJNDia;
     EndsModal ends(dialog);
     TppDesignerWindow* designer = nullptr;
+    AnswersNoToTheSavePrompt savePrompt;
     StepsWhen designerSteps(
         [&] {
           designer = dialog->ppDesigner1->DesignerWindow();
@@ -274,10 +250,13 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
               << "the preview closed";
           EXPECT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == designer; })) << "the designer is active again";
 
-          EXPECT_TRUE(ClosesWithoutSaving(designer)) << "the close box closed it";
+          savePrompt.Arm();
+          ASSERT_TRUE(Click(CloseBoxOf(designer->Widget())));
+          EXPECT_TRUE(WaitUntil([&] { return designer->ModalResult() != mrNone; })) << "the close box closed it";
         });
     ASSERT_TRUE(Click(CentreOf(dialog->Button1->Widget())));
     ASSERT_TRUE(WaitUntil([&] { return designerSteps.Ran() && !dialog->ppDesigner1->DesignerWindow(); }));
+    EXPECT_TRUE(savePrompt.Answered()) << "closing asked to save the layout the new view changed";
     dialog->SetModalResult(mrCancel);
   });
   ASSERT_TRUE(Click(CentreOf(start->Button4->Widget())));
@@ -344,7 +323,7 @@ class FailsOnMessageBoxes {
   FailsOnMessageBoxes() {
     timer_.callOnTimeout([] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-          box && box->isVisible() && !IsSavePrompt(box)) {
+          box && box->isVisible() && box != ShownLayoutSavePrompt()) {
         ADD_FAILURE() << "a message box: " << box->text().toStdString();
         box->done(QMessageBox::Cancel);
       }
@@ -395,6 +374,7 @@ void InTheJournalDesigner(const std::string& aFolder, const std::function<void(J
     d.dialog = QRJNDia;
     ASSERT_NE(d.dialog, nullptr) << "the Export Journal dialog";
     EndsModal ends(d.dialog);
+    AnswersNoToTheSavePrompt savePrompt;
     StepsWhen designerSteps(
         [&] {
           d.window = d.dialog->ppDesigner1->DesignerWindow();
@@ -409,10 +389,14 @@ void InTheJournalDesigner(const std::string& aFolder, const std::function<void(J
           ASSERT_NE(d.data, nullptr) << "the designer has its Data page";
           aSteps(d);
           if (::testing::Test::HasFatalFailure()) return;
-          EXPECT_TRUE(ClosesWithoutSaving(d.window)) << "the close box closed it";
+          // A changed layout asks to save it on closing; the stories answer No.
+          savePrompt.Arm();
+          ASSERT_TRUE(Click(CloseBoxOf(d.window->Widget())));
+          EXPECT_TRUE(WaitUntil([&] { return d.window->ModalResult() != mrNone; })) << "the close box closed it";
         });
     ASSERT_TRUE(Click(CentreOf(d.dialog->Button1->Widget())));
     ASSERT_TRUE(WaitUntil([&] { return designerSteps.Ran() && !d.dialog->ppDesigner1->DesignerWindow(); }));
+    savePrompt.Disarm();
     d.dialog->SetModalResult(mrCancel);
   });
   ASSERT_TRUE(Click(CentreOf(start->Button4->Widget())));

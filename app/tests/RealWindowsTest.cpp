@@ -25,6 +25,7 @@
 #include "app/FormSH.h"
 #include "app/FormViewer.h"
 #include "app/QRJNDia.h"
+#include "app/tests/LayoutSavePrompt.h"
 #include "app/tests/PreviewPageTexts.h"
 #include "app/tests/SampleFolders.h"
 #include "controls/composite/CompositeStartup.h"
@@ -383,12 +384,6 @@ TEST_F(PayrollRealModalTest, EscapeClosesTheJournalPreviewRightAfterItOpens) {
   ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
 }
 
-// The box that asks to save a changed layout when its designer closes, which the steps answer.
-bool IsLayoutSavePrompt(QDialog* aBox) {
-  auto* box = qobject_cast<QMessageBox*>(aBox);
-  return box && box->text().startsWith(QStringLiteral("Save changes to "));
-}
-
 // Fails the test for every modal box that shows while it lives, with the box's texts, and
 // closes the box so that the loop under it goes on.
 class UnexpectedBoxes {
@@ -396,7 +391,7 @@ class UnexpectedBoxes {
   UnexpectedBoxes() {
     timer_.callOnTimeout([] {
       auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!box || IsLayoutSavePrompt(box)) return;
+      if (!box || box == ShownLayoutSavePrompt()) return;
       std::string texts;
       for (QLabel* label : box->findChildren<QLabel*>()) texts += " \"" + label->text().toStdString() + "\"";
       ADD_FAILURE() << "a box \"" << box->windowTitle().toStdString() << "\" showed:" << texts;
@@ -446,6 +441,7 @@ TEST_F(PayrollRealModalTest, TheDesignerButtonOpensTheJournalLayoutAndItsCloseBo
     EXPECT_EQ(dialog->Session.UserCode, "MASTER");
     ASSERT_TRUE(dialog->Button1->Visible()) << "MASTER sees the Designer button";
     TppDesignerWindow* designer = nullptr;
+    AnswersNoToTheSavePrompt savePrompt;
     StepsWhen designerSteps(
         [&] {
           designer = dialog->ppDesigner1->DesignerWindow();
@@ -503,27 +499,13 @@ TEST_F(PayrollRealModalTest, TheDesignerButtonOpensTheJournalLayoutAndItsCloseBo
           EXPECT_TRUE(WaitUntil([&] { return !dialog->FindComponent("ppJournalTitle15"); })) << "Delete deleted the label";
 
           // The deletion changed the layout: the close box asks to save it, and No (clicked) closes.
-          // The prompt runs its own modal loop under the click: answered from the timer's steps.
-          StepsWhen answer(
-              [] {
-                auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                return box && box->isVisible() && IsLayoutSavePrompt(box);
-              },
-              [] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                QAbstractButton* no = nullptr;
-                for (QAbstractButton* button : box->buttons())
-                  if (button->property("kovarResult").toInt() == mrNo) no = button;
-                ASSERT_NE(no, nullptr) << "the prompt offers No";
-                ASSERT_TRUE(Click(CentreOf(no)));
-                EXPECT_TRUE(WaitUntil([&] { return !box->isVisible(); })) << "No closed the prompt";
-              });
+          savePrompt.Arm();
           ASSERT_TRUE(Click(CloseBoxOf(window)));
           EXPECT_TRUE(WaitUntil([&] { return designer->ModalResult() != mrNone; })) << "the close box closed it";
-          EXPECT_TRUE(answer.Ran()) << "closing asked to save the changed layout";
         });
     ASSERT_TRUE(Click(CentreOf(dialog->Button1->Widget())));
     ASSERT_TRUE(WaitUntil([&] { return designerSteps.Ran() && !dialog->ppDesigner1->DesignerWindow(); }));
+    EXPECT_TRUE(savePrompt.Answered()) << "closing asked to save the changed layout";
     EXPECT_TRUE(WaitUntil([&] { return dialog->Widget()->isEnabled() && QApplication::activeWindow() == dialog->Widget(); }))
         << "back in the journal dialog";
     dialog->SetModalResult(mrCancel);
