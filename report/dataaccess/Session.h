@@ -1,7 +1,16 @@
 // TdaSession and TdaDataSet: the only way the data-access designer reaches a database. A session
 // class is registered under its session type name; the designer creates a session by that name,
-// asks it about databases, tables and SQL rules, and describes tables and statements through
-// the datasets the session makes. This file also holds the registry of session classes.
+// asks it about databases, tables and SQL rules, and describes tables and statements through the
+// datasets the session makes. This file also holds the registry of session classes.
+//
+// The registry of session classes goes by type name, case-insensitive, under one lock, safe from
+// any thread. TdaEngineSession holds the answers the two sessions over the engine's own SQL share
+// (the closed expression list, byte-wise comparison with case, SQL-92 joins, the engine's reserved
+// words, ISO date and time texts) and the lookup of a database component by name; each session adds
+// only its databases, tables and datasets. It also says what the engine cannot do: no right or full
+// outer join (TakesJoinType), no ordering by memo and binary columns (OrdersByDataType), no HAVING
+// without GROUP BY; the join dialog and the available sort items offer only what the session takes
+// (a session without answers takes everything).
 #pragma once
 
 #include <memory>
