@@ -1,7 +1,7 @@
-// TApplication: the program's message loop over Qt (handling posted messages, worker
-// threads' Synchronize calls and idle time), the main form, the exception box every
-// unhandled exception ends in, and the one responder through which every modal form,
-// message dialog and common dialog passes so tests can answer them as a user would.
+// TApplication: the program's message loop over Qt, its main form and its exception box. The loop
+// handles posted messages, worker threads' Synchronize calls and idle time; the main form, the
+// exception box every unhandled exception ends in, and the one responder through which every modal
+// form, message dialog and common dialog passes so tests can answer them as a user would.
 //
 // The application's message handler (TApplication::OnMessage) sees posted messages as they are
 // dispatched and, while it is set, every mouse and key message before the window procedure: a

@@ -1,6 +1,7 @@
-// The locked desktop: LockWindowUpdate(GetDesktopWindow()) freezes what the screen shows, and
-// GetDCEx over the desktop answers a canvas in screen coordinates over that frozen picture,
-// on which outlines are drawn (and undrawn) with raster operations while windows move beneath.
+// The locked desktop, on which outlines are drawn while windows move beneath.
+// LockWindowUpdate(GetDesktopWindow()) freezes what the screen shows, and GetDCEx over the desktop
+// answers a canvas in screen coordinates over that frozen picture, on which outlines are drawn (and
+// undrawn) with raster operations while windows move beneath.
 //
 // The desktop has a handle of its own (GetDesktopWindow, no control's). Locking it
 // (LockWindowUpdate(GetDesktopWindow()), platform/gui/DesktopCanvas.h) freezes the screen: a

@@ -1,7 +1,7 @@
-// TCustomForm and TForm: top-level windows built from their stored layouts (text-form
-// streams compiled into the program), shown modeless or modal (ShowModal runs a nested
-// message loop until ModalResult is set), with the focus bookkeeping of their controls,
-// the dialog keys (Tab, arrows, default and cancel buttons) and the close protocol.
+// TCustomForm and TForm: top-level windows built from their stored layouts. The layouts are
+// text-form streams compiled into the program; a form is shown modeless or modal (ShowModal runs a
+// nested message loop until ModalResult is set), with the focus bookkeeping of their controls, the
+// dialog keys (Tab, arrows, default and cancel buttons) and the close protocol.
 //
 // Window manager frames: Left and Top of a form are its own area's. When a window manager puts its
 // frame around a form's window, the bridge learns the frame's widths (detail::KnownFrameInsets) and

@@ -1,7 +1,7 @@
-// Input read by a tracking loop: while a window holding the capture reads its own messages
-// (GetMessage or PeekMessage), the pointer's and the keyboard's events become queued messages
-// instead of going straight to window procedures, so that the loop sees them in arrival order
-// and passes on what it does not use. Internal to the GUI layer.
+// Input read by a tracking loop, queued in arrival order. While a window holding the capture reads
+// its own messages (GetMessage or PeekMessage), the pointer's and the keyboard's events become
+// queued messages instead of going straight to window procedures, so that the loop sees them in
+// arrival order and passes on what it does not use. Internal to the GUI layer.
 //
 // Tracking loops (a window that takes the capture on a press and reads its own messages until the
 // drag ends, platform/gui/TrackingInput.h): outside them, mouse and key input goes from Qt's events
