@@ -1,12 +1,12 @@
-// TFormIMPORT: the "IMPORT UTILITY". It copies the rows of a workbook into one payroll table,
-// column by column as the target's mapping rows (EXCELTEMPLATE) prescribe. Each target has its
-// own way of finding or creating the row and its own rules for the fields the workbook leaves
-// empty; employee rows also get bank rows, companion rows and a work calendar. Rows that cannot
-// be imported are listed in the log form (TFormInit). The start-up form's first button opens it.
+// TFormIMPORT: the "IMPORT UTILITY" form, which copies the rows of a workbook into one payroll
+// table, column by column as the target's mapping rows (EXCELTEMPLATE) prescribe. Each target has
+// its own way of finding or creating the row and its own rules for the fields the workbook leaves
+// empty; employee rows also get bank rows, companion rows and a work calendar. Rows that cannot be
+// imported are listed in the log form (TFormInit). The start-up form's first button opens it.
 //
-// A batch target (MEDICAL, CODE, PSMAPCODE) replaces the batch's old rows: the workbook is
-// opened first, and the delete and the import run in one transaction, rolled back when the
-// import fails, so a bad workbook or a failed run keeps the old batch.
+// A batch target (MEDICAL, CODE, PSMAPCODE) replaces the batch's old rows: the workbook is opened
+// first, and the delete and the import run in one transaction, rolled back when the import fails,
+// so a bad workbook or a failed run keeps the old batch.
 //
 // The start-up form's first button opens the import utility TFormIMPORT (app/FormImport.h, its log
 // form TFormInit with it), which copies a workbook's rows into one payroll table through the

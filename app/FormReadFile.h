@@ -1,8 +1,8 @@
-// TFormReadFile: the read-file form. "Process" loads a yearly pay-history text file (one line per
-// employee and pay code, twelve monthly amounts in fixed columns) into the pay headers P_HTRX,
-// their items P_DTRXAW and the year-to-date rows YTDEMPL, registers pay codes not yet in
-// ALLOWNCE, and totals the loaded year's headers again. The start-up form's second button
-// opens it.
+// TFormReadFile: the read-file form, which loads a yearly pay-history text file into the pay
+// tables. "Process" loads the file (one line per employee and pay code, twelve monthly amounts in
+// fixed columns) into the pay headers P_HTRX, their items P_DTRXAW and the year-to-date rows
+// YTDEMPL, registers pay codes not yet in ALLOWNCE, and totals the loaded year's headers again. The
+// start-up form's second button opens it.
 //
 // The start-up form's second button opens the read-file form TFormReadFile (app/FormReadFile.h),
 // which loads a yearly pay-history file into the pay headers, items and year-to-date rows of the
