@@ -7,11 +7,10 @@
 //
 // While a run is set up on a company folder, the report designer's data workspace offers that
 // folder as a database of the database layer's session, reading its encrypted tables with the
-// payroll's password (app/CompanyDatabase.h): as "Company", the program's own database, on which
-// the designer starts and which the views made there store, so that a saved layout reads whichever
-// company the program has open; and by the folder's last part, which layouts saved before stored.
-// The designer lets the user open Database Settings, which also lists the databases of an alias
-// file when there is one.
+// payroll's password: as "Company", the program's own database, on which the designer starts and
+// which the views made there store, so that a saved layout reads whichever company the program has
+// open; and by the folder's last part, which layouts saved before stored. The designer lets the
+// user open Database Settings, which also lists the databases of an alias file when there is one.
 #pragma once
 
 #include "platform/runtime/Types.h"

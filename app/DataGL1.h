@@ -7,12 +7,12 @@
 // GLNettPay.cpp (nett pay by bank and the SDF cents), GLEmployerCPF.cpp (the employer CPF of
 // bonus runs and overtime) and GLClaims.cpp (claims and their tally).
 //
-// The posting run is the GL data module TDataGL1 (app/DataGL1.h), made by the dialog for each run
-// and reading the dialog's fields through QRJNDia. Its members are spread over a few files by what
-// they do: the passes (app/GLPostingRun.cpp), the GL account and row of an amount
-// (app/GLLineResolution.cpp), pay items and the cost-centre split (app/GLLinePosting.cpp), nett pay
-// and the SDF cents (app/GLNettPay.cpp), the rows keyed by CHAR1, CHAR2 and the GL line of the
-// company codes GEP, FELMOR, ZORVAT and DRUMLE with DRUMLE's bonus CPF and FELMOR's head count
+// The posting run is the GL data module TDataGL1, made by the dialog for each run and reading the
+// dialog's fields through QRJNDia. Its members are spread over a few files by what they do: the
+// passes (app/GLPostingRun.cpp), the GL account and row of an amount (app/GLLineResolution.cpp),
+// pay items and the cost-centre split (app/GLLinePosting.cpp), nett pay and the SDF cents
+// (app/GLNettPay.cpp), the rows keyed by CHAR1, CHAR2 and the GL line of the company codes GEP,
+// FELMOR, ZORVAT and DRUMLE with DRUMLE's bonus CPF and FELMOR's head count
 // (app/GLKeyedPosting.cpp), the employer CPF of a debit line's bonus runs (by the CPF bands of the
 // run's year and the employee's levy and age at the run's month, both read from the dialog's
 // period: on the start-up road the data module's copy holds the session defaults) and of overtime

@@ -8,9 +8,9 @@
 // first, and the delete and the import run in one transaction, rolled back when the import fails,
 // so a bad workbook or a failed run keeps the old batch.
 //
-// The start-up form's first button opens the import utility TFormIMPORT (app/FormImport.h, its log
-// form TFormInit with it), which copies a workbook's rows into one payroll table through the
-// target's EXCELTEMPLATE mapping rows, reading cells through the spreadsheet component's range item
+// The start-up form's first button opens the import utility TFormIMPORT (its log form TFormInit
+// with it), which copies a workbook's rows into one payroll table through the target's
+// EXCELTEMPLATE mapping rows, reading cells through the spreadsheet component's range item
 // (SimpleText). The per-target rules run in the target's before-post handler (app/ImportRules.cpp).
 // The mapping rows are read once before the row loop and their VALUE and MAPDESC written once after
 // it (the last row's texts, as a per-cell post would leave them), so a workbook row costs its cells

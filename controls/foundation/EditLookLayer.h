@@ -5,11 +5,11 @@
 //
 // While the layer shows the whole look, the window's text and background are drawn invisible, which
 // lets a see-through edit show its parent. That layer is one piece every edit-based control of the
-// library uses (controls/foundation/EditLookLayer.h): the control hands it a paint routine and says
-// when it shows and whether it hides the window's look; a multi-line window's viewport follows the
-// window's palette again afterwards; a button panel the control parents stays above it, and the
-// hidden or given-back colours are set again after a change of the window's style, which would
-// otherwise work the palette out from stale ones.
+// library uses: the control hands it a paint routine and says when it shows and whether it hides
+// the window's look; a multi-line window's viewport follows the window's palette again afterwards;
+// a button panel the control parents stays above it, and the hidden or given-back colours are set
+// again after a change of the window's style, which would otherwise work the palette out from stale
+// ones.
 #pragma once
 
 #include <functional>

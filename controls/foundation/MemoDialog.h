@@ -2,10 +2,10 @@
 // one large memo over a field (or over the component's own Lines), OK and Cancel, up to two
 // buttons of the program's own and a question before typed changes are thrown away.
 //
-// The memo editor (controls/foundation/MemoDialog.h) is a form whose layout is a text layout
-// compiled in, with OK and Cancel made by the settings object; the component keeps its field's name
-// itself (not in its data link, which would resolve it at once), so a wrong name is reported when
-// the editor runs, before the form shows.
+// The memo editor is a form whose layout is a text layout compiled in, with OK and Cancel made by
+// the settings object; the component keeps its field's name itself (not in its data link, which
+// would resolve it at once), so a wrong name is reported when the editor runs, before the form
+// shows.
 #pragma once
 
 #include <memory>

@@ -4,8 +4,8 @@
 //
 // Aligned children of one kind stack from their edge in the order they stand (top, left; bottom and
 // right from the far edge inward), not in the order they were added; among level ones the child
-// whose change asked for the realignment (detail::RealignFor, platform/gui/AlignRequest.h) comes
-// first from the top or left and last from the bottom or right.
+// whose change asked for the realignment (detail::RealignFor) comes first from the top or left and
+// last from the bottom or right.
 #pragma once
 
 class TControl;

@@ -7,15 +7,15 @@
 // dispatched and, while it is set, every mouse and key message before the window procedure: a
 // message it marks handled goes no further (a key press taken so takes its character with it).
 //
-// Key input waiting outside a tracking loop (TApplication::QueueKeyInput, Application.h): a key
-// event the program received but no window has handled yet is held in the application's list of
-// pending keys, as a Qt key event for its widget, until the loop runs and sends the list in its
-// order. PeekMessage over the keyboard messages sees those keys after the posted messages (a press
-// as WM_KEYDOWN, which carries the character it types, a release as WM_KEYUP) and takes them out
-// with PM_REMOVE; TApplication::TakeKeyPress takes out the first press of one key only, so a long
-// run can look for Escape and leave every other key for its window. Peeking dispatches nothing. Qt
-// delivers a real key event only while the loop runs, so a key pressed under X during a long run is
-// not in the list: it stays with Qt and reaches its window, in order, when the loop runs next.
+// Key input waiting outside a tracking loop (TApplication::QueueKeyInput): a key event the program
+// received but no window has handled yet is held in the application's list of pending keys, as a Qt
+// key event for its widget, until the loop runs and sends the list in its order. PeekMessage over
+// the keyboard messages sees those keys after the posted messages (a press as WM_KEYDOWN, which
+// carries the character it types, a release as WM_KEYUP) and takes them out with PM_REMOVE;
+// TApplication::TakeKeyPress takes out the first press of one key only, so a long run can look for
+// Escape and leave every other key for its window. Peeking dispatches nothing. Qt delivers a real
+// key event only while the loop runs, so a key pressed under X during a long run is not in the
+// list: it stays with Qt and reaches its window, in order, when the loop runs next.
 // TestKit::QueueKey puts a key in the list without processing it.
 //
 // Hidden windows of the program's own (AllocateHWnd, DeallocateHWnd in platform/gui/Application.h)

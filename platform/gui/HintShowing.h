@@ -4,10 +4,9 @@
 // goes; a control that is freed is forgotten at once.
 //
 // Hints: a control whose ShowHint is on and whose hint is not empty shows the hint's short form in
-// a THintWindow below the pointer once the pointer has rested on it half a second
-// (platform/gui/HintShowing.h); the hint goes when the pointer leaves, a button is pressed, a key
-// typed, or after TApplication::HintHidePause. The bridge tells it where the pointer goes, and a
-// freed control is forgotten at once.
+// a THintWindow below the pointer once the pointer has rested on it half a second; the hint goes
+// when the pointer leaves, a button is pressed, a key typed, or after TApplication::HintHidePause.
+// The bridge tells it where the pointer goes, and a freed control is forgotten at once.
 #pragma once
 
 class TControl;

@@ -7,12 +7,12 @@
 // Menu items carry a command id unique among the program's items (TMenuItem::Command, reused only
 // after the item is freed) and a handle for their list of sub-items (TMenuItem::Handle,
 // TMenu::Handle for the root); TMenu::FindItem, DispatchCommand and DispatchPopup look items up by
-// them. TrackPopupMenu (platform/gui/Menus.h) shows an item's sub-items as a Qt menu run modally
-// (QMenu::exec, after CancelMouseCapture), each menu filled from the items as they are when it
-// opens, and tells the owner window by sent messages: WM_INITMENUPOPUP before the menu and each
-// submenu opens, WM_MENUSELECT when the highlight moves (a command item by id, a submenu by its
-// place with MF_POPUP, with the holding menu's handle; 0xFFFF when the pointer leaves the items and
-// when the menu closes), WM_HELP for F1 with a HELPINFO record (with the item's help context), and
+// them. TrackPopupMenu shows an item's sub-items as a Qt menu run modally (QMenu::exec, after
+// CancelMouseCapture), each menu filled from the items as they are when it opens, and tells the
+// owner window by sent messages: WM_INITMENUPOPUP before the menu and each submenu opens,
+// WM_MENUSELECT when the highlight moves (a command item by id, a submenu by its place with
+// MF_POPUP, with the holding menu's handle; 0xFFFF when the pointer leaves the items and when the
+// menu closes), WM_HELP for F1 with a HELPINFO record (with the item's help context), and
 // WM_COMMAND with the chosen id before it returns. The shown actions keep ids and handles only, as
 // the owner may change or free the items meanwhile: owner-drawn items are looked up by handle each
 // time they are measured or painted, and an item freed before the menu closed is never the command.

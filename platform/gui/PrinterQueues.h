@@ -5,8 +5,8 @@
 // a fresh read of that printer brings another (or finds it gone), the server changes, or
 // ForgetPrinterQueues.
 //
-// The printer list, papers, bins and capabilities come from CUPS (platform/gui/PrinterQueues.h,
-// platform/gui/PrinterCapabilities.h); a device mode record stands in for the driver's
+// The printer list, papers, bins and capabilities come from CUPS
+// (platform/gui/PrinterCapabilities.h); a device mode record stands in for the driver's
 // (platform/gui/PrinterDeviceMode.h); the printer canvas draws into PDF and sends the job through
 // CUPS, every step checked (platform/gui/PrinterCanvas.h, platform/gui/PrintSpool.h); TPrinter is
 // in platform/gui/Printer.h. A font's Size is in points on the printer canvas as on any other: the

@@ -24,20 +24,19 @@
 // its handle. A graphic child paints into an image no larger than the part of it the parent's
 // window holds, so a control far larger than the window costs no more than the window.
 //
-// A self-drawn window keeps its pixels in a backing image and an update region
-// (platform/gui/WidgetBridge.h): Invalidate and InvalidateRect add to the region, ValidateRect
-// takes a rectangle out, and a paint (WM_ERASEBKGND, then WM_PAINT) changes only the region's
-// pixels, its canvas clipped to it. ScrollWindow and ScrollWindowEx move pixels within the image
-// and invalidate only what the move uncovers. A change of the region asks Qt to show the client
-// area again, never the frame or the window's scroll bars, which repaint themselves when their
-// picture changes (a new position that leaves the thumb on the same pixel does not repaint them);
-// Update (UpdateWindow) carries out the window's waiting paint now and paints nothing when nothing
-// waits. A window keeps the style words its CreateParams gave (GetWindowLong, SetWindowLong); of a
-// change, WS_EX_TRANSPARENT is acted on: such a self-drawn window starts each paint on its parent's
-// pixels under it (and repaints when the parent does), so what it leaves unpainted, its erasing
-// included, shows the parent, and a native Qt control (an edit) paints no base colour, so Qt shows
-// the parent. Qt always draws children over their parent, so WS_CLIPCHILDREN is kept but changes
-// nothing.
+// A self-drawn window keeps its pixels in a backing image and an update region: Invalidate and
+// InvalidateRect add to the region, ValidateRect takes a rectangle out, and a paint (WM_ERASEBKGND,
+// then WM_PAINT) changes only the region's pixels, its canvas clipped to it. ScrollWindow and
+// ScrollWindowEx move pixels within the image and invalidate only what the move uncovers. A change
+// of the region asks Qt to show the client area again, never the frame or the window's scroll bars,
+// which repaint themselves when their picture changes (a new position that leaves the thumb on the
+// same pixel does not repaint them); Update (UpdateWindow) carries out the window's waiting paint
+// now and paints nothing when nothing waits. A window keeps the style words its CreateParams gave
+// (GetWindowLong, SetWindowLong); of a change, WS_EX_TRANSPARENT is acted on: such a self-drawn
+// window starts each paint on its parent's pixels under it (and repaints when the parent does), so
+// what it leaves unpainted, its erasing included, shows the parent, and a native Qt control (an
+// edit) paints no base colour, so Qt shows the parent. Qt always draws children over their parent,
+// so WS_CLIPCHILDREN is kept but changes nothing.
 #pragma once
 
 #include <QtCore/QEvent>

@@ -10,17 +10,17 @@
 // Upgrading an older layout re-aliases through RebuildTableSQLAliases, so the join conditions'
 // fields follow their tables to the new aliases as the select fields do.
 //
-// The query class is TdaSQL (report/dataaccess/SQL.h). The children keep one seam toward it,
-// IdaSQLOwner in Child.h: the database type, QuoteIdentifier and MakeSQLFieldAlias, named and
-// shaped as the query's own members, so the query implements the interface with no code of its own.
-// GetSQL finds that interface on the parent, else the owner, else through a parent model object.
-// The dialect rules that need only the database type and a session's answers (reserved words) are
-// pure functions in report/dataaccess/Dialect.h (NeedsQuotingAt, daQuoteIdentifier, the column
-// alias steps, daMakeTableSQLAlias, daFormatCriteriaValue), for the query to call with its
-// session's answers; dates are read in the process's format settings and written with the session's
-// formats and "/" on a copy of the settings, never by changing the process's separator.
-// TppDatabaseType and TppSQLType are in report/dataaccess/DataAccessTypes.h, beside the collation
-// type the master/detail links bring.
+// The query class is TdaSQL. The children keep one seam toward it, IdaSQLOwner in Child.h: the
+// database type, QuoteIdentifier and MakeSQLFieldAlias, named and shaped as the query's own
+// members, so the query implements the interface with no code of its own. GetSQL finds that
+// interface on the parent, else the owner, else through a parent model object. The dialect rules
+// that need only the database type and a session's answers (reserved words) are pure functions in
+// report/dataaccess/Dialect.h (NeedsQuotingAt, daQuoteIdentifier, the column alias steps,
+// daMakeTableSQLAlias, daFormatCriteriaValue), for the query to call with its session's answers;
+// dates are read in the process's format settings and written with the session's formats and "/" on
+// a copy of the settings, never by changing the process's separator. TppDatabaseType and TppSQLType
+// are in report/dataaccess/DataAccessTypes.h, beside the collation type the master/detail links
+// bring.
 //
 // TdaSQL files every child by its ChildType and class into its own list (select, group-by and
 // order-by fields, tables, criteria, calculations, links); a child of another kind stays in the

@@ -2,16 +2,16 @@
 // (each identical picture written once per document) and the link annotations over texts.
 // Coordinates are points from the page's bottom left; images and ellipses take whole points.
 //
-// The page content (report/export/PdfContent.cpp) runs in two passes over a page's items: the first
-// registers fonts, writes the images and link annotations (between the page dictionary and its
-// annotation array, whose objects must exist before the resources name them); the second writes the
-// operators, keeping a small text-object state so that texts on one baseline share one TJ array and
-// unchanged colour, font and leading lines are not repeated. Identical pictures are written once
-// per document: the base's picture list (CRC, length, MD5) gives the position, the writer keeps the
-// image object per position. Before drawing, a picture item is looked up by all its drawing depends
-// on (kind, box, placement flags, the picture's class, transparency and data): a logo on every page
-// is drawn, checksummed and compared once, and a later page takes the first's image object and box
-// move. Content lines are written in place into the stream's buffer (TByteBuffer,
+// The page content runs in two passes over a page's items: the first registers fonts, writes the
+// images and link annotations (between the page dictionary and its annotation array, whose objects
+// must exist before the resources name them); the second writes the operators, keeping a small
+// text-object state so that texts on one baseline share one TJ array and unchanged colour, font and
+// leading lines are not repeated. Identical pictures are written once per document: the base's
+// picture list (CRC, length, MD5) gives the position, the writer keeps the image object per
+// position. Before drawing, a picture item is looked up by all its drawing depends on (kind, box,
+// placement flags, the picture's class, transparency and data): a logo on every page is drawn,
+// checksummed and compared once, and a later page takes the first's image object and box move.
+// Content lines are written in place into the stream's buffer (TByteBuffer,
 // report/export/ByteBuffer.h), numbers and colours straight into its room. Fonts
 // (report/export/PdfFonts.cpp) form one table per document, keyed by base name and charset; their
 // objects, encodings, descriptors and embedded font files are written at the end, before the

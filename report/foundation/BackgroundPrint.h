@@ -9,15 +9,15 @@
 // flow installed, the device and dialog classes and the owner classes registered, and the
 // text measurer, if any, set; none of them changes while a job runs.
 //
-// Background printing is TppBackgroundPrintManager (report/foundation/BackgroundPrint.h), installed
-// with ppInstallBackgroundPrintManager. A request copies what the job needs at request time; a
-// worker thread per request (one at a time, first in first out) makes a fresh instance of the
-// producer's owner class under the name-space write lock (an owner that is a visible control is
-// hidden, so it never asks for a window off the GUI thread), finds the producer by name, loads the
-// layout through the object behind its "Template" property (IppLayoutStreaming) and prints through
-// the print flow with dialogs and message processing off. Whether a producer class can go this way
-// is its CanPrintInBackground (reports and the archive reader). The foundation does not know the
-// report classes, so what travels is reached through interfaces a report implements
+// Background printing is TppBackgroundPrintManager, installed with ppInstallBackgroundPrintManager.
+// A request copies what the job needs at request time; a worker thread per request (one at a time,
+// first in first out) makes a fresh instance of the producer's owner class under the name-space
+// write lock (an owner that is a visible control is hidden, so it never asks for a window off the
+// GUI thread), finds the producer by name, loads the layout through the object behind its
+// "Template" property (IppLayoutStreaming) and prints through the print flow with dialogs and
+// message processing off. Whether a producer class can go this way is its CanPrintInBackground
+// (reports and the archive reader). The foundation does not know the report classes, so what
+// travels is reached through interfaces a report implements
 // (report/foundation/BackgroundTransfer.h): the report template is the IppLayoutStreaming behind
 // "Template", and the report itself is IppAutoSearchFields, whose field copies (objects of the
 // report's own field class) the request owns; the fresh report takes them after its layout, and one

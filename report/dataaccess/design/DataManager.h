@@ -5,15 +5,15 @@
 // and a communicator that forgets the data module when the module goes; the workspace, made at
 // the first activation on the page's tab sheet, owns the windows.
 //
-// TdaDataManager (DataManager.h, the file commands in DataManagerFiles.cpp) is the designer
-// window's "Data" page. Its workspace, menu and paint box are made at the first activation, on the
-// page's tab sheet, which owns them; the workspace owns the windows, and TppDataViewWindowList
-// (DataViewWindowList.h) pairs each window with the view it showed when added, so a window is still
-// found while its view is being freed. Entering the page makes a data module for a report without
-// one; leaving it with an empty module frees the module and marks the report modified. The
-// designer's data settings are copied to the page's working copy (the data wizard manager's) on
-// entering in the end-user designer and back on leaving when they differ; their change event is
-// hooked while the page lives, and dropped when the component owning them goes.
+// TdaDataManager (the file commands in DataManagerFiles.cpp) is the designer window's "Data" page.
+// Its workspace, menu and paint box are made at the first activation, on the page's tab sheet,
+// which owns them; the workspace owns the windows, and TppDataViewWindowList (DataViewWindowList.h)
+// pairs each window with the view it showed when added, so a window is still found while its view
+// is being freed. Entering the page makes a data module for a report without one; leaving it with
+// an empty module frees the module and marks the report modified. The designer's data settings are
+// copied to the page's working copy (the data wizard manager's) on entering in the end-user
+// designer and back on leaving when they differ; their change event is hooked while the page lives,
+// and dropped when the component owning them goes.
 //
 // The start-up routine registers the page for the designer window. The view windows are forms
 // standing inside the workspace as child windows.

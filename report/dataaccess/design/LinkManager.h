@@ -5,18 +5,18 @@
 // a drag runs, the application's message handler is its own; the one before comes back when the
 // drag ends.
 //
-// The page's link manager, TdaLinkManager (LinkManager.h), owns the lines between the windows, the
-// colour pool and the drag hint. It stands on TdaVisualLink (VisualLink.h), one line between two
-// windows on the workspace's paint box, subscribed to both windows' events 74-77, redrawn (erased
-// where it was, drawn at the new rows) and OnChange fired when a row moved, and forgetting a window
-// whose communicator goes; TdaVisualLinkHint (VisualLinkHint.h), the border-less drag hint that
-// lays out its six labels in one line and stands on the workspace as a child form; and as plain
-// classes: TdaLinkColorPool (LinkColorPool.h: maroon, navy, green, purple handed out in order,
-// starting over after four; a freed colour back into its own place) and VisualLinkGeometry.h (the
-// nubs beside the linked rows, facing each other, their marks' rectangles, the bounding rectangle
-// and the hit test: 3 pixels around a nub or mark, 5 across and down from a pixel of the line, its
-// rows rounded half to even) and VisualLinkDrawing.h (the nubs, the "1" and "many" marks from their
-// line lists, the line, the selection three pixels thick in the highlight of the link colour).
+// The page's link manager, TdaLinkManager, owns the lines between the windows, the colour pool and
+// the drag hint. It stands on TdaVisualLink (VisualLink.h), one line between two windows on the
+// workspace's paint box, subscribed to both windows' events 74-77, redrawn (erased where it was,
+// drawn at the new rows) and OnChange fired when a row moved, and forgetting a window whose
+// communicator goes; TdaVisualLinkHint (VisualLinkHint.h), the border-less drag hint that lays out
+// its six labels in one line and stands on the workspace as a child form; and as plain classes:
+// TdaLinkColorPool (LinkColorPool.h: maroon, navy, green, purple handed out in order, starting over
+// after four; a freed colour back into its own place) and VisualLinkGeometry.h (the nubs beside the
+// linked rows, facing each other, their marks' rectangles, the bounding rectangle and the hit test:
+// 3 pixels around a nub or mark, 5 across and down from a pixel of the line, its rows rounded half
+// to even) and VisualLinkDrawing.h (the nubs, the "1" and "many" marks from their line lists, the
+// line, the selection three pixels thick in the highlight of the link colour).
 //
 // The manager keeps one line per linked field pair of each detail view; after a view's links change
 // it keeps the lines whose pair and master window still hold, makes the missing ones and removes

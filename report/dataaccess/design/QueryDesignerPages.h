@@ -3,16 +3,16 @@
 // and TdaDualListPage, a tab with the items that can be chosen above the items chosen, moved
 // between the two lists by double click, drag and drop or the concrete page's own buttons.
 //
-// Pages (QueryDesignerPages.h) are components of the form, each owning its tab. A page is built and
-// loaded the first time its tab is shown (or when validation reaches it) and later reloaded only
-// when NeedsReload says so; while it fills its controls (Activating, or a page's own filling flag
-// around a check box) the controls' handlers do nothing, so loading never marks the query modified.
-// TdaDualListPage keeps the two lists in step with the query: SelectItems and DeselectItems call
-// the page's AddSelected/RemoveSelected one row at a time and touch the rows only when the page did
-// not reload both lists meanwhile (removing a table does). A removed item goes back to the upper
-// list at the place the query wrote in its Tag. The tab a page lives on is found through the form
-// (PageOfTab), not through the tab's Tag. The tabs, in order: TdaTablePage (QueryTablePage.h),
-// TdaFieldPage (QueryFieldPage.h), and on it TdaCalcPage, TdaGroupPage, TdaSearchPage, TdaSortPage
+// Pages are components of the form, each owning its tab. A page is built and loaded the first time
+// its tab is shown (or when validation reaches it) and later reloaded only when NeedsReload says
+// so; while it fills its controls (Activating, or a page's own filling flag around a check box) the
+// controls' handlers do nothing, so loading never marks the query modified. TdaDualListPage keeps
+// the two lists in step with the query: SelectItems and DeselectItems call the page's
+// AddSelected/RemoveSelected one row at a time and touch the rows only when the page did not reload
+// both lists meanwhile (removing a table does). A removed item goes back to the upper list at the
+// place the query wrote in its Tag. The tab a page lives on is found through the form (PageOfTab),
+// not through the tab's Tag. The tabs, in order: TdaTablePage (QueryTablePage.h), TdaFieldPage
+// (QueryFieldPage.h), and on it TdaCalcPage, TdaGroupPage, TdaSearchPage, TdaSortPage
 // (QueryCalcPage.h ... QuerySortPage.h), then TdaSQLPage (QuerySQLPage.h), always last and alone
 // when the query is hand-written. The form finds the tab a tool opens by the tool given with each
 // page (AddPage). The Calcs and Search tabs leave every field in the upper list; their in-cell

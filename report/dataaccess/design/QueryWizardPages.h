@@ -4,12 +4,12 @@
 // side-by-side list boxes, optionally under a two-way choice that hides the lists on its first
 // option. The six list pages and the finish page follow.
 //
-// The pages (QueryWizardPages.h) are TdaEditPages whose tabs are hidden: Back and Next move between
-// them, Next only after the page left accepts (IsValid), Back always; Finish builds the pages never
-// shown, asks each and checks the query. TdaWizardDualListPage shows two list boxes side by side,
-// optionally under a two-way choice whose first option hides them ("All Fields", "No Calculations",
-// "No Grouping", "All Rows", "Natural Order"). Lines are moved by index in ascending order; each
-// index is read against the list as it stood when the call began. The working query lets a table be
+// The pages are TdaEditPages whose tabs are hidden: Back and Next move between them, Next only
+// after the page left accepts (IsValid), Back always; Finish builds the pages never shown, asks
+// each and checks the query. TdaWizardDualListPage shows two list boxes side by side, optionally
+// under a two-way choice whose first option hides them ("All Fields", "No Calculations", "No
+// Grouping", "All Rows", "Natural Order"). Lines are moved by index in ascending order; each index
+// is read against the list as it stood when the call began. The working query lets a table be
 // chosen once (KeepSelectedTablesAvailable off), so a chosen table leaves the available list. The
 // group page tells the refusals of one removal once, after the last line; DeselectDone is the hook.
 // The calculation and criteria details are asked in two small dialogs (QueryWizardDialogs.h) owned
