@@ -4,6 +4,13 @@
 // saved layout reads whichever company the program has open. The folder is also listed under its
 // own name (the name the clerk typed on the start-up form), which layouts saved before stored.
 // Its encrypted tables are read with the payroll's password. Nothing is written to an alias file.
+//
+// While a run is set up on a company folder, the report designer's data workspace offers that
+// folder as a database of the database layer's session, reading its encrypted tables with the
+// payroll's password: as "Company", the program's own database, on which the designer starts and
+// which the views made there store, so that a saved layout reads whichever company the program has
+// open; and by the folder's last part, which layouts saved before stored. The designer lets the
+// user open Database Settings, which also lists the databases of an alias file when there is one.
 #pragma once
 
 #include "platform/runtime/Types.h"

@@ -4,6 +4,12 @@
 // cycle, by alternating Saturdays, or by a six-day rotation. The routines know nothing of the
 // form that calls them: every table is an argument, open or opened here, and their orders are
 // set here. Database errors pass on to the caller.
+//
+// An employee's work calendar is a set of free routines that take every table as an argument and
+// know nothing of the form that stores the employee: the pay group's weekly pattern is copied to
+// the employee, and each day of the pay group's periods gets its work code in the employee's
+// calendar, found by its unique (employee, date) key and updated when it exists, so a second run
+// adds no row.
 #pragma once
 
 #include "platform/runtime/Types.h"

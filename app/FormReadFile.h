@@ -1,8 +1,23 @@
-// TFormReadFile: the read-file form. "Process" loads a yearly pay-history text file (one line per
-// employee and pay code, twelve monthly amounts in fixed columns) into the pay headers P_HTRX,
-// their items P_DTRXAW and the year-to-date rows YTDEMPL, registers pay codes not yet in
-// ALLOWNCE, and totals the loaded year's headers again. The start-up form's second button
-// opens it.
+// TFormReadFile: the read-file form, which loads a yearly pay-history text file into the pay
+// tables. "Process" loads the file (one line per employee and pay code, twelve monthly amounts in
+// fixed columns) into the pay headers P_HTRX, their items P_DTRXAW and the year-to-date rows
+// YTDEMPL, registers pay codes not yet in ALLOWNCE, and totals the loaded year's headers again. The
+// start-up form's second button opens it.
+//
+// The start-up form's second button opens the read-file form TFormReadFile, which loads a yearly
+// pay-history file into the pay headers, items and year-to-date rows of the year typed on it, and
+// of that year only: "Clear Transaction?" empties that year's periods, new pay codes are registered
+// under it, the totals pass covers its headers. A line is checked whole (employee number, pay code,
+// all twelve amounts, converted as the money fields convert them) before any row of it is written;
+// a line that fails is skipped, and the skipped lines are listed in one box after the load, which
+// still totals every header. Amounts of one load that meet in one row (two lines under one code)
+// add up; a row from an earlier load is set again rather than added to, so loading a file twice
+// never doubles it. The totals pass sums the year's items by header in one pass over the items (a
+// range per header would read the items table once for every header), and leaves the items tied to
+// their header by a master-detail link, which the next load takes off before it writes. The
+// clearing, the rows and the totals pass are one transaction of the payroll connection: a load that
+// ends by an error, or a program killed while it loads, leaves every table as it was (Esc keeps and
+// totals the lines read so far).
 #pragma once
 
 #include <unordered_set>

@@ -4,6 +4,20 @@
 // The file is written under a passing name beside the chosen one and renamed into place when
 // complete (app/GLExportPassingFile.h). Batch numbers are worked out first and used in the lines;
 // GLPARA keeps the new numbers only once the file is in place.
+//
+// The GL export file is written by members of the dialog in files of their own: the writer and its
+// line writers and the output-field evaluator (app/OutputFieldEvaluator.cpp). What a layout code
+// changes in the file (head lines, tabs, delimiters, quotes, the forms of ACT#, AMT and DR_CR,
+// batch counters) is in its layout-code traits. The file is written beside the chosen name and
+// renamed into place when complete, so a cancelled or failed export leaves no file and an older one
+// as it was (app/GLExportPassingFile.h): the passing file is held by a lock while it is written, so
+// one that nobody holds was left by a killed export and the next export of the name removes it;
+// errors writing it name the chosen file. Batch numbers are worked out first and posted to GLPARA
+// only once the file is in place. An amount longer than its column (but in VALUE's modes that take
+// the width the amount needs, "X" and the trimmed texts of "ALL") stops the export with the line,
+// the amount and the width: cut, it would be another amount, and padded past its column, it would
+// move the columns after it. Tests make file writes fail through the runtime's hook
+// (platform/runtime/WriteFailureHook.h), which text files and file streams ask before each write.
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/FormViewer.h"

@@ -1,6 +1,16 @@
 // The "Export Journal" dialog's Preview and Export: the posting run of the period, then the
 // error report, the trial check, the template journal, the journal preview or the export by
 // layout code, and the hand-over to the Excel form.
+//
+// Preview and Export (further members of the dialog) run the posting into GLCOST and then one road:
+// the error report, the trial check, the template journal, the journal preview or the export, each
+// chosen by the company-code and layout-code traits. A run that fails is shown once and ends the
+// click, so no journal, file or workbook is made from a half-written GLCOST; Preview and Export are
+// enabled again however a click ends. The trial check empties only the run's rows: all of GLCOST,
+// or the user's where users share it. The journal goes on to the "Export Program" form
+// TFormGLexcel2 (app/FormGLexcel2.h), whose "Generate File" names what is not built yet. The
+// posting date of the reference form is the pay month's day of today, clamped to the month
+// (app/PayrollDates.h).
 #include <exception>
 #include <functional>
 #include <optional>

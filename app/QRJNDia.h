@@ -4,6 +4,49 @@
 // GLCOST rows; showing it reads the layout code and the year's company parameters. Its
 // fields are the run's options, which the posting module and the export writer read through
 // the global reference.
+//
+// The start-up form's fourth button opens the "Export Journal" dialog TQRJNDia with its viewer
+// TFormViewer (app/FormViewer.h) and reference form TFormRef (app/FormRef.h), both built of the
+// data-aware controls (the viewer's rich edit and size combo, the reference form's edits and date
+// picker, unbound); its "&Setup" button makes the GL parameter form TFormBatch (app/FormBatch.h),
+// owned by the application, shows it modally and releases it. The form's grid edits the dialog's
+// own GLPARA table (its data source is put on the table when the form is created), restricted to
+// the dialog's company code and opened sequenced, counting inside that range, so that the scroll
+// thumb follows the row's place among the company's rows; the row a post refuses stays in edit and
+// keeps the form open. GLPARA's CODE;KEY index is unique. Its fields are the run's options: the
+// later parts of the journal read them through the global reference QRJNDia, with no options record
+// beside it. The company codes and layout codes that change behaviour are two tables of traits
+// (app/PayrollCodes.h); rules ask the table of the kind they are about, and no code literal is
+// compared anywhere else. The dialog's eight reports are TppReports with their TppBDEPipelines,
+// objects of the dialog's own layout text, built by app/JournalReportLayouts.cpp from small helpers
+// (label, database text, count, sum, system variable, rule, band, group) so positions stay
+// readable; RegisterQRJNDia registers the report classes, installs the print flow and the preview
+// form, and registers the report writer's print, cancel and no-data dialogs, so that Print in the
+// preview asks for printer, pages and copies. Their event handlers are published methods of the
+// dialog (app/JournalReportHandlers.cpp), bound by name, so a layout file loaded as template binds
+// them too; a handler asked for a text while its dataset is closed (a layout being read) leaves the
+// text alone. The template journal's stored layout also carries a code module whose script handlers
+// fill its period, month, description and posting-key texts by calling ExtractPeriod, a routine the
+// payroll registers with the scripting language's function registry (app/JournalScripts.h; it reads
+// the open dialog's run). The module's program stream is written by the scripting library's own
+// stream writer when the layout text is built; a layout file loaded as template replaces it with
+// whatever scripts the file carries. Printing opens the report writer's preview, where the
+// application's modal responder meets it. The payroll's table password has one definition
+// (app/PayrollPasswords.h), shared with the sample company generator.
+//
+// The dialog's Designer button (user MASTER only) opens the journal's layout in the report
+// designer. It first gives wwQueryGL the template journal's statement for the layout code, so that
+// the designer's Preview tab lists the rows GLCOST holds even before the dialog has printed
+// anything. The designer's Data tab is the data workspace: File > New there offers the "Query
+// Wizard", whose view of a company table gets a window listing its fields; a field dragged from one
+// view's window onto another's links the first to the second. A crosstab comes from the "Advanced
+// Components" palette on the Design tab, placed with a click on a band; its popup menu's
+// "Configure..." opens the "Configure Crosstab" dialog, where fields dragged from its list onto the
+// diagram become its rows, columns and values (Sum by default). File > Save As keeps the layout
+// with its data workspace, and File > Open reads both again. tests/RealDataWorkspaceTest.cpp goes
+// this way with the real pointer under a window manager. tests/RealDesignerReopenTest.cpp opens,
+// maximises, closes and opens the designer again in one run and checks that labels near the right
+// edge of the landscape page show their letters each time.
 #pragma once
 
 #include <functional>

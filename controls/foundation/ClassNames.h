@@ -1,6 +1,6 @@
-// Class tests by name. The library asks whether an object belongs to a family it does not
-// link (grids, other dataset families) by comparing class names up the ancestor chain,
-// ignoring case, so the test works without the class in question.
+// Tests of whether an object belongs to a class family, by class name. The library asks whether an
+// object belongs to a family it does not link (grids, other dataset families) by comparing class
+// names up the ancestor chain, ignoring case, so the test works without the class in question.
 #pragma once
 
 #include "platform/runtime/ObjectBase.h"

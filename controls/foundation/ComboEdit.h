@@ -2,6 +2,15 @@
 // The button clicks from the mouse or from ClickKey (Alt+Down); DirectInput false leaves the
 // text to the button alone. The button's glyph is of a kind: the edit's own default picture,
 // the drop-down arrow, the ellipsis, or one the program gives it.
+//
+// The combo edit keeps its button in a panel window, a child of the edit; neither has a component
+// owner, so a form never writes them, and the edit frees them as its children. The edit stays
+// single-line: the window layer's single-line edit keeps to its formatting rectangle, and a
+// multi-line one would wrap a long name. Its client area starts inside the border its window draws,
+// so the panel, placed in client coordinates, stands within the border. Its read-only flag is its
+// own; the window is read-only while that flag is set or DirectInput is off, and the mask edit,
+// which types characters itself, asks the window's state. A new button width lays the panel out at
+// once rather than recreating the window.
 #pragma once
 
 #include "controls/foundation/EditButton.h"

@@ -3,6 +3,15 @@
 // and times with the space key, hands navigation keys to a parent grid, paints its value itself
 // when not being edited), and the published TwwDBEdit. The combos and pickers descend from
 // TwwDBCustomEdit, so its virtual operations are their hooks.
+//
+// The library's edit is the window layer's mask edit with a picture checked key by key, a frame
+// object (controls/foundation/EditFrame.h) and a field data link; its virtual operations are the
+// hooks of the combos and pickers built on it. Its own read-only state is the link's; the edit
+// window stays read-only until the field can be edited (an unbound edit becomes editable when it is
+// loaded or typed into). Keys it hands to a parent grid reach the grid's own key handlers, so the
+// grid behaves as if it had the key. The edit window is a native text editor, so the edit draws its
+// own look (aligned values while not being edited, the frame, the see-through mode) on a layer over
+// that window that ignores the pointer.
 #pragma once
 
 #include <array>

@@ -2,6 +2,41 @@
 // rows in step with its buffer, a map from grid columns to dataset fields (the visible fields,
 // or the fields named by Selected lines), one column object per mapped field, multi-line
 // titles, an indicator column and the row and cell events. Cells are painted by descendants.
+//
+// The data grid every grid of the library is built on stands on the class library's grid base: its
+// data link maps grid columns to dataset fields (the visible fields, or the fields its Selected
+// lines name) and sizes the rows to the link's buffer, so the base grid only ever holds the records
+// in view plus the title row. All grids share one off-screen paint bitmap, made with the first grid
+// and freed with the last; the optional button in the top-left cell (TwwIButton) is the grid's
+// child and is freed with it. Each cell's text is composed in that bitmap and copied to the grid in
+// one piece (controls/foundation/DBGridPainting.cpp), so cells do not flicker; check boxes are
+// composed there too, and the record glyphs are pictures of our own compiled in
+// (controls/foundation/GridGlyphs.h, written as text rows like every compiled-in glyph and pointer:
+// controls/foundation/GlyphRows.h) and loaded with the shared bitmap. Blob and image-list pictures
+// in cells (controls/foundation/DBGridPictures.cpp; a lookup field's picture is read from the
+// record FindFieldValue finds, a calculated field's through the lookup links), the footer row
+// (controls/foundation/DBGridFooter.cpp) and cell hints (controls/foundation/DBGridHints.cpp) are
+// the grid's own painting files; TwwDBGrid (controls/foundation/DBGrid.h) is the class forms store,
+// with every property of the core published and the widths and heights left to the layout (the base
+// grid's SaveCellExtents off). It keeps several records selected as the dataset's bookmarks, in the
+// order they were selected, which the program reads as a list
+// (controls/foundation/DBGridSelection.cpp, also the check-box cells); its memo and rich-text cells
+// (controls/foundation/DBGridMemoCells.cpp) read rich text through a hidden rich edit of the class
+// in the foundation's class slot (CompositeClassSlots().GridRichEdit, the one slot design: the grid
+// makes the editor through the class reference, with itself as owner and parent). The composite
+// library's start-up puts its data-aware rich edit there; that class also answers
+// IwwGridRichTextReader, so it reads a cell's rich-text blob itself (a two-chunk preview), while
+// any other rich edit has the whole blob loaded into its lines, and with the slot empty the
+// platform rich edit serves. The Shift-click anchor is the core's (set by its mouse handling and by
+// SelectRecord); the form-placed grid only reads it, before the core's click handling, to select
+// the range. The core's click leaves the selection alone on the column the form-placed grid names
+// as its "selected" check-box column (a virtual hook), whose box toggles it once. With the editor
+// always shown, every move of the current record brings the editor back on the new row, a move
+// inside the rows in view as well as a scroll. Its own FixedCols counts data columns and hides the
+// base grid's count, which it keeps at the indicator plus that number while a column is left to
+// scroll. The column layout is kept in an ini file or under a registry key through the runtime's
+// ini objects (controls/foundation/DBGridLayoutStore.cpp); a save made while the grid is destroyed
+// hands its error to the application's exception handling, once, and the grid goes on being freed.
 #pragma once
 
 #include <memory>

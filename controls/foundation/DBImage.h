@@ -1,6 +1,10 @@
 // A picture bound to one graphic field of the current record: the field's bytes, read as a
 // bitmap or a JPEG by their first bytes, painted like a plain image. The window layer knows no
 // datasets, so the data-aware image lives here beside the library's other bound controls.
+//
+// The data-aware image sits here, not in the window layer, because the window layer may not see
+// datasets: it reads its graphic field's bytes as a bitmap or a JPEG by their first bytes and shows
+// bytes that are neither, or are damaged, as no picture.
 #pragma once
 
 #include <memory>

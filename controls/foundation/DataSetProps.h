@@ -3,6 +3,20 @@
 // family, so they never test for a class: a component without the property (or with a
 // property of that name but another kind) simply lacks the feature, and each accessor then
 // answers the neutral value given beside it. Nothing here raises for a missing property.
+//
+// The controls never test a dataset's or a control's class for its per-field settings: they read
+// PictureMasks, ControlType, LookupFields, LookupLinks, OnInvalidValue, OnFilterOptions and the
+// connection and binding properties by published name, and a component without the property, or
+// with one of that name but another kind, simply lacks the feature. So any dataset that publishes
+// those names takes part, whatever its class. The lines of those lists are read in one place each
+// (SettingLines.h, LookupLines.h, PictureMaskLines.h, SelectedLines.h). A dataset checks its
+// fields' picture masks from its DoBeforePost with ValidatePictureMasks. Where a family must be
+// recognised without linking it, the test is by class name up the ancestor chain
+// (controls/foundation/ClassNames.h); the queries of where a control sits (a grid cell, an
+// inspector) and which form or frame owns it use it (controls/foundation/WindowQueries.h). The keys
+// every edit of the library shares, typing at the end of a picture-masked edit among them, are in
+// controls/foundation/EditKeys.h, and the small buttons and cell texts grids, combos and inspectors
+// paint with the window system's drawing calls in controls/foundation/CellPainting.h.
 #pragma once
 
 #include "platform/components/Component.h"

@@ -2,6 +2,14 @@
 // coloured otherwise than the window would show it, a frame, a see-through mode). The layer
 // ignores the pointer and never takes the focus. While it shows the whole look, the window's own
 // text and background are drawn invisible, which lets a see-through control show its parent.
+//
+// While the layer shows the whole look, the window's text and background are drawn invisible, which
+// lets a see-through edit show its parent. That layer is one piece every edit-based control of the
+// library uses: the control hands it a paint routine and says when it shows and whether it hides
+// the window's look; a multi-line window's viewport follows the window's palette again afterwards;
+// a button panel the control parents stays above it, and the hidden or given-back colours are set
+// again after a change of the window's style, which would otherwise work the palette out from stale
+// ones.
 #pragma once
 
 #include <functional>

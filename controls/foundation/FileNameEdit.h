@@ -2,6 +2,9 @@
 // glyph, files dropped from the desktop, hooks around its dialog), and TFilenameEdit, whose
 // button opens a file dialog and keeps the chosen name in the text, in double quotes when it
 // holds a blank.
+//
+// The file-name edit owns its file dialog outright (a new one on a change of kind, taking the old
+// one's settings) and reads dropped names at their full length.
 #pragma once
 
 #include <memory>

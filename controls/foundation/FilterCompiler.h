@@ -8,6 +8,16 @@
 // Blanks belong to names, so operators stand alone only between parentheses or quotes. A text
 // with anything left over after the expression is refused, as is a string constant of more than
 // 255 characters or a blob that would pass 65,535 bytes.
+//
+// The filter compiler turns a table's filter text into the binary expression
+// platform/dbtables/FilterExpression.h reads and installs it as a cursor filter, so the cursor
+// itself skips what does not match; one compiler object holds one compilation's state. It refuses
+// rather than guesses: input left over after the expression, a string constant past 255 characters
+// or a blob past 65,535 bytes fail the compile before any constant is converted, and the literal
+// area is sized from the literals.
+//
+// A text that fails drops the old filter too, so the stored handle and the cursor agree. A table's
+// RecordCount under active expression filters counts the records they pass.
 #pragma once
 
 #include <vector>

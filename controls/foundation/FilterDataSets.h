@@ -1,6 +1,16 @@
 // The library's datasets over the class library's query, stored procedure and database
 // datasets: each carries the per-field setting lists, the picture-mask check and the record
 // filter of TwwDataSetCore. The query-by-example dataset is in QbeDataSet.h.
+//
+// The library's datasets (controls/foundation/FilterDataSets.h: query and stored procedure;
+// QbeDataSet.h: query by example, with its answer tables in AnswerTables.h) extend the class
+// library's datasets through one template layer over each base, and keep their setting lists,
+// options and record-filter state in one TwwDataSetCore each, so the record callback, the setters
+// and the filter's field reads are written once for every family; the dataset answers its core
+// through TwwFilteredDataSet, which is how the one engine callback finds it. The filter's field
+// reads size their buffer for the value read (the memo size bounds only memo text). A cancelled
+// filtering run (Escape) asks for the records back while the engine is still fetching, so the
+// resynchronisation waits for the fetch's end (the dataset's next change notice).
 #pragma once
 
 #include "controls/foundation/FilterDataSetCore.h"

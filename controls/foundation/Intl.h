@@ -4,6 +4,13 @@
 // second instance on a form and setting Connected: that instance then copies its texts and
 // settings into the global one. It also owns the library's reaction to refused picture-mask
 // input and makes the OK, Cancel and Help buttons of the library's dialogs.
+//
+// The library's settings and captions object has one global instance, GlobalIntl, made on first use
+// and owned by the application object; freeing it empties the reference, so a later use makes a
+// fresh one and the program's exit frees nothing twice. A connected instance copies its caption
+// holders (controls/foundation/IntlHolders.h) into the global one by walking their published
+// properties, so a text added to a holder's list is published, streamed and copied without further
+// code.
 #pragma once
 
 #include <memory>

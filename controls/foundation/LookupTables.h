@@ -3,6 +3,18 @@
 // library table per distinct line and link text, owns it, and positions it at most once per
 // record however many lookup fields use it. A line whose table cannot be made or opened is
 // remembered until the dataset closes, so it is not tried again for every record.
+//
+// The lookup-link engine lets each of the library's datasets own the tables its lookup lines need,
+// one per line and link text, positioned once per record; a line whose table cannot open is
+// remembered until the dataset closes. The locate routine (controls/foundation/LocateField.h) lives
+// here beside FindFieldValue, not with the composite controls' dialogs: the foundation may not
+// depend on the composite library and both use it. It seeks through the index where the index
+// starts with the field, else scans an unfiltered engine-table dataset by reading the cursor's next
+// records without moving the dataset (one resynchronisation on the hit); calculated and lookup
+// fields, filtered datasets and datasets of other families are walked record by record, since their
+// filters and values live in the dataset rather than in the cursor. Every miss, the index seek's
+// included, gives the caller's record back, and the raw scan reads a date-time as its whole text,
+// as the field shows it.
 #pragma once
 
 #include <set>

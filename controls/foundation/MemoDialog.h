@@ -1,6 +1,11 @@
 // The memo editor: TwwMemoDialog holds the settings and runs TwwMemoDlg, a modal form with
 // one large memo over a field (or over the component's own Lines), OK and Cancel, up to two
 // buttons of the program's own and a question before typed changes are thrown away.
+//
+// The memo editor is a form whose layout is a text layout compiled in, with OK and Cancel made by
+// the settings object; the component keeps its field's name itself (not in its data link, which
+// would resolve it at once), so a wrong name is reported when the editor runs, before the form
+// shows.
 #pragma once
 
 #include <memory>

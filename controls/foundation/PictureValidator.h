@@ -1,5 +1,6 @@
 // Picture masks: a short pattern language that says what a user may type into an edit or a grid
-// cell ('#' a digit, '&' a letter turned to upper case, '{...}' a group, ',' alternatives, ...).
+// cell ('#' a digit, '&' a letter turned to upper case, '{}' around a group, ',' between
+// alternatives, and more).
 // The validator tells a whole value of the picture from a valid beginning of one and from a
 // wrong text, rewriting the text on the way (case, the picture's literals) and, when asked,
 // appending the literals that must follow (auto-fill).

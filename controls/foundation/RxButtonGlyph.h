@@ -2,6 +2,12 @@
 // list, the embossed disabled and grey inactive glyphs a strip lacks, glyph and caption laid out
 // by layout, margin and spacing, the caption shortened with "...", and the drop-down mark. The
 // glyphs cut out and made are kept in image lists shared by every button, one per glyph size.
+//
+// The speed button's glyph object keeps the glyphs it cuts from its strip or makes (embossed
+// disabled, grey inactive) in image lists shared by every button through one cache, a list per
+// glyph size whose freed slots the next glyph reuses; the cache goes when the last glyph object
+// goes with no list left. Its layout arithmetic is its own (the drop-down mark's room, the caption
+// shortened with "..."), not the window layer's button's.
 #pragma once
 
 #include <array>

@@ -3,6 +3,12 @@
 // popup menu with its mark, hot tracking while the program is active, and painting through an
 // off-screen bitmap that may copy the parent's background. Glyph and caption are drawn by the
 // glyph object (RxButtonGlyph.h).
+//
+// The speed button paints through an off-screen bitmap; transparent, it first copies what its
+// canvas already holds, which for a graphic control is what the parent and the siblings before it
+// painted there. Its drop-down menu's Popup returns once the menu closed, so the press that opened
+// it ends there and a press waiting in the queue over the button (the one that closed the menu) is
+// taken out.
 #pragma once
 
 #include <memory>

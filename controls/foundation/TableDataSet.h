@@ -4,6 +4,11 @@
 // for its fields, switches to an index by field names and positions itself by key for lookups,
 // incremental searches and, on SQL servers, by ranges (SyncSQLByRange). The key searches are in
 // KeySearch.h; they take a plain TTable too.
+//
+// The library's table dataset takes the same template layer over the class library's table; its
+// condition lines are one cursor filter beside the record callback, installed while the cursor is
+// prepared, and a text that fails there warns as the setter does and opens unfiltered. Its key
+// searches (KeySearch.h) take a plain table too.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,11 @@
 // Text routines the data-aware controls share: trimming and character edits, and readers of the
 // setting lines they keep in string lists (fields split by ";" or a tab), of free text and
 // of SQL. Positions are 1-based; a reader's position becomes -1 once the text is used up.
+//
+// The library's readers of partial texts (controls/foundation/DateScanners.h) take the format
+// settings record, never the machine's locale, and its picture-mask matcher
+// (controls/foundation/PictureValidator.h) counts positions and repetitions full-width, so long
+// pictures and texts match by the same rules as short ones.
 #pragma once
 
 #include <string_view>

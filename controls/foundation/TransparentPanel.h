@@ -1,5 +1,10 @@
 // The record navigator's base: a panel that can let its parent show through, drawing only its
 // bevels and border over it.
+//
+// The transparent panel is a transparent window of the window layer (its backdrop is the parent's
+// pixels); invalidating it asks the parent to repaint the area under it once, and the parent's
+// repaint, which invalidates its transparent children, then repaints only the panel, so the two
+// never keep asking each other. A move repaints it.
 #pragma once
 
 #include "platform/gui/Panel.h"

@@ -1,6 +1,7 @@
 // A cell's format as the spreadsheet server keeps it (number format, font, fill, borders,
 // alignment), and the workbook's table of distinct formats that cells, rows and columns
-// refer to by number.
+// refer to by number. A cell without a format of its own shows its row's, else its column's, else
+// the standard one (Calibri 11).
 #pragma once
 
 #include <array>

@@ -3,7 +3,9 @@
 // general heap call per cell, which the many small texts freed around it make slow.
 // A store that goes away leaves its blocks to the process's reserve, up to a bound, for the
 // next sheet: a workbook filled after another then writes into memory already mapped instead
-// of faulting in fresh pages, which costs more than the puts themselves.
+// of faulting in fresh pages, which costs more than the puts themselves (filling 100,000 cells
+// in fresh pages spent more time in page faults than in the puts). Under ASan a free node stays
+// poisoned until it is taken again.
 #pragma once
 
 #include <cstddef>

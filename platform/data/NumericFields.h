@@ -1,6 +1,7 @@
-// Number fields. Native formats in a record buffer: Smallint int16, Word uint16, Integer and
-// AutoInc int32, Largeint int64, Float and Currency a double, BCD a Currency (64-bit count of
-// 1/10000). DisplayFormat and EditFormat are FormatFloat pictures; empty means the plain text.
+// The number fields, from 16-bit integers to BCD, with their display and edit formats. Native
+// formats in a record buffer: Smallint int16, Word uint16, Integer and AutoInc int32, Largeint
+// int64, Float and Currency a double, BCD a Currency (64-bit count of 1/10000). DisplayFormat and
+// EditFormat are FormatFloat pictures; empty means the plain text.
 #pragma once
 
 #include "platform/data/Fields.h"

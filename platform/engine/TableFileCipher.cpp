@@ -1,8 +1,9 @@
-// Encrypted tables. The table file NAME.adt stays plain SQLite and keeps the structure (fields,
-// indexes, flags) with the key's salt and verifier, so the structure reads before the password
-// arrives; the rows, their indexes and the record counter live in the companion NAME.adx, an
-// SQLCipher database attached under the raw derived key (SQLCipher then derives nothing itself).
-// Until then the handle sees an empty temporary table of the same structure.
+// Encrypting a table file, opening an encrypted one with its password, and decrypting it. The table
+// file NAME.adt stays plain SQLite and keeps the structure (fields, indexes, flags) with the key's
+// salt and verifier, so the structure reads before the password arrives; the rows, their indexes
+// and the record counter live in the companion NAME.adx, an SQLCipher database attached under the
+// raw derived key (SQLCipher then derives nothing itself). Until then the handle sees an empty
+// temporary table of the same structure.
 //
 // Encrypting and decrypting build complete new files beside the old ones and rename them into
 // place. Renaming NAME.adt is the moment the table changes form: a crash before it leaves the old

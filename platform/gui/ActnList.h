@@ -1,5 +1,18 @@
 // TActionList and TAction: named commands with a caption, state and shortcut, executed
 // through OnExecute (the action's, else the list's) and updated through OnUpdate.
+//
+// A control linked to an action (TControl::Action) registers with it as a client: every change a
+// TCustomAction setter makes reaches ActionChange of each linked control (caption, enabled state,
+// hint, visibility; controls add their own, as a speed button its down state), and a click without
+// an OnClick of the control's own executes the action. The control unregisters when it lets go or
+// is freed; the action going clears the links through the controls' free notification. An action
+// that neither its list nor its own handler takes is offered to the focused control, then to the
+// active form (TControl::ExecuteAction/UpdateAction): a control takes it when the action says it
+// acts on that target (TBasicAction::HandlesTarget) and runs ExecuteTarget or UpdateTarget for it;
+// a data-aware control may offer it further to its data source. The standard edit actions
+// (platform/gui/EditActions.h: cut, copy, paste, select all, delete, undo) act on the focused edit
+// through its own clipboard calls, so an edit that answers WM_CUT or WM_PASTE its own way (the
+// date-time picker) does so for them too; with nothing to act on, an update disables them.
 #pragma once
 
 #include <functional>

@@ -1,7 +1,44 @@
-// TApplication: the program's message loop over Qt (handling posted messages, worker
-// threads' Synchronize calls and idle time), the main form, the exception box every
-// unhandled exception ends in, and the one responder through which every modal form,
-// message dialog and common dialog passes so tests can answer them as a user would.
+// TApplication: the program's message loop over Qt, its main form and its exception box. The loop
+// handles posted messages, worker threads' Synchronize calls and idle time; the main form, the
+// exception box every unhandled exception ends in, and the one responder through which every modal
+// form, message dialog and common dialog passes so tests can answer them as a user would.
+//
+// The application's message handler (TApplication::OnMessage) sees posted messages as they are
+// dispatched and, while it is set, every mouse and key message before the window procedure: a
+// message it marks handled goes no further (a key press taken so takes its character with it).
+//
+// Key input waiting outside a tracking loop (TApplication::QueueKeyInput): a key event the program
+// received but no window has handled yet is held in the application's list of pending keys, as a Qt
+// key event for its widget, until the loop runs and sends the list in its order. PeekMessage over
+// the keyboard messages sees those keys after the posted messages (a press as WM_KEYDOWN, which
+// carries the character it types, a release as WM_KEYUP) and takes them out with PM_REMOVE;
+// TApplication::TakeKeyPress takes out the first press of one key only, so a long run can look for
+// Escape and leave every other key for its window. Peeking dispatches nothing. Qt delivers a real
+// key event only while the loop runs, so a key pressed under X during a long run is not in the
+// list: it stays with Qt and reaches its window, in order, when the loop runs next.
+// TestKit::QueueKey puts a key in the list without processing it.
+//
+// Hidden windows of the program's own (AllocateHWnd, DeallocateHWnd in platform/gui/Application.h)
+// are handles with a window procedure and no widget: sent messages call it, posted ones wait in the
+// queue for it, and deallocating drops what is still queued.
+//
+// The program's activation (TApplication::Active) follows Qt's application state, which Qt keeps
+// active while the focus moves between the program's own windows (floating tool windows included);
+// when it changes, the main-window hooks get WM_ACTIVATEAPP (WParam 1 or 0) and OnActivate or
+// OnDeactivate fires. Messages sent or posted to Application->Handle() reach the same hooks.
+// Call-window hooks (SetWindowsHookEx(WH_CALLWNDPROC), CallNextHookEx, UnhookWindowsHookEx in
+// platform/gui/Application.h) see every message SendMessage delivers, newest hook first, before the
+// window procedure. What the window system does to a form's window reaches both as a sent
+// WM_WINDOWPOSCHANGED with a WINDOWPOS record: the widget bridge sends it after Qt's show, hide,
+// move, resize and window-state events, once the form's bounds and state are updated. Qt hides a
+// minimised window, which stays visible for the program: that hide and the show that restores it
+// are reported as changes of state, not as hiding and showing.
+//
+// Modal forms, message boxes and the common dialogs all pass through one hook, the application's
+// modal responder (TApplication::SetModalResponder, TModalResponderScope in
+// platform/gui/Application.h). With no responder a person answers; a test installs one that answers
+// as a user would, and the code path is otherwise the real one. Unhandled exceptions end in
+// TApplication::HandleException, which shows the message box.
 #pragma once
 
 #include <deque>

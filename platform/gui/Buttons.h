@@ -1,7 +1,7 @@
-// TSpeedButton, a windowless button drawn by us (grouped, sticky with Down, flat, with a
-// glyph of up to four images), and TBitBtn, a push button with a glyph and standard kinds
-// (OK, Cancel, Help …) that set its caption, modal result, default or cancel role and a
-// glyph drawn in code. Both lay out glyph and caption by Layout, Margin and Spacing.
+// TSpeedButton, a windowless button drawn by us, and TBitBtn, a push button with a glyph. The speed
+// button is grouped, sticky with Down, flat, with a glyph of up to four images; the bitmap button
+// has standard kinds (OK, Cancel, Help …) that set its caption, modal result, default or cancel
+// role and a glyph drawn in code. Both lay out glyph and caption by Layout, Margin and Spacing.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,18 @@
 // manager's; a form standing in a control has none from it, so it keeps, draws and hit-tests its
 // own as a window procedure does for a child window with a caption: a raised border, a caption
 // bar that moves the form when dragged and, for a sizeable style, edges that size it.
+//
+// A form placed inside another control (SetParent) is a child window of that control: moved in its
+// parent's client coordinates without the work-area clamping of a top-level window, shown and
+// hidden with its parent, freed with it, and never the active form (the activation of its top-level
+// window is not its own). Taken out again it is a top-level window. Unless its BorderStyle is
+// bsNone it keeps a frame of its own (through the frame messages above): a raised border of 4
+// pixels when sizeable, 3 when fixed, and a caption bar (15 pixels for tool windows, 19 for others,
+// the line below it included) showing Caption, in the active colours while the focus is inside the
+// form. A left press on the bar takes the capture, brings the form above its siblings and moves it
+// with the pointer until the release; on a sizeable frame's edges and corners it sizes the form,
+// never below the frame and a caption bar's height of the bar. Width and Height take in the frame;
+// ClientRect lies inside it.
 #include <QtWidgets/QWidget>
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // TCustomComboBox and TComboBox over a Qt combo box: an edit with a drop-down list
 // (csDropDown), a list only (csDropDownList), owner-drawn lists, answering the combo box
-// messages (CB_…).
+// messages (the CB_ family).
 #pragma once
 
 #include <memory>

@@ -1,6 +1,16 @@
-// The locked desktop: LockWindowUpdate(GetDesktopWindow()) freezes what the screen shows, and
-// GetDCEx over the desktop answers a canvas in screen coordinates over that frozen picture,
-// on which outlines are drawn (and undrawn) with raster operations while windows move beneath.
+// The locked desktop, on which outlines are drawn while windows move beneath.
+// LockWindowUpdate(GetDesktopWindow()) freezes what the screen shows, and GetDCEx over the desktop
+// answers a canvas in screen coordinates over that frozen picture, on which outlines are drawn (and
+// undrawn) with raster operations while windows move beneath.
+//
+// The desktop has a handle of its own (GetDesktopWindow, no control's). Locking it
+// (LockWindowUpdate(GetDesktopWindow())) freezes the screen: a picture of it is taken (a blank one
+// where the platform has none, as offscreen) and shown by a frameless top-level window over the
+// whole screen that stays on top, passes input through and never takes the activation or the focus.
+// GetDCEx over the desktop answers a canvas in screen coordinates whose device is that picture, so
+// the software raster operations (PATINVERT with a pattern brush for outlines) work on it exactly
+// as on a bitmap, and each drawing repaints the window at once. The window goes, and the live
+// windows show, once the lock has ended and every such canvas is released (ReleaseDC).
 #pragma once
 
 #include "platform/gui/Canvas.h"

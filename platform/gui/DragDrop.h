@@ -1,7 +1,7 @@
-// The class library's in-process drag and drop: drag objects, the drag started by
-// BeginDrag (at once or past a threshold) or by DragMode dmAutomatic, CM_DRAG messages to
-// the control under the mouse (enter, move, leave, drop), drag cursors, FindDragTarget;
-// and files dropped from the desktop as WM_DROPFILES.
+// The class library's in-process drag and drop, and files dropped from the desktop. It has drag
+// objects, the drag started by BeginDrag (at once or past a threshold) or by DragMode dmAutomatic,
+// CM_DRAG messages to the control under the mouse (enter, move, leave, drop), drag cursors,
+// FindDragTarget; and files dropped from the desktop as WM_DROPFILES.
 #pragma once
 
 #include <vector>

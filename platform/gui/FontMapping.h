@@ -1,5 +1,5 @@
-// Windows font faces on this system: one substitution table from the faces layouts and forms
-// name to installed metric-compatible families, a character map for the symbol faces, and the
+// Windows font faces on this system. It holds one substitution table from the faces layouts and
+// forms name to installed metric-compatible families, a character map for the symbol faces, and the
 // font files, embedding permissions and glyph widths the PDF writer needs.
 #pragma once
 

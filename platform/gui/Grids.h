@@ -1,7 +1,8 @@
-// The class library's grid base, drawn by us: TCustomGrid (cells of given widths and
-// heights, fixed columns and rows, scrolling by TopRow and LeftCol with window scroll bars,
-// column and row sizing and moving by mouse, keyboard movement, range selection, and the
-// in-place editor hooks), TInplaceEdit, TDrawGrid (cells drawn by OnDrawCell) and TStringGrid.
+// The class library's grid base, drawn by us: TCustomGrid, TInplaceEdit, TDrawGrid and TStringGrid.
+// TCustomGrid has cells of given widths and heights, fixed columns and rows, scrolling by TopRow
+// and LeftCol with window scroll bars, column and row sizing and moving by mouse, keyboard
+// movement, range selection, and the in-place editor hooks), TInplaceEdit, TDrawGrid (cells drawn
+// by OnDrawCell) and TStringGrid.
 #pragma once
 
 #include <memory>

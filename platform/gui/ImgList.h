@@ -1,6 +1,6 @@
-// TCustomImageList and TImageList: images of one size kept with their masks, added from
-// bitmaps (with a mask bitmap or a transparent colour), replaced, deleted and drawn
-// normally, transparently or as the mask.
+// TCustomImageList and TImageList: images of one size kept with their masks. Images are added from
+// bitmaps (with a mask bitmap or a transparent colour), replaced, deleted and drawn normally,
+// transparently or as the mask.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,6 @@
-// The keyboard state as windows see it (kept up to date from each key and mouse event, and
-// settable, so synthetic keys can carry Shift, Ctrl or Alt), virtual-key translation for
-// a US layout, and shortcuts (a key and modifiers in one word).
+// The keyboard state as windows see it, virtual-key translation and shortcuts. The state is kept up
+// to date from each key and mouse event, and settable, so synthetic keys can carry Shift, Ctrl or
+// Alt; virtual-key translation for a US layout, and shortcuts (a key and modifiers in one word).
 #pragma once
 
 #include <array>

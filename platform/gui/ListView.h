@@ -1,10 +1,10 @@
-// TListView over a Qt tree widget used as a list: items with a caption, sub-items, data,
-// an image and a state image from the view's image lists; report columns; single or
-// multiple selection; sorting by text or a custom compare; owner drawing of whole rows
-// through OnDrawItem on the view's canvas; item and column events. After its own scrolling
-// the view's window procedure gets WM_HSCROLL or WM_VSCROLL (WM_MOUSEWHEEL for a wheel turn,
-// whose message comes first); in report style a column's width changed by the user gives
-// WM_NOTIFY with HDN_ITEMCHANGING, a click on a column header WM_NOTIFY with LVN_COLUMNCLICK.
+// TListView over a Qt tree widget used as a list. It holds items with a caption, sub-items, data,
+// an image and a state image from the view's image lists; report columns; single or multiple
+// selection; sorting by text or a custom compare; owner drawing of whole rows through OnDrawItem on
+// the view's canvas; item and column events. After its own scrolling the view's window procedure
+// gets WM_HSCROLL or WM_VSCROLL (WM_MOUSEWHEEL for a wheel turn, whose message comes first); in
+// report style a column's width changed by the user gives WM_NOTIFY with HDN_ITEMCHANGING, a click
+// on a column header WM_NOTIFY with LVN_COLUMNCLICK.
 #pragma once
 
 #include <memory>

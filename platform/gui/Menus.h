@@ -3,6 +3,33 @@
 // menu whose owner-drawn items are measured and painted by their handlers on our canvas;
 // shortcuts are found with TMenu::IsShortCut. Every change to an item reaches its menu
 // (MenuChanged, OnChange); a main menu passes it on to the forms showing it as their bar.
+//
+// Menu items carry a command id unique among the program's items (TMenuItem::Command, reused only
+// after the item is freed) and a handle for their list of sub-items (TMenuItem::Handle,
+// TMenu::Handle for the root); TMenu::FindItem, DispatchCommand and DispatchPopup look items up by
+// them. TrackPopupMenu shows an item's sub-items as a Qt menu run modally (QMenu::exec, after
+// CancelMouseCapture), each menu filled from the items as they are when it opens, and tells the
+// owner window by sent messages: WM_INITMENUPOPUP before the menu and each submenu opens,
+// WM_MENUSELECT when the highlight moves (a command item by id, a submenu by its place with
+// MF_POPUP, with the holding menu's handle; 0xFFFF when the pointer leaves the items and when the
+// menu closes), WM_HELP for F1 with a HELPINFO record (with the item's help context), and
+// WM_COMMAND with the chosen id before it returns. The shown actions keep ids and handles only, as
+// the owner may change or free the items meanwhile: owner-drawn items are looked up by handle each
+// time they are measured or painted, and an item freed before the menu closed is never the command.
+// The menu shows what the popup menus showed before (owner drawing, images, check marks, the
+// default item in bold, separators) and the shortcut as text beside the caption, never taken by the
+// menu itself. A press outside the menu that closes it is not replayed by Qt: it is posted as a
+// mouse message for the control under the pointer, in its client coordinates, where the caller may
+// take it with PeekMessage or leave it for the message loop. TPopupMenu::Popup tracks its menu so,
+// for one hidden window shared by the program's popup menus (allocated while any exists):
+// WM_INITMENUPOPUP becomes DispatchPopup (the opening item's OnClick), WM_COMMAND DispatchCommand,
+// WM_MENUSELECT the lit item's long hint as the application's, WM_HELP its help context. So Popup
+// returns after the chosen item's OnClick ran; a popup menu freed while it tracks closes. A
+// shortcut (TMenu::IsShortCut) acts as opening the menus and choosing its item would: the items
+// above it are clicked first, outermost first, and the item only when it is then still visible and
+// enabled. Under a modal responder (offscreen tests) the menu shows while the responder answers a
+// request of kind mkMenu with the command to choose; where no window can be shown and no responder
+// is set, it closes unchosen rather than wait for input that cannot come.
 #pragma once
 
 #include <memory>

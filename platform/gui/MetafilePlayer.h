@@ -1,7 +1,7 @@
-// Drawing the records of a Windows metafile (WMF, with or without its placeable header, or
-// EMF) with a painter: rectangles, ellipses, lines, polylines and polygons with their pens
-// and brushes, and stretched bitmaps, mapped from the metafile's window onto a target
-// rectangle. Records that draw nothing we show (fonts, clipping, palettes) are passed over.
+// Drawing the records of a Windows metafile (WMF, with or without its placeable header, or EMF)
+// with a painter. It draws rectangles, ellipses, lines, polylines and polygons with their pens and
+// brushes, and stretched bitmaps, mapped from the metafile's window onto a target rectangle.
+// Records that draw nothing we show (fonts, clipping, palettes) are passed over.
 #pragma once
 
 #include <QtCore/QByteArray>

@@ -1,7 +1,7 @@
-// The month calendar window (class name "SysMonthCal32"), drawn on our canvas: months with
-// a title, paging buttons, day names, optional week numbers and a today line; single or
-// range selection; bold day states; answering the month-calendar messages (MCM_…) and
-// telling its owner of selection changes and day-state requests through CN_NOTIFY.
+// The month calendar window (class name "SysMonthCal32"), drawn on our canvas. It shows months with
+// a title, paging buttons, day names, optional week numbers and a today line; single or range
+// selection; bold day states; answering the month-calendar messages (MCM_…) and telling its owner
+// of selection changes and day-state requests through CN_NOTIFY.
 #pragma once
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-// Tabbed controls drawn by us: TTabControl (a row of tabs over one client area),
-// TPageControl with its TTabSheet pages (the active page shows, a page's ImageIndex picks
-// the picture of the control's Images left of its caption), TTabSet (tabs along the bottom,
-// usually beside a TNotebook) and TNotebook with its pages.
+// Tabbed controls drawn by us: TTabControl, TPageControl, TTabSet and TNotebook. TTabControl (a row
+// of tabs over one client area), TPageControl with its TTabSheet pages (the active page shows, a
+// page's ImageIndex picks the picture of the control's Images left of its caption), TTabSet (tabs
+// along the bottom, usually beside a TNotebook) and TNotebook with its pages.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,6 @@
-// TPicture holds one graphic of any registered class, picks the class from a file's
-// extension, and reads and writes the picture data form of component streams: a short
-// string with the graphic's class name, then the graphic's own data block.
+// TPicture holds one graphic of any registered class. It picks the class from a file's extension,
+// and reads and writes the picture data form of component streams: a short string with the
+// graphic's class name, then the graphic's own data block.
 #pragma once
 
 #include <memory>

@@ -4,6 +4,19 @@
 // for measuring and laying out, ask the server once per printer and keep its answer until
 // a fresh read of that printer brings another (or finds it gone), the server changes, or
 // ForgetPrinterQueues.
+//
+// The printer list, papers, bins and capabilities come from CUPS
+// (platform/gui/PrinterCapabilities.h); a device mode record stands in for the driver's
+// (platform/gui/PrinterDeviceMode.h); the printer canvas draws into PDF and sends the job through
+// CUPS, every step checked (platform/gui/PrinterCanvas.h, platform/gui/PrintSpool.h); TPrinter is
+// in platform/gui/Printer.h. A font's Size is in points on the printer canvas as on any other: the
+// canvas gives its font the printer's resolution, keeping the size, when it is made, when its mode
+// changes and before it draws. Measuring and laying out ask the print server once per printer:
+// KeptPrinterQueueInfo keeps each printer's record until a fresh read of it (the print dialogs, a
+// document's start) brings another or finds it gone, the server changes, or ForgetPrinterQueues
+// (the report writer's printer list read again). Tests start a private CUPS daemon with two PDF
+// queues through scripts/cups-test-daemon (platform/gui/tests/PrintTestSupport.h) and read what was
+// printed back with poppler.
 #pragma once
 
 #include <memory>

@@ -1,7 +1,7 @@
-// TScreen: the forms and data modules that exist, the active form and control, the mouse
-// cursor (with the hourglass and cursors registered by number), the screen's size at 96
-// pixels per inch, its fonts and work area; plus the system-wide functions that read the
-// same state (system metrics, cursor position and clipping, caret, beep).
+// TScreen: the state of the whole screen. It holds the forms and data modules that exist, the
+// active form and control, the mouse cursor (with the hourglass and cursors registered by number),
+// the screen's size at 96 pixels per inch, its fonts and work area; plus the system-wide functions
+// that read the same state (system metrics, cursor position and clipping, caret, beep).
 #pragma once
 
 #include <map>

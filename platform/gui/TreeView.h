@@ -1,7 +1,6 @@
-// TTreeView over a Qt tree widget: nodes with text, data, images and state images, added,
-// inserted, moved and deleted through TTreeNodes and TTreeNode; selection, expansion and
-// editing events; custom drawing of nodes on the view's canvas before and after the
-// default painting.
+// TTreeView over a Qt tree widget. It holds nodes with text, data, images and state images, added,
+// inserted, moved and deleted through TTreeNodes and TTreeNode; selection, expansion and editing
+// events; custom drawing of nodes on the view's canvas before and after the default painting.
 #pragma once
 
 #include <memory>

@@ -11,6 +11,10 @@
 // Indexes outside the matrix raise EListError; a data type no cell class holds raises
 // EPrintError, so the matrix never holds a missing cell.
 //
+// No access asks a cell's class: the kind of a place is noted when a cell is placed
+// (ReplaceCell, total labels). Rows inserted in the middle go in by one insertion (several rows:
+// one rotation) per column, and every column grows geometrically.
+//
 // The coordinates name the cells one record updates while the engine accumulates.
 #pragma once
 

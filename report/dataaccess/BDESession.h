@@ -1,7 +1,17 @@
-// A data-access session over the class library's table classes (platform/dbtables): its
-// databases are the aliases of the shared alias file (or a table folder named by its path), its
-// tables the engine's tables there, listed as the desktop engine names them ("customer.db"), and
-// its datasets TQuery objects. Every statement passes through the local-SQL translation first.
+// A data-access session over the class library's table classes (platform/dbtables): its databases
+// are the aliases of the shared alias file (or a table folder named by its path), its tables the
+// engine's tables there, listed as the desktop engine names them ("customer.db"), and its datasets
+// TQuery objects. Every statement passes through the local-SQL translation first.
+//
+// Databases are the same aliases as the engine session's (one listing of the alias file,
+// ReadAdsAliasNames) or a folder path; each is one TDatabase under a private name, owned by the
+// session, so its datasets reach that database and no other. Tables are the engine tables of the
+// folder listed as "name.db"; a statement names them so ("customer.db"), which the engine reads as
+// the engine table of that name. Any name the session does not know is a desktop database
+// (dtParadox): the settings dialog asks for a stored name. The defaults are ASCII, with case and
+// local SQL for dtParadox, ANSI, without case and SQL-92 for dtOther; reserved words, expression
+// values and date formats are the engine session's. BDEQueryDataView.h is its query view, over a
+// TQuery.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,14 @@
 // TdaChild: the base of the small streamed objects a query model is made of (tables, fields,
 // calculations, criteria, joins, links). Each sits under its parent by its ChildType and finds
 // the query it belongs to through GetSQL.
+//
+// The data-access designer's query model lives in report/dataaccess/. Its objects are report-writer
+// tree nodes under a common base, TdaChild, which publishes only ChildType (the kind by which the
+// query files a child) and owns what a stream reads for it. TdaField and TdaCalculation
+// (report/dataaccess/Field.h) carry a column's published description and stream in both forms
+// through the component streams; values equal to their defaults are left out, so a calculation
+// stored without CalcType reads as a sum. They write their own SQL (quoted qualified name, select
+// item with the dialect's alias word) and list texts.
 #pragma once
 
 #include "platform/runtime/Types.h"

@@ -1,6 +1,12 @@
 // What each database product and grammar level changes in a query's SQL text: identifier quoting,
 // the alias words of select items and the making of column aliases. Pure functions of the database
 // type and the session's answers (reserved words), so the query model and its children share them.
+//
+// A criteria value becomes a literal between the grammar's quotes with the quote doubled; for MySQL
+// every backslash is doubled too, since MySQL reads it as an escape. Values without case are
+// upper-cased by the Windows-1252 table. An identifier is quoted when it holds a blank, a quote, a
+// control character or another character SQL would not take, begins with a digit or underscore, or
+// is a reserved word of the session; the closing quote inside is doubled.
 #pragma once
 
 #include <functional>

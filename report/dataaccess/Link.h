@@ -1,6 +1,13 @@
 // TdaSQLLink and TdaLinkBroker: what makes one query the detail of another. A link pairs a field
 // of the master query with a field of the detail query; the detail query keeps its links and
 // the broker creates, checks and colours them, so the data workspace can draw linked fields.
+//
+// A detail query keeps its links (TdaSQLLink: a copy of a master select field and of a detail
+// select field) as children of its own, streamed with it; its TdaLinkBroker creates, checks and
+// colours them. A link read under a broker, as a stream may hold it, is handed to the broker's
+// query. A detail field serves one link only, so the available detail link fields leave out the
+// detail fields of the links. Link colours are counted per field: the first link gives its colour,
+// the last one to go takes it back.
 #pragma once
 
 #include "report/dataaccess/Field.h"

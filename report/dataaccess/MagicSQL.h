@@ -5,6 +5,17 @@
 // masters' link and sort fields and orders by them. The magic links it records pair a column of
 // the master's dataset with a column of the rewritten one, from which the data view builds its
 // pipeline's master field links.
+//
+// TdaMagicSQL is a query of its own, owned by the detail query as a component and made on the first
+// GetDataSetSQL; every request rebuilds it from scratch between the detail's events 51 and 52. It
+// reads the detail and its masters and never changes them, so an error that aborts a build leaves
+// the detail as it was. Table aliases of the copied queries go through the alias manager under each
+// query's name, so every query of the chain must have a name of its own. A calculation's expression
+// follows its tables to their new aliases only where an alias stands as a table qualifier, a whole
+// word before ".", outside quoted texts and names; "count" and 'o.x' stay as they are for a table
+// aliased o. The rewritten text orders by the link fields first, so a detail TppDBPipeline over it,
+// with one TppMasterFieldLink per magic link (GetLinkFieldNames: master column, detail column),
+// walks its master's rows in step and gives each exactly its own.
 #pragma once
 
 #include <memory>

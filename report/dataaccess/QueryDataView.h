@@ -3,6 +3,22 @@
 // marks the view out of sync (event 78 to its subscribers), and the pipeline is rebuilt when the
 // view is next activated, printed or asked to apply its settings. A view of a concrete session
 // descends from it, names its session and makes its pipeline and the dataset behind it.
+//
+// TdaQueryDataView owns one query, streamed with it as a sub-child (so it is not one of the view's
+// children, which are its pipelines), and one session. It hears every change of the query through
+// TdaSQL::OnModified and marks itself out of sync (event 78); the pipeline's fields and master
+// field links are rebuilt (SyncWithSQL) only when the view is activated, printed or asked to apply
+// its settings, or when AssignSQL brings other select fields or hand- edited text. The query is
+// named "daSQL" + the first number no other query view of the module uses once the view has a
+// parent. A detail view hears its master's events 78 to 83; its pipeline's master field links come
+// from the rewritten text's magic links.
+//
+// EditLinks opens the link dialog through the replaceable-form registry and IdaLinkDataViewDialog
+// (LinkDialog.h); the form is the design library's (report/dataaccess/design/README.md), and
+// without it nothing changes.
+//
+// Converting a view from a layout below version 6000 makes its column names anew and points the
+// report's data fields (main report and every child report) at the new names.
 #pragma once
 
 #include <functional>

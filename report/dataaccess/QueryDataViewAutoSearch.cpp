@@ -2,6 +2,27 @@
 // view's pipeline becomes a criterion of the query, a criterion marked auto-search gets a field
 // of the view's own on the report, and the values typed at print time reach the criteria as
 // literal text.
+//
+// The report's autosearch fields meet the view in QueryDataViewAutoSearch.cpp. A field the report
+// creates for the view's pipeline (event 66) becomes a criterion of that field, and the field's
+// change handler (found through the field's view, which the field forgets when the view goes) keeps
+// the criterion in step. A value from an autosearch field is typed by whoever runs the report, so
+// it reaches the criterion through SetLiteralValue: never a field reference, sub-select or SQL
+// expression, always quoted; a number field's value that is no number is refused before a statement
+// runs. Values typed in the query designer keep their reading as fields or sub-selects. When the
+// report asks for its values (event 12) each field hands its text to its criterion and the view
+// tells its details (80). Every field of a view carries the auto-search flag (Search, set when the
+// view makes or attaches it); a field whose flag is cleared hands it to its criterion, which stays
+// as a plain condition with its value, and is freed.
+//
+// A criterion marked auto-search gets a field of the view's own on the main report
+// (CreateAutoSearchFields: owned by the view, listed by the report); the view makes them anew when
+// its name, its report or its query changes, and frees them when it goes. The view hears each of
+// its fields go: one freed on the report takes its criterion with it, while the view freeing its
+// own (FreeAutoSearchFields) or a report being freed keeps the criteria. The report does not store
+// a view's fields; a view reading its layout makes them anew from its criteria (Loaded), so a
+// reloaded layout still hands the values typed at print time to its queries. A criterion's new
+// value, literal or not, marks the query's text stale, so the next print runs it.
 #include "report/dataaccess/QueryDataView.h"
 
 #include <algorithm>

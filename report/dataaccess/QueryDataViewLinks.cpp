@@ -1,6 +1,17 @@
 // The query view's master/detail links: made by hand (a field dragged onto another view's
 // field or in the link dialog), undone one by one or all at once, and the Link tool that
 // offers them.
+//
+// Links are made by hand in QueryDataViewLinks.cpp: AddLink takes a master view and the two fields'
+// aliases and refuses the view itself, a view that already follows it and an empty alias; when the
+// link changes a column name, the pipeline field of that name follows on both sides. RemoveLink of
+// the last link forgets the master; UnlinkMaster runs when the master's query turns to hand-edited
+// text (81); UpdateTools switches the Link tool by the other views. RemoveLink (unless the view is
+// being freed), CheckLinks dropping a link and UnlinkMaster call the view's OnLinkChange, for the
+// data workspace's window to redraw its links. LinkByDictionary joins views over one table each by
+// the dictionary's join rows (only with AutoJoin), this view as detail first, then as master; an
+// inner-join row makes the detail skip masters without rows, and a row that would close a ring of
+// views is not used.
 #include "report/dataaccess/QueryDataView.h"
 
 #include <memory>

@@ -3,6 +3,43 @@
 // links to a master query. It knows no database itself: the session answers the dialect's
 // questions (reserved words, date formats, expressions), the meta data describes tables.
 // Every object of the model is a child filed by its ChildType and owned by the query.
+//
+// The join dialog is reached through daSetJoinDialogFunction; the data design library registers its
+// window, tests a function of their own.
+//
+// Upgrading an older layout re-aliases through RebuildTableSQLAliases, so the join conditions'
+// fields follow their tables to the new aliases as the select fields do.
+//
+// The query class is TdaSQL. The children keep one seam toward it, IdaSQLOwner in Child.h: the
+// database type, QuoteIdentifier and MakeSQLFieldAlias, named and shaped as the query's own
+// members, so the query implements the interface with no code of its own. GetSQL finds that
+// interface on the parent, else the owner, else through a parent model object. The dialect rules
+// that need only the database type and a session's answers (reserved words) are pure functions in
+// report/dataaccess/Dialect.h (NeedsQuotingAt, daQuoteIdentifier, the column alias steps,
+// daMakeTableSQLAlias, daFormatCriteriaValue), for the query to call with its session's answers;
+// dates are read in the process's format settings and written with the session's formats and "/" on
+// a copy of the settings, never by changing the process's separator. TppDatabaseType and TppSQLType
+// are in report/dataaccess/DataAccessTypes.h, beside the collation type the master/detail links
+// bring.
+//
+// TdaSQL files every child by its ChildType and class into its own list (select, group-by and
+// order-by fields, tables, criteria, calculations, links); a child of another kind stays in the
+// inherited list. It owns them as component owner and parent, frees them in ClearAll and its
+// destructor, and streams them as sub-children in one fixed order. Session, dictionary and master
+// query are references, each behind a notify link of its own (two queries may be each other's
+// master), cleared when their object goes; a table that is freed takes the fields, calculations and
+// criteria that read it. SetModified is quiet while the query is read, written, loaded, destroyed
+// or copied. The dialect questions go to the functions of Dialect.h with the session's answers; so
+// do the join notation (daJoinKeyword, daSQL89JoinCondition) and the upper-casing of criteria
+// without case (daUpperCaseFunction). A criterion (TdaCriteria, report/dataaccess/Criteria.h) owns
+// its field and its numbers (TdaNumericValue), which follow its value text lazily; the query writes
+// one criterion's SQL (BuildCriteriaText) and groups criteria in parentheses by level. TdaTable
+// (report/dataaccess/Table.h) holds a table's names and aliases and owns its join conditions
+// (TdaTableJoin). The query writes its own SQL text (SQLText.cpp), rebuilt only when stale, between
+// events 51 and 52 that the query data view hears. The join dialog is a window of the design
+// library, which the model may not link: the design library registers a function at start-up
+// (daSetJoinDialogFunction, one process-wide pointer); with none the joins on common field names
+// stand.
 #pragma once
 
 #include <functional>

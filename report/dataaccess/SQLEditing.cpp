@@ -1,6 +1,16 @@
 // The query designer's and wizard's moves: an entry of an available list becomes a select,
 // group-by or order-by field, a calculation or a link field, and goes back when removed. Group-by
 // fields follow the select fields while the query aggregates.
+//
+// SQLEditing.cpp holds the moves between the lists and the query (AddSelectField,
+// RemoveGroupByField, AddCalculation ...); SQLTables.cpp adds and removes tables. While the query
+// aggregates, the group-by fields follow the select fields (SyncGroupByFields, guarded against
+// re-entry); removing the last calculation frees them. Removing a table first removes the tables
+// joined to it, recursively, and every item that reads them. With a dictionary that joins tables
+// itself and allows no joins of the user's, a table it joins to none of the selection has no join
+// partner and is not added (it would be a cross product). A table whose add fails (reading its
+// fields to join it raises, or the dictionary or the join dialog does) is taken back before the
+// error goes on, so the query is as it was.
 #include <algorithm>
 #include <functional>
 #include <unordered_map>

@@ -2,6 +2,19 @@
 // yet selected, the fields of the selected tables and, derived from them, the fields still free
 // for each part of the query. Each list is rebuilt on its next access after a change; the
 // "without" tests go through hash sets of upper-cased keys, so a rebuild is linear.
+//
+// SQLLists.cpp derives what the designer and the wizard pick from: all tables of the database (from
+// the meta data, sorted by alias, with the data dictionary's joinability), the tables not yet
+// selected, the fields of the selected tables, and from those the fields still free for the select,
+// group-by and order-by lists, the criteria fields and the link fields. The query owns the
+// all-tables entries and the available fields; the other lists point into them or at the query's
+// own calculations and select fields. Each list is rebuilt on its first access after a change, in
+// one pass: the "without" tests compare keys (table and name, or a calculation's alias,
+// upper-cased) through a hash set, so a rebuild is linear in the fields. The available fields are
+// read from the meta data only when the selected tables, the session, the database or the
+// dictionary change; any other edit rebuilds only the lists derived from them. An entry put back
+// lands where the rebuilt list places it, which is its place in the source order, and takes that
+// index as Tag.
 #include <algorithm>
 #include <unordered_set>
 

@@ -1,5 +1,79 @@
 // The query's SQL text: the statement built from the model clause by clause, the hand-edited
 // text and its fields, and the checks that run a statement through the session.
+//
+// SQLText.cpp writes the statement clause by clause, wrapping at WrapWidth (50) with each clause's
+// keyword length as indent. The text is rebuilt only when stale: every change of the model, a new
+// session, dictionary or master, switching empty-result mode and assigning another text event mark
+// it so; a hand-edited text derives its select fields from the session only then. Where the plain
+// rules would write SQL no database takes, the generator differs:
+//
+// Criteria on aggregates go into a HAVING clause after GROUP BY, by boolean groups
+// (CriteriaPlaces): the criteria split into the groups AND joins at the top, and a group in
+// parentheses with no OR of its own splits further; a group (a condition with its NOTs, or one with
+// an OR or under a NOT) that tests an aggregate and nothing else goes to HAVING whole, with its
+// NOTs, ORs and parentheses. A group that tests an aggregate and a field under one OR or NOT has no
+// clause to stand in: it stays in WHERE, and CriteriaProblem refuses it naming the cause before
+// anything runs (the designer's OK shows that, not the database's words). With no GROUP BY (only
+// calculations selected) a HAVING alone is standard SQL, which the engine reads (its rewriter turns
+// the condition into a LIMIT of 1 or 0, so over no rows the one row of the aggregates is there when
+// the condition holds, as Count = 0 does); for a session that says it does not
+// (TakesHavingWithoutGroupBy) the rows are made one group by "GROUP BY NULL", which over no rows
+// gives no row.
+//
+// A calculation's column alias is always written, even one equal to the field's name: without it
+// the database names the column after the expression. The engine names a result column as the
+// statement does (an alias, or a column under its own name, with letters outside ASCII, blanks or
+// quotes), so each column keeps the name the query model gave it.
+//
+// A calculation is ordered by its place in the select list: the calculation of the sort item's
+// column alias, else of its table and alias (OrderedCalculation). A sort item follows its
+// calculation: whenever a calculation's function, alias or column alias changes, it tells the query
+// (CalculationChanged of IdaSQLOwner) and the sort items that had its former column alias take its
+// new description and keep their direction. One that no calculation answers is refused by name
+// (EDataError), never read as another column.
+//
+// Every table after the first needs a join condition; one without (made by a program or read from a
+// layout, not through the join dialog) is refused by name before anything is written
+// (CheckJoinConditions), in every grammar: no "ON" with nothing after it, no cross product.
+//
+// A column alias is written through QuoteIdentifier, so one that begins with a digit (a second
+// "1st" becomes "1st_2") is in the dialect's quotes for every product; ADS prefixes "cw" when the
+// alias is made.
+//
+// The WHERE clause holds a NOT and an opening parenthesis back until a condition follows: a NOT or
+// an OR right before ")" is dropped, and so is a group whose conditions were all left out (with its
+// AND or OR). Lists the plain rules write validly keep their text exactly.
+//
+// With the SQL-89 grammar, ADS and MySQL have no outer-join notation: an outer-joined table makes
+// the FROM clause the SQL-92 chain instead of a cross product.
+//
+// Values an operator cannot take are written as they are (reading the text never raises);
+// ValidateCriteria refuses them with the error box before CheckSQL asks the session. A number no
+// 8-byte floating-point value holds ("1e999") gives no literal (daIsFiniteNumberText), and is
+// refused as "The value is outside the range of numbers.". A thousands separator counts only
+// between the integer part's groups of three (ppThousandSeparatorsInPlace): "1,5" is no fifteen,
+// and is refused naming the separator.
+//
+// A column alias shortened to the longest name is cut between characters, never inside one.
+//
+// Access has no UPPER: a criterion without case leaves its column bare there. The engine's UPPER
+// and UCASE fold the code page's letters, so the upper-cased value finds "Émile".
+//
+// Two select items are equal only when of one class, so a field never equals the sum over it; a
+// criterion without case upper-cases the column as well as the value in every grammar (else a
+// capitalised value never meets a mixed-case column); a range without two values, an empty list and
+// a value the field's type cannot read are refused (ValidateCriteria, an error box) before the
+// statement runs, not while its text is written; Sybase ASE's outer-join star stands on the
+// preserved side, as the other notations have it; a closing quote inside a quoted identifier is
+// doubled; a value mentioning a field counts only fields with a table alias and a name; a stored
+// date text with a part that is no date is kept, and such a part counts as 0, never as today; a
+// calculation's column alias is not recomputed while it is being read (a stored empty alias stays
+// empty), and a calculation read with Linkable set still cannot link. A quote inside a criteria
+// value is doubled, so a value cannot end its literal and run on as SQL, and for MySQL, which reads
+// a backslash as an escape, so is every backslash; a single quote or a control character in an
+// identifier forces it into quotes; a value without case is upper-cased by the Windows-1252 table,
+// not ASCII alone; a date for the products that write dates between "#" marks is not quoted as a
+// string as well.
 #include <algorithm>
 
 #include "platform/runtime/Strings.h"

@@ -1,6 +1,19 @@
 // TGraphicFormat: the writer of the "GraphicFile" device. Every report page is painted at the
 // options' resolution and saved as a picture beside the output file: one BMP, JPEG or
 // metafile per page, or all pages as the pages of one TIFF written into the output file.
+//
+// The graphic writer (TGraphicFormat) paints each page at the options' resolution on a page bitmap
+// (or, for ".emf"/".wmf", into a metafile page, saved as a WMF or an EMF by the file name's ending)
+// with the base's item drawing, pens scaled to the resolution and texts drawn with their point size
+// at it; an opaque text fills its whole box. Each page is saved beside the output file as it ends
+// (BMP, JPEG, metafile; an unknown extension gives BMP data under its name), and the device removes
+// the empty main file. For ".tif" the pages go into the main file through the writer's own TIFF
+// writer (TTIFImage, report/export/TIFImage.h): each page's pixels as it comes (1-bit as they are,
+// 4- and 8-bit palette pages with their colour map and PackBits rows, 24-bit as RGB or gray), then
+// the directories, each in ascending tag order with the page's real resolution, chained at the end,
+// and the header's first offset patched. The directories are written only by a finished document: a
+// failed job leaves the stream untouched and the device removes the file. libtiff's tools read the
+// files back in the tests.
 #pragma once
 
 #include <memory>

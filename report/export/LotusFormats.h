@@ -2,6 +2,16 @@
 // worksheet row and each text or rich-text item one cell, written straight to the output
 // stream. The two differ in the version of the first record and in how a label carries its
 // length. Labels are written in the DOS code page (437), as worksheet readers take them.
+//
+// The Lotus and Quattro writers share one base that writes the records straight to the stream (a
+// cell per text of each row band); the two differ in the version word and the label layout, and a
+// Quattro label is cut to the 255 characters its length byte holds. Labels are written in the DOS
+// code page 437, which spreadsheet readers take them in, each character 437 lacks as its nearest
+// one. The dot-matrix writer (report/export/PRNFormat.h) lays each page's texts out on a character
+// grid and writes lines with printer codes in the OEM code page; without a file name it writes to
+// its port through the runtime's text files, which map printer and serial port names to files of
+// the configuration folder's devices folder (each job added to the end), flushing every write; a
+// port error is an EInOutError naming the port.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,33 @@
 // The PDF writer's page content: the operators for every kind of page item, the image objects
 // (each identical picture written once per document) and the link annotations over texts.
 // Coordinates are points from the page's bottom left; images and ellipses take whole points.
+//
+// The page content runs in two passes over a page's items: the first registers fonts, writes the
+// images and link annotations (between the page dictionary and its annotation array, whose objects
+// must exist before the resources name them); the second writes the operators, keeping a small
+// text-object state so that texts on one baseline share one TJ array and unchanged colour, font and
+// leading lines are not repeated. Identical pictures are written once per document: the base's
+// picture list (CRC, length, MD5) gives the position, the writer keeps the image object per
+// position. Before drawing, a picture item is looked up by all its drawing depends on (kind, box,
+// placement flags, the picture's class, transparency and data): a logo on every page is drawn,
+// checksummed and compared once, and a later page takes the first's image object and box move.
+// Content lines are written in place into the stream's buffer (TByteBuffer,
+// report/export/ByteBuffer.h), numbers and colours straight into its room. Fonts
+// (report/export/PdfFonts.cpp) form one table per document, keyed by base name and charset; their
+// objects, encodings, descriptors and embedded font files are written at the end, before the
+// information dictionary. A font's metrics come from its file (platform/gui/FontMapping.h:
+// fontconfig and FreeType, looked up once per face and style): TrueType only with glyf outlines,
+// the family from the file's PANOSE data, and widths per ANSI code page, so a Cyrillic font
+// measures Cyrillic letters. The process has one ANSI code page setting (AnsiCodePage,
+// platform/runtime/CodePages.h, 1252 unless changed) which resolves the default charset. The
+// non-Western encodings' /Differences tables are data, generated once by tools/make-pdf-encodings/
+// from the code pages and the Adobe glyph list. Every text asks for its font's resource, widths and
+// line height; the writer keeps them per document by face, style and charset (and size), so metrics
+// are read once per font, not once per text. report/export/benchmarks/ measures the export of 1,000
+// journal pages against libharu and Qt's PDF writer. libharu deflates at zlib's default level, as
+// this writer does without FastCompression, so the two pack like for like; this writer's content
+// streams are longer (an opaque text's background, a colour, font and leading per text object), and
+// zlib takes about half its time.
 #include <algorithm>
 #include <charconv>
 #include <cmath>

@@ -6,6 +6,27 @@
 // the document ends with the information dictionary, the page tree, the encryption dictionary
 // when the document is protected, the cross-reference table and the trailer. Strings and
 // streams go through the document's security handler, which changes nothing when inactive.
+//
+// The PDF writer (TPDFFormat) writes its file front to back in one pass and never seeks: it counts
+// the bytes it writes, notes each object's offset right before its header line, and writes a
+// stream's length as an object of its own after the stream, since the length is known only then. A
+// stream's bytes (a page's operators, an image, a font file) go into a buffer of the writer's own,
+// which is deflated when the stream ends (zlib, at the default level, the fastest with
+// FastCompression), encrypted in place and written as one line. The buffer and one deflate state
+// (TDeflater, report/export/Deflater.h), reset between streams, serve every stream of the document,
+// so a page costs neither zlib's set-up nor the buffer's growth. The page tree has two levels: a
+// node per ten pages under the root; the nodes, the root and the information dictionary are written
+// at the end, after the pages that refer to them, and the cross-reference table lists the objects
+// in numeric order. The operators of a page come from one member (WritePageContent), so a test
+// writer can put its own there. Protection is the document's own security handler (TPDFEncryption,
+// report/export/PdfEncryption.h, with our RC4 in report/export/Rc4.h and MD5): one per document,
+// made in BeginDocument and prepared once, passing every string and stream through with its
+// object's key; with no password and every permission it is inactive and changes nothing. The file
+// identifier digests the moment of writing down to the millisecond with a seed from the document's
+// information, so files written at different times never share keys. An abandoned document frees
+// the handler and the writer's lists without writing. The tests read every file back with a reader
+// of their own (report/export/tests/PdfFileCheck.h: offsets, line ends, stream lengths, table and
+// trailer) and with qpdf and poppler.
 #pragma once
 
 #include <cassert>

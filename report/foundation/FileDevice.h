@@ -1,6 +1,20 @@
 // TppFileDevice: the base of every device that writes a file (text files, archives,
 // exports). It owns the output file of a job and keeps the cancel dialog's status text up
 // to date.
+//
+// File devices own one output file per job: the delimited and fixed-length records of saved texts
+// (report/foundation/TextFileDevice.h), the character grid of each page
+// (report/foundation/ReportTextFileDevice.h), and archives (report/foundation/ArchiveDevice.h): an
+// index of 32-bit little-endian entries followed by one component stream per page. An archive is
+// written under a passing name and renamed when complete, so a failed or cancelled job leaves
+// nothing that looks like an archive. The reader (report/foundation/ArchiveReader.h) checks the
+// header against the file's size and lets a page stream name only a page at its root, draw commands
+// on the page and outline nodes below the outline command or a node (TReader::OnFindComponentClass,
+// judged by TReader::Parent), so an archive cannot make any other class nor put a class where
+// another is expected. The outline a report puts on its pages is a draw command carrying a node
+// tree as its children (report/foundation/OutlineDrawCommand.h); archives keep it on the last page
+// only. Scripts reach the tree's nodes through TraTppTreeNodeRTTI
+// (report/foundation/OutlineTreeRtti.h).
 #pragma once
 
 #include <memory>

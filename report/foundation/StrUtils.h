@@ -1,4 +1,5 @@
-// Two small helper classes with class methods only.
+// TppMath and TppStrUtils: the report writer's helpers for the larger of two integers and the left
+// part of a text, as class methods only.
 #pragma once
 #include "platform/runtime/Strings.h"
 

@@ -2,6 +2,16 @@
 // folded user name, so that checking a name costs the same however many objects share the
 // scope. An object's name is read when it is next looked for, not when it joins or is renamed:
 // a component joins its owner from inside its constructor, before its own name is known.
+//
+// A user name is checked in its scope through an index by folded name (TppUserNameIndex): an
+// owner's, kept as the owner's owned-components index, and a report's over its bands, their objects
+// and its groups. Members join and leave with the owner's inserts and removals (the report's: with
+// its band, object and group lists); a renamed communicator calls UserNameChanged, which tells its
+// owner's index and every parent up the chain. Each index reads a member's name at the next
+// look-up, not when it joins: a component joins its owner from inside its constructor, and a band's
+// fixed name answers only once the band is whole. A name held by one member, or by none, is
+// answered by the index; a name held twice (only a stream or StoreUserName can make that) falls
+// back to the walk, so the first holder in the scope's order still answers.
 #pragma once
 
 #include <unordered_map>

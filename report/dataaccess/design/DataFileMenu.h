@@ -1,6 +1,11 @@
 // The data page's File menu without the menu: its commands in order, their captions and when
 // they show. The page builds and re-captions its menu from these, so a language change reads
 // exactly as when the menu was built.
+//
+// DataFileMenu.h holds the page's File menu as data: daFileMenuLayout (the eight commands by tag,
+// separators after 0, 2 and 5), daFileMenuCaption (one rule for building and for a language change:
+// "..." on all but "&Close"), daDataSettingsShown and daFileItemsShown (the items the end-user
+// designer's settings and the report template's SaveTo hide).
 #pragma once
 
 #include <vector>

@@ -4,6 +4,22 @@
 // its window list, its data wizard manager (whose data settings are the page's working copy)
 // and a communicator that forgets the data module when the module goes; the workspace, made at
 // the first activation on the page's tab sheet, owns the windows.
+//
+// TdaDataManager (the file commands in DataManagerFiles.cpp) is the designer window's "Data" page.
+// Its workspace, menu and paint box are made at the first activation, on the page's tab sheet,
+// which owns them; the workspace owns the windows, and TppDataViewWindowList (DataViewWindowList.h)
+// pairs each window with the view it showed when added, so a window is still found while its view
+// is being freed. Entering the page makes a data module for a report without one; leaving it with
+// an empty module frees the module and marks the report modified. The designer's data settings are
+// copied to the page's working copy (the data wizard manager's) on entering in the end-user
+// designer and back on leaving when they differ; their change event is hooked while the page lives,
+// and dropped when the component owning them goes.
+//
+// The start-up routine registers the page for the designer window. The view windows are forms
+// standing inside the workspace as child windows.
+//
+// the default export name cuts the extension at the first "." of the file's own name, not of the
+// whole path, so a report in a folder whose name holds a dot proposes its own name.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,15 @@
 // create, which of them serve a session, and the session types they bring. The list itself
 // (report/dataaccess/DataViewClasses.h) has its own lock; a concrete view class registers
 // itself. A list entry carries its class as a class object (daDataViewClassObject).
+//
+// The list of view classes (GetDataViewClassList, the model's locked TdaDataViewClassList) read as
+// the workspace needs it: the available classes, those of a session, and the session type names the
+// classes bring. A view class's class functions (SessionClass, ClassIsAvailable) are answered by a
+// prototype made and freed on the spot. A class stands in a string list as a
+// TdaDataViewClassObject, one per class, never freed; it is a template class reference of the New
+// items gallery (TppTemplateClassInfo) as well, so the gallery shows a view class by its caption
+// (the class name) and the picture "DANODATAVIEW" (DataViewGlyph.cpp, drawn in code and registered
+// at start-up for the rest of the run).
 #pragma once
 
 #include "platform/runtime/StringList.h"

@@ -1,5 +1,15 @@
 // Where the data page puts its data view windows and where a window's field rows lie for the
 // links between them: plain rules over numbers, so that the page and the windows only apply them.
+//
+// DataViewGeometry.h holds where the data page and its data view windows put things, as plain
+// functions the windows will apply: daPlaceNewWindow (a new window 200 wide at top 10 beside the
+// first cluster of windows, walked in the numeric order of their Left edges; a cluster ends at a
+// window more than 188 pixels right of the one before; pulled back 25 pixels inside the client
+// area), daPullBackStoredPlace and daGrowScrollRange (a stored place brought into the visible
+// workspace, the scroll range grown to show it), daFieldLinkRect (a field row's rectangle for a
+// link, the window's top edge or its last 10 pixels for a row scrolled out), daLinkDragBegins (more
+// than 3 pixels from the press), daAcceptWindowHeight (no height below 53) and daToolbarLayout
+// (tool buttons and the bevels before tools 2, 8 and 9, in the order the popup menu repeats).
 #pragma once
 
 #include <vector>

@@ -3,6 +3,27 @@
 // pipeline's fields (linked fields bold in their link's colour), the geometry it keeps in its
 // view, and what the links between windows hear of it: the row rectangle of a field, events
 // 74-77 and the mouse on a field. The page owns the window through its workspace and frees it.
+//
+// TdaDataViewToolWin (the field list in DataViewFieldList.cpp) is the window of one data view, a
+// child form on the page's workspace with the window layer's frame (its caption bar shows the view
+// and moves the window, its edges size it): its caption, the toolbar and popup menu laid out by
+// daToolbarLayout (menu item i belongs to toolbar control i; then a separator and "Delete"), the
+// buttons enabled by the view's EnabledTools, the tool command (SelectedTool set before OnToolClick
+// fires) and the delete confirmation. Below the toolbar a TppDataExplorer holds the pipeline tree
+// (TdaDataTreeBuilder, shown only for a view of more than one pipeline) over the owner-drawn list
+// of the first pipeline's fields: a linked field's row is bold in the colour the view gives the
+// field, black otherwise, and a view that is not linkable (its SQL edited as text) gets no colours
+// and no mouse handlers. The window keeps its geometry in the view in workspace coordinates (the
+// scroll position added), refuses heights below 53 (the window keeps its size), sends events 74-77
+// to the links subscribed to its communicator (moved or sized, list scrolled, list re-sorted or
+// refreshed, resized), answers a field's row rectangle for a link, and turns presses and moves on
+// linkable, non-detail fields into the begin-drag event after a move of more than 3 pixels. Ctrl +
+// press on a field shows the view's SQL in "Magic SQL - <caption>"; Shift + press shows the
+// registered preview dialog, of which there is none in this system.
+//
+// After OnDeleteDataView the window touches nothing of itself: the page frees the view, whose
+// removal frees the window through the module's removing handler; the page asks for that one window
+// with Release instead of freeing it, so it goes once the command has returned.
 #pragma once
 
 #include <map>

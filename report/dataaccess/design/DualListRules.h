@@ -1,6 +1,13 @@
 // The rules of the query designer's two-list pages that need no window: where an in-cell editor
 // goes over a cell of the lower list, and how selected rows move up or down. The pages apply them
 // to their controls and the query.
+//
+// DualListRules.h holds what the designer's two-list pages decide without a window, as pure
+// functions their widgets will forward to: daPlaceCellEditor (an in-cell editor's place over a cell
+// of the lower list, hidden when the column clipped at the list's right edge is narrower than 12
+// pixels) and daPlanMoveSelected (the moves that shift every selected row one place, the selection
+// carried with them; nothing when the first selected row is first going up, or the last is last
+// going down).
 #pragma once
 
 #include <optional>

@@ -2,6 +2,18 @@
 // joins a table selected before it: the table joined to, the join type and pairs of fields, each
 // with a comparison. The query opens it through its join-dialog function, which the data design
 // library's start-up points here. The pairs reach the table only on OK.
+//
+// TdaJoinTableDialog is a plain form (not replaceable), owned by the query while it is shown. A
+// table that already has joins is edited on a working copy owned by the query, and OK assigns the
+// copy back to it, so Cancel leaves it untouched; a table without joins is edited in place, and
+// Cancel puts its join type back. A pair added in the dialog is made by AddJoin and detached at
+// once; each row of the joins list holds its join as the row's data. OK attaches every row's join
+// to the edited table and empties the list, so freeing the dialog frees exactly the joins OK did
+// not take: those of rows removed, of rows discarded by choosing another table joined to, and all
+// rows after Cancel (detached joins used to stay with the query until it was freed). The field
+// objects of both field lists belong to the dialog. The join types listed are those the session's
+// database takes (TdaSQL::TakesJoinType; the engine has no right or full outer join), and the
+// table's own type where a layout brought another, so opening the dialog never changes it.
 #pragma once
 
 #include <vector>

@@ -2,6 +2,36 @@
 // detail of another. The user picks the master among the candidates, pairs detail fields with
 // master fields and chooses whether masters without details print. Links made or removed here
 // reach the detail query only on OK; Cancel puts back what was there.
+//
+// The library also registers TdaLinkDataViewDialog as the form of TdaCustomLinkDataViewDialog at
+// start-up and takes it back at the last Finalize. Without this library a query view's EditLinks
+// finds no form and changes nothing.
+//
+// The foundation's TdaCustomLinkDataViewDialog cannot name queries, so the view reaches the form
+// through IdaLinkDataViewDialog (report/dataaccess/LinkDialog.h), which the form implements as
+// well: SetDetailSQL, SetMasterSQLList, Execute, GetMasterSQL. TdaQueryDataView::EditLinks hands it
+// the queries of the master candidates and, after OK, makes the chosen one the master.
+//
+// The dialog edits the detail query only on OK. A link made in the dialog is its own until then (no
+// owner), and takes its detail field out of the query's available detail link fields
+// (CreateDetailLinkField); deleting it puts the field back (RestoreAvailableDetailLinkField). A
+// stored link deleted in the dialog is only detached (SetParent(nullptr)); OK attaches it again and
+// lets the query remove it, so its link colours are taken back, while Cancel merely attaches it
+// again. Links the dialog still holds when it is freed go with it.
+//
+// The detail list leaves out fields that are details themselves (IsDetail, a field of a joined
+// table). Each row keeps the field it shows, and AddLink takes that field's place among the
+// available fields (IndexOfAvailableDetailLinkField), never the row number, so the field linked is
+// the one shown. A field put back is shown again by refilling the list from the available fields,
+// which puts it at its own place.
+//
+// The design size (470 x 398, scaled with the form on activation) is also the smallest the form
+// takes (Constraints), from the program or the user.
+//
+// daLinkDialogLayout holds the resizing rules as a pure function of the form's size and the
+// screen's resolution (lengths rounded half to even), so they are tested at resolutions other than
+// the machine's; the form applies them when it is first activated, after scaling its size by the
+// resolution, and on every resize.
 #pragma once
 
 #include <vector>

@@ -1,6 +1,11 @@
 // TdaMetaDataDialog: what the meta data cache holds, for the data workspace. The cached tables
 // on the left; the selected table's fields on the right, or "Not Populated" while the cache
 // never read them.
+//
+// TdaMetaDataDialog lists the tables of the cache (GetCachedTables) and, for the selected one, the
+// fields the cache holds (GetCachedFields of the manager, which asks no session), or one row "Not
+// Populated" while nobody asked for them. It keeps the listed tables alive as shared objects, so a
+// cache emptied meanwhile does not pull them from under the rows.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,15 @@
 // designer's dialog (QueryDesignerForm.h). The view is asked of the host (OnGetDataView); the
 // dialog edits a copy, which the view takes over only when the dialog closes with OK. A query
 // view names it as its designer by the class name "TdaQueryDesigner".
+//
+// TdaQueryDesigner is a data wizard registered by class name, so a query view's GetDesignerClass
+// finds it by "TdaQueryDesigner" once this library has started. Its Execute edits a working copy of
+// the view's query owned by TdaQueryDesignerForm (QueryDesignerForm.h) and hands it to the view
+// (AssignSQL) only after OK or Yes to the close box's question. The form's OnCloseQuery is the
+// designer's: Cancel (and Esc) closes as it is; otherwise every page is built if need be and asked
+// (ValidatePages, the refusing page shown) and the query checked against the database. The OK flag
+// stays set after a refused OK, so the close box then validates again without asking. The form's
+// bounds go to the settings section "QueryDesigner".
 #pragma once
 
 #include "report/dataaccess/design/QueryViewWizard.h"

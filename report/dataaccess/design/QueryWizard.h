@@ -2,6 +2,12 @@
 // query wizard's dialog (QueryWizardDialog.h). The view is asked of the host (OnGetDataView);
 // the dialog edits a copy, which the view takes over only after Finish, and the finish page's
 // choice becomes the next step the host takes (1 the query designer, 2 the preview).
+//
+// TdaQueryWizard is the data wizard the New dialog offers first for a query view. Like the designer
+// it edits a working copy owned by its dialog, TdaQueryWizardDialog (QueryWizardDialog.h), and the
+// view takes the copy only after Finish; the finish page's choice becomes the wizard's result kind,
+// on which the manager acts (1 the designer, 2 the preview). Only the dialog's position is kept,
+// under "QueryWizard"; its size is fixed.
 #pragma once
 
 #include "report/dataaccess/design/QueryViewWizard.h"

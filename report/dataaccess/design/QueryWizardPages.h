@@ -3,6 +3,24 @@
 // the top; TdaWizardDualListPage shows the items that can be chosen and the chosen ones in two
 // side-by-side list boxes, optionally under a two-way choice that hides the lists on its first
 // option. The six list pages and the finish page follow.
+//
+// The pages are TdaEditPages whose tabs are hidden: Back and Next move between them, Next only
+// after the page left accepts (IsValid), Back always; Finish builds the pages never shown, asks
+// each and checks the query. TdaWizardDualListPage shows two list boxes side by side, optionally
+// under a two-way choice whose first option hides them ("All Fields", "No Calculations", "No
+// Grouping", "All Rows", "Natural Order"). Lines are moved by index in ascending order; each index
+// is read against the list as it stood when the call began. The working query lets a table be
+// chosen once (KeepSelectedTablesAvailable off), so a chosen table leaves the available list. The
+// group page tells the refusals of one removal once, after the last line; DeselectDone is the hook.
+// The calculation and criteria details are asked in two small dialogs (QueryWizardDialogs.h) owned
+// by their pages.
+//
+// "All Rows" takes the criteria out of the working query; before, the lines only left the list
+// while the criteria went on filtering and came back on the next visit. The calculations page
+// reloads when either list no longer shows the query (ListsOutOfStep), not only when the number of
+// calculations changed: a table added on going back brings its fields, where the page used to keep
+// the old lines over fields the query had already freed. The group, search and sort pages reload on
+// every visit.
 #pragma once
 
 #include <vector>

@@ -1,6 +1,11 @@
 // The pictures of the query wizard's list pages, drawn in code with the glyph routines: each
 // reads from left to right, the source, a cyan arrow with a grey shadow, and the result. The
 // arrow heads are exact triangles, so a page's picture can be checked pixel by pixel.
+//
+// The five page pictures draw themselves with the glyph routines; their arrow heads are exact
+// triangles, checked pixel by pixel. The small button and gallery pictures ("DAQUERYWIZARD",
+// "DAFINISH", the arrows of the list and sort buttons) are drawn in code and registered as graphic
+// resources (QueryWizardGlyphs.cpp).
 #pragma once
 
 #include "report/foundation/Glyphs.h"
