@@ -1,7 +1,8 @@
 // TDataGL1: the GL data module that turns the pay transactions of one period into the journal
-// rows of GLCOST. The journal dialog creates it for each run, sets its MEDICAL and ALWDTL flags,
-// calls ComputeGLCost once and frees it; the module reads the run's options from the open
-// dialog (QRJNDia) and the payroll data module (DataModule1). Its members are spread over
+// rows of GLCOST. The journal dialog creates it for each run with the run's options (a
+// TJournalRun), sets its MEDICAL and ALWDTL flags, calls ComputeGLCost once and frees it; the
+// module reads the run's options from that value and the payroll's shared state from the
+// payroll data module (DataModule1), never from the dialog. Its members are spread over
 // DataGL1.cpp (datasets, creation), GLPostingRun.cpp (the passes), GLLineResolution.cpp (GL
 // accounts and rows), GLLinePosting.cpp (pay items and the cost-centre split) and
 // GLNettPay.cpp (nett pay by bank and the SDF cents), GLEmployerCPF.cpp (the employer CPF of
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/JournalRun.h"
 #include "platform/gui/DataModule.h"
 #include "platform/runtime/Currency.h"
 
@@ -28,7 +30,8 @@ class TField;
 class TDataGL1 : public TDataModule {
   KOVAR_CLASS(TDataGL1, TDataModule)
 
-  explicit TDataGL1(TComponent* AOwner);
+  // A module for the run `run`, whose copy it keeps unchanged.
+  TDataGL1(TComponent* AOwner, const TJournalRun& run);
   ~TDataGL1() override;
 
   TAdsQuery* wwTableGLCOST = nullptr;  // GLCOST, written by the run
@@ -60,10 +63,13 @@ class TDataGL1 : public TDataModule {
   TAdsQuery* AdsQueryCPF = nullptr;
   TAdsQuery* AdsQueryBONUSKM = nullptr;
   TAdsTable* ADS_INVOICE_TYPE_NEW = nullptr;
+  TAdsTable* AdsTableCtrSetup = nullptr;  // CTRSETUP, the journal's names of cost centres
 
   // Set by the dialog after creation.
   bool MedicalFlag = false;
   bool AlwDtlFlag = false;
+  // Set by ComputeGLCost when the error pass wrote error rows instead of a journal.
+  bool ErrorRowsWritten = false;
 
   // The private state of a run (money in currency).
   String ItemDescription;
@@ -107,7 +113,7 @@ class TDataGL1 : public TDataModule {
 
   // The employer CPF of a debit line: the bonus run's part to the bonus items' accounts by the
   // CPF bands (GL line "BO"), the overtime part to the category's "OT" account (CPFDIST).
-  // Ages and years count months to the run's year and month, those of the dialog's period (the
+  // Ages and years count months to the run's year and month, those of the run's period (the
   // data module's copy of the run context holds the session defaults on the start-up road).
   Currency YearsSince(TDateTime Date);
   Integer RunYear() const;
@@ -235,8 +241,8 @@ class TDataGL1 : public TDataModule {
   String AllowanceKey(const String& employee, const String& cycle) const;
   // Every row a run of a company whose GLCOST is shared by users writes carries its user code.
   void StampUserCode(TDataSet* DataSet);
-  // A cost centre through the dialog's CTRSETUP mapping; no cost centre has no mapping.
-  static String MappedCostCentre(const String& costCentre);
+  // A cost centre through CTRSETUP's mapping; no cost centre has no mapping.
+  String MappedCostCentre(const String& costCentre);
   void PostTrialRow(const String& account, const String& costCentre, const String& department, Currency amount);
   bool LinePostsNettPay();
   TField* GLCostField(const char* name) const;
@@ -292,6 +298,7 @@ class TDataGL1 : public TDataModule {
   // the default one.
   bool FindGLCostRow(const std::vector<String>& key);
 
+  const TJournalRun run_;
   String currentItem_;
   bool hasDebitColumn_ = false;
   // By EMP_NO (with the cycle, AllowanceKey), then item, case kept; hashed: the employees' pass asks it for every item of
@@ -408,6 +415,6 @@ extern TDataGL1* DataGL1;
 
 // Makes the module's classes and layout known to the streams; safe to call again.
 void RegisterDataGL1();
-// Creates the module from its layout without owner; creation needs DataModule1 connected
-// and QRJNDia open, and passes on what fails.
-TDataGL1* NewDataGL1();
+// Creates the module for `run` from its layout without owner; creation needs DataModule1
+// connected, and passes on what fails.
+TDataGL1* NewDataGL1(const TJournalRun& run);

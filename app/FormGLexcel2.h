@@ -5,7 +5,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 
+#include "app/JournalRun.h"
 #include "platform/gui/Form.h"
 
 class TAdsQuery;
@@ -50,11 +52,15 @@ class TFormGLexcel2 : public TForm {
   TAdsQuery* AdsQueryCLS = nullptr;  // the head-count classifications
   TAdsQuery* AdsQueryBONUSKM = nullptr;  // p_hist3's head counts
   TAdsTable* wwTableGLcode = nullptr;  // GLCODE, whose CELL keeps an account's sheet row
+  TAdsTable* AdsTableCtrSetup = nullptr;  // CTRSETUP, the journal's names of cost centres
 
   // Set by the opener before the form shows.
   String LayoutCode;
   String CompanyIdText;
   String JournalDateText;
+  // The run of the journal the form is opened after. Without one (the form opened on its own)
+  // the workbooks take the payroll data module's run context and map no cost centre.
+  std::optional<TJournalRun> JournalRun;
   // Scratch of the head-count file.
   String CostCentreText;
   String CostCentreDescText;
@@ -109,6 +115,8 @@ class TFormGLexcel2 : public TForm {
   void FillHeadCountBlock(TOpExcelRange* Range);
   // The MAPCODE of the cost centre's CODE row, or the cost centre itself.
   String CostCentreHeading(const String& CostCentre);
+  // CTRSETUP, open, when the form has a journal's run; null without one.
+  TAdsTable* JournalCostCentres();
   void OpenDebitCostCentres();
 };
 
