@@ -1,5 +1,7 @@
 #include "app/DataGL1.h"
 
+#include <memory>
+
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
@@ -7,7 +9,6 @@
 #include "app/FormMsg.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollPasswords.h"
-#include "app/QRJNDia.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
@@ -189,6 +190,11 @@ const char* const kDataGL1Layout = R"(object DataGL1: TDataGL1
     IndexFieldNames = 'INVOICE_TYPE_NEW_ID'
     TableName = 'INVOICE_TYPE_NEW'
   end
+  object AdsTableCtrSetup: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexName = 'PRIMARY'
+    TableName = 'CTRSETUP.adt'
+  end
 end
 )";
 
@@ -204,7 +210,7 @@ void GiveTablePasswords(TAdsQuery* query, std::initializer_list<const char*> tab
 
 }  // namespace
 
-TDataGL1::TDataGL1(TComponent* AOwner) : TDataModule(AOwner) {}
+TDataGL1::TDataGL1(TComponent* AOwner, const TJournalRun& run) : TDataModule(AOwner), run_(run) {}
 
 TDataGL1::~TDataGL1() {
   if (DataGL1 == this) DataGL1 = nullptr;
@@ -239,6 +245,7 @@ void TDataGL1::Publish(TPublisher<TDataGL1>& p) {
   p.Field("AdsQueryCPF", &TDataGL1::AdsQueryCPF);
   p.Field("AdsQueryBONUSKM", &TDataGL1::AdsQueryBONUSKM);
   p.Field("ADS_INVOICE_TYPE_NEW", &TDataGL1::ADS_INVOICE_TYPE_NEW);
+  p.Field("AdsTableCtrSetup", &TDataGL1::AdsTableCtrSetup);
   p.Field("wwDataSourceGLline", &TDataGL1::wwDataSourceGLline);
   p.Method("DataGL1Create", &TDataGL1::DataGL1Create);
   p.Method("DataGL1Destroy", &TDataGL1::DataGL1Destroy);
@@ -261,7 +268,7 @@ void TDataGL1::DataGL1Create(TObject*) {
 
   wwTableGLCOST->Close();
   wwTableGLCOST->SQL()->Clear();
-  if (CompanyCodeTraits(QRJNDia->CompanyCode).GLCostByUser) {
+  if (CompanyCodeTraits(run_.CompanyCode).GLCostByUser) {
     wwTableGLCOST->SQL()->Add("SELECT * FROM GLCOST WHERE USERID=:USERID");
     wwTableGLCOST->ParamByName("userid")->SetAsString(DataModule1->Session.UserCode);
   } else {
@@ -301,7 +308,10 @@ void RegisterDataGL1() {
   RegisterResourceText("TDataGL1", kDataGL1Layout);
 }
 
-TDataGL1* NewDataGL1() {
+TDataGL1* NewDataGL1(const TJournalRun& run) {
   RegisterDataGL1();
-  return NewDataModule<TDataGL1>(nullptr);
+  // The run is the module's before its creation handler reads it.
+  auto module = std::make_unique<TDataGL1>(nullptr, run);
+  module->AfterConstruction();
+  return module.release();
 }

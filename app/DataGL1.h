@@ -1,23 +1,25 @@
 // TDataGL1: the GL data module that turns the pay transactions of one period into the journal
-// rows of GLCOST. The journal dialog creates it for each run, sets its MEDICAL and ALWDTL flags,
-// calls ComputeGLCost once and frees it; the module reads the run's options from the open
-// dialog (QRJNDia) and the payroll data module (DataModule1). Its members are spread over
+// rows of GLCOST. The journal dialog creates it for each run with the run's options (a
+// TJournalRun), sets its MEDICAL and ALWDTL flags, calls ComputeGLCost once and frees it; the
+// module reads the run's options from that value and the payroll's shared state from the
+// payroll data module (DataModule1), never from the dialog. Its members are spread over
 // DataGL1.cpp (datasets, creation), GLPostingRun.cpp (the passes), GLLineResolution.cpp (GL
 // accounts and rows), GLLinePosting.cpp (pay items and the cost-centre split) and
 // GLNettPay.cpp (nett pay by bank and the SDF cents), GLEmployerCPF.cpp (the employer CPF of
 // bonus runs and overtime) and GLClaims.cpp (claims and their tally).
 //
-// The posting run is the GL data module TDataGL1, made by the dialog for each run and reading the
-// dialog's fields through QRJNDia. Its members are spread over a few files by what they do: the
+// The posting run is the GL data module TDataGL1, made by the dialog for each run from the run's
+// options as one value (TQRJNDia::JournalRun); the period goes from that value into the statements'
+// parameters. Its members are spread over a few files by what they do: the
 // passes (app/GLPostingRun.cpp), the GL account and row of an amount (app/GLLineResolution.cpp),
 // pay items and the cost-centre split (app/GLLinePosting.cpp), nett pay and the SDF cents
 // (app/GLNettPay.cpp), the rows keyed by CHAR1, CHAR2 and the GL line of the company codes GEP,
 // FELMOR, ZORVAT and DRUMLE with DRUMLE's bonus CPF and FELMOR's head count
 // (app/GLKeyedPosting.cpp), the employer CPF of a debit line's bonus runs (by the CPF bands of the
-// run's year and the employee's levy and age at the run's month, both read from the dialog's
+// run's year and the employee's levy and age at the run's month, both read from the run's
 // period: on the start-up road the data module's copy holds the session defaults) and of overtime
 // (app/GLEmployerCPF.cpp), and the claims with their GST and tally (app/GLClaims.cpp); the
-// statements' shared pieces (cycle clause, the dialog's extra clauses, period and user bound as
+// statements' shared pieces (cycle clause, the run context's extra clauses, period and user bound as
 // parameters) are in app/GLRunStatements.h. Which code takes which keyed rules is a trait of the
 // company-code table (TCompanyCodeTraits::KeyedRows), and so is each company's shape of the general
 // rows (VOSKE's rows with the department, VANSTOCK's contra credit, VUNT's location and division,
@@ -75,7 +77,7 @@
 // by employee and cycle, the CPF bands, GLBONUCPFER and the period's claims (with their totals by
 // employee and item) are each read once per run too. The company whose GLCOST is shared by its
 // users and whose pay runs by week (BRAXEL: traits GLCostByUser, WeeklyRuns, ProjectRows; its
-// layout code's ClaimsOfPayRuns) selects the pay rows of the dialog's week, takes the category from
+// layout code's ClaimsOfPayRuns) selects the pay rows of the run's week, takes the category from
 // the pay row's business type, posts nothing split by cost centre and sums its rows in memory by
 // their own key (side, cost centre, account, department, project), written once when the pass ends
 // or stops (with the trial box ticked, through GLCOST on the order by project), while the pass
@@ -128,6 +130,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/JournalRun.h"
 #include "platform/gui/DataModule.h"
 #include "platform/runtime/Currency.h"
 
@@ -140,7 +143,8 @@ class TField;
 class TDataGL1 : public TDataModule {
   KOVAR_CLASS(TDataGL1, TDataModule)
 
-  explicit TDataGL1(TComponent* AOwner);
+  // A module for the run `run`, whose copy it keeps unchanged.
+  TDataGL1(TComponent* AOwner, const TJournalRun& run);
   ~TDataGL1() override;
 
   TAdsQuery* wwTableGLCOST = nullptr;  // GLCOST, written by the run
@@ -172,10 +176,13 @@ class TDataGL1 : public TDataModule {
   TAdsQuery* AdsQueryCPF = nullptr;
   TAdsQuery* AdsQueryBONUSKM = nullptr;
   TAdsTable* ADS_INVOICE_TYPE_NEW = nullptr;
+  TAdsTable* AdsTableCtrSetup = nullptr;  // CTRSETUP, the journal's names of cost centres
 
   // Set by the dialog after creation.
   bool MedicalFlag = false;
   bool AlwDtlFlag = false;
+  // Set by ComputeGLCost when the error pass wrote error rows instead of a journal.
+  bool ErrorRowsWritten = false;
 
   // The private state of a run (money in currency).
   String ItemDescription;
@@ -219,7 +226,7 @@ class TDataGL1 : public TDataModule {
 
   // The employer CPF of a debit line: the bonus run's part to the bonus items' accounts by the
   // CPF bands (GL line "BO"), the overtime part to the category's "OT" account (CPFDIST).
-  // Ages and years count months to the run's year and month, those of the dialog's period (the
+  // Ages and years count months to the run's year and month, those of the run's period (the
   // data module's copy of the run context holds the session defaults on the start-up road).
   Currency YearsSince(TDateTime Date);
   Integer RunYear() const;
@@ -347,8 +354,8 @@ class TDataGL1 : public TDataModule {
   String AllowanceKey(const String& employee, const String& cycle) const;
   // Every row a run of a company whose GLCOST is shared by users writes carries its user code.
   void StampUserCode(TDataSet* DataSet);
-  // A cost centre through the dialog's CTRSETUP mapping; no cost centre has no mapping.
-  static String MappedCostCentre(const String& costCentre);
+  // A cost centre through CTRSETUP's mapping; no cost centre has no mapping.
+  String MappedCostCentre(const String& costCentre);
   void PostTrialRow(const String& account, const String& costCentre, const String& department, Currency amount);
   bool LinePostsNettPay();
   TField* GLCostField(const char* name) const;
@@ -404,6 +411,7 @@ class TDataGL1 : public TDataModule {
   // the default one.
   bool FindGLCostRow(const std::vector<String>& key);
 
+  const TJournalRun run_;
   String currentItem_;
   bool hasDebitColumn_ = false;
   // By EMP_NO (with the cycle, AllowanceKey), then item, case kept; hashed: the employees' pass asks it for every item of
@@ -520,6 +528,6 @@ extern TDataGL1* DataGL1;
 
 // Makes the module's classes and layout known to the streams; safe to call again.
 void RegisterDataGL1();
-// Creates the module from its layout without owner; creation needs DataModule1 connected
-// and QRJNDia open, and passes on what fails.
-TDataGL1* NewDataGL1();
+// Creates the module for `run` from its layout without owner; creation needs DataModule1
+// connected, and passes on what fails.
+TDataGL1* NewDataGL1(const TJournalRun& run);

@@ -189,6 +189,11 @@ const char* const kFormGLexcel2Layout = R"(object FormGLexcel2: TFormGLexcel2
     IndexFieldNames = 'GLCODE'
     TableName = 'GLCODE.ADT'
   end
+  object AdsTableCtrSetup: TAdsTable
+    DatabaseName = 'DataModule1.AdsConnection1'
+    IndexName = 'PRIMARY'
+    TableName = 'CTRSETUP.adt'
+  end
 end
 )";
 
@@ -222,6 +227,7 @@ void TFormGLexcel2::Publish(TPublisher<TFormGLexcel2>& p) {
   p.Field("AdsQueryCLS", &TFormGLexcel2::AdsQueryCLS);
   p.Field("AdsQueryBONUSKM", &TFormGLexcel2::AdsQueryBONUSKM);
   p.Field("wwTableGLcode", &TFormGLexcel2::wwTableGLcode);
+  p.Field("AdsTableCtrSetup", &TFormGLexcel2::AdsTableCtrSetup);
   p.Method("Button1Click", &TFormGLexcel2::Button1Click);
   p.Method("AdsQueryALLWBeforeOpen", &TFormGLexcel2::AdsQueryALLWBeforeOpen);
   p.Method("AdsQueryBankBeforeOpen", &TFormGLexcel2::AdsQueryBankBeforeOpen);
@@ -259,6 +265,12 @@ void TFormGLexcel2::AdsQueryAWBeforeOpen(TDataSet* DataSet) { SetPasswords(DataS
 void TFormGLexcel2::QryCostCtrCostBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, "P_HTRX", "EMPLOYEE"); }
 
 bool TFormGLexcel2::ExcelConnected() const { return OpExcel->Connected(); }
+
+TAdsTable* TFormGLexcel2::JournalCostCentres() {
+  if (!JournalRun) return nullptr;
+  if (!AdsTableCtrSetup->Active()) AdsTableCtrSetup->Open();
+  return AdsTableCtrSetup;
+}
 
 String TFormGLexcel2::GetGLParameter(const String& Key) {
   if (!QRJNDia || !QRJNDia->FindParameter(Key)) return String();

@@ -16,8 +16,8 @@
 // cost centre a column from C on (CostCentreColumn) and keep that map in P_HIST5 under the user
 // "#EXCEL#" while they build; every run deletes those rows before it starts and after it saves, so
 // rows a failed run left do no harm. Their sheets are of the journal's run, not of the data
-// module's copy of the run context: the dialog's period, and pay rows only of the employees the
-// dialog's user serves (EMPSERV), so QOR's sheets add up to the journal of the first sheet.
+// module's copy of the run context: the period of the run the dialog handed the form, and pay rows
+// only of the employees that run's user serves (EMPSERV), so QOR's sheets add up to the journal of the first sheet.
 // FELMOR's head counts, kept by the employees' cost centres, go to the column of the cost centre
 // their CTRSETUP row posts to. The salary summary's money formulas (a row's total, the column
 // totals, the credit total and the difference) round to the cent, so a recalculated sheet shows
@@ -27,7 +27,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 
+#include "app/JournalRun.h"
 #include "platform/gui/Form.h"
 
 class TAdsQuery;
@@ -72,11 +74,15 @@ class TFormGLexcel2 : public TForm {
   TAdsQuery* AdsQueryCLS = nullptr;  // the head-count classifications
   TAdsQuery* AdsQueryBONUSKM = nullptr;  // p_hist3's head counts
   TAdsTable* wwTableGLcode = nullptr;  // GLCODE, whose CELL keeps an account's sheet row
+  TAdsTable* AdsTableCtrSetup = nullptr;  // CTRSETUP, the journal's names of cost centres
 
   // Set by the opener before the form shows.
   String LayoutCode;
   String CompanyIdText;
   String JournalDateText;
+  // The run of the journal the form is opened after. Without one (the form opened on its own)
+  // the workbooks take the payroll data module's run context and map no cost centre.
+  std::optional<TJournalRun> JournalRun;
   // Scratch of the head-count file.
   String CostCentreText;
   String CostCentreDescText;
@@ -131,6 +137,8 @@ class TFormGLexcel2 : public TForm {
   void FillHeadCountBlock(TOpExcelRange* Range);
   // The MAPCODE of the cost centre's CODE row, or the cost centre itself.
   String CostCentreHeading(const String& CostCentre);
+  // CTRSETUP, open, when the form has a journal's run; null without one.
+  TAdsTable* JournalCostCentres();
   void OpenDebitCostCentres();
 };
 

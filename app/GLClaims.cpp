@@ -8,7 +8,6 @@
 #include "app/GLRunStatements.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollMath.h"
-#include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
 #include "platform/gui/Dialogs.h"
@@ -30,8 +29,8 @@ void TDataGL1::OpenClaimsQuery() {
   query->Close();
   TStrings* sql = query->SQL();
   sql->Clear();
-  const TLayoutCodeTraits& layout = LayoutCodeTraits(QRJNDia->LayoutCode);
-  const Integer cycle = QRJNDia->RadioGroup1->ItemIndex();
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(run_.LayoutCode);
+  const Integer cycle = run_.PayRun;
   if (layout.ClaimsOfPayRuns) {
     AddLines(sql, {"SELECT MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE ,SUM(MEDICAL.EMPLOYEE_AMOUNT) AS "
                    "EEAMT,SUM(MEDICAL.EMPLOYER_AMOUNT) ERAMT ,SUM(MEDICAL.GST_AMOUNT) AS GST_AMOUNT",
@@ -55,11 +54,11 @@ void TDataGL1::OpenClaimsQuery() {
     AddLines(sql, {"AND MEDICAL.CLAIM_APPROVED=TRUE", "AND MEDICAL.EMPCODE = EMPLOYEE.EMP_NO",
                    "AND EMPLOYEE.EMP_NO= EMPSERV.EMP_NO", "AND EMPSERV.USERID = :USERID"});
     sql->Add(CycleClause("MEDICAL", cycle));
-    AddExtraClauses(sql);
+    AddExtraClauses(sql, run_.Session);
     AddLines(sql, {"GROUP BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE,MEDICAL.COST_CENTRE",
                    "ORDER BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE,MEDICAL.COST_CENTRE"});
     query->UnPrepare();
-    OpenWithPeriodAndUser(query, Period);
+    OpenWithPeriodAndUser(query, Period, run_.Session.UserCode);
   }
 
   claims_.clear();
@@ -88,7 +87,7 @@ const TDataGL1::ClaimRow* TDataGL1::FindClaim(const String& item) const {
 }
 
 void TDataGL1::PostClaimGST(Currency gst) {
-  const String& gstAccount = QRJNDia->GSTAccount;
+  const String& gstAccount = run_.GSTAccount;
   auto account = accounts_.find(gstAccount);
   AddToGLCostRow({String("D"), String(), gstAccount}, gst, [&] {
     GLCostField("DEBIT_CREDIT")->SetAsString("D");
@@ -120,7 +119,7 @@ String TDataGL1::ClaimCategory(bool employeeFound) const {
 
 void TDataGL1::PostClaims() {
   const String runOrder = wwTableGLCOST->IndexFieldNames();
-  const String& gstAccount = QRJNDia->GSTAccount;
+  const String& gstAccount = run_.GSTAccount;
   for (const ClaimRow& claim : claims_) {
     Employee = claim.employee;
     const bool employeeFound = wwTableEmp->FindKey({Variant(Employee)});
@@ -187,7 +186,7 @@ void TDataGL1::CheckMedicalTally() {
   sql->Clear();
   AddLines(sql, {"SELECT MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE ,SUM(MEDICAL.EMPLOYER_AMOUNT) ERAMT ", "FROM  MEDICAL  ",
                  "WHERE MEDICAL.PERIOD_TO_TRANSFER=:PERIOD  ", "AND MEDICAL.CLAIM_APPROVED=TRUE "});
-  sql->Add(CycleClause("MEDICAL", QRJNDia->RadioGroup1->ItemIndex()));
+  sql->Add(CycleClause("MEDICAL", run_.PayRun));
   AddLines(sql, {"GROUP BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE ", "ORDER BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE "});
   query->UnPrepare();
   query->ParamByName("period")->SetAsString(Period);

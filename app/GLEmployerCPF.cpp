@@ -6,9 +6,7 @@
 #include "app/DataGL1.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollMath.h"
-#include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
-#include "platform/gui/GroupBox.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Variant.h"
@@ -29,11 +27,11 @@ __int128 ScaledUnits(Currency a, Currency b, Currency c) {
 
 }  // namespace
 
-// The run's year and month, from the period the dialog runs ("200608"): the data module's copy
-// of the run context holds the session defaults on the start-up road.
-Integer TDataGL1::RunYear() const { return StrToIntDef(QRJNDia->PeriodText.substr(0, 4), 0); }
+// The run's year and month, from the run's period ("200608"): the data module's copy of the
+// run context holds the session defaults on the start-up road.
+Integer TDataGL1::RunYear() const { return StrToIntDef(run_.Period.substr(0, 4), 0); }
 Integer TDataGL1::RunMonth() const {
-  return QRJNDia->PeriodText.size() < 6 ? 0 : StrToIntDef(QRJNDia->PeriodText.substr(4, 2), 0);
+  return run_.Period.size() < 6 ? 0 : StrToIntDef(run_.Period.substr(4, 2), 0);
 }
 
 Currency TDataGL1::YearsSince(TDateTime Date) {
@@ -108,7 +106,7 @@ void TDataGL1::PostCPFRow(const String& CostCentre, const String& Account, const
 }
 
 void TDataGL1::PostEmployerCPFWithBonus(const String& CostCentre, const String& Account, Currency Amount) {
-  const Integer cycle = QRJNDia->RadioGroup1->ItemIndex();
+  const Integer cycle = run_.PayRun;
   if (cycle != 1 && cycle != 5) {
     PostCPFRow(CostCentre, Account, String(), Amount);
     return;
@@ -122,7 +120,7 @@ void TDataGL1::PostEmployerCPFWithBonus(const String& CostCentre, const String& 
                                     wwQueryBonusTable->FieldByName("TYPE")->AsString()});
     bonusItemAccountsRead_ = true;
   }
-  const TLayoutCodeTraits& layout = LayoutCodeTraits(QRJNDia->LayoutCode);
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(run_.LayoutCode);
   if (layout.GLCostByDepartment && wwTableGLCOST->IndexFieldNames() != "DEBIT_CREDIT;COST_CENTRE;GLCODE;DEPARTMENT")
     wwTableGLCOST->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;DEPARTMENT");
   ResolveCPFRate();

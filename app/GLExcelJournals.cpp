@@ -14,7 +14,6 @@
 #include "app/FormMsg.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollDates.h"
-#include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Edit.h"
 #include "platform/runtime/StringList.h"
@@ -29,8 +28,10 @@ namespace {
 using excelform::FieldText;
 using excelform::OpenWhenClosed;
 
-// The run context the journal dialog was given (the data module's when no dialog is open).
-const TPayrollSession& DialogSession() { return QRJNDia ? QRJNDia->Session : DataModule1->Session; }
+// The run context of the journal's run (the data module's when the form has no run).
+const TPayrollSession& JournalSession(const std::optional<TJournalRun>& run) {
+  return run ? run->Session : DataModule1->Session;
+}
 
 bool DebitRow(TDataSet* rows) { return FieldText(rows, "DEBIT_CREDIT") == "D"; }
 bool CreditRow(TDataSet* rows) { return FieldText(rows, "DEBIT_CREDIT") == "C"; }
@@ -65,7 +66,7 @@ void TFormGLexcel2::BuildLayoutJournal() {
 
   RestrictLayout("D10", "D99");
   OpenCostRows("select * from glcost order by glcode");
-  const TPayrollSession& session = DialogSession();
+  const TPayrollSession& session = JournalSession(JournalRun);
   const TDateTime monthEnd = EncodeDate(static_cast<Word>(session.PayYear), static_cast<Word>(session.PayMonth),
                                         static_cast<Word>(GetMonthDays(session.PayYear, session.PayMonth)));
   Integer row = LayoutCodeTraits(LayoutCode).LayoutJournalFirstRow;
@@ -109,7 +110,7 @@ void TFormGLexcel2::BuildLayoutJournal() {
 }
 
 void TFormGLexcel2::WriteCellLayoutHeader(TOpExcelRange* Range) {
-  const TPayrollSession& session = DialogSession();
+  const TPayrollSession& session = JournalSession(JournalRun);
   RestrictLayout("H10", "H99");
   for (; !AdsTableOUTGL->Eof(); AdsTableOUTGL->Next()) {
     const String code = FieldText(AdsTableOUTGL, "FORMULA_CODE");

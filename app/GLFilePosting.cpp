@@ -7,7 +7,6 @@
 #include "app/DataModule1.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollMath.h"
-#include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
 #include "platform/runtime/FloatFormat.h"
@@ -131,7 +130,7 @@ void TDataGL1::PostDetailRow(Currency Share) {
   String costCentre = currentCostRow_->costCentre;
   // GLTYPE.adt is on the order the posting pass set: by item, or by cost centre and item; an
   // empty one (the run's override flag off) is not searched for every share.
-  const bool found = OverrideFlag && (CompanyCodeTraits(QRJNDia->CompanyCode).OverrideByCostCentre
+  const bool found = OverrideFlag && (CompanyCodeTraits(run_.CompanyCode).OverrideByCostCentre
                                           ? AdsTableGLTYPE->FindKey({Variant(costCentre), Variant(item)})
                                           : AdsTableGLTYPE->FindKey({Variant(item)}));
   if (found) costCentre = FileText(AdsTableGLTYPE, "USE_COSTCENTRE");
@@ -216,7 +215,7 @@ void TDataGL1::PostConvertedRow(const String& side, const String& fileAccount, c
   GLCostField("DEBIT_CREDIT")->SetAsString(side);
   TField* total = GLCostField("AMOUNT");
   total->SetAsCurrency(total->AsCurrency() + amount);
-  if (CompanyCodeTraits(QRJNDia->CompanyCode).AmountTextsAndRevenueCentres) {
+  if (CompanyCodeTraits(run_.CompanyCode).AmountTextsAndRevenueCentres) {
     GLCostField("FORMAT_AMOUNT")->SetAsString(AmountText(total->AsCurrency()));
     if (debit && !IsRevenueAccount(fileAccount)) storedCentre = String();
     if (!debit && IsRevenueAccount(fileAccount)) storedCentre = costCentre;

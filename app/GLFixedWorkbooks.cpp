@@ -16,7 +16,6 @@
 #include "app/FormGLexcel2.h"
 #include "app/PayrollMath.h"
 #include "app/PayrollPasswords.h"
-#include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
 #include "platform/gui/Dialogs.h"
@@ -49,23 +48,22 @@ const char* const kMapUser = "#EXCEL#";
 
 const TPayrollSession& RunContext() { return DataModule1->Session; }
 
-// The month of the journal the workbook is made from: the dialog's period, which the postings
-// of the first sheet read; the data module's copy only without a dialog.
+// The month of the journal the workbook is made from: the run's period, which the postings of
+// the first sheet read; the data module's copy only without a run.
 struct TRunMonth {
   Integer Period, Year, Month;
 };
 
-TRunMonth RunMonth() {
+TRunMonth RunMonth(const std::optional<TJournalRun>& run) {
   const TPayrollSession& module = RunContext();
   Integer period = 0;
-  if (QRJNDia && TryStrToInt(QRJNDia->PeriodText, period) && period % 100 >= 1 && period % 100 <= 12 &&
-      period / 100 >= 1)
+  if (run && TryStrToInt(run->Period, period) && period % 100 >= 1 && period % 100 <= 12 && period / 100 >= 1)
     return {period, period / 100, period % 100};
   return {module.Period, module.PayYear, module.PayMonth};
 }
 
 // The user whose employees the journal posted.
-String RunUser() { return QRJNDia ? QRJNDia->Session.UserCode : RunContext().UserCode; }
+String RunUser(const std::optional<TJournalRun>& run) { return run ? run->Session.UserCode : RunContext().UserCode; }
 
 // The condition that keeps the pay rows of the run user's employees (bound as :USERID), over
 // EMPSERV joined to EMPLOYEE: EMP_NO is then named by its table.
@@ -105,7 +103,7 @@ String TFormGLexcel2::MappedColumn(const String& CostCentre) {
 void TFormGLexcel2::OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<String> Lines) {
   SetStatementLines(Query, Lines);
   const std::pair<const char*, String> values[] = {
-      {"PERIOD", IntToStr(RunMonth().Period)}, {"BANK_ID", "CHEQ"}, {"USERID", RunUser()}};
+      {"PERIOD", IntToStr(RunMonth(JournalRun).Period)}, {"BANK_ID", "CHEQ"}, {"USERID", RunUser(JournalRun)}};
   for (const auto& [name, value] : values) {
     TParam* param = Query->Params()->FindParam(name);
     if (!param) continue;
@@ -291,8 +289,7 @@ void TFormGLexcel2::FillHeadCountBlock(TOpExcelRange* Range) {
   // The counts are kept by the employees' own cost centres, the columns by the journal's,
   // which a cost centre's CTRSETUP row may name differently: each count goes to the column
   // its cost centre posts to, summed where several meet there.
-  TAdsTable* centres = QRJNDia ? QRJNDia->wwTableCst : nullptr;
-  if (centres) OpenWhenClosed(centres);
+  TAdsTable* centres = JournalCostCentres();
   auto journalCostCentre = [&](const String& costCentre) {
     if (costCentre.empty() || !centres || !centres->FindKey({Variant(costCentre)})) return costCentre;
     const String mapped = FieldText(centres, "COSTCTR");
@@ -362,7 +359,7 @@ void TFormGLexcel2::BuildSalarySummary() {
   AdsTableCode->Open();
   ClearColumnMap();
 
-  const TRunMonth runMonth = RunMonth();
+  const TRunMonth runMonth = RunMonth(JournalRun);
   const TDateTime month = EncodeDate(static_cast<Word>(runMonth.Year), static_cast<Word>(runMonth.Month), 1);
   TExcelRun::Write(range, "A2",
                    "MONTHLY SALARY SUMMAY REPORT FOR THE MONTH OF :" + FormatDateTime("mmmm yyyy", month) + " - " +

@@ -10,7 +10,6 @@
 #include "app/PayrollDates.h"
 #include "app/PayrollPasswords.h"
 #include "app/PayrollStrings.h"
-#include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Edit.h"
 #include "platform/runtime/StringList.h"
@@ -45,8 +44,7 @@ void TFormGLexcel2::WriteHeadCountFile() {
   BindDate(AdsTableEmp, "ENDDATE", OneYearPeriodEnd(first));
   AdsTableEmp->Open();
 
-  TAdsTable* centres = QRJNDia ? QRJNDia->wwTableCst : nullptr;
-  if (centres && !centres->Active()) centres->Open();
+  TAdsTable* centres = JournalCostCentres();
   const String target = Edit1->Text();
   try {
     // Written beside the chosen name and put in place when whole: a failed write leaves no

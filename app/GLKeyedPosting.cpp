@@ -8,11 +8,9 @@
 #include "app/PayrollCodes.h"
 #include "app/PayrollMath.h"
 #include "app/PayrollPasswords.h"
-#include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/gui/GroupBox.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Variant.h"
 
@@ -83,7 +81,7 @@ void TDataGL1::PostLineWithIOCode(const String& CostCentre, const String& Accoun
     Char2 = misc.second;
   }
   String postingKey;
-  if (CompanyCodeTraits(QRJNDia->CompanyCode).IOCodePostingKeys) {
+  if (CompanyCodeTraits(run_.CompanyCode).IOCodePostingKeys) {
     (debit ? Char1 : Char2) = headerIOCode_;
     (debit ? Char2 : Char1).clear();
     // The posting key is the row's side in the GL file: a row without one would be written
@@ -170,7 +168,7 @@ void TDataGL1::PostBonusCPFLine(const String& CostCentre, const String& Account,
     throw Exception("Unable to locate GL header Line : BO  Category :" + Category);
   const String bonusAccount = header->second;
   Currency bonus;
-  if (QRJNDia->RadioGroup1->ItemIndex() == 5) bonus = BonusRunCPF();
+  if (run_.PayRun == kAllPayRuns) bonus = BonusRunCPF();
   // The share being posted, all of it when the employee's pay is not split; whole dollars,
   // the cents dropped.
   const Currency percentage = currentCostRow_ ? currentCostRow_->percent : Currency(100);

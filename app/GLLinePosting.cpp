@@ -7,9 +7,7 @@
 #include "app/DataGL1.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollMath.h"
-#include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
-#include "platform/gui/Button.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/Variant.h"
 
@@ -45,7 +43,7 @@ void TDataGL1::PostEmployeeByLines() {
 }
 
 String TDataGL1::AllowanceKey(const String& employee, const String& cycle) const {
-  if (!CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows) return employee;
+  if (!CompanyCodeTraits(run_.CompanyCode).ProjectRows) return employee;
   return employee + '\t' + cycle;
 }
 
@@ -99,14 +97,14 @@ String TDataGL1::AllowanceIdentifier(const String& item) {
 }
 
 void TDataGL1::PostAtOnce(Currency amount) {
-  if (QRJNDia->CostCtrFlag) PostLineAmount(amount);
+  if (run_.CostCtrFlag) PostLineAmount(amount);
   else SplitByCostCentre(amount);
 }
 
 void TDataGL1::ProcessGLLine() {
-  const bool byPayItem = QRJNDia->DetailText == "PAYITEM";
-  const bool trial = QRJNDia->CheckBoxTrial->Checked();
-  const bool projectRows = CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows;
+  const bool byPayItem = run_.DetailText == "PAYITEM";
+  const bool trial = run_.Trial;
+  const bool projectRows = CompanyCodeTraits(run_.CompanyCode).ProjectRows;
   LineAccumulator = Currency();
   const bool creditLine = currentLine_->side == "C";
   for (String item : currentLine_->items) {
@@ -200,7 +198,7 @@ void TDataGL1::AddItemAmount(const String& Item) {
     LineAccumulator += Abs(amount);
     return;
   }
-  if (CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows) {
+  if (CompanyCodeTraits(run_.CompanyCode).ProjectRows) {
     // The company's claim rule, whatever MEDICAL says: a claimed item less the claim's GST,
     // which goes to the GST account. Without claims read there is no claim.
     const ClaimRow* claim = FindClaim(Item);
@@ -245,7 +243,7 @@ void TDataGL1::CountCostCentreRows() {
 }
 
 void TDataGL1::SplitByCostCentre(Currency Amount) {
-  if (CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows) {
+  if (CompanyCodeTraits(run_.CompanyCode).ProjectRows) {
     PostLineAmount(Amount);
     return;
   }

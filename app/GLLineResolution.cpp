@@ -8,9 +8,7 @@
 #include "app/DataModule1.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollMath.h"
-#include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
-#include "platform/gui/Button.h"
 #include "platform/runtime/Variant.h"
 
 namespace {
@@ -79,8 +77,10 @@ void TDataGL1::FindGLHeader() {
 
 String TDataGL1::MappedCostCentre(const String& costCentre) {
   // An empty key value would find the first row.
-  if (costCentre.empty() || !QRJNDia->wwTableCst->FindKey({Variant(costCentre)})) return costCentre;
-  const String mapped = FieldText(QRJNDia->wwTableCst, "COSTCTR");
+  if (costCentre.empty()) return costCentre;
+  if (!AdsTableCtrSetup->Active()) AdsTableCtrSetup->Open();
+  if (!AdsTableCtrSetup->FindKey({Variant(costCentre)})) return costCentre;
+  const String mapped = FieldText(AdsTableCtrSetup, "COSTCTR");
   return mapped.empty() ? costCentre : mapped;
 }
 
@@ -90,7 +90,7 @@ const TDataGL1::CostCentreRow* TDataGL1::CostRowInForce() const {
 }
 
 void TDataGL1::ResolveGLLine(Currency Amount) {
-  const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
+  const TCompanyCodeTraits& company = CompanyCodeTraits(run_.CompanyCode);
   if (company.DepartmentRows) {
     const CostCentreRow* row = CostRowInForce();
     Category = row ? row->department : String();
@@ -103,13 +103,13 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
   ControlFlag = currentAccount_->control;
   const String type = currentAccount_->type;
   const String lineSide = currentLine_->side;
-  const bool trial = QRJNDia->CheckBoxTrial->Checked();
+  const bool trial = run_.Trial;
 
   // The cost centre and department of the employee's pay (trial rows are not split: they
   // take the employee's first cost-centre row of the period, none when there is none).
   String costCentre, department;
   auto employeeCostCentre = [&] {
-    if (QRJNDia->CostCtrFlag) {
+    if (run_.CostCtrFlag) {
       costCentre = FieldText(wwQueryHTRX, "COST_CENTRE_CODE");
       return;
     }
@@ -135,7 +135,7 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
   if (!company.ProjectRows && DataModule1->ClassFlag && (lineSide != "D" || type != "B"))
     costCentre = MappedCostCentre(costCentre);
 
-  FourthKey = QRJNDia->DetailText == "PAYITEM" ? currentItem_ : String();
+  FourthKey = run_.DetailText == "PAYITEM" ? currentItem_ : String();
 
   Side = lineSide;
   const String identifier = AllowanceIdentifier(currentItem_);
@@ -143,7 +143,7 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
     Side.assign(1, Side != "C" ? 'C' : 'D');
   if (postsOnOtherSide_) Side.assign(1, lineSide != "C" ? 'C' : 'D');
 
-  const TLayoutCodeTraits& layout = LayoutCodeTraits(QRJNDia->LayoutCode);
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(run_.LayoutCode);
   if (layout.FourthKeyBySide) FourthKey = Side == "C" ? LineCode : String();
   if (layout.DepartmentFourthKey && wwTableCostTable->FindField("DEPARTMENT")) {
     const CostCentreRow* row = CostRowInForce();
@@ -154,7 +154,7 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
   // payable) keeps its amount on its own side.
   const bool employerCPF = currentItem_ == "CPFEMPER" && lineSide == "D";
   if (employerCPF && LineCode == "BO") PostEmployerCPFWithBonus(costCentre, account, Amount);
-  else if (employerCPF && QRJNDia->CpfDistFlag && wwQueryHTRX->FieldByName("CPFWAGE")->AsCurrency() != Currency())
+  else if (employerCPF && run_.CpfDistFlag && wwQueryHTRX->FieldByName("CPFWAGE")->AsCurrency() != Currency())
     PostEmployerCPFWithOvertime(costCentre, account, Amount);
   else if (trial) PostTrialRow(account, costCentre, department, Amount);
   else if (company.KeyedRows == TCompanyCodeTraits::TKeyedRows::IOCode)
@@ -225,8 +225,8 @@ void TDataGL1::WriteTrialRows(bool finalForm) {
 }
 
 void TDataGL1::PostGenericRow(const String& account, const String& costCentre, Currency amount) {
-  const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
-  const bool merges = LineCode != "CH" && QRJNDia->DetailText != "DETAILED" && ControlFlag != "Y";
+  const TCompanyCodeTraits& company = CompanyCodeTraits(run_.CompanyCode);
+  const bool merges = LineCode != "CH" && run_.DetailText != "DETAILED" && ControlFlag != "Y";
   // A miss has no CHAR1: the cursor would stand on another employee's row.
   const bool withChar1 = ControlFlag == "Y" && AdsTableEmpMisc->FindKey({Variant(Employee)});
   const String char1 = withChar1 ? FieldText(AdsTableEmpMisc, "CHAR1") : String();
@@ -275,7 +275,7 @@ String FixedItemDescription(const String& item) {
 }  // namespace
 
 void TDataGL1::DescribeCompanyFields(const String& costCentre) {
-  const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
+  const TCompanyCodeTraits& company = CompanyCodeTraits(run_.CompanyCode);
   if (company.FixedItemDescriptions) {
     const String fixed = FixedItemDescription(FourthKey);
     if (!fixed.empty()) GLCostField("GLDESC")->SetAsString(fixed);
@@ -315,7 +315,7 @@ void TDataGL1::PostDepartmentRow(const String& account, const String& costCentre
   const String centre = MappedCostCentre(costCentre), mappedDepartment = MappedCostCentre(department);
   // Sought on the default order, whose fourth field is EMPCODE: only rows without a
   // department merge.
-  const bool merges = QRJNDia->DetailText != "DETAILED" && ControlFlag != "Y";
+  const bool merges = run_.DetailText != "DETAILED" && ControlFlag != "Y";
   AddToGLCostRow({Side, centre, account, mappedDepartment}, amount, [&] {
     GLCostField("DEBIT_CREDIT")->SetAsString(Side);
     GLCostField("GLCODE")->SetAsString(account);
@@ -342,7 +342,7 @@ void TDataGL1::PostProjectRow(const String& account, const String& costCentre, c
   const String project = FieldText(wwQueryHTRX, "COSTCENTE");
   // The order stays the one other rows of the pass (CPF rows) are sought on.
   if (wwTableGLCOST->IndexFieldNames() != kByProject) wwTableGLCOST->SetIndexFieldNames(kByProject);
-  const bool merges = QRJNDia->DetailText != "DETAILED" && ControlFlag != "Y";
+  const bool merges = run_.DetailText != "DETAILED" && ControlFlag != "Y";
   if (collectsProjectRows_) {
     const std::tuple key{GLCostKeyValue("DEBIT_CREDIT", Side), GLCostKeyValue("COST_CENTRE", centre),
                          GLCostKeyValue("GLCODE", account), GLCostKeyValue("DEPARTMENT", departmentAccount),
@@ -405,16 +405,16 @@ String TDataGL1::GLCostKeyValue(const char* field, const String& value) const {
 
 bool TDataGL1::CollectsGenericRows() const {
   // Only where every row of the pass is a general one and AMOUNT keeps the sums exactly.
-  const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
-  return !QRJNDia->CheckBoxTrial->Checked() && company.KeyedRows == TCompanyCodeTraits::TKeyedRows::None &&
+  const TCompanyCodeTraits& company = CompanyCodeTraits(run_.CompanyCode);
+  return !run_.Trial && company.KeyedRows == TCompanyCodeTraits::TKeyedRows::None &&
          !company.ShapesGeneralRows() && !company.ProjectRows && !overrideRoute_ &&
-         !LayoutCodeTraits(QRJNDia->LayoutCode).GLCostByDepartment &&
+         !LayoutCodeTraits(run_.LayoutCode).GLCostByDepartment &&
          GLCostField("AMOUNT")->DataType() == ftCurrency;
 }
 
 void TDataGL1::PostEmployeesCollected() {
   collectsRows_ = CollectsGenericRows();
-  collectsProjectRows_ = CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows && !QRJNDia->CheckBoxTrial->Checked() &&
+  collectsProjectRows_ = CompanyCodeTraits(run_.CompanyCode).ProjectRows && !run_.Trial &&
                          GLCostField("AMOUNT")->DataType() == ftCurrency;
   // Trial rows are only appended, never sought: in natural order an append does not first
   // seek the end of an index.
@@ -424,8 +424,8 @@ void TDataGL1::PostEmployeesCollected() {
     TrialPass(TDataGL1& m) : module(m), index(m.wwTableGLCOST->IndexFieldNames()) {
       // Override rows are sought on the order in force, so trial rows are then written as made.
       // So are they where claims add GST rows in the pass (project rows).
-      module.collectsTrialRows_ = QRJNDia->CheckBoxTrial->Checked() && !module.overrideRoute_ &&
-                                  !CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows;
+      module.collectsTrialRows_ = module.run_.Trial && !module.overrideRoute_ &&
+                                  !CompanyCodeTraits(module.run_.CompanyCode).ProjectRows;
       if (module.collectsTrialRows_) module.wwTableGLCOST->SetIndexFieldNames("");
     }
     void End() {

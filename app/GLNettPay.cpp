@@ -7,7 +7,6 @@
 #include "app/DataGL1.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollMath.h"
-#include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
 #include "platform/runtime/StringList.h"
@@ -63,7 +62,7 @@ void TDataGL1::ReadNettPayRows() {
 void TDataGL1::SumNettPayByBank() {
   BankNettPay = ChequeNettPay = CashNettPay = Currency();
   // The pay row's nett pay, all to the bank, with or without bank rows.
-  if (CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows) {
+  if (CompanyCodeTraits(run_.CompanyCode).ProjectRows) {
     BankNettPay = wwQueryHTRX->FieldByName("NETT_WAGE")->AsCurrency();
     return;
   }
@@ -83,7 +82,7 @@ void TDataGL1::SumNettPayByBank() {
 
 void TDataGL1::StopAtNettPayOutsideAccounts() {
   SumNettPayByBank();
-  if (CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows || !LinePostsNettPay()) return;
+  if (CompanyCodeTraits(run_.CompanyCode).ProjectRows || !LinePostsNettPay()) return;
   // All in cents: the shares are, and a nett pay of a third decimal is paid to the cent.
   const Currency nett = RoundToCents(wwQueryHTRX->FieldByName("NETT_WAGE")->AsCurrency());
   // Fixed amounts that take more than the nett pay holds: an account without one would get the
@@ -148,7 +147,7 @@ Currency TDataGL1::ComputeActualNettWage() {
 void TDataGL1::AdjustSDFCents() {
   const Currency cents = Currency::FromUnits(SDFTotal.Units() % Currency::kScale);
   if (cents == Currency()) return;
-  if (QRJNDia->DetailFlag) {
+  if (run_.DetailFlag) {
     // Before the conversion: off the first of the item's intermediate rows that has an amount.
     for (wwTableGLCOST->First(); !wwTableGLCOST->Eof(); wwTableGLCOST->Next()) {
       TField* amount = GLCostField("AMOUNT");
@@ -160,12 +159,12 @@ void TDataGL1::AdjustSDFCents() {
     }
     return;
   }
-  const bool byPayItem = QRJNDia->DetailText == "PAYITEM";
+  const bool byPayItem = run_.DetailText == "PAYITEM";
   // DRUMLE: on the debit side the row of the GL line that holds the SDF item.
   String sdfLine;
-  const bool onSDFLine = CompanyCodeTraits(QRJNDia->CompanyCode).SDFCentsOnSDFLine;
+  const bool onSDFLine = CompanyCodeTraits(run_.CompanyCode).SDFCentsOnSDFLine;
   // KUZ: on the credit side the row its company marks as the SDF item's.
-  const bool onMarkedRow = LayoutCodeTraits(QRJNDia->LayoutCode).SDFCentsOnMarkedRow;
+  const bool onMarkedRow = LayoutCodeTraits(run_.LayoutCode).SDFCentsOnMarkedRow;
   for (const GLLineRow& line : glLines_)
     if (onSDFLine && sdfLine.empty() && line.side == "D" &&
         std::find(line.items.begin(), line.items.end(), String("SDF")) != line.items.end())

@@ -4,7 +4,6 @@
 #include "adsdb/AdsTable.h"
 #include "app/DataGL1.h"
 #include "app/PayrollCodes.h"
-#include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/Variant.h"
@@ -21,7 +20,7 @@ String OverrideText(TDataSet* dataSet, const char* name) { return dataSet->Field
 
 bool TDataGL1::TryOverride(const String& Item) {
   bool found = false;
-  if (QRJNDia->AllowCtText == "YES") {
+  if (run_.AllowCtText == "YES") {
     if (AdsTableGLTYPE->IndexFieldNames() != kByCostCentreAndItem) AdsTableGLTYPE->SetIndexFieldNames(kByCostCentreAndItem);
     if (costCentreRows_.empty()) throw Exception(Employee + " Unable to locate Costctr Allocation!");
     found = AdsTableGLTYPE->FindKey({Variant(costCentreRows_.front().costCentre), Variant(Item)});
@@ -55,7 +54,7 @@ void TDataGL1::PostOverrideRow(const String& Item) {
   if (AdsTable1->FindKey({Variant(Item)})) side = OverrideText(AdsTable1, "DEBIT_CREDIT");
   else ShowMessage(Item + " not found in GLbody Table!");
 
-  const bool byDepartment = LayoutCodeTraits(QRJNDia->LayoutCode).DepartmentFourthKey;
+  const bool byDepartment = LayoutCodeTraits(run_.LayoutCode).DepartmentFourthKey;
   if (byDepartment) wwTableGLCOST->SetIndexFieldNames(kByEmployee);
   // EMPMISC of the sub-key's employee: none without one, never the row the cursor was left on.
   const bool withMisc = !subKey.empty() && AdsTableEmpMisc->FindKey({Variant(subKey)});

@@ -10,11 +10,8 @@
 #include "app/GLRunStatements.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollStrings.h"
-#include "app/QRJNDia.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
-#include "platform/gui/Button.h"
-#include "platform/gui/GroupBox.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Variant.h"
 
@@ -33,7 +30,7 @@ void TDataGL1::ComputeGLCost() {
   AdsTableGLTYPE->First();
   OverrideFlag = !AdsTableGLTYPE->Eof();
   // The GL file mode: the error pass looks the pay items up in GLFILE.
-  if (QRJNDia->DetailFlag) {
+  if (run_.DetailFlag) {
     AdsTable1->Close();
     AdsTable1->SetTableName("GLFILE");
     AdsTable1->SetIndexFieldNames("ALLOW_DED_CODE");
@@ -44,11 +41,11 @@ void TDataGL1::ComputeGLCost() {
   hasDebitColumn_ = wwTableGLCOST->FindField("DEBIT") != nullptr;
   // Error, trial, CPF and claim rows included: the user's next run, error report and trial
   // check see only rows of the user's code.
-  if (CompanyCodeTraits(QRJNDia->CompanyCode).GLCostByUser)
+  if (CompanyCodeTraits(run_.CompanyCode).GLCostByUser)
     wwTableGLCOST->OnNewRecord = TDataSetNotifyEvent(this, &TDataGL1::StampUserCode);
 
   wwTableGLCOST->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
-  Period = QRJNDia->PeriodText;
+  Period = run_.Period;
   AdsQueryCPF->Close();
   AdsQueryCPF->SQL()->Clear();
   AddLines(AdsQueryCPF->SQL(), {"SELECT P_HTRX.\"EMPCODE\" , P_htrx.\"PERIOD\" , P_HTRX.\"CYCLE\",",
@@ -57,9 +54,9 @@ void TDataGL1::ComputeGLCost() {
   AdsQueryCPF->Open();
   ReadEmployerCPFOfRuns();
 
-  const TCompanyCodeTraits& company = CompanyCodeTraits(QRJNDia->CompanyCode);
+  const TCompanyCodeTraits& company = CompanyCodeTraits(run_.CompanyCode);
   if (company.ProjectRows) ReadInvoiceTypeAccounts();
-  if (MedicalFlag || LayoutCodeTraits(QRJNDia->LayoutCode).ClaimsOfPayRuns) OpenClaimsQuery();
+  if (MedicalFlag || LayoutCodeTraits(run_.LayoutCode).ClaimsOfPayRuns) OpenClaimsQuery();
 
   OpenNettPayQuery();
   OpenPayHeaderQuery();
@@ -79,7 +76,7 @@ void TDataGL1::WritePostings() {
     EmptyGLCost();
     if (WriteErrorRows()) {
       errorPass.Commit();
-      QRJNDia->wwTableGL->SetTag(1);
+      ErrorRowsWritten = true;
       return;
     }
   }
@@ -101,8 +98,8 @@ void TDataGL1::WriteJournal() {
     ReadGLStructure();
     ReadPayItems();
     ReadNettPayRows();
-    if (QRJNDia->DetailFlag) ReadFileAccounts();
-    AdsTableGLTYPE->SetIndexFieldNames(CompanyCodeTraits(QRJNDia->CompanyCode).OverrideByCostCentre
+    if (run_.DetailFlag) ReadFileAccounts();
+    AdsTableGLTYPE->SetIndexFieldNames(CompanyCodeTraits(run_.CompanyCode).OverrideByCostCentre
                                            ? "COST_CENTRE_CODE;ALLOW_DED_CODE"
                                            : "ALLOW_DED_CODE;GLCODE");
     SDFTotal = Currency();
@@ -115,9 +112,9 @@ void TDataGL1::WriteJournal() {
     postingPass.Commit();
   }
 
-  const bool headCount = CompanyCodeTraits(QRJNDia->CompanyCode).HeadCountRun;
-  if (!headCount && !QRJNDia->CheckBoxTrial->Checked()) AdjustSDFCents();
-  if (QRJNDia->DetailFlag) {
+  const bool headCount = CompanyCodeTraits(run_.CompanyCode).HeadCountRun;
+  if (!headCount && !run_.Trial) AdjustSDFCents();
+  if (run_.DetailFlag) {
     ReadSupplementaryAccounts();
     // Read before the conversion's writes: a statement on GLCOST runs outside a pass.
     const std::vector<DetailRow> detailRows = ReadDetailRows();
@@ -148,7 +145,7 @@ void TDataGL1::TakeBackJournal() {
     AdsQuerySDFGL->Close();
     sql->Clear();
     // Where users share GLCOST, only this user's rows are the run's.
-    const bool byUser = CompanyCodeTraits(QRJNDia->CompanyCode).GLCostByUser;
+    const bool byUser = CompanyCodeTraits(run_.CompanyCode).GLCostByUser;
     sql->Add(byUser ? "DELETE FROM GLCOST WHERE USERID=:userid" : "DELETE FROM GLCOST");
     if (byUser) {
       TParam* user = AdsQuerySDFGL->ParamByName("userid");
@@ -168,7 +165,7 @@ void TDataGL1::TakeBackJournal() {
 }
 
 void TDataGL1::OpenPayHeaderQuery() {
-  const bool projectRows = CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows;
+  const bool projectRows = CompanyCodeTraits(run_.CompanyCode).ProjectRows;
   TStrings* sql = wwQueryHTRX->SQL();
   wwQueryHTRX->Close();
   sql->Clear();
@@ -186,16 +183,16 @@ void TDataGL1::OpenPayHeaderQuery() {
                  "FROM \"P_HTRX.ADT\" P_HTRX,\"Employee.ADT\" Employee", ", \"EMPSERV.ADT\" EMPSERV",
                  "WHERE ( Employee.EMP_NO = P_HTRX.EMPCODE )", "and( P_HTRX.\"PERIOD\" =:PERIOD  )",
                  "  AND ( EMPSERV.USERID =  :USERID )", "  AND ( P_HTRX.EMPCODE = EMPSERV.EMP_NO )"});
-  const Integer cycle = QRJNDia->RadioGroup1->ItemIndex();
-  sql->Add(CompanyCodeTraits(QRJNDia->CompanyCode).WeeklyRuns ? WeekClause("P_HTRX.\"BRAXEL_CYCLE\"", cycle)
-                                                               : CycleClause("P_HTRX", cycle));
+  const Integer cycle = run_.PayRun;
+  sql->Add(CompanyCodeTraits(run_.CompanyCode).WeeklyRuns ? WeekClause("P_HTRX.\"BRAXEL_CYCLE\"", cycle)
+                                                           : CycleClause("P_HTRX", cycle));
   sql->Add(HideWageClause(DataModule1->Session.UserClass, DataModule1->Session.ClassClause));
-  AddExtraClauses(sql);
+  AddExtraClauses(sql, run_.Session);
   AddLines(sql, {"GROUP BY", "P_HTRX.\"EMPCODE\" , P_HTRX.\"PERIOD\" ,Employee.\"Category_Code\"",
                  ",Employee.\"LOCATION_CODE\"", ",Employee.\"COST_CENTRE_CODE\"", ",Employee.\"DIVISION_CODE\"",
                  ",Employee.\"JOB_GRADE_CODE\" ", ",Employee.\"OCCUPATION_CODE\""});
   if (projectRows) AddLines(sql, {",P_HTRX.\"COSTCENTE\",", "P_HTRX.\"CYCLE\",", " P_HTRX.\"BUZ_TYPE_NEW\" "});
-  OpenWithPeriodAndUser(wwQueryHTRX, Period);
+  OpenWithPeriodAndUser(wwQueryHTRX, Period, run_.Session.UserCode);
 }
 
 void TDataGL1::OpenNettPayQuery() {
@@ -210,19 +207,19 @@ void TDataGL1::OpenNettPayQuery() {
                  "  AND ( P_HTRX.EMPCODE = EMPSERV.EMP_NO )", "  AND ( EMPSERV.USERID =  :USERID )", "  AND",
                  " ( P_HTRX.EMPCODE = EMP_BNK.EMP_CODE )", "  AND", " (  P_HTRX.\"PERIOD\" = :PERIOD )"});
   // A company that runs by week takes its nett pay from the pay rows.
-  if (!CompanyCodeTraits(QRJNDia->CompanyCode).WeeklyRuns)
-    sql->Add(CycleClause("P_HTRX", QRJNDia->RadioGroup1->ItemIndex()));
-  AddExtraClauses(sql);
+  if (!CompanyCodeTraits(run_.CompanyCode).WeeklyRuns)
+    sql->Add(CycleClause("P_HTRX", run_.PayRun));
+  AddExtraClauses(sql, run_.Session);
   AddLines(sql, {"Group By", " P_HTRX.\"EMPCODE\" ,", " EMP_BNK.\"BANK_ID\" ,", " EMP_BNK.\"BANK_AC_NO\" ,",
                  " EMP_BNK.\"BANK_CODE\" ,", " EMP_BNK.\"BANK_BRANCH\"", "ORDER BY", " P_HTRX.\"EMPCODE\""});
-  OpenWithPeriodAndUser(TableEmpTrxHdr, Period);
+  OpenWithPeriodAndUser(TableEmpTrxHdr, Period, run_.Session.UserCode);
 }
 
 void TDataGL1::OpenAllowanceQuery(const String& Kind, const String& Cycle) {
   const bool perEmployee = Kind == "D";
   // A company whose pay rows take their own cycle's allowances: a cycle names it (bound, as
   // it comes from the data); none reads every cycle's, by cycle. Other companies ask the dialog.
-  const bool ownCycles = CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows;
+  const bool ownCycles = CompanyCodeTraits(run_.CompanyCode).ProjectRows;
   const bool byCycle = ownCycles && perEmployee && Cycle.empty();
   TStrings* sql = wwQueryHTRXAW->SQL();
   wwQueryHTRXAW->Close();
@@ -239,8 +236,8 @@ void TDataGL1::OpenAllowanceQuery(const String& Kind, const String& Cycle) {
                  "  AND (Employee.EMP_NO = EMPSERV.EMP_NO )"});
   const bool cycleBound = ownCycles && perEmployee && !byCycle;
   if (cycleBound) sql->Add(" AND P_DTRXAW.\"CYCLE\" = :CYCLE");
-  else if (!ownCycles) sql->Add(CycleClause("P_DTRXAW", QRJNDia->RadioGroup1->ItemIndex()));
-  AddExtraClauses(sql);
+  else if (!ownCycles) sql->Add(CycleClause("P_DTRXAW", run_.PayRun));
+  AddExtraClauses(sql, run_.Session);
   sql->Add("GROUP BY");
   if (perEmployee)
     AddLines(sql, {" Employee.\"EMP_NO\" , P_DTRXAW.\"ALLW_DED_CODE\" , P_DTRXAW.\"PERIOD\" ,",
@@ -257,7 +254,7 @@ void TDataGL1::OpenAllowanceQuery(const String& Kind, const String& Cycle) {
     cycle->SetDataType(ftString);
     cycle->SetAsString(Cycle);
   }
-  OpenWithPeriodAndUser(wwQueryHTRXAW, Period);
+  OpenWithPeriodAndUser(wwQueryHTRXAW, Period, run_.Session.UserCode);
 }
 
 void TDataGL1::EmptyGLCost() {
@@ -297,7 +294,7 @@ bool TDataGL1::WriteErrorRows() {
 
 void TDataGL1::PostEmployees() {
   const String& source = DataModule1->GLTypeText;
-  const bool projectRows = CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows;
+  const bool projectRows = CompanyCodeTraits(run_.CompanyCode).ProjectRows;
   wwQueryHTRX->First();
   RowCount = wwQueryHTRX->RecordCount();
   ShowProgress(RowCount, "Process GL... ");
@@ -317,7 +314,7 @@ void TDataGL1::PostEmployees() {
     employeeSought_ = false;
     SumNettPayByBank();
     CountCostCentreRows();
-    if (QRJNDia->DetailFlag) PostEmployeeByFile();
+    if (run_.DetailFlag) PostEmployeeByFile();
     else PostEmployeeByLines();
     WriteTrialRows(true);
     ShowProgress(RowCount, "Process Employee #" + Employee);
@@ -328,12 +325,12 @@ void TDataGL1::PostEmployees() {
 // Before any row is written: an amount the journal would leave out stops the run, and GLCOST
 // then holds no half-posted journal.
 void TDataGL1::StopAtAmountsWithoutPlace() {
-  const bool projectRows = CompanyCodeTraits(QRJNDia->CompanyCode).ProjectRows;
+  const bool projectRows = CompanyCodeTraits(run_.CompanyCode).ProjectRows;
   for (wwQueryHTRX->First(); !wwQueryHTRX->Eof(); wwQueryHTRX->Next()) {
     Employee = wwQueryHTRX->FieldByName("EMPCODE")->AsString();
     if (projectRows) payCycle_ = wwQueryHTRX->FieldByName("CYCLE")->AsString();
     StopAtNettPayOutsideAccounts();
-    if (QRJNDia->DetailFlag) StopAtAmountsWithoutFileRow();
+    if (run_.DetailFlag) StopAtAmountsWithoutFileRow();
   }
   wwQueryHTRX->First();
 }

@@ -1,7 +1,7 @@
 #include "app/GLRunStatements.h"
 
 #include "adsdb/AdsQuery.h"
-#include "app/QRJNDia.h"
+#include "app/PayrollSession.h"
 #include "platform/data/Params.h"
 #include "platform/runtime/StringList.h"
 
@@ -26,16 +26,16 @@ void AddLines(TStrings* sql, std::initializer_list<const char*> lines) {
   for (const char* line : lines) sql->Add(line);
 }
 
-void AddExtraClauses(TStrings* sql) {
-  if (!QRJNDia->Session.EmployeeClause.empty()) sql->Add(QRJNDia->Session.EmployeeClause);
-  if (!QRJNDia->Session.ExtraClause.empty()) sql->Add(QRJNDia->Session.ExtraClause);
+void AddExtraClauses(TStrings* sql, const TPayrollSession& session) {
+  if (!session.EmployeeClause.empty()) sql->Add(session.EmployeeClause);
+  if (!session.ExtraClause.empty()) sql->Add(session.ExtraClause);
 }
 
-void OpenWithPeriodAndUser(TAdsQuery* query, const String& period) {
+void OpenWithPeriodAndUser(TAdsQuery* query, const String& period, const String& user) {
   query->ParamByName("period")->SetAsString(period);
-  TParam* user = query->ParamByName("userid");
-  user->SetDataType(ftString);
-  user->SetAsString(QRJNDia->Session.UserCode);
+  TParam* userParam = query->ParamByName("userid");
+  userParam->SetDataType(ftString);
+  userParam->SetAsString(user);
   if (!query->Prepared()) query->Prepare();
   query->Open();
 }

@@ -1,5 +1,5 @@
-// Pieces shared by the statements the posting run builds: the cycle condition of the dialog's
-// "Select Period", the dialog's extra conditions and the opening with period and user code.
+// Pieces shared by the statements the posting run builds: the cycle condition of the run's
+// "Select Period" choice, the run's extra conditions and the opening with period and user code.
 #pragma once
 
 #include <initializer_list>
@@ -8,15 +8,16 @@
 
 class TAdsQuery;
 class TStrings;
+struct TPayrollSession;
 
-// The cycle condition on a table's CYCLE column by the dialog's "Select Period" index; index
-// 5 ("All Pay Run") adds none.
+// The cycle condition on a table's CYCLE column by the "Select Period" index (TJournalRun's
+// PayRun); index 5 ("All Pay Run") adds none.
 String CycleClause(const String& table, Integer index);
 // The week condition of a company that runs by week: index 0..5 ("Week1".."Week6") selects the
 // pay rows whose `column` is '1'..'6'; any other index adds none.
 String WeekClause(const String& column, Integer index);
 void AddLines(TStrings* sql, std::initializer_list<const char*> lines);
-// The dialog's extra conditions on the employees of the run, each when set.
-void AddExtraClauses(TStrings* sql);
-// Binds the period and the dialog's user code (never pasted into the text), then opens.
-void OpenWithPeriodAndUser(TAdsQuery* query, const String& period);
+// The run context's extra conditions on the employees of the run, each when set.
+void AddExtraClauses(TStrings* sql, const TPayrollSession& session);
+// Binds the period and the user code (never pasted into the text), then opens.
+void OpenWithPeriodAndUser(TAdsQuery* query, const String& period, const String& user);

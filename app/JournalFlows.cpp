@@ -37,6 +37,7 @@
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Edit.h"
+#include "platform/gui/GroupBox.h"
 #include "platform/gui/Label.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Files.h"
@@ -71,7 +72,7 @@ class ButtonsEnabledAtEnd {
 // The GL module of one run, freed however the run ends.
 class GLModuleOfRun {
  public:
-  GLModuleOfRun() { DataGL1 = NewDataGL1(); }
+  explicit GLModuleOfRun(const TJournalRun& run) { DataGL1 = NewDataGL1(run); }
   ~GLModuleOfRun() {
     delete DataGL1;
     DataGL1 = nullptr;
@@ -195,6 +196,21 @@ void TQRJNDia::ReadRunParameters() {
   if (FindParameter("ALLOW_CT")) AllowCtText = wwTableBatch->FieldByName("PARAMETER")->AsString();
 }
 
+TJournalRun TQRJNDia::JournalRun() const {
+  return TJournalRun{.Period = PeriodText,
+                     .PayRun = RadioGroup1->ItemIndex(),
+                     .Trial = CheckBoxTrial->Checked(),
+                     .CompanyCode = CompanyCode,
+                     .LayoutCode = LayoutCode,
+                     .Session = Session,
+                     .DetailFlag = DetailFlag,
+                     .DetailText = DetailText,
+                     .CostCtrFlag = CostCtrFlag,
+                     .CpfDistFlag = CpfDistFlag,
+                     .GSTAccount = GSTAccount,
+                     .AllowCtText = AllowCtText};
+}
+
 bool TQRJNDia::LoadLayoutFile(bool preview) {
   if (!FindParameter("FILE")) return false;
   if (!preview && CompanyCodeTraits(CompanyCode).ExportIgnoresLayoutFile) return false;
@@ -208,11 +224,12 @@ bool TQRJNDia::LoadLayoutFile(bool preview) {
 
 bool TQRJNDia::RunPosting() {
   try {
-    GLModuleOfRun module;
+    GLModuleOfRun module(JournalRun());
     DataGL1->MedicalFlag = FindParameter("MEDICAL") && wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
     DataGL1->AlwDtlFlag = FindParameter("ALWDTL") && wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
     StopAtRepeatedServingRow(Session.UserCode);
     DataGL1->ComputeGLCost();
+    if (DataGL1->ErrorRowsWritten) wwTableGL->SetTag(1);
     if (CheckBoxTrial->Checked()) DataGL1->CheckMedicalTally();
     if (wwTableGL->Tag() == 1) ppReport2->Print();
   } catch (const std::exception& e) {
@@ -443,6 +460,7 @@ void TQRJNDia::OpenExcelExport() {
     if (FindParameter("REFD")) FormGLexcel2->JournalDateText = wwTableBatch->FieldByName("PARAMETER")->AsString();
     if (FindParameter("JNDT")) FormGLexcel2->JournalDateText = wwTableBatch->FieldByName("PARAMETER")->AsString();
     FormGLexcel2->LayoutCode = LayoutCode;
+    FormGLexcel2->JournalRun = JournalRun();
     if (FindParameter("COMID")) FormGLexcel2->CompanyIdText = wwTableBatch->FieldByName("PARAMETER")->AsString();
     if (CompanyCodeTraits(CompanyCode).ExcelCompanyIdFromSession) FormGLexcel2->CompanyIdText = Session.CompanyIdText;
     FormGLexcel2->ShowModal();

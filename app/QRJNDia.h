@@ -1,6 +1,7 @@
 // TQRJNDia: the "Export Journal" dialog, the payroll function that turns one pay period into
 // general-ledger postings and hands them on. Creating it opens the GL parameters, makes the
 // reference and viewer forms, clears the head-count work rows of the user and opens the
+<<<<<<< HEAD
 // GLCOST rows; showing it reads the layout code and the year's company parameters. Its
 // fields are the run's options, which the posting module and the export writer read through
 // the global reference.
@@ -47,11 +48,18 @@
 // this way with the real pointer under a window manager. tests/RealDesignerReopenTest.cpp opens,
 // maximises, closes and opens the designer again in one run and checks that labels near the right
 // edge of the landscape page show their letters each time.
+=======
+// GLCOST rows; showing it reads the layout code and the year's company parameters. Preview
+// and Export take its fields and choices as one run value (JournalRun) and hand it to the
+// posting module and the Excel form; the export writer and the output fields are the dialog's
+// own and read its fields.
+>>>>>>> de28bc300aa06c9198f1a7799fe6ff4d6c839bdd
 #pragma once
 
 #include <functional>
 #include <map>
 
+#include "app/JournalRun.h"
 #include "app/PayrollSession.h"
 #include "platform/gui/Form.h"
 
@@ -193,14 +201,17 @@ class TQRJNDia : public TForm {
   // REPORTS gains the employees of the open sums-by-employee query whose debits and credits
   // differ to the cent.
   void ListUnbalancedEmployees();
-  // Hands the journal to the "Export Program" form when the company asks for it; what the
-  // form raises is dropped after it is released.
+  // Hands the journal, with the run the dialog's fields make, to the "Export Program" form
+  // when the company asks for it; what the form raises is dropped after it is released.
   void OpenExcelExport();
   // Prints the head-count check report over the run's "@MASTER" rows of p_hist3.
   void PrintHeadCountReport();
 
   // The GLPARA row (company code, key), positioned; false when there is none.
   bool FindParameter(const String& key);
+  // The run the dialog's fields and choices make now: period, "Select Period", trial check,
+  // codes, GLPARA flags and run context.
+  TJournalRun JournalRun() const;
 
   // ---- the GL export file (GLExportWriter.cpp) ----
   // Writes the GLCOST rows as the layout's text file, Kind 'H' the header file, 'D' the

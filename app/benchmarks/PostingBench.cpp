@@ -181,7 +181,7 @@ Journal PostOnce(const std::string& folder, Rules rules = Rules::General) {
       dialog->GSTAccount = "6290";
       dialog->RadioGroup1->SetItemIndex(0);
     }
-    std::unique_ptr<TDataGL1> module(NewDataGL1());
+    std::unique_ptr<TDataGL1> module(NewDataGL1(dialog->JournalRun()));
     DataGL1 = module.get();
     module->MedicalFlag = cpfAndClaims;
     module->ComputeGLCost();

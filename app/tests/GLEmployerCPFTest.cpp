@@ -95,10 +95,13 @@ TEST_F(GLEmployerCPF, CPFBandsByLevyAndAge) {
       found.emplace_back(c.prYearsCents < 0 ? -1 : postingtest::Cents(DataGL1->PRYears()),
                          postingtest::Cents(DataGL1->CPFRateDifference) / 100);
     }
-    QRJNDia->PeriodText = "200708";  // no bands of the run's year
-    DataGL1->Employee = "T-S38";
-    DataGL1->ResolveCPFRate();
-    noYear = postingtest::Cents(DataGL1->CPFRateDifference);
+    // A run of 200708: no bands of the run's year.
+    TJournalRun laterYear = QRJNDia->JournalRun();
+    laterYear.Period = "200708";
+    std::unique_ptr<TDataGL1> later(NewDataGL1(laterYear));
+    later->Employee = "T-S38";
+    later->ResolveCPFRate();
+    noYear = postingtest::Cents(later->CPFRateDifference);
   });
   EXPECT_EQ(moduleYear, 2003);
   EXPECT_EQ(moduleMonth, 4);

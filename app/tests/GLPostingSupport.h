@@ -56,9 +56,9 @@ struct Outcome {
 };
 
 // What the dialog's Preview does around the run: the dialog made on the run's set-up for the
-// company code, its fields filled as for the journal, the GL module made, flagged, run and
-// freed. `prepare` changes the dialog before the module is made; `beforeRun` and `afterRun`
-// run around ComputeGLCost while the module exists.
+// company code, its fields filled as for the journal, the GL module made on the dialog's run
+// value, flagged, run and freed. `prepare` changes the dialog before the module is made;
+// `beforeRun` and `afterRun` run around ComputeGLCost while the module exists.
 inline Outcome RunPosting(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& prepare = {},
                    const std::function<void()>& beforeRun = {}, const std::function<void()>& afterRun = {},
                    Integer answer = mrYes) {
@@ -76,7 +76,7 @@ inline Outcome RunPosting(const std::string& folder, const char* company, const 
     dialog->PeriodText = "200608";
     dialog->LayoutCode = "PLAIN";
     if (prepare) prepare(*dialog);
-    DataGL1 = NewDataGL1();
+    DataGL1 = NewDataGL1(dialog->JournalRun());
     std::unique_ptr<TDataGL1> module(DataGL1);
     try {
       if (beforeRun) beforeRun();
@@ -85,7 +85,7 @@ inline Outcome RunPosting(const std::string& folder, const char* company, const 
       outcome.error = e.Message();
     }
     if (afterRun) afterRun();
-    outcome.tag = dialog->wwTableGL->Tag();
+    outcome.tag = DataGL1->ErrorRowsWritten ? 1 : 0;
     TAdsQuery* cost = DataGL1->wwTableGLCOST;
     cost->SetIndexFieldNames("");
     for (cost->First(); !cost->Eof(); cost->Next()) {

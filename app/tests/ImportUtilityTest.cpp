@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "adsdb/AdsConnection.h"
+#include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/DataModule1.h"
 #include "app/FormSH.h"

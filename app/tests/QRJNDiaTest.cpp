@@ -274,8 +274,8 @@ TEST_F(QRJNDiaTest, EveryFormAndDataModuleHoldsTheComponentOfEachOfItsFields) {
   std::vector<String> unheld;
   RunWithSetUp(formSession, journal, kExportJournalRun, [&] {
     std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
-    QRJNDia = dialog.get();  // the GL data module opens what the dialog holds
-    std::unique_ptr<TDataGL1> glModule(NewDataGL1());
+    QRJNDia = dialog.get();
+    std::unique_ptr<TDataGL1> glModule(NewDataGL1(dialog->JournalRun()));
     std::unique_ptr<TFormGLexcel2> excelForm(NewFormGLexcel2());
     for (TComponent* root : std::initializer_list<TComponent*>{form.get(), DataModule1, FormMsg, dialog.get(), FormRef,
                                                                FormViewer, glModule.get(), excelForm.get()}) {
