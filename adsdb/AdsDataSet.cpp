@@ -14,6 +14,7 @@
 #include "adsdb/AdsIndexFiles.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "platform/dbtables/EngineBookmarks.h"
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/Strings.h"
@@ -38,12 +39,6 @@ bool IsBufferState(TDataSetState state) {
 
 // A database name with a folder separator is a path, never an alias or a connection name.
 bool IsPathText(const String& text) { return text.find_first_of("\\/") != String::npos; }
-
-UNSIGNED32 ReadRecordNumber(const Byte* bookmark) {
-  UNSIGNED32 n;
-  std::memcpy(&n, bookmark, sizeof n);
-  return n;
-}
 
 }  // namespace
 
@@ -457,7 +452,7 @@ void TAdsDataSet::ResetBlobCaches(TRecordBuffer buffer) {
 }
 
 UNSIGNED32 TAdsDataSet::BufferRecordNumber(TRecordBuffer buffer) const {
-  return ReadRecordNumber(buffer + bookmarkOffset_);
+  return BookmarkRecordNumber(buffer + bookmarkOffset_);
 }
 
 TBookmarkFlag TAdsDataSet::GetBookmarkFlag(TRecordBuffer buffer) {
@@ -508,7 +503,7 @@ void TAdsDataSet::InternalLast() {
 
 void TAdsDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
   if (State() == dsInsert || bookmark.size() < 4) return;
-  UNSIGNED32 result = AdsGotoBookmark(cursor_, ReadRecordNumber(reinterpret_cast<const Byte*>(bookmark.data())));
+  UNSIGNED32 result = AdsGotoBookmark(cursor_, BookmarkRecordNumber(bookmark));
   if (result != AE_INVALID_RECORD_NUMBER) Check(result);
 }
 
@@ -674,7 +669,7 @@ Integer TAdsDataSet::GetRecordCount() {
 
 bool TAdsDataSet::BookmarkValid(const TBookmark& bookmark) {
   if (!Active() || bookmark.size() < 4) return false;
-  UNSIGNED32 number = ReadRecordNumber(reinterpret_cast<const Byte*>(bookmark.data()));
+  UNSIGNED32 number = BookmarkRecordNumber(bookmark);
   CursorPosChanged();
   if (AdsGotoBookmark(cursor_, number) != AE_SUCCESS) return false;
   UNSIGNED16 atEnd = 0;
@@ -690,13 +685,9 @@ bool TAdsDataSet::BookmarkValid(const TBookmark& bookmark) {
 }
 
 Integer TAdsDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) {
-  if (a.empty() && b.empty()) return 0;
-  if (b.empty()) return -1;
-  if (a.empty()) return 1;
-  SIGNED32 result = 0;
-  Check(AdsCompareBookmarks(indexHandle_, ReadRecordNumber(reinterpret_cast<const Byte*>(a.data())),
-                            ReadRecordNumber(reinterpret_cast<const Byte*>(b.data())), &result));
-  return result < 0 ? -1 : result > 0 ? 1 : 0;
+  Integer answer = 0;
+  Check(CompareEngineBookmarks(indexHandle_, a, b, answer));
+  return answer;
 }
 
 // Field data ----------------------------------------------------------------------------------

@@ -466,6 +466,21 @@ std::vector<String> InsertSQLWhereLines(const std::vector<String>& Sql, const st
 // The typed value as a locale-free number literal; raises EConvertError naming the value when
 // it is none.
 String SqlNumberLiteral(TFieldType Type, const String& Text);
+// How a field's type is written in a condition, in the local Filter text and in SQL alike.
+bool IsConditionIntegerType(TFieldType Type);
+bool IsConditionDateType(TFieldType Type);
+// Texts with a size: values cut to it, a range's upper end padded to it.
+bool IsConditionStringType(TFieldType Type);
+// Exact values written unquoted, as numbers.
+bool IsConditionNumberType(TFieldType Type);
+// Text in single quotes, its apostrophes doubled, so that it cannot end the literal.
+String QuotedConditionText(const String& Text);
+// The literals of a range's ends, an end not given left empty: numbers (BCD too) unquoted,
+// texts quoted with the upper end padded to Size, dates, times and date-times encoded and
+// quoted. False for a type no range is written for. Raises EConvertError for a number that is
+// none.
+bool RangeEndLiterals(TwwFilterDialog& Dialog, const TwwFieldInfo& Criterion, TFieldType Type, Integer Size,
+                      const String& FieldName, String& Start, String& End);
 // Adds a criterion's condition lines to Lines after its connector (" and", "  not",
 // "  and not"), counted by the criteria Written before it; a criterion without lines adds
 // nothing, connector included.

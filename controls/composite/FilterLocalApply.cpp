@@ -18,18 +18,6 @@
 
 namespace {
 
-bool IsFilterTextIntegerType(TFieldType Type) {
-  return Type == ftSmallint || Type == ftInteger || Type == ftWord || Type == ftAutoInc;
-}
-bool IsFilterTextDateType(TFieldType Type) { return Type == ftDate || Type == ftTime || Type == ftDateTime; }
-bool IsFilterTextStringType(TFieldType Type) { return Type == ftString || Type == ftFixedChar || Type == ftWideString; }
-// Exact values written as they are, unquoted.
-bool IsFilterTextNumberType(TFieldType Type) {
-  return IsFilterTextIntegerType(Type) || Type == ftBoolean || Type == ftFloat || Type == ftCurrency;
-}
-// Range ends written unquoted.
-bool IsFilterRangeType(TFieldType Type) { return IsFilterTextNumberType(Type) || Type == ftBCD; }
-
 String QuotedFilterText(const String& Text) { return "'" + Text + "'"; }
 
 // The screen cursor while the Filter text goes in; the one before comes back on every exit.
@@ -65,7 +53,7 @@ class FilterTextCriterionWriter {
     String value = criterion_.FilterValue;
     String reference = reference_;
     if (options.DatasetFilterType != fdUseOnFilter && options.UseLikeOperator && options.LikeSupportsUpperKeyword &&
-        !criterion_.CaseSensitive && !IsFilterTextNumberType(type) && !IsFilterTextDateType(type) && type != ftBCD) {
+        !criterion_.CaseSensitive && !IsConditionNumberType(type) && !IsConditionDateType(type) && type != ftBCD) {
       reference = dialog_.GetSQLUpperFunction() + "(" + reference + ")";
       value = AnsiUpperCase(value);
     }
@@ -81,16 +69,16 @@ class FilterTextCriterionWriter {
     const String& name = field_->FieldName();
     if (EqualIgnoreCase(item, dialog_.FieldOperators()->NullChar())) return reference + " is NULL";
     const Integer size = field_->Size();
-    if (IsFilterTextStringType(type) && size > 0 && static_cast<Integer>(item.size()) > size)
+    if (IsConditionStringType(type) && size > 0 && static_cast<Integer>(item.size()) > size)
       item.resize(static_cast<size_t>(size));
     item = ReplaceCharWithText(item, '\'', "''");
     // Wildcards belong to texts; a number or a date with one would be no value at all.
-    const bool isText = !IsFilterTextNumberType(type) && !IsFilterTextDateType(type);
+    const bool isText = !IsConditionNumberType(type) && !IsConditionDateType(type);
     const String wildcard = options.UseLikeOperator ? options.LikeWildcardChar : String("*");
     if (isText && criterion_.MatchType == fdMatchStart) item += wildcard;
     if (isText && criterion_.MatchType == fdMatchAny) item = wildcard + item + wildcard;
     if (dialog_.OnEncodeValue) dialog_.OnEncodeValue(type, reference, item);
-    if (IsFilterTextNumberType(type)) return reference + "=" + SqlNumberLiteral(type, item);
+    if (IsConditionNumberType(type)) return reference + "=" + SqlNumberLiteral(type, item);
     if (type == ftDate || type == ftTime || type == ftDateTime)
       return DateValueCondition(type, reference, QuotedFilterText(dialog_.EncodeSQLDateOrTime(item, type, name)));
     const bool partial = criterion_.MatchType == fdMatchStart || criterion_.MatchType == fdMatchAny;
@@ -101,23 +89,9 @@ class FilterTextCriterionWriter {
   }
 
   std::vector<String> RangeLines() {
-    const TFieldType type = field_->DataType();
-    const String& minValue = criterion_.MinValue;
-    const String& maxValue = criterion_.MaxValue;
     String start, end;
-    if (IsFilterRangeType(type)) {
-      if (!minValue.empty()) start = SqlNumberLiteral(type, minValue);
-      if (!maxValue.empty()) end = SqlNumberLiteral(type, maxValue);
-    } else if (IsFilterTextStringType(type)) {
-      if (!minValue.empty()) start = QuotedFilterText(ReplaceCharWithText(minValue, '\'', "''"));
-      if (!maxValue.empty())
-        end = QuotedFilterText(ReplaceCharWithText(dialog_.PadRangeValue(field_->Size(), maxValue), '\'', "''"));
-    } else if (IsFilterTextDateType(type)) {
-      if (!minValue.empty()) start = QuotedFilterText(dialog_.EncodeSQLDateOrTime(minValue, type, field_->FieldName()));
-      if (!maxValue.empty()) end = QuotedFilterText(dialog_.EncodeSQLDateOrTime(maxValue, type, field_->FieldName()));
-    } else {
+    if (!RangeEndLiterals(dialog_, criterion_, field_->DataType(), field_->Size(), field_->FieldName(), start, end))
       return {};
-    }
     return RangeConditionLines(start, end, [&](const char* op, const String& literal) {
       return "(" + reference_ + " " + op + " " + literal + ")";
     });
@@ -145,7 +119,7 @@ bool TwwFilterDialog::BuildFilterTextLines(std::vector<String>& Lines, String& F
     if (field->IsBlob() || field->FieldKind() == fkLookup || field->FieldKind() == fkCalculated) continue;
     // A value longer than its field cannot match; alternatives are cut one by one.
     const Integer size = field->Size();
-    if (IsFilterTextStringType(field->DataType()) && size > 0 &&
+    if (IsConditionStringType(field->DataType()) && size > 0 &&
         static_cast<Integer>(criterion.FilterValue.size()) > size &&
         DetectValueOperator(criterion.FilterValue).empty())
       criterion.FilterValue.resize(static_cast<size_t>(size));
@@ -273,7 +247,7 @@ bool ActiveIndexIgnoresCase(TwwTable* Table) {
 bool TwwFilterDialog::SetRangeForCriterion(TwwTable* Table, const TwwFieldInfo& Info) {
   TField* indexField = Table->FindField(Table->GetFirstIndexField());
   if (!indexField || indexField->FieldName() != Info.FieldName) return false;
-  const bool isString = IsFilterTextStringType(indexField->DataType());
+  const bool isString = IsConditionStringType(indexField->DataType());
   // A case-sensitive index would leave out texts the record filter accepts in another case.
   if (isString && !Info.CaseSensitive && !ActiveIndexIgnoresCase(Table)) return false;
   const Integer size = indexField->Size();

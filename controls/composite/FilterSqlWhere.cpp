@@ -21,32 +21,9 @@
 
 namespace {
 
-bool IsSqlIntegerType(TFieldType Type) {
-  return Type == ftSmallint || Type == ftInteger || Type == ftWord || Type == ftAutoInc;
-}
-bool IsSqlDateOrTimeType(TFieldType Type) { return Type == ftDate || Type == ftTime || Type == ftDateTime; }
-bool IsSqlStringRangeType(TFieldType Type) {
-  return Type == ftString || Type == ftFixedChar || Type == ftWideString;
-}
 // Values compared as they are, never through the Upper function.
-bool IsSqlCaseFreeType(TFieldType Type) {
-  return (IsSqlIntegerType(Type) || IsSqlDateOrTimeType(Type) || Type == ftBoolean || Type == ftFloat ||
-          Type == ftCurrency);
-}
-// Values written as numbers: exact values of these types ...
-bool IsSqlNumberValueType(TFieldType Type) {
-  return IsSqlIntegerType(Type) || Type == ftBoolean || Type == ftFloat || Type == ftCurrency;
-}
-// ... and range ends of these.
-bool IsSQLRangeType(TFieldType Type) { return IsSqlNumberValueType(Type) || Type == ftBCD; }
+bool IsSqlCaseFreeType(TFieldType Type) { return IsConditionNumberType(Type) || IsConditionDateType(Type); }
 bool IsSqlLikeAlwaysType(TFieldType Type) { return Type == ftBlob || Type == ftMemo || Type == ftOraBlob; }
-
-String QuotedSqlText(const String& Text) {
-  String quoted = "'";
-  quoted += ReplaceCharWithText(Text, '\'', "''");
-  quoted += '\'';
-  return quoted;
-}
 
 }  // namespace
 
@@ -54,7 +31,7 @@ String SqlNumberLiteral(TFieldType Type, const String& Text) {
   String trimmed = Text;
   TrimWhiteSpace(trimmed);
   Int64 whole = 0;
-  if (IsSqlIntegerType(Type) || Type == ftBoolean) {
+  if (IsConditionIntegerType(Type) || Type == ftBoolean) {
     if (TryStrToInt64(trimmed, whole)) return std::to_string(whole);
     if (Type == ftBoolean && EqualIgnoreCase(trimmed, "true")) return "1";
     if (Type == ftBoolean && EqualIgnoreCase(trimmed, "false")) return "0";
@@ -114,36 +91,22 @@ class SqlCriterionWriter {
     const TFieldType type = field_.DataType;
     if (EqualIgnoreCase(item, dialog_.FieldOperators()->NullChar())) return reference + " is NULL";
     // Wildcards belong to texts; a number or a date with one would be no value at all.
-    const bool isText = !IsSqlNumberValueType(type) && !IsSqlDateOrTimeType(type);
+    const bool isText = !IsConditionNumberType(type) && !IsConditionDateType(type);
     if (isText && criterion_.MatchType == fdMatchStart) item += "%";
     if (isText && criterion_.MatchType == fdMatchAny) item = "%" + item + "%";
     if (dialog_.OnEncodeValue) dialog_.OnEncodeValue(type, field_.FieldName, item);
-    if (IsSqlNumberValueType(type)) return reference + "=" + SqlNumberLiteral(type, item);
+    if (IsConditionNumberType(type)) return reference + "=" + SqlNumberLiteral(type, item);
     if (type == ftDate || type == ftTime || type == ftDateTime)
       return DateValueCondition(type, reference,
-                                QuotedSqlText(dialog_.EncodeSQLDateOrTime(item, type, field_.FieldName)));
+                                QuotedConditionText(dialog_.EncodeSQLDateOrTime(item, type, field_.FieldName)));
     const bool like = criterion_.MatchType == fdMatchStart || criterion_.MatchType == fdMatchAny ||
                       IsSqlLikeAlwaysType(type);
-    return reference + (like ? " like " : "=") + QuotedSqlText(item);
+    return reference + (like ? " like " : "=") + QuotedConditionText(item);
   }
 
   std::vector<String> RangeLines() {
-    const TFieldType type = field_.DataType;
-    const String& minValue = criterion_.MinValue;
-    const String& maxValue = criterion_.MaxValue;
     String start, end;
-    if (IsSQLRangeType(type)) {
-      if (!minValue.empty()) start = SqlNumberLiteral(type, minValue);
-      if (!maxValue.empty()) end = SqlNumberLiteral(type, maxValue);
-    } else if (IsSqlStringRangeType(type)) {
-      if (!minValue.empty()) start = QuotedSqlText(minValue);
-      if (!maxValue.empty()) end = QuotedSqlText(dialog_.PadRangeValue(field_.Size, maxValue));
-    } else if (IsSqlDateOrTimeType(type)) {
-      if (!minValue.empty()) start = QuotedSqlText(dialog_.EncodeSQLDateOrTime(minValue, type, field_.FieldName));
-      if (!maxValue.empty()) end = QuotedSqlText(dialog_.EncodeSQLDateOrTime(maxValue, type, field_.FieldName));
-    } else {
-      return {};
-    }
+    if (!RangeEndLiterals(dialog_, criterion_, field_.DataType, field_.Size, field_.FieldName, start, end)) return {};
     return RangeConditionLines(start, end, [&](const char* op, const String& literal) {
       return "   " + reference_ + " " + op + " " + literal;
     });

@@ -1,5 +1,6 @@
-// The pieces of a search value: the alternatives its or-word or and-word joins, and the date
-// and time texts SQL is given, in the order the server expects (QueryFormatDateMode).
+// The pieces of a search value: the alternatives its or-word or and-word joins, the date
+// and time texts SQL is given, in the order the server expects (QueryFormatDateMode), and the
+// literals and field kinds both the local Filter text and the SQL conditions write.
 #include "controls/composite/FilterDialog.h"
 #include "controls/foundation/TextHelpers.h"
 #include "platform/runtime/DateFormat.h"
@@ -128,6 +129,41 @@ std::vector<String> RangeConditionLines(const String& Start, const String& End,
     lines.push_back(Bound("<=", End));
   }
   return lines;
+}
+
+bool IsConditionIntegerType(TFieldType Type) {
+  return Type == ftSmallint || Type == ftInteger || Type == ftWord || Type == ftAutoInc;
+}
+
+bool IsConditionDateType(TFieldType Type) { return Type == ftDate || Type == ftTime || Type == ftDateTime; }
+
+bool IsConditionStringType(TFieldType Type) { return Type == ftString || Type == ftFixedChar || Type == ftWideString; }
+
+bool IsConditionNumberType(TFieldType Type) {
+  return IsConditionIntegerType(Type) || Type == ftBoolean || Type == ftFloat || Type == ftCurrency;
+}
+
+String QuotedConditionText(const String& Text) { return "'" + ReplaceCharWithText(Text, '\'', "''") + "'"; }
+
+bool RangeEndLiterals(TwwFilterDialog& Dialog, const TwwFieldInfo& Criterion, TFieldType Type, Integer Size,
+                      const String& FieldName, String& Start, String& End) {
+  const String& minValue = Criterion.MinValue;
+  const String& maxValue = Criterion.MaxValue;
+  Start.clear();
+  End.clear();
+  if (IsConditionNumberType(Type) || Type == ftBCD) {
+    if (!minValue.empty()) Start = SqlNumberLiteral(Type, minValue);
+    if (!maxValue.empty()) End = SqlNumberLiteral(Type, maxValue);
+  } else if (IsConditionStringType(Type)) {
+    if (!minValue.empty()) Start = QuotedConditionText(minValue);
+    if (!maxValue.empty()) End = QuotedConditionText(Dialog.PadRangeValue(Size, maxValue));
+  } else if (IsConditionDateType(Type)) {
+    if (!minValue.empty()) Start = QuotedConditionText(Dialog.EncodeSQLDateOrTime(minValue, Type, FieldName));
+    if (!maxValue.empty()) End = QuotedConditionText(Dialog.EncodeSQLDateOrTime(maxValue, Type, FieldName));
+  } else {
+    return false;
+  }
+  return true;
 }
 
 String DateValueCondition(TFieldType Type, const String& Reference, const String& QuotedValue) {

@@ -370,21 +370,13 @@ const ClassInfo& Workbooks::Info() {
           {"Item", kDispItem, DISPATCH_PROPERTYGET, {P{ArgType::Variant, false}}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs& args) {
              Application& app = Books(self).App();
-             const Variant& index = args[0];
-             const TVarType t = index.VarType();
-             if (t == varString || t == varOleStr) {
-               for (auto& book : app.Books()) {
-                 if (SameText(book->name, index.AsString())) return Obj(app.ViewOf(book.get()));
-               }
-               throw EServerFailure(DISP_E_BADINDEX);
-             }
-             Integer i;
-             try {
-               i = index.AsInteger();
-             } catch (const EVariantError&) {
-               throw EServerFailure(DISP_E_TYPEMISMATCH);
-             }
-             return Obj(app.ViewOf(app.Books()[ServerObject::ItemPlace(i, app.Books().size())].get()));
+             const auto& books = app.Books();
+             const size_t place = ServerObject::ItemPlace(args[0], books.size(), [&](const String& name) {
+               for (size_t i = 0; i < books.size(); ++i)
+                 if (SameText(books[i]->name, name)) return std::optional<size_t>(i);
+               return std::optional<size_t>();
+             });
+             return Obj(app.ViewOf(books[place].get()));
            }},
           {"Add", kDispAdd, DISPATCH_METHOD, {P{ArgType::Variant, true}}, ArgType::Variant,
            [](ServerObject& self, DISPID, Word, const CallArgs& args) {

@@ -62,6 +62,22 @@ size_t ServerObject::ItemPlace(Integer index, size_t count) {
   return static_cast<size_t>(index - 1);
 }
 
+size_t ServerObject::ItemPlace(const Variant& index, size_t count,
+                               const std::function<std::optional<size_t>(const String& name)>& placeByName) {
+  const TVarType t = index.VarType();
+  if (t == varString || t == varOleStr) {
+    if (const std::optional<size_t> place = placeByName(index.AsString())) return *place;
+    throw EServerFailure(DISP_E_BADINDEX);
+  }
+  Integer i;
+  try {
+    i = index.AsInteger();
+  } catch (const EVariantError&) {
+    throw EServerFailure(DISP_E_TYPEMISMATCH);
+  }
+  return ItemPlace(i, count);
+}
+
 HRESULT ServerObject::TypedResult(const Variant& v, Variant& out) {
   out = v;
   return S_OK;

@@ -3,6 +3,8 @@
 // late-bound calls (Invoke) run the same checks and the same code.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/automation/Dispatch.h"
@@ -119,6 +121,11 @@ class ServerObject : public IDispatch {
   // The 0-based place of a collection's item at 1-based `index` among `count`; DISP_E_BADINDEX
   // outside 1 .. count.
   static size_t ItemPlace(Integer index, size_t count);
+  // The 0-based place of the item an Item argument names: a text by name (`placeByName` answers
+  // its place, or none; DISP_E_BADINDEX then), anything else as a 1-based number
+  // (DISP_E_TYPEMISMATCH when it is none).
+  static size_t ItemPlace(const Variant& index, size_t count,
+                          const std::function<std::optional<size_t>(const String& name)>& placeByName);
 
   // Typed early-bound calls, as the typed interfaces declare them: each runs Call on the member's
   // dispatch id (the same checks, code and trace line) and hands back the result typed.

@@ -45,18 +45,11 @@ Worksheet& Sheet(ServerObject& self) { return static_cast<Worksheet&>(self); }
 
 // A sheet of `book` by 1-based position or by name ignoring case.
 SheetModel* SheetByIndex(WorkbookModel& book, const Variant& index) {
-  const TVarType t = index.VarType();
-  if (t == varString || t == varOleStr) {
-    if (SheetModel* sheet = book.FindSheet(index.AsString())) return sheet;
-    throw EServerFailure(DISP_E_BADINDEX);
-  }
-  Integer i;
-  try {
-    i = index.AsInteger();
-  } catch (const EVariantError&) {
-    throw EServerFailure(DISP_E_TYPEMISMATCH);
-  }
-  return book.sheets[ServerObject::ItemPlace(i, book.sheets.size())].get();
+  const size_t place = ServerObject::ItemPlace(index, book.sheets.size(), [&](const String& name) {
+    const SheetModel* sheet = book.FindSheet(name);
+    return sheet ? std::optional<size_t>(static_cast<size_t>(book.IndexOf(sheet))) : std::nullopt;
+  });
+  return book.sheets[place].get();
 }
 
 // The sheet a Before or After argument names: one of this workbook's worksheets.

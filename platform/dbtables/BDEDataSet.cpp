@@ -7,6 +7,7 @@
 #include "platform/data/BlobStream.h"
 #include "platform/data/DataSource.h"
 #include "platform/dbtables/Database.h"
+#include "platform/dbtables/EngineBookmarks.h"
 #include "platform/dbtables/FilterExpression.h"
 #include "platform/dbtables/Session.h"
 #include "platform/runtime/Strings.h"
@@ -184,9 +185,7 @@ void TBDEDataSet::GotoRecordOf(TRecordBuffer buffer) {
 
 void TBDEDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
   if (bookmark.size() < sizeof(UNSIGNED32)) return;
-  UNSIGNED32 number = 0;
-  std::memcpy(&number, bookmark.data(), sizeof number);
-  UNSIGNED32 result = AdsGotoRecord(handle_, number);
+  UNSIGNED32 result = AdsGotoRecord(handle_, BookmarkRecordNumber(bookmark));
   if (result != AE_INVALID_RECORD_NUMBER) Check(result);
 }
 
@@ -449,24 +448,16 @@ void TBDEDataSet::DoSetRecNo(Integer value) {
 
 bool TBDEDataSet::BookmarkValid(const TBookmark& bookmark) {
   if (!Active() || bookmark.size() < sizeof(UNSIGNED32)) return false;
-  UNSIGNED32 number = 0;
-  std::memcpy(&number, bookmark.data(), sizeof number);
   CursorPosChanged();
-  if (AdsGotoRecord(handle_, number) != AE_SUCCESS) return false;
+  if (AdsGotoRecord(handle_, BookmarkRecordNumber(bookmark)) != AE_SUCCESS) return false;
   UNSIGNED16 atEnd = 0;
   return AdsAtEOF(handle_, &atEnd) == AE_SUCCESS && !atEnd;
 }
 
 Integer TBDEDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) {
-  if (a.empty() && b.empty()) return 0;
-  if (b.empty()) return -1;
-  if (a.empty()) return 1;
-  UNSIGNED32 first = 0, second = 0;
-  std::memcpy(&first, a.data(), sizeof first);
-  std::memcpy(&second, b.data(), sizeof second);
-  SIGNED32 result = 0;
-  Check(AdsCompareBookmarks(OrderHandle(), first, second, &result));
-  return result < 0 ? -1 : result > 0 ? 1 : 0;
+  Integer answer = 0;
+  Check(CompareEngineBookmarks(OrderHandle(), a, b, answer));
+  return answer;
 }
 
 // Field data ---------------------------------------------------------------------------------------

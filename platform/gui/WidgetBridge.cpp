@@ -256,171 +256,234 @@ bool TWidgetBridge::HandleEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
-      if (event->type() == QEvent::ShortcutOverride) {
-        // Keys reach the control before any shortcut of Qt's.
-        event->accept();
-        return true;
-      }
-      CancelHint();
-      return KeyPress(static_cast<QKeyEvent*>(event));
     case QEvent::KeyRelease:
-      return KeyRelease(static_cast<QKeyEvent*>(event));
+      return KeyEvent(event);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::Enter:
+    case QEvent::Leave:
+      return PointerEvent(event);
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      return FocusEvent(event);
+    case QEvent::Paint:
+      return PaintEvent(event);
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+      return PlaceEvent(event);
+    case QEvent::Close:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+      return WindowEvent(event);
+    default:
+      return BaseEvent(event);
+  }
+}
+
+bool TWidgetBridge::KeyEvent(QEvent* event) {
+  // Keys reach the control before any shortcut of Qt's.
+  if (event->type() == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
+  }
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (event->type() == QEvent::KeyRelease) return KeyRelease(key);
+  CancelHint();
+  return KeyPress(key);
+}
+
+bool TWidgetBridge::PointerEvent(QEvent* event) {
+  const QEvent::Type type = event->type();
+  switch (type) {
+    case QEvent::Wheel:
+      return Wheel(static_cast<QWheelEvent*>(event));
+    case QEvent::Enter:
+      return PointerEntered();
+    case QEvent::Leave:
+      return PointerLeft();
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
       CancelHint();
       if (!MouseActivate(static_cast<QMouseEvent*>(event)) || !control_) return true;
-      return Mouse(static_cast<QMouseEvent*>(event), event->type());
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-      return Mouse(static_cast<QMouseEvent*>(event), event->type());
-    case QEvent::Wheel: {
-      auto* e = static_cast<QWheelEvent*>(event);
-      const QPoint global = e->globalPosition().toPoint();
-      const Integer keys = MouseKeys(e->buttons(), e->modifiers());
-      CurrentEvent current(current_, currentMsg_, defaulted_, event, WM_MOUSEWHEEL);
-      Deliver(control_, WM_MOUSEWHEEL, MakeWParam(keys, e->angleDelta().y()), MakeLParam(global.x(), global.y()));
-      event->accept();
-      return true;
-    }
-    case QEvent::Enter: {
-      TWinControl* c = control_;
-      HintPointerEntered(c);
-      Deliver(c, CM_MOUSEENTER, 0, 0);
-      return true;
-    }
-    case QEvent::Leave: {
-      if (mouseControl_) {
-        HintPointerLeft(mouseControl_);
-        TMessage m{CM_MOUSELEAVE, 0, 0, 0};
-        DeliverTo(mouseControl_, m);
-        mouseControl_ = nullptr;
-      }
-      if (control_) {
-        HintPointerLeft(control_);
-        Deliver(control_, CM_MOUSELEAVE, 0, 0);
-      }
-      return true;
-    }
-    case QEvent::FocusIn: {
-      CurrentEvent current(current_, currentMsg_, defaulted_, event, WM_SETFOCUS);
-      Deliver(control_, WM_SETFOCUS, 0, 0);
-      return true;
-    }
-    case QEvent::FocusOut: {
-      CurrentEvent current(current_, currentMsg_, defaulted_, event, WM_KILLFOCUS);
-      Deliver(control_, WM_KILLFOCUS, 0, 0);
-      return true;
-    }
-    case QEvent::Paint: {
-      if (NativePaint()) {
-        CurrentEvent current(current_, currentMsg_, defaulted_, event, WM_PAINT);
-        Deliver(control_, WM_PAINT, 0, 0);
-        return true;
-      }
-      EnsurePainted();
-      if (!control_) return true;
-      QPainter painter(Widget());
-      if (!(control_->FrameInsets() == TRect{})) painter.drawImage(0, 0, window_);
-      const TPoint offset = control_->ClientOffset();
-      painter.drawImage(offset.X, offset.Y, backing_);
-      return true;
-    }
+      return Mouse(static_cast<QMouseEvent*>(event), type);
+    default:
+      return Mouse(static_cast<QMouseEvent*>(event), type);
+  }
+}
+
+bool TWidgetBridge::Wheel(QWheelEvent* event) {
+  const QPoint global = event->globalPosition().toPoint();
+  const Integer keys = MouseKeys(event->buttons(), event->modifiers());
+  CurrentEvent current(current_, currentMsg_, defaulted_, event, WM_MOUSEWHEEL);
+  Deliver(control_, WM_MOUSEWHEEL, MakeWParam(keys, event->angleDelta().y()), MakeLParam(global.x(), global.y()));
+  event->accept();
+  return true;
+}
+
+bool TWidgetBridge::PointerEntered() {
+  TWinControl* c = control_;
+  HintPointerEntered(c);
+  Deliver(c, CM_MOUSEENTER, 0, 0);
+  return true;
+}
+
+bool TWidgetBridge::PointerLeft() {
+  if (mouseControl_) {
+    HintPointerLeft(mouseControl_);
+    TMessage m{CM_MOUSELEAVE, 0, 0, 0};
+    DeliverTo(mouseControl_, m);
+    mouseControl_ = nullptr;
+  }
+  if (control_) {
+    HintPointerLeft(control_);
+    Deliver(control_, CM_MOUSELEAVE, 0, 0);
+  }
+  return true;
+}
+
+bool TWidgetBridge::FocusEvent(QEvent* event) {
+  const Cardinal msg = event->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS;
+  CurrentEvent current(current_, currentMsg_, defaulted_, event, msg);
+  Deliver(control_, msg, 0, 0);
+  return true;
+}
+
+bool TWidgetBridge::PaintEvent(QEvent* event) {
+  if (NativePaint()) {
+    CurrentEvent current(current_, currentMsg_, defaulted_, event, WM_PAINT);
+    Deliver(control_, WM_PAINT, 0, 0);
+    return true;
+  }
+  EnsurePainted();
+  if (!control_) return true;
+  QPainter painter(Widget());
+  if (!(control_->FrameInsets() == TRect{})) painter.drawImage(0, 0, window_);
+  const TPoint offset = control_->ClientOffset();
+  painter.drawImage(offset.X, offset.Y, backing_);
+  return true;
+}
+
+bool TWidgetBridge::PlaceEvent(QEvent* event) {
+  switch (event->type()) {
     case QEvent::Resize:
-    case QEvent::Move: {
-      // Top-level windows are moved and sized by the window system too.
-      QWidget* w = Widget();
-      if (w->isWindow() && control_ && !control_->IsDestroying()) {
-        const QRect g = w->geometry();
-        if (g.x() != control_->Left() || g.y() != control_->Top() || g.width() != control_->Width() ||
-            g.height() != control_->Height()) {
-          try {
-            if (auto* form = dynamic_cast<TCustomForm*>(control_))
-              form->WindowSystemBounds(g.x(), g.y(), g.width(), g.height());
-            else
-              control_->SetBounds(g.x(), g.y(), g.width(), g.height());
-          } catch (...) {
-            Application->HandleException(std::current_exception());
-          }
-        }
-      }
-      const bool handled = BaseEvent(event);
-      TellPlaceChanged(SWP_NOZORDER | SWP_NOACTIVATE | (event->type() == QEvent::Move ? SWP_NOSIZE : SWP_NOMOVE));
-      return handled;
-    }
-    case QEvent::Close: {
-      if (control_->Floats()) {
-        Deliver(control_, WM_CLOSE, 0, 0);
-        event->ignore();
-        return true;
-      }
-      if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
-        // A disabled window takes no input, its close box included: a form under a modal
-        // one must neither close nor keep the request for when the modal one has ended.
-        if (Widget()->isEnabled()) Deliver(form, WM_CLOSE, 0, 0);
-        event->ignore();
-        return true;
-      }
-      return BaseEvent(event);
-    }
+    case QEvent::Move:
+      return MovedOrSized(event);
     case QEvent::WindowStateChange:
-      if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
-        const Qt::WindowStates state = Widget()->windowState();
-        if ((state & Qt::WindowMinimized) && !MayMinimise(form)) {
-          BringBack(Widget());
-          return BaseEvent(event);
-        }
-        form->WindowSystemState(state & Qt::WindowMinimized   ? wsMinimized
-                                : state & Qt::WindowMaximized ? wsMaximized
-                                                              : wsNormal);
+      return StateChanged(event);
+    default:
+      return ShownOrHidden(event);
+  }
+}
+
+bool TWidgetBridge::MovedOrSized(QEvent* event) {
+  // Top-level windows are moved and sized by the window system too.
+  QWidget* w = Widget();
+  if (w->isWindow() && control_ && !control_->IsDestroying()) {
+    const QRect g = w->geometry();
+    if (g.x() != control_->Left() || g.y() != control_->Top() || g.width() != control_->Width() ||
+        g.height() != control_->Height()) {
+      try {
+        if (auto* form = dynamic_cast<TCustomForm*>(control_))
+          form->WindowSystemBounds(g.x(), g.y(), g.width(), g.height());
+        else
+          control_->SetBounds(g.x(), g.y(), g.width(), g.height());
+      } catch (...) {
+        Application->HandleException(std::current_exception());
       }
-      {
-        const bool handled = BaseEvent(event);
-        TellPlaceChanged(SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-        return handled;
-      }
-    case QEvent::WindowActivate:
-      // Without a window manager nothing keeps a form's floating windows above it.
-      if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
-        RaiseFloatingWindowsOf(form);
-        // A form disabled under a modal one was clicked: the modal one takes the input, so it
-        // comes to the front with the focus, and keys such as Alt+F4 go to it.
-        if (!Widget()->isEnabled()) {
-          TCustomForm* modal = RunningModalForm();
-          if (modal && modal != form) BringBack(modal->Widget());
-        }
-      }
-      deactivated_ = false;
-      Deliver(control_, WM_ACTIVATE, 1, 0);
+    }
+  }
+  const bool handled = BaseEvent(event);
+  TellPlaceChanged(SWP_NOZORDER | SWP_NOACTIVATE | (event->type() == QEvent::Move ? SWP_NOSIZE : SWP_NOMOVE));
+  return handled;
+}
+
+bool TWidgetBridge::StateChanged(QEvent* event) {
+  if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
+    const Qt::WindowStates state = Widget()->windowState();
+    if ((state & Qt::WindowMinimized) && !MayMinimise(form)) {
+      BringBack(Widget());
       return BaseEvent(event);
-    case QEvent::WindowDeactivate:
+    }
+    form->WindowSystemState(state & Qt::WindowMinimized   ? wsMinimized
+                            : state & Qt::WindowMaximized ? wsMaximized
+                                                          : wsNormal);
+  }
+  const bool handled = BaseEvent(event);
+  TellPlaceChanged(SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  return handled;
+}
+
+bool TWidgetBridge::ShownOrHidden(QEvent* event) {
+  const bool show = event->type() == QEvent::Show;
+  // A drop-down window shown or hidden by SetWindowPos or ShowWindow, its Visible aside.
+  if (Widget()->isWindow() && !control_->Floats() && (Widget()->windowFlags() & Qt::WindowDoesNotAcceptFocus) &&
+      !dynamic_cast<TCustomForm*>(control_))
+    WatchDropDown(control_, show);
+  const bool handled = BaseEvent(event);
+  // Qt hides a minimised window, which stays visible for the program: a change of state.
+  Cardinal change = show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
+  if (!show && control_->Visible()) {
+    hiddenMinimised_ = true;
+    change = SWP_FRAMECHANGED;
+  } else if (show && hiddenMinimised_) {
+    hiddenMinimised_ = false;
+    change = SWP_FRAMECHANGED;
+  }
+  TellPlaceChanged(SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | change);
+  return handled;
+}
+
+bool TWidgetBridge::WindowEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Close:
+      return CloseAsked(event);
+    case QEvent::WindowActivate:
+      return Activated(event);
+    default:
       if (control_->Floats()) {
         if (QWindow* handle = Widget()->windowHandle()) handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
       }
       DeliverDeactivation();
       return BaseEvent(event);
-    case QEvent::Show:
-    case QEvent::Hide:
-      // A drop-down window shown or hidden by SetWindowPos or ShowWindow, its Visible aside.
-      if (Widget()->isWindow() && !control_->Floats() && (Widget()->windowFlags() & Qt::WindowDoesNotAcceptFocus) &&
-          !dynamic_cast<TCustomForm*>(control_))
-        WatchDropDown(control_, event->type() == QEvent::Show);
-      {
-        const bool handled = BaseEvent(event);
-        // Qt hides a minimised window, which stays visible for the program: a change of state.
-        Cardinal change = event->type() == QEvent::Show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
-        if (event->type() == QEvent::Hide && control_->Visible()) {
-          hiddenMinimised_ = true;
-          change = SWP_FRAMECHANGED;
-        } else if (event->type() == QEvent::Show && hiddenMinimised_) {
-          hiddenMinimised_ = false;
-          change = SWP_FRAMECHANGED;
-        }
-        TellPlaceChanged(SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | change);
-        return handled;
-      }
-    default:
-      return BaseEvent(event);
   }
+}
+
+bool TWidgetBridge::CloseAsked(QEvent* event) {
+  if (control_->Floats()) {
+    Deliver(control_, WM_CLOSE, 0, 0);
+    event->ignore();
+    return true;
+  }
+  if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
+    // A disabled window takes no input, its close box included: a form under a modal
+    // one must neither close nor keep the request for when the modal one has ended.
+    if (Widget()->isEnabled()) Deliver(form, WM_CLOSE, 0, 0);
+    event->ignore();
+    return true;
+  }
+  return BaseEvent(event);
+}
+
+bool TWidgetBridge::Activated(QEvent* event) {
+  // Without a window manager nothing keeps a form's floating windows above it.
+  if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
+    RaiseFloatingWindowsOf(form);
+    // A form disabled under a modal one was clicked: the modal one takes the input, so it
+    // comes to the front with the focus, and keys such as Alt+F4 go to it.
+    if (!Widget()->isEnabled()) {
+      TCustomForm* modal = RunningModalForm();
+      if (modal && modal != form) BringBack(modal->Widget());
+    }
+  }
+  deactivated_ = false;
+  Deliver(control_, WM_ACTIVATE, 1, 0);
+  return BaseEvent(event);
 }
 
 void TWidgetBridge::TellPlaceChanged(Cardinal Flags) {

@@ -50,6 +50,7 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QWheelEvent;
 
 namespace detail {
 
@@ -116,6 +117,24 @@ class TWidgetBridge {
   static bool AnyBusy();
 
  private:
+  // The event families HandleEvent dispatches to; each returns what the widget's event() returns.
+  bool KeyEvent(QEvent* event);
+  bool PointerEvent(QEvent* event);
+  bool FocusEvent(QEvent* event);
+  bool PaintEvent(QEvent* event);
+  // Moved, sized, shown, hidden, minimised, maximised or restored.
+  bool PlaceEvent(QEvent* event);
+  // Closed, activated or deactivated.
+  bool WindowEvent(QEvent* event);
+
+  bool Wheel(QWheelEvent* event);
+  bool PointerEntered();
+  bool PointerLeft();
+  bool MovedOrSized(QEvent* event);
+  bool StateChanged(QEvent* event);
+  bool ShownOrHidden(QEvent* event);
+  bool CloseAsked(QEvent* event);
+  bool Activated(QEvent* event);
   bool KeyPress(QKeyEvent* event);
   bool KeyRelease(QKeyEvent* event);
   bool Mouse(QMouseEvent* event, QEvent::Type type);

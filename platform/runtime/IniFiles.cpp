@@ -13,13 +13,6 @@
 
 namespace {
 
-void Fill(TStrings& strings, const std::vector<String>& lines) {
-  strings.BeginUpdate();
-  strings.Clear();
-  for (const String& line : lines) strings.Add(line);
-  strings.EndUpdate();
-}
-
 std::vector<String> JoinValues(const std::vector<std::pair<String, String>>& values) {
   std::vector<String> lines;
   lines.reserve(values.size());
@@ -51,6 +44,13 @@ namespace detail {
 String IniFileLocation(const String& fileName) {
   if (fileName.find_first_of("/\\:") != String::npos) return fileName;
   return WindowsFolder() + "/" + fileName;
+}
+
+void FillStrings(TStrings& strings, const std::vector<String>& lines) {
+  strings.BeginUpdate();
+  strings.Clear();
+  for (const String& line : lines) strings.Add(line);
+  strings.EndUpdate();
 }
 
 }  // namespace detail
@@ -115,12 +115,14 @@ bool TCustomIniFile::ValueExists(const String& section, const String& ident) {
   return false;
 }
 
-void TCustomIniFile::ReadSection(const String& section, TStrings& strings) { Fill(strings, SectionKeys(section)); }
+void TCustomIniFile::ReadSection(const String& section, TStrings& strings) {
+  detail::FillStrings(strings, SectionKeys(section));
+}
 
-void TCustomIniFile::ReadSections(TStrings& strings) { Fill(strings, SectionNames()); }
+void TCustomIniFile::ReadSections(TStrings& strings) { detail::FillStrings(strings, SectionNames()); }
 
 void TCustomIniFile::ReadSectionValues(const String& section, TStrings& strings) {
-  Fill(strings, SectionValues(section));
+  detail::FillStrings(strings, SectionValues(section));
 }
 
 // ---- TIniFile ----

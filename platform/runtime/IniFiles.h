@@ -130,4 +130,7 @@ class TMemIniFile : public TCustomIniFile {
 namespace detail {
 // Where a TIniFile name lives: names without a folder go to the Windows folder.
 String IniFileLocation(const String& fileName);
+// Puts lines in place of what strings held, as one update: the ini files' section lists and
+// the registry's key and value names.
+void FillStrings(TStrings& strings, const std::vector<String>& lines);
 }  // namespace detail

@@ -179,13 +179,6 @@ Decoded Decode(const String& stored) {
   return decoded;
 }
 
-void FillStrings(TStrings& strings, const std::vector<String>& lines) {
-  strings.BeginUpdate();
-  strings.Clear();
-  for (const String& line : lines) strings.Add(line);
-  strings.EndUpdate();
-}
-
 }  // namespace
 
 String RegistryStoreFile() { return ConfigFolder() + "/registry.ini"; }
@@ -335,9 +328,9 @@ std::vector<String> TRegistry::ValueNames() {
   return ReadStore([&](const detail::IniDocument& document) { return document.Keys(section); });
 }
 
-void TRegistry::GetKeyNames(TStrings& strings) { FillStrings(strings, KeyNames()); }
+void TRegistry::GetKeyNames(TStrings& strings) { detail::FillStrings(strings, KeyNames()); }
 
-void TRegistry::GetValueNames(TStrings& strings) { FillStrings(strings, ValueNames()); }
+void TRegistry::GetValueNames(TStrings& strings) { detail::FillStrings(strings, ValueNames()); }
 
 // ---- TRegistryIniFile ----
 

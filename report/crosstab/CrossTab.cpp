@@ -367,23 +367,17 @@ int TppCrossTab::ReturnFieldToAvailable(TppDimension* aDimension) {
   return index;
 }
 
-int TppCrossTab::RemoveColumnDef(int aIndex) {
-  TppColumnDef* definition = ColumnDefs(aIndex);
-  if (!definition) return -1;
-  const int index = ReturnFieldToAvailable(definition);
-  delete definition;
+int TppCrossTab::RemoveDimensionDef(TppDimension* aDefinition) {
+  if (!aDefinition) return -1;
+  const int index = ReturnFieldToAvailable(aDefinition);
+  delete aDefinition;
   DoStructureChanged();
   return index;
 }
 
-int TppCrossTab::RemoveRowDef(int aIndex) {
-  TppRowDef* definition = RowDefs(aIndex);
-  if (!definition) return -1;
-  const int index = ReturnFieldToAvailable(definition);
-  delete definition;
-  DoStructureChanged();
-  return index;
-}
+int TppCrossTab::RemoveColumnDef(int aIndex) { return RemoveDimensionDef(ColumnDefs(aIndex)); }
+
+int TppCrossTab::RemoveRowDef(int aIndex) { return RemoveDimensionDef(RowDefs(aIndex)); }
 
 int TppCrossTab::RemoveValueDef(int aIndex) {
   TppValueDef* definition = ValueDefs(aIndex);

@@ -185,6 +185,9 @@ class TppCrossTab : public TppStretchable, public IppCrossTab {
 
  private:
   using List = std::vector<TppRelative*>;
+  // Frees a column or row def and returns its field to the available ones (RemoveColumnDef,
+  // RemoveRowDef): the field's index there, or -1.
+  int RemoveDimensionDef(TppDimension* aDefinition);
   static constexpr Integer CrossTabRecordSize = TppStretchable::StretchableRecordSize + 12;
 
   static int Count(const List& list) { return static_cast<int>(list.size()); }

@@ -75,14 +75,7 @@ void TppDBCalc::SetDBCalcType(TppDBCalcType value) {
   ReportChanged();
 }
 
-void TppDBCalc::SetLookAhead(bool value) {
-  if (IsPrinting()) return;
-  lookAhead_ = value;
-  if (value && !IsReadingOrLoading())
-    if (TppCustomReport* main = GetMainReport()) main->SetPassSetting(psTwoPass);
-  PropertyChanged();
-  ReportChanged();
-}
+void TppDBCalc::SetLookAhead(bool value) { ppSetLookAhead(this, lookAhead_, value); }
 
 bool TppDBCalc::LookAheadActive() { return ppLookAheadActive(GetMainReport(), lookAhead_); }
 

@@ -1,6 +1,7 @@
 #include "report/engine/LookAhead.h"
 
 #include "report/engine/Band.h"
+#include "report/engine/Component.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Group.h"
@@ -134,4 +135,14 @@ Integer ppLookAheadCount(TppCommunicator* aOwnPipeline, TppBand* aBand, TppCusto
     if (const Integer count = ppPipelineTraversalCount(aBand->GetDataPipeline()); count >= 0) return count;
   const Integer count = aReport ? ppPipelineTraversalCount(aReport->DataPipeline()) : -1;
   return count >= 0 ? count : 0;
+}
+
+void ppSetLookAhead(TppComponent* aText, bool& aLookAhead, bool aValue) {
+  if (aText->IsPrinting()) return;
+  aLookAhead = aValue;
+  const bool loading = aText->ComponentState().Contains(csReading) || aText->ComponentState().Contains(csLoading);
+  if (aValue && !loading)
+    if (TppCustomReport* main = aText->GetMainReport()) main->SetPassSetting(psTwoPass);
+  aText->PropertyChanged();
+  aText->ReportChanged();
 }

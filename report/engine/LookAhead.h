@@ -11,6 +11,7 @@
 #include "report/foundation/Communicator.h"
 
 class TppBand;
+class TppComponent;
 class TppCustomReport;
 class TppDrawVariable;
 
@@ -70,3 +71,7 @@ bool ppLookAheadActive(TppCustomReport* aMainReport, bool aLookAhead);
 // The traversal count a text's keys count by: that of its own pipeline, else its detail band's,
 // else its report's; 0 without any.
 Integer ppLookAheadCount(TppCommunicator* aOwnPipeline, TppBand* aBand, TppCustomReport* aReport);
+// Sets the LookAhead of a text (a DB calc or a variable) to aValue, unless the text is printing.
+// Set outside reading and loading, it puts the main report into two passes, which the look-ahead
+// needs.
+void ppSetLookAhead(TppComponent* aText, bool& aLookAhead, bool aValue);

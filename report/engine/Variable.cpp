@@ -470,14 +470,7 @@ void TppVariable::GetDefaultPropList(TStrings* aList) {
 
 // ---- look-ahead ----
 
-void TppVariable::SetLookAhead(bool value) {
-  if (IsPrinting()) return;
-  lookAhead_ = value;
-  if (value && !IsReadingOrLoading())
-    if (TppCustomReport* main = GetMainReport()) main->SetPassSetting(psTwoPass);
-  PropertyChanged();
-  ReportChanged();
-}
+void TppVariable::SetLookAhead(bool value) { ppSetLookAhead(this, lookAhead_, value); }
 
 bool TppVariable::LookAheadActive() { return ppLookAheadActive(GetMainReport(), lookAhead_); }
 

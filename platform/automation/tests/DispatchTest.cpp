@@ -38,6 +38,7 @@ TEST_F(ServerTest, PutsNeedTheNamedValueAndConvertTheirArguments) {
 TEST_F(ServerTest, BadCallsGiveTheirCodesAndTheBadArgument) {
   auto book = AddBook();
   auto sheets = SheetsOf(book.Get());
+  auto books = app->WorkbooksView();
   struct Case {
     const char* what;
     IDispatch* target;
@@ -60,6 +61,8 @@ TEST_F(ServerTest, BadCallsGiveTheirCodesAndTheBadArgument) {
       {"omitted required", sheets.Get(), kDispItem, DISPATCH_PROPERTYGET, {EmptyParam()}, DISP_E_PARAMNOTFOUND, 0},
       {"index past the end", sheets.Get(), kDispItem, DISPATCH_PROPERTYGET, {Variant(4)}, DISP_E_BADINDEX, 99},
       {"unknown name", sheets.Get(), kDispItem, DISPATCH_PROPERTYGET, {"Nope"}, DISP_E_BADINDEX, 99},
+      {"book past the end", books.Get(), kDispItem, DISPATCH_PROPERTYGET, {Variant(2)}, DISP_E_BADINDEX, 99},
+      {"unknown book", books.Get(), kDispItem, DISPATCH_PROPERTYGET, {"Nope"}, DISP_E_BADINDEX, 99},
   };
   for (const Case& c : cases) {
     UINT argErr = 99;

@@ -179,6 +179,10 @@ TEST_F(TableFixture, BookmarksGoBackAndCompareAndCountsAgreeWithTheEngine) {
   EXPECT_EQ(table->CompareBookmarks(third, fourth), -1);
   EXPECT_EQ(table->CompareBookmarks(fourth, third), 1);
   EXPECT_EQ(table->CompareBookmarks(third, third), 0);
+  // An empty bookmark comes after every record's.
+  EXPECT_EQ(table->CompareBookmarks(TBookmark(), third), 1);
+  EXPECT_EQ(table->CompareBookmarks(third, TBookmark()), -1);
+  EXPECT_EQ(table->CompareBookmarks(TBookmark(), TBookmark()), 0);
   EXPECT_TRUE(table->BookmarkValid(fourth));
 
   // The base Locate reads the cursor; a miss keeps the record.
