@@ -14,7 +14,7 @@
 #include "platform/gui/SizeConstraints.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/toolwindows/CheckTreeView.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/dialogs/OutlinePreviewSource.h"
 #include "report/engine/Report.h"
 #include "report/engine/SubReport.h"

@@ -4,7 +4,7 @@
 
 #include "platform/runtime/StartupCount.h"
 #include "report/designer/window/Designer.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/wizards/LabelSets.h"
 #include "report/designer/wizards/LabelTemplateWizard.h"
 #include "report/designer/wizards/ReportWizard.h"
