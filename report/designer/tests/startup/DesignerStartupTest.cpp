@@ -8,7 +8,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Bitmap.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 #include "report/designer/window/DesignerStartup.h"
 #include "report/foundation/RegList.h"
 #include "report/foundation/Forms.h"
