@@ -58,6 +58,7 @@ void InitializeDesignerLibrary() {
     RegisterReportWizards();
     RegisterRTFEditorClasses();
     RegisterShiftDialogClasses();
+    RegisterDesignerToolWindows();
     RegisterToolbarButtonClasses();
     RegisterToolbarClasses();
     RegisterToolbarDesignerClasses();
@@ -71,6 +72,7 @@ void FinalizeDesignerLibrary() {
     UnregisterToolbarDesignerClasses();
     UnregisterToolbarClasses();
     UnregisterToolbarButtonClasses();
+    UnregisterDesignerToolWindows();
     UnregisterShiftDialogClasses();
     UnregisterRTFEditorClasses();
     UnregisterReportWizards();
