@@ -26,7 +26,7 @@
 #include "report/dataaccess/design/DataWizard.h"
 #include "report/dataaccess/design/QueryDesigner.h"
 #include "report/dataaccess/design/QueryWizard.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/wizards/Wizard.h"
 #include "report/engine/ComponentRegistry.h"

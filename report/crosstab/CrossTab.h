@@ -63,8 +63,10 @@ class TppCrossTab : public TppStretchable, public IppCrossTab {
   int RowGrandTotalCount() const override { return Count(rowGrandTotals_); }
   TppGrandTotal* RowGrandTotals(int index) const override;
   // The engine's matrix; null before the first calculation.
-  TppMatrix* Matrix() const { return engine_->Matrix(); }
-  TppCrossTabEngine* Engine() const { return engine_.get(); }
+  TppMatrix* Matrix() const override { return engine_->Matrix(); }
+  TppCrossTabEngine* Engine() const override { return engine_.get(); }
+  String CrossTabName() const override { return UserName(); }
+  TppCustomReport* CrossTabReport() const override { return GetReport(); }
   TppCustomCrossTabRenderer* Renderer() const { return renderer_.get(); }
 
   // ---- child management: definitions go to their lists, with their totals ----
@@ -107,7 +109,7 @@ class TppCrossTab : public TppStretchable, public IppCrossTab {
   void SetModified(bool value) override;
   bool Draw() const { return draw_; }
   void SetDraw(bool value);
-  bool GridLines() const { return gridLines_; }
+  bool GridLines() const override { return gridLines_; }
   void SetGridLines(bool value);
   TppCrossTabPaginationType Pagination() const { return pagination_; }
   void SetPagination(TppCrossTabPaginationType value);
@@ -125,20 +127,20 @@ class TppCrossTab : public TppStretchable, public IppCrossTab {
   void DoGetDimensionName(TppDimension* aDimension, String& aName) override;
   void DoGetDimensionCaption(TppDimension* aDimension, String& aCaption) override;
   void DoGetDimensionValue(TppDimension* aDimension, Variant& aValue, bool& aSkip) override;
-  void DoBeforeCalc();
-  void DoAfterCalc();
-  void DoTraverseRecord(TppDataPipeline* aPipeline, bool& aSkip);
-  void DoCalcDimensionValue(TppDimension* aDimension, Variant& aValue);
-  void DoFormatCell(TppElement* aElement, Integer aColumn, Integer aRow);
+  void DoBeforeCalc() override;
+  void DoAfterCalc() override;
+  void DoTraverseRecord(TppDataPipeline* aPipeline, bool& aSkip) override;
+  void DoCalcDimensionValue(TppDimension* aDimension, Variant& aValue) override;
+  void DoFormatCell(TppElement* aElement, Integer aColumn, Integer aRow) override;
   void DoGetCaptionText(TppElement* aElement, Integer aColumn, Integer aRow, const String& aDisplayFormat,
-                        const Variant& aValue, String& aText);
-  void DoGetTotalCaptionText(TppElement* aElement, Integer aColumn, Integer aRow, String& aText);
+                        const Variant& aValue, String& aText) override;
+  void DoGetTotalCaptionText(TppElement* aElement, Integer aColumn, Integer aRow, String& aText) override;
   void DoGetTotalValueText(TppElement* aElement, Integer aColumn, Integer aRow, const String& aDisplayFormat,
-                           const Variant& aValue, String& aText);
+                           const Variant& aValue, String& aText) override;
   void DoGetValueText(TppElement* aElement, Integer aColumn, Integer aRow, const String& aDisplayFormat,
-                      const Variant& aValue, String& aText);
+                      const Variant& aValue, String& aText) override;
   // Shows the text as the report's status.
-  void ShowStatus(const String& aText);
+  void ShowStatus(const String& aText) override;
   // Parameter lists built for subscribers so far: none while nobody listens.
   Integer EventListsBuilt() const { return eventListsBuilt_; }
 

@@ -10,7 +10,7 @@
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/crosstab/CrossTab.h"
+#include "report/crosstab/CrossTabInterface.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Total.h"
 #include "report/engine/CustomReport.h"
@@ -43,7 +43,7 @@ String StatusFor(Integer aCount) { return ppLoadStrFormat(69, {aCount}); }
 
 }  // namespace
 
-TppCrossTabEngine::TppCrossTabEngine(TppCrossTab* aCrossTab) : crossTab_(aCrossTab), statusText_(StatusFor(1)) {}
+TppCrossTabEngine::TppCrossTabEngine(IppCrossTab* aCrossTab) : crossTab_(aCrossTab), statusText_(StatusFor(1)) {}
 
 TppCrossTabEngine::~TppCrossTabEngine() { Reset(); }
 
@@ -172,7 +172,7 @@ bool TppCrossTabEngine::ValidateFields() {
   for (int i = 0; i < V() && !missing; ++i)
     if (!known(crossTab_->ValueDefs(i)->FieldName())) missing = crossTab_->ValueDefs(i);
   if (missing)
-    Fail(ppLoadStrFormat(73, {crossTab_->UserName(), missing->FieldAlias()}) +
+    Fail(ppLoadStrFormat(73, {crossTab_->CrossTabName(), missing->FieldAlias()}) +
          ppLoadStrFormat(74, {pipeline_->UserName()}));
   // A stored layout may ask for more than a count of a field that holds no numbers (the
   // designer would have made it a count): nothing is calculated rather than something else.
@@ -180,7 +180,7 @@ bool TppCrossTabEngine::ValidateFields() {
     TppValueDef* valueDef = crossTab_->ValueDefs(i);
     const TppDBCalcType calcType = valueDef->CalcType();
     if (calcType == dcCount || ppIsCrossTabNumericType(valueDef->GetFieldDataType())) continue;
-    Fail("CrossTab: " + crossTab_->UserName() + " cannot calculate " + ppLoadStr(1028 + calcType) + " of field '" +
+    Fail("CrossTab: " + crossTab_->CrossTabName() + " cannot calculate " + ppLoadStr(1028 + calcType) + " of field '" +
          valueDef->FieldAlias() + "'.");
   }
   return true;
@@ -188,7 +188,7 @@ bool TppCrossTabEngine::ValidateFields() {
 
 void TppCrossTabEngine::Fail(const String& aMessage) {
   const EPrintError error(aMessage);
-  TppCustomReport* report = crossTab_->GetReport();
+  TppCustomReport* report = crossTab_->CrossTabReport();
   if (report && report->Engine()->Generating()) {
     report->CancelOnError(error);
     // A report whose error handling returns still stops.

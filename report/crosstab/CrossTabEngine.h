@@ -24,13 +24,13 @@
 #include "report/crosstab/Matrix.h"
 #include "report/engine/DataPipeline.h"
 
-class TppCrossTab;
+class IppCrossTab;
 class TppElement;
 
 class TppCrossTabEngine : public TObject {
   KOVAR_CLASS(TppCrossTabEngine, TObject)
 
-  explicit TppCrossTabEngine(TppCrossTab* aCrossTab);
+  explicit TppCrossTabEngine(IppCrossTab* aCrossTab);
   ~TppCrossTabEngine() override;
 
   // The whole calculation: BeforeCalc, the records, the captions, AfterCalc. Without a
@@ -121,7 +121,7 @@ class TppCrossTabEngine : public TObject {
   Integer RowId(const TppAxisNode* aNode, Integer aValueDef) const { return aNode->Id * V() + aValueDef; }
   void SetCaptionText(Integer aColumn, Integer aRow, const String& aText, TppElement* aElement, bool aOwner = true);
 
-  TppCrossTab* crossTab_;
+  IppCrossTab* crossTab_;
   TppDataPipeline* pipeline_ = nullptr;
   bool done_ = true;
   TppDataPipelineState savedState_ = 0;

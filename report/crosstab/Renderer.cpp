@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "platform/runtime/SysUtils.h"
-#include "report/crosstab/CrossTab.h"
+#include "report/crosstab/CrossTabInterface.h"
 
 namespace {
 

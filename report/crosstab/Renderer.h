@@ -10,16 +10,16 @@
 #include "platform/runtime/Strings.h"
 
 class IppDeviceResolution;
-class TppCrossTab;
+class IppCrossTab;
 class TppMatrix;
 class TppPage;
 
 class TppCustomCrossTabRenderer : public TObject {
   KOVAR_CLASS(TppCustomCrossTabRenderer, TObject)
 
-  explicit TppCustomCrossTabRenderer(TppCrossTab* aCrossTab) : crossTab_(aCrossTab) {}
+  explicit TppCustomCrossTabRenderer(IppCrossTab* aCrossTab) : crossTab_(aCrossTab) {}
 
-  TppCrossTab* CrossTab() const { return crossTab_; }
+  IppCrossTab* CrossTab() const { return crossTab_; }
 
   // The first matrix column and row of the part to fit.
   Integer StartColumn = 0;
@@ -45,7 +45,7 @@ class TppCustomCrossTabRenderer : public TObject {
   virtual void DrawPage(TppPage* aPage, Integer aLeft, Integer aTop) = 0;
 
  private:
-  TppCrossTab* crossTab_;
+  IppCrossTab* crossTab_;
 };
 
 // A renderer class with the style name it is registered under and its menu description.
@@ -54,7 +54,7 @@ struct TppCrossTabRendererClass {
   String StyleName;
   String Description;
   // Makes a renderer of the class for the crosstab; the caller owns it.
-  TppCustomCrossTabRenderer* (*Create)(TppCrossTab* aCrossTab) = nullptr;
+  TppCustomCrossTabRenderer* (*Create)(IppCrossTab* aCrossTab) = nullptr;
 };
 
 // The style every new crosstab starts with.

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "report/crosstab/CrossTab.h"
+#include "report/crosstab/CrossTabInterface.h"
 #include "report/crosstab/Total.h"
 #include "report/foundation/DisplayFormat.h"
 #include "report/foundation/DrawCommands.h"
@@ -32,7 +32,7 @@ String TppCrossTabRenderer::GetCellText(Integer aColumn, Integer aRow) {
 String TppCrossTabRenderer::GetValueText(Integer aColumn, Integer aRow) {
   TppMatrix* matrix = CurrentMatrix();
   if (!matrix) return String();
-  TppCrossTab* crossTab = CrossTab();
+  IppCrossTab* crossTab = CrossTab();
   // Read through the matrix, so that an empty place shows without a cell being made for it.
   const bool caption = matrix->IsCaptionCell(aColumn, aRow);
   Variant value;
@@ -55,7 +55,7 @@ String TppCrossTabRenderer::GetTotalCaptionText(Integer aColumn, Integer aRow) {
   if (!matrix) return String();
   auto* label = dynamic_cast<TppTotalLabel*>(matrix->Cells(aColumn, aRow));
   if (!label) return GetValueText(aColumn, aRow);
-  TppCrossTab* crossTab = CrossTab();
+  IppCrossTab* crossTab = CrossTab();
   TppElement* element = crossTab->Engine()->ElementByIndex(label->ElementIndex());
   const auto* captionDef = dynamic_cast<TppTotalCaptionDef*>(element);
   const bool grandTotal = captionDef && dynamic_cast<TppGrandTotal*>(captionDef->Parent());
@@ -132,7 +132,7 @@ struct TppCrossTabRenderer::LineLists {
   }
 };
 
-TppCrossTabRenderer::TppCrossTabRenderer(TppCrossTab* aCrossTab) : TppCustomCrossTabRenderer(aCrossTab) {
+TppCrossTabRenderer::TppCrossTabRenderer(IppCrossTab* aCrossTab) : TppCustomCrossTabRenderer(aCrossTab) {
   StatusText = ppLoadStr(76);
 }
 

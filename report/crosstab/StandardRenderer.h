@@ -22,10 +22,10 @@ class TppMatrixAxis;
 class TppCrossTabRenderer : public TppCustomCrossTabRenderer {
   KOVAR_CLASS(TppCrossTabRenderer, TppCustomCrossTabRenderer)
 
-  explicit TppCrossTabRenderer(TppCrossTab* aCrossTab);
+  explicit TppCrossTabRenderer(IppCrossTab* aCrossTab);
   ~TppCrossTabRenderer() override;
 
-  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TppCrossTabRenderer(aCrossTab); }
+  static TppCustomCrossTabRenderer* Make(IppCrossTab* aCrossTab) { return new TppCrossTabRenderer(aCrossTab); }
 
   // Measures the matrix first when LayoutPending; rows and columns are taken while their
   // running total stays within the space. The result is the height of the rows taken.
@@ -102,9 +102,9 @@ class TppCrossTabRenderer : public TppCustomCrossTabRenderer {
 class TppCTRendererRepeatCaptions : public TppCrossTabRenderer {
   KOVAR_CLASS(TppCTRendererRepeatCaptions, TppCrossTabRenderer)
 
-  explicit TppCTRendererRepeatCaptions(TppCrossTab* aCrossTab) : TppCrossTabRenderer(aCrossTab) {}
+  explicit TppCTRendererRepeatCaptions(IppCrossTab* aCrossTab) : TppCrossTabRenderer(aCrossTab) {}
 
-  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TppCTRendererRepeatCaptions(aCrossTab); }
+  static TppCustomCrossTabRenderer* Make(IppCrossTab* aCrossTab) { return new TppCTRendererRepeatCaptions(aCrossTab); }
 
   // The repeated captions' space is reserved first, when the part's first row (column) fits
   // beside them; the result includes it.

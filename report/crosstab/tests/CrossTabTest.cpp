@@ -144,7 +144,7 @@ namespace {
 class TFixedCellRenderer : public TppCustomCrossTabRenderer {
   KOVAR_CLASS(TFixedCellRenderer, TppCustomCrossTabRenderer)
 
-  explicit TFixedCellRenderer(TppCrossTab* aCrossTab) : TppCustomCrossTabRenderer(aCrossTab) {}
+  explicit TFixedCellRenderer(IppCrossTab* aCrossTab) : TppCustomCrossTabRenderer(aCrossTab) {}
 
   Integer FitPage(TppMatrix* aMatrix, Integer aAvailableHeight, Integer aAvailableWidth, IppDeviceResolution*) override {
     const Integer columns = std::max<Integer>(aAvailableWidth / 10000, 0);
@@ -164,7 +164,7 @@ class TFixedCellRenderer : public TppCustomCrossTabRenderer {
     aPage->AddDrawCommand(text);
   }
 
-  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TFixedCellRenderer(aCrossTab); }
+  static TppCustomCrossTabRenderer* Make(IppCrossTab* aCrossTab) { return new TFixedCellRenderer(aCrossTab); }
 };
 
 struct RendererRegistration {
@@ -261,13 +261,13 @@ namespace {
 class TWideCellRenderer : public TFixedCellRenderer {
   KOVAR_CLASS(TWideCellRenderer, TFixedCellRenderer)
 
-  explicit TWideCellRenderer(TppCrossTab* aCrossTab) : TFixedCellRenderer(aCrossTab) {}
+  explicit TWideCellRenderer(IppCrossTab* aCrossTab) : TFixedCellRenderer(aCrossTab) {}
 
   Integer FitPage(TppMatrix* aMatrix, Integer aAvailableHeight, Integer aAvailableWidth,
                   IppDeviceResolution* aPrinter) override {
     return TFixedCellRenderer::FitPage(aMatrix, aAvailableHeight, aAvailableWidth / 2, aPrinter);
   }
-  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TWideCellRenderer(aCrossTab); }
+  static TppCustomCrossTabRenderer* Make(IppCrossTab* aCrossTab) { return new TWideCellRenderer(aCrossTab); }
 };
 
 }  // namespace

@@ -31,25 +31,25 @@ namespace {
 class TMeasuredRenderer : public TppCrossTabRenderer {
   KOVAR_CLASS(TMeasuredRenderer, TppCrossTabRenderer)
 
-  explicit TMeasuredRenderer(TppCrossTab* aCrossTab) : TppCrossTabRenderer(aCrossTab) {}
+  explicit TMeasuredRenderer(IppCrossTab* aCrossTab) : TppCrossTabRenderer(aCrossTab) {}
 
   TSize MeasureText(const String& aText, TFont*) override {
     const auto length = static_cast<Integer>(aText.empty() ? 1 : aText.size());
     return TSize{length * 1000 + 824, 1824};
   }
-  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TMeasuredRenderer(aCrossTab); }
+  static TppCustomCrossTabRenderer* Make(IppCrossTab* aCrossTab) { return new TMeasuredRenderer(aCrossTab); }
 };
 
 class TMeasuredRepeatRenderer : public TppCTRendererRepeatCaptions {
   KOVAR_CLASS(TMeasuredRepeatRenderer, TppCTRendererRepeatCaptions)
 
-  explicit TMeasuredRepeatRenderer(TppCrossTab* aCrossTab) : TppCTRendererRepeatCaptions(aCrossTab) {}
+  explicit TMeasuredRepeatRenderer(IppCrossTab* aCrossTab) : TppCTRendererRepeatCaptions(aCrossTab) {}
 
   TSize MeasureText(const String& aText, TFont*) override {
     const auto length = static_cast<Integer>(aText.empty() ? 1 : aText.size());
     return TSize{length * 1000 + 824, 1824};
   }
-  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TMeasuredRepeatRenderer(aCrossTab); }
+  static TppCustomCrossTabRenderer* Make(IppCrossTab* aCrossTab) { return new TMeasuredRepeatRenderer(aCrossTab); }
 };
 
 // The draw commands of one kind on a page, in page order, without the page header.
@@ -466,7 +466,7 @@ namespace {
 class TStatusRenderer : public TppCrossTabRenderer {
   KOVAR_CLASS(TStatusRenderer, TppCrossTabRenderer)
 
-  explicit TStatusRenderer(TppCrossTab* aCrossTab) : TppCrossTabRenderer(aCrossTab) {}
+  explicit TStatusRenderer(IppCrossTab* aCrossTab) : TppCrossTabRenderer(aCrossTab) {}
 
   TSize MeasureText(const String& aText, TFont*) override {
     return TSize{static_cast<Integer>(aText.empty() ? 1 : aText.size()) * 1000 + 824, 1824};
@@ -475,7 +475,7 @@ class TStatusRenderer : public TppCrossTabRenderer {
     Texts.push_back(aText);
     TppCrossTabRenderer::SetStatusText(aText);
   }
-  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TStatusRenderer(aCrossTab); }
+  static TppCustomCrossTabRenderer* Make(IppCrossTab* aCrossTab) { return new TStatusRenderer(aCrossTab); }
 
   std::vector<String> Texts;
 };
@@ -555,7 +555,7 @@ namespace {
 class TPrinterMeasuredRenderer : public TppCrossTabRenderer {
   KOVAR_CLASS(TPrinterMeasuredRenderer, TppCrossTabRenderer)
 
-  explicit TPrinterMeasuredRenderer(TppCrossTab* aCrossTab) : TppCrossTabRenderer(aCrossTab) {}
+  explicit TPrinterMeasuredRenderer(IppCrossTab* aCrossTab) : TppCrossTabRenderer(aCrossTab) {}
   void UsePrinter(IppDeviceResolution* aPrinter) { printer_ = aPrinter; }
 };
 
@@ -629,14 +629,14 @@ namespace {
 class TSizedRenderer : public TppCrossTabRenderer {
   KOVAR_CLASS(TSizedRenderer, TppCrossTabRenderer)
 
-  explicit TSizedRenderer(TppCrossTab* aCrossTab) : TppCrossTabRenderer(aCrossTab) {}
+  explicit TSizedRenderer(IppCrossTab* aCrossTab) : TppCrossTabRenderer(aCrossTab) {}
 
   TSize MeasureText(const String& aText, TFont* aFont) override {
     const Integer size = aFont ? aFont->Size() : 10;
     const auto length = static_cast<Integer>(aText.empty() ? 1 : aText.size());
     return TSize{length * size * 100 + 824, size * 100 + 824};
   }
-  static TppCustomCrossTabRenderer* Make(TppCrossTab* aCrossTab) { return new TSizedRenderer(aCrossTab); }
+  static TppCustomCrossTabRenderer* Make(IppCrossTab* aCrossTab) { return new TSizedRenderer(aCrossTab); }
 };
 
 class SizedRendererPages : public StandardRendererPages {

@@ -71,6 +71,22 @@ class TppTestCrossTab : public TppRelative, public IppCrossTab {
   void DoGetDimensionValue(TppDimension* d, Variant& value, bool& skip) override {
     if (OnGetDimensionValue) OnGetDimensionValue(d, value, skip);
   }
+  // What only the calculation and the renderers ask: the definitions never do.
+  String CrossTabName() const override { return "TestCrossTab"; }
+  TppCustomReport* CrossTabReport() const override { return nullptr; }
+  TppCrossTabEngine* Engine() const override { return nullptr; }
+  TppMatrix* Matrix() const override { return nullptr; }
+  bool GridLines() const override { return false; }
+  void ShowStatus(const String&) override {}
+  void DoBeforeCalc() override {}
+  void DoAfterCalc() override {}
+  void DoTraverseRecord(TppDataPipeline*, bool&) override {}
+  void DoCalcDimensionValue(TppDimension*, Variant&) override {}
+  void DoFormatCell(TppElement*, Integer, Integer) override {}
+  void DoGetCaptionText(TppElement*, Integer, Integer, const String&, const Variant&, String&) override {}
+  void DoGetTotalCaptionText(TppElement*, Integer, Integer, String&) override {}
+  void DoGetTotalValueText(TppElement*, Integer, Integer, const String&, const Variant&, String&) override {}
+  void DoGetValueText(TppElement*, Integer, Integer, const String&, const Variant&, String&) override {}
 
   void AddChild(TppRelative* aChild) override {
     if (auto* list = ListOf(aChild)) list->push_back(aChild);

@@ -26,7 +26,7 @@
 
 #include "report/dataaccess/DataAccessTypes.h"
 #include "report/dataaccess/design/DataViewWindowList.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 #include "report/foundation/ReportTypes.h"
 
 class TMainMenu;

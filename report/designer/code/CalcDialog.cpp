@@ -2,7 +2,7 @@
 
 #include "platform/gui/Screen.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/code/ToolBox.h"
 #include "report/designer/code/ToolTexts.h"

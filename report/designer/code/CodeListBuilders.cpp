@@ -5,7 +5,7 @@
 #include "platform/runtime/StringList.h"
 #include "report/designer/pictures/ClassImages.h"
 #include "report/designer/code/CodeExplorerViews.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 #include "report/engine/Component.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/foundation/ScriptParams.h"

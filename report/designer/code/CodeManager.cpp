@@ -12,7 +12,7 @@
 #include "report/designer/code/CodeEditor.h"
 #include "report/designer/code/CodeExplorer.h"
 #include "report/designer/code/CodeManagerMenus.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/engine/ChildReport.h"
 #include "report/engine/Report.h"

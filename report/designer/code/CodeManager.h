@@ -27,7 +27,7 @@
 #include "platform/gui/ListView.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/ScrollBox.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 
 class TListItem;
 class TPageControl;

@@ -1,7 +1,7 @@
 // The code toolbox put into the Calc page's toolbox panel.
 #include <memory>
 
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 
 #include "platform/gui/Panel.h"
 #include "report/designer/code/CodeManager.h"

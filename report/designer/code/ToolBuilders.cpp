@@ -6,7 +6,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/code/CodeExplorerViews.h"
 #include "report/designer/code/CodeListBuilders.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 #include "report/designer/toolwindows/ReportListView.h"
 #include "report/designer/toolwindows/ReportTreeView.h"
 #include "report/designer/code/ToolTexts.h"

@@ -3,7 +3,7 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Label.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 
 #ifndef KOVAR_VERSION

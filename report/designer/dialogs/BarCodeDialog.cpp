@@ -8,7 +8,7 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Label.h"
 #include "platform/runtime/FloatFormat.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ReportFont.h"
 #include "report/foundation/ReportPrinter.h"

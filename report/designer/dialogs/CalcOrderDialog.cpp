@@ -10,7 +10,7 @@
 #include "platform/gui/ListView.h"
 #include "platform/gui/Panel.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/toolwindows/ListBuilders.h"
 #include "report/designer/toolwindows/ReportExplorer.h"
 #include "report/designer/toolwindows/TreeBuilders.h"

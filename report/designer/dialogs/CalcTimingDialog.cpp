@@ -7,7 +7,7 @@
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Label.h"
 #include "report/designer/dialogs/ChoiceDialogLayout.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/engine/Band.h"
 #include "report/engine/BandedReport.h"
 #include "report/foundation/ReportTypes.h"

@@ -6,7 +6,7 @@
 #include "platform/gui/Label.h"
 #include "report/designer/dialogs/DBTextDialog.h"
 #include "report/designer/dialogs/ChoiceDialogLayout.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/ListBox.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/engine/DataPipeline.h"
 #include "report/engine/DataPipelineList.h"
 #include "report/foundation/PlacedControl.h"

@@ -3,7 +3,7 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/Label.h"
 #include "report/designer/dialogs/ChoiceDialogLayout.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/foundation/ResourceManager.h"
 
 TppDrillDownDialog::TppDrillDownDialog(TComponent* aOwner) : TppCustomDrillDownDialog(aOwner) {

@@ -6,7 +6,7 @@
 #include "platform/gui/Label.h"
 #include "platform/gui/ListBox.h"
 #include "platform/gui/Shapes.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
 

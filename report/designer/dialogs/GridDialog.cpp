@@ -6,7 +6,7 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Label.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/foundation/MessageDialog.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"

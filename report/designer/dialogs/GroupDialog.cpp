@@ -13,7 +13,7 @@
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/MathUtils.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/Group.h"

@@ -4,7 +4,7 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/FileDialogs.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ResourceManager.h"
 

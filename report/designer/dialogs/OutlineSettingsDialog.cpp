@@ -14,7 +14,7 @@
 #include "platform/gui/SizeConstraints.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/toolwindows/CheckTreeView.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/dialogs/OutlinePreviewSource.h"
 #include "report/engine/Report.h"
 #include "report/engine/SubReport.h"
@@ -30,8 +30,8 @@
 namespace {
 
 const char* const kLayoutSection = "OutlineSettingsDialog";
-constexpr Integer kDesignWidth = 500;
-constexpr Integer kDesignHeight = 300;
+constexpr Integer kOutlineDialogWidth = 500;
+constexpr Integer kOutlineDialogHeight = 300;
 constexpr Integer kDefaultPreviewWidth = 233;
 constexpr Integer kDefaultPageLimit = 5;
 constexpr Integer kPanelMinWidth = 233;
@@ -54,8 +54,8 @@ TPanel* NewPanel(TWinControl* aParent, TComponent* aOwner, const char* aName, TA
 
 TppOutlineSettingsDialog::TppOutlineSettingsDialog(TComponent* aOwner) : TppCustomOutlineSettingsDialog(aOwner) {
   SetColor(clBtnFace);
-  SetClientWidth(kDesignWidth);
-  SetClientHeight(kDesignHeight);
+  SetClientWidth(kOutlineDialogWidth);
+  SetClientHeight(kOutlineDialogHeight);
   pnlCloseButtons = NewPanel(this, this, "pnlCloseButtons", alBottom, 36);
   btnOK = ppPlaceControl<TButton>(pnlCloseButtons, this, 91, 6, 75, 25);
   btnOK->SetDefault(true);
@@ -234,8 +234,8 @@ void TppOutlineSettingsDialog::LoadLayout() {
   SetBorderStyle(bsSizeable);
   SetPosition(poDesigned);
   Integer left = 0, top = 0;
-  SetWidth(ScaleToScreen(kDesignWidth) + Width() - ClientWidth());
-  SetHeight(ScaleToScreen(kDesignHeight) + Height() - ClientHeight());
+  SetWidth(ScaleToScreen(kOutlineDialogWidth) + Width() - ClientWidth());
+  SetHeight(ScaleToScreen(kOutlineDialogHeight) + Height() - ClientHeight());
   GetCenteredPosition(left, top);
   Integer width = Width(), height = Height(), previewWidth = kDefaultPreviewWidth, pageLimit = kDefaultPageLimit;
   bool entireReport = false;

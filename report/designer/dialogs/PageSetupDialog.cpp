@@ -16,7 +16,7 @@
 #include "platform/gui/Shapes.h"
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/dialogs/PageImage.h"
 #include "report/designer/dialogs/PositionDialog.h"
 #include "report/engine/BandClasses.h"

@@ -15,7 +15,7 @@
 #include "platform/gui/Screen.h"
 #include "platform/runtime/MathUtils.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/engine/Band.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/Text.h"

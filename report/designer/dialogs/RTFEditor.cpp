@@ -31,7 +31,7 @@
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/docks/FontComboBox.h"
 #include "report/designer/pictures/RTFEditorGlyphs.h"
 #include "report/engine/CustomReport.h"

@@ -9,7 +9,7 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/Screen.h"
 #include "platform/runtime/Exceptions.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/docks/ToolWindow97.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/gui/Screen.h"
 #include "platform/gui/Application.h"
 #include "platform/runtime/Streams.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/docks/Toolbar97.h"
 #include "report/foundation/ReportUtils.h"
 

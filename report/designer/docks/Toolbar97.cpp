@@ -5,7 +5,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Colors.h"
 #include "platform/runtime/Exceptions.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 
 namespace {
 

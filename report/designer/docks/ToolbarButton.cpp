@@ -4,7 +4,7 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Screen.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/docks/DropDownPanel.h"
 #include "report/designer/docks/Toolbar.h"
 

@@ -8,8 +8,6 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/Menus.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/designer/toolwindows/DataTreeWindow.h"
-#include "report/designer/toolwindows/ReportTreeWindow.h"
 #include "report/designer/docks/DesignerToolbars.h"
 #include "report/designer/docks/Dock97.h"
 #include "report/designer/docks/FontComboBox.h"
@@ -17,6 +15,7 @@
 #include "report/designer/docks/PaletteButtons.h"
 #include "report/designer/docks/Palettes.h"
 #include "report/designer/docks/ToolWindow.h"
+#include "report/designer/docks/ToolWindowRegistry.h"
 #include "report/designer/docks/Toolbar97.h"
 #include "report/designer/docks/ToolbarButton.h"
 #include "report/engine/ComponentRegistry.h"
@@ -300,19 +299,16 @@ void TppToolbarManager::ApplyComponentClasses() {
 
 void TppToolbarManager::CreateFixedBars() {
   using toolbar_manager::DockBar;
-  TppToolWindow* outline = new TppReportTreeWindow(designer_);
-  TppToolWindow* dataTree = new TppDataTreeWindow(designer_);
-  for (TppToolWindow* window : {outline, dataTree}) {
+  for (const TppToolWindowKind& kind : ppToolWindowKinds()) {
+    TppToolWindow* window = kind.Create(designer_);
     window->SetVisible(false);
     window->SetDockRow(2);
     window->SetDockPos(0);
     toolWindows_.push_back(window);
+    // Saved places are kept under the bars' names.
+    window->SetName(kind.Name);
+    RegisterBar(kind.Name, window);
   }
-  // Saved places are kept under the bars' names.
-  outline->SetName("ReportOutline");
-  dataTree->SetName("DataTree");
-  RegisterBar("ReportOutline", outline);
-  RegisterBar("DataTree", dataTree);
 
   auto* standard = new TppStandardToolbar(designer_);
   auto* format = ppNewFormatToolbar<TppFormatToolbar>(designer_);

@@ -7,7 +7,7 @@
 
 #include "platform/gui/Bitmap.h"
 #include "report/designer/pictures/BmpBytes.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 
 namespace {
 

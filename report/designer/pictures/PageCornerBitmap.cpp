@@ -3,7 +3,7 @@
 // the sample rows are drawn to suggest the layout.
 #include "report/designer/pictures/PageCornerBitmap.h"
 
-#include "report/designer/wizards/ReportStyle.h"
+#include "report/designer/pictures/SerifFont.h"
 
 namespace {
 

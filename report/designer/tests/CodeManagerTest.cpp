@@ -30,7 +30,7 @@
 #include "report/designer/code/CodeExplorer.h"
 #include "report/designer/code/CodeManagerMenus.h"
 #include "report/designer/tests/ShownDesignerWindow.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/tests/EventHandlers.h"
 #include "report/engine/Band.h"

@@ -20,7 +20,7 @@
 #include "platform/gui/ScrollBox.h"
 #include "report/designer/window/DesignPages.h"
 #include "report/designer/docks/Dock97.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 #include "report/designer/toolwindows/DataTreeWindow.h"
 #include "report/designer/window/DocHistory.h"
 #include "report/designer/toolwindows/ReportTreeWindow.h"

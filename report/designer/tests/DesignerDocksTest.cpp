@@ -18,7 +18,7 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/tests/HostDesignWindow.h"
 #include "report/designer/window/DesignerClipboard.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 #include "report/designer/docks/DesignerToolbars.h"
 #include "report/designer/docks/Dock97.h"
 #include "report/designer/window/DesignerWindow.h"

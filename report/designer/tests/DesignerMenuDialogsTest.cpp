@@ -20,7 +20,7 @@
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/tests/ShownDesignerWindow.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/dialogs/OutlineSettingsDialog.h"
 #include "report/designer/window/Workspace.h"

@@ -9,7 +9,7 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/TreeView.h"
 #include "platform/runtime/Streams.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 #include "report/designer/window/DesignPages.h"
 #include "report/designer/dialogs/GroupDialog.h"
 #include "report/designer/toolwindows/ReportTreeView.h"

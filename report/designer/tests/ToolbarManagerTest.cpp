@@ -26,6 +26,8 @@
 #include "report/designer/docks/PaletteButtons.h"
 #include "report/designer/toolwindows/ReportTreeWindow.h"
 #include "report/designer/docks/ToolbarButton.h"
+#include "report/designer/docks/ToolWindow.h"
+#include "report/designer/docks/ToolWindowRegistry.h"
 #include "report/designer/docks/ToolbarManager.h"
 #include "report/designer/tests/DockFormTest.h"
 #include "report/engine/ComponentRegistry.h"
@@ -185,6 +187,30 @@ TEST_F(ToolbarManagerTest, MakesTheFixedBarsAndTheComponentBars) {
   }
 }
 
+// A tool window another part registers, as the tool windows' part registers its own: the
+// manager makes it after theirs, hidden, under its name, with nothing of it in the docks' code.
+TEST_F(ToolbarManagerTest, MakesTheToolWindowsRegisteredWithIt) {
+  struct TRegistration {
+    TRegistration() {
+      ppRegisterToolWindow({"OwnToolWindow", [](TComponent* aOwner) { return new TppToolWindow(aOwner); }});
+    }
+    ~TRegistration() { ppUnregisterToolWindow("OwnToolWindow"); }
+  } registration;
+  MakeBench();
+  TppCustomToolWindow97* own = manager_->FindBar("OwnToolWindow");
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->Name(), "OwnToolWindow");
+  EXPECT_EQ(own->Owner(), form_.get());
+  EXPECT_FALSE(own->Visible());
+  ASSERT_EQ(manager_->ToolWindows().size(), 3u);
+  EXPECT_EQ(manager_->ToolWindows().back(), own);
+  // The fixed bars follow the component bars, the tool windows first in registration order.
+  const std::vector<String> names = manager_->BarNames();
+  const auto first = std::find(names.begin(), names.end(), "ReportOutline");
+  ASSERT_GE(names.end() - first, 4);
+  EXPECT_EQ(std::vector<String>(first, first + 4),
+            (std::vector<String>{"ReportOutline", "DataTree", "OwnToolWindow", "Standard"}));
+}
 TEST_F(ToolbarManagerTest, TheBarMenuListsEveryBarAndToggles) {
   MakeBench();
   ShowForm();

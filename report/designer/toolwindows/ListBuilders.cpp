@@ -4,7 +4,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/components/TypInfo.h"
 #include "report/designer/pictures/ClassImages.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 #include "report/designer/toolwindows/ReportListView.h"
 #include "report/engine/Band.h"
 #include "report/engine/Component.h"

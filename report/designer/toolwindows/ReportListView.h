@@ -8,7 +8,7 @@
 
 #include "platform/gui/ListView.h"
 #include "platform/gui/Shapes.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 #include "report/designer/toolwindows/ReportTreeView.h"
 #include "report/foundation/Glyphs.h"
 

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "platform/gui/TreeView.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 
 class TppClassImageList;
 class TppTreeBuilder;

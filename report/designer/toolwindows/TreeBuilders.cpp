@@ -3,7 +3,7 @@
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/pictures/ClassImages.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 #include "report/designer/toolwindows/ReportTreeView.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/ChildReport.h"

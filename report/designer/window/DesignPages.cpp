@@ -4,7 +4,7 @@
 
 #include "platform/gui/PageControl.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 
 TppDesignPages::TppDesignPages(TppComponentDesigner* aDesigner, TPageControl* aPageControl)
     : designer_(aDesigner), pageControl_(aPageControl) {}

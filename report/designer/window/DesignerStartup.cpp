@@ -4,7 +4,7 @@
 
 #include "platform/runtime/StartupCount.h"
 #include "report/designer/window/Designer.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/wizards/LabelSets.h"
 #include "report/designer/wizards/LabelTemplateWizard.h"
 #include "report/designer/wizards/ReportWizard.h"
@@ -58,6 +58,7 @@ void InitializeDesignerLibrary() {
     RegisterReportWizards();
     RegisterRTFEditorClasses();
     RegisterShiftDialogClasses();
+    RegisterDesignerToolWindows();
     RegisterToolbarButtonClasses();
     RegisterToolbarClasses();
     RegisterToolbarDesignerClasses();
@@ -71,6 +72,7 @@ void FinalizeDesignerLibrary() {
     UnregisterToolbarDesignerClasses();
     UnregisterToolbarClasses();
     UnregisterToolbarButtonClasses();
+    UnregisterDesignerToolWindows();
     UnregisterShiftDialogClasses();
     UnregisterRTFEditorClasses();
     UnregisterReportWizards();

@@ -17,7 +17,7 @@
 #include "platform/gui/StatusBar.h"
 #include "report/designer/window/DesignGeometry.h"
 #include "report/designer/window/DesignPages.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 #include "report/designer/window/DesignerToolbarLink.h"
 #include "report/designer/wizards/Wizard.h"
 

@@ -1,7 +1,7 @@
 // The designer window's share of the library's start-up: the designer's language module
 // ("rwIDE") and the window's class, both taken back at the last finalization.
 #include "platform/components/ClassRegistry.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/foundation/ResourceManager.h"
 

@@ -17,14 +17,6 @@
 
 namespace {
 
-template <class T>
-T* Place(TWinControl* aParent, TComponent* aOwner, Integer l, Integer t, Integer w, Integer h, const String& aCaption = {}) {
-  T* control = ppPlaceControl<T>(aParent, aOwner, l, t, w, h);
-  if constexpr (requires { control->SetCaption(aCaption); })
-    if (!aCaption.empty()) control->SetCaption(aCaption);
-  return control;
-}
-
 // Seven significant digits, the user's decimal separator: a value shown, never read back.
 String General(Single aValue) { return FloatToStrF(aValue, ffGeneral, 7, 0); }
 
@@ -122,36 +114,36 @@ TppLabelTemplateWizardDialog::TppLabelTemplateWizardDialog(TComponent* AOwner) :
   previewShape_->SetmmWidth(13229);
   previewShape_->SetmmHeight(13229);
 
-  nbkPages = Place<TNotebook>(this, this, 0, 0, 560, 356);
+  nbkPages = ppPlaceControl<TNotebook>(this, this, 0, 0, 560, 356);
   nbkPages->Pages()->Add("Label Selection");
   TWinControl* page = nbkPages->PageControls(0);
-  gbxPrinter = Place<TGroupBox>(page, this, 8, 4, 240, 100, "Printer information");
-  rbDotMatrix = Place<TRadioButton>(gbxPrinter, this, 10, 18, 110, 17, "Dot Matrix");
+  gbxPrinter = ppPlaceControl<TGroupBox>(page, this, 8, 4, 240, 100, "Printer information");
+  rbDotMatrix = ppPlaceControl<TRadioButton>(gbxPrinter, this, 10, 18, 110, 17, "Dot Matrix");
   rbDotMatrix->SetTag(1);
-  rbLaser = Place<TRadioButton>(gbxPrinter, this, 120, 18, 115, 17, "Laser and ink jet");
+  rbLaser = ppPlaceControl<TRadioButton>(gbxPrinter, this, 120, 18, 115, 17, "Laser and ink jet");
   rbLaser->SetTag(0);
   rbLaser->SetChecked(true);
-  lblPaperTray = Place<TLabel>(gbxPrinter, this, 10, 44, 100, 13, "Paper Tray");
-  cbxPaperTrays = Place<TComboBox>(gbxPrinter, this, 10, 62, 220, 21);
+  lblPaperTray = ppPlaceControl<TLabel>(gbxPrinter, this, 10, 44, 100, 13, "Paper Tray");
+  cbxPaperTrays = ppPlaceControl<TComboBox>(gbxPrinter, this, 10, 62, 220, 21);
   cbxPaperTrays->SetStyle(csDropDownList);
-  lblProducts = Place<TLabel>(page, this, 8, 110, 100, 13, "Products");
-  cbxLabelProducts = Place<TComboBox>(page, this, 8, 126, 240, 21);
+  lblProducts = ppPlaceControl<TLabel>(page, this, 8, 110, 100, 13, "Products");
+  cbxLabelProducts = ppPlaceControl<TComboBox>(page, this, 8, 126, 240, 21);
   cbxLabelProducts->SetStyle(csDropDownList);
-  lbxLabels = Place<TListBox>(page, this, 8, 152, 240, 110);
-  gbxLabelInfo = Place<TGroupBox>(page, this, 8, 266, 240, 84, "Label information");
-  lblType = Place<TLabel>(gbxLabelInfo, this, 10, 16, 70, 13, "Type");
-  lblHeight = Place<TLabel>(gbxLabelInfo, this, 10, 32, 70, 13, "Height");
-  lblWidth = Place<TLabel>(gbxLabelInfo, this, 10, 48, 70, 13, "Width");
-  lblPaperSize = Place<TLabel>(gbxLabelInfo, this, 10, 64, 70, 13, "Paper Size");
-  lblTypeValue = Place<TLabel>(gbxLabelInfo, this, 84, 16, 150, 13);
-  lblHeightValue = Place<TLabel>(gbxLabelInfo, this, 84, 32, 150, 13);
-  lblWidthValue = Place<TLabel>(gbxLabelInfo, this, 84, 48, 150, 13);
-  lblPaperSizeValue = Place<TLabel>(gbxLabelInfo, this, 84, 64, 150, 13);
-  Viewer = Place<TppViewer>(page, this, 256, 4, 296, 346);
+  lbxLabels = ppPlaceControl<TListBox>(page, this, 8, 152, 240, 110);
+  gbxLabelInfo = ppPlaceControl<TGroupBox>(page, this, 8, 266, 240, 84, "Label information");
+  lblType = ppPlaceControl<TLabel>(gbxLabelInfo, this, 10, 16, 70, 13, "Type");
+  lblHeight = ppPlaceControl<TLabel>(gbxLabelInfo, this, 10, 32, 70, 13, "Height");
+  lblWidth = ppPlaceControl<TLabel>(gbxLabelInfo, this, 10, 48, 70, 13, "Width");
+  lblPaperSize = ppPlaceControl<TLabel>(gbxLabelInfo, this, 10, 64, 70, 13, "Paper Size");
+  lblTypeValue = ppPlaceControl<TLabel>(gbxLabelInfo, this, 84, 16, 150, 13);
+  lblHeightValue = ppPlaceControl<TLabel>(gbxLabelInfo, this, 84, 32, 150, 13);
+  lblWidthValue = ppPlaceControl<TLabel>(gbxLabelInfo, this, 84, 48, 150, 13);
+  lblPaperSizeValue = ppPlaceControl<TLabel>(gbxLabelInfo, this, 84, 64, 150, 13);
+  Viewer = ppPlaceControl<TppViewer>(page, this, 256, 4, 296, 346);
   Viewer->SetZoomSetting(zsWholePage);
   Viewer->SetReport(previewReport_);
-  btnOK = Place<TButton>(this, this, 392, 366, 75, 25, "OK");
-  btnCancel = Place<TButton>(this, this, 476, 366, 75, 25, "Cancel");
+  btnOK = ppPlaceControl<TButton>(this, this, 392, 366, 75, 25, "OK");
+  btnCancel = ppPlaceControl<TButton>(this, this, 476, 366, 75, 25, "Cancel");
   btnCancel->SetModalResult(mrCancel);
 
   rbDotMatrix->OnClick = TNotifyEvent(this, &TppLabelTemplateWizardDialog::rbPrinterTypeClick);

@@ -8,7 +8,7 @@
 #include "platform/gui/ImgList.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/PageControl.h"
-#include "report/designer/window/DesignerRegistrations.h"
+#include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/wizards/Wizard.h"
 #include "report/designer/pictures/WizardGlyphs.h"
 #include "report/engine/CustomReport.h"

@@ -8,8 +8,6 @@
 #include "report/engine/ChildReport.h"
 #include "report/engine/CustomReport.h"
 
-const char* const ppSerifFontName = "Times New Roman";
-
 namespace {
 
 const char* const kArial = "ARIAL";

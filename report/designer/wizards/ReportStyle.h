@@ -8,12 +8,10 @@
 
 #include "platform/components/Component.h"
 #include "platform/gui/GraphicsObjects.h"
+#include "report/designer/pictures/SerifFont.h"
 
 class TppBand;
 class TppCustomReport;
-
-// The serif face the styles and their pictures use.
-extern const char* const ppSerifFontName;
 
 enum TppReportStyleType : Byte { rsBold, rsCasual, rsCompact, rsCorporate, rsFormal, rsSoftGray };
 

@@ -9,18 +9,10 @@
 
 namespace {
 
-template <class T>
-T* Place(TWinControl* aParent, TComponent* aOwner, Integer l, Integer t, Integer w, Integer h, const String& aCaption = {}) {
-  T* control = ppPlaceControl<T>(aParent, aOwner, l, t, w, h);
-  if constexpr (requires { control->SetCaption(aCaption); })
-    if (!aCaption.empty()) control->SetCaption(aCaption);
-  return control;
-}
-
 // A 25 x 25 button with a small black arrow on olive, the glyph's transparent colour (the
 // button takes its bottom-left pixel as that).
 TBitBtn* ArrowButton(TWinControl* aParent, TComponent* aOwner, Integer l, Integer t, bool aUp) {
-  auto* button = Place<TBitBtn>(aParent, aOwner, l, t, 25, 25);
+  auto* button = ppPlaceControl<TBitBtn>(aParent, aOwner, l, t, 25, 25);
   TBitmap glyph;
   glyph.SetSize(ppWizardArrowWidth, ppWizardArrowHeight);
   TCanvas* canvas = glyph.Canvas();
@@ -48,15 +40,15 @@ TppReportWizardDialog::TppReportWizardDialog(TComponent* AOwner) : TForm(AOwner)
   Font()->SetSize(8);
   SetClientWidth(490);
   SetClientHeight(363);
-  nbkPages = Place<TNotebook>(this, this, 0, 0, 490, 316);
+  nbkPages = ppPlaceControl<TNotebook>(this, this, 0, 0, 490, 316);
   for (const char* page : {"Field Selection", "Group Definition", "Simple Layouts", "Group Layouts", "Styles", "Finish"})
     nbkPages->Pages()->Add(page);
-  bvlButtons = Place<TBevel>(this, this, 8, 318, 474, 2);
-  btnCancel = Place<TButton>(this, this, 88, 330, 75, 25, "Cancel");
+  bvlButtons = ppPlaceControl<TBevel>(this, this, 8, 318, 474, 2);
+  btnCancel = ppPlaceControl<TButton>(this, this, 88, 330, 75, 25, "Cancel");
   btnCancel->SetModalResult(mrCancel);
-  btnBack = Place<TButton>(this, this, 176, 330, 75, 25, "< Back");
-  btnNext = Place<TButton>(this, this, 256, 330, 75, 25, "Next >");
-  btnFinish = Place<TButton>(this, this, 344, 330, 75, 25, "Finish");
+  btnBack = ppPlaceControl<TButton>(this, this, 176, 330, 75, 25, "< Back");
+  btnNext = ppPlaceControl<TButton>(this, this, 256, 330, 75, 25, "Next >");
+  btnFinish = ppPlaceControl<TButton>(this, this, 344, 330, 75, 25, "Finish");
   btnBack->OnClick = TNotifyEvent(this, &TppReportWizardDialog::BackClick);
   btnNext->OnClick = TNotifyEvent(this, &TppReportWizardDialog::NextClick);
   btnFinish->OnClick = TNotifyEvent(this, &TppReportWizardDialog::FinishClick);
@@ -69,31 +61,31 @@ TppReportWizardDialog::TppReportWizardDialog(TComponent* AOwner) : TForm(AOwner)
 }
 
 void TppReportWizardDialog::BuildFieldsPage(TWinControl* p) {
-  imgFields = Place<TImage>(p, this, 8, 8, 158, 69);
-  lblFieldsQuestion = Place<TLabel>(p, this, 176, 16, 300, 13, "Which fields do you want on your report?");
-  lblDataName = Place<TLabel>(p, this, 176, 40, 150, 13, "Data Pipeline Name");
-  cbxDataNames = Place<TComboBox>(p, this, 176, 56, 200, 21);
+  imgFields = ppPlaceControl<TImage>(p, this, 8, 8, 158, 69);
+  lblFieldsQuestion = ppPlaceControl<TLabel>(p, this, 176, 16, 300, 13, "Which fields do you want on your report?");
+  lblDataName = ppPlaceControl<TLabel>(p, this, 176, 40, 150, 13, "Data Pipeline Name");
+  cbxDataNames = ppPlaceControl<TComboBox>(p, this, 176, 56, 200, 21);
   cbxDataNames->SetStyle(csDropDownList);
   cbxDataNames->OnChange = TNotifyEvent(this, &TppReportWizardDialog::DataNameChange);
-  lblAvailable = Place<TLabel>(p, this, 8, 88, 150, 13, "Available Fields");
-  lbxAvailable = Place<TListBox>(p, this, 8, 104, 185, 200);
+  lblAvailable = ppPlaceControl<TLabel>(p, this, 8, 88, 150, 13, "Available Fields");
+  lbxAvailable = ppPlaceControl<TListBox>(p, this, 8, 104, 185, 200);
   lbxAvailable->SetMultiSelect(true);
   lbxAvailable->OnDblClick = TNotifyEvent(this, &TppReportWizardDialog::SelectClick);
-  btnSelect = Place<TButton>(p, this, 200, 120, 40, 25, ">");
-  btnSelectAll = Place<TButton>(p, this, 200, 150, 40, 25, ">>");
-  btnDeselect = Place<TButton>(p, this, 200, 200, 40, 25, "<");
-  btnDeselectAll = Place<TButton>(p, this, 200, 230, 40, 25, "<<");
+  btnSelect = ppPlaceControl<TButton>(p, this, 200, 120, 40, 25, ">");
+  btnSelectAll = ppPlaceControl<TButton>(p, this, 200, 150, 40, 25, ">>");
+  btnDeselect = ppPlaceControl<TButton>(p, this, 200, 200, 40, 25, "<");
+  btnDeselectAll = ppPlaceControl<TButton>(p, this, 200, 230, 40, 25, "<<");
   btnDeselect->SetEnabled(false);
   btnDeselectAll->SetEnabled(false);
   btnSelect->OnClick = TNotifyEvent(this, &TppReportWizardDialog::SelectClick);
   btnSelectAll->OnClick = TNotifyEvent(this, &TppReportWizardDialog::SelectAllClick);
   btnDeselect->OnClick = TNotifyEvent(this, &TppReportWizardDialog::DeselectClick);
   btnDeselectAll->OnClick = TNotifyEvent(this, &TppReportWizardDialog::DeselectAllClick);
-  lblSelected = Place<TLabel>(p, this, 248, 88, 150, 13, "Selected Fields");
-  lbxSelected = Place<TListBox>(p, this, 248, 104, 185, 200);
+  lblSelected = ppPlaceControl<TLabel>(p, this, 248, 88, 150, 13, "Selected Fields");
+  lbxSelected = ppPlaceControl<TListBox>(p, this, 248, 104, 185, 200);
   lbxSelected->SetMultiSelect(true);
   lbxSelected->OnDblClick = TNotifyEvent(this, &TppReportWizardDialog::DeselectClick);
-  lblOrder = Place<TLabel>(p, this, 440, 160, 40, 13, "Order");
+  lblOrder = ppPlaceControl<TLabel>(p, this, 440, 160, 40, 13, "Order");
   btnOrderUp = ArrowButton(p, this, 440, 130, true);
   btnOrderDown = ArrowButton(p, this, 440, 180, false);
   btnOrderUp->OnClick = TNotifyEvent(this, &TppReportWizardDialog::OrderUpClick);
@@ -101,33 +93,33 @@ void TppReportWizardDialog::BuildFieldsPage(TWinControl* p) {
 }
 
 void TppReportWizardDialog::BuildGroupsPage(TWinControl* p) {
-  lblGroupAvailable = Place<TLabel>(p, this, 8, 8, 100, 13, "Available Fields");
-  lbxGroupAvailable = Place<TListBox>(p, this, 8, 24, 90, 280);
+  lblGroupAvailable = ppPlaceControl<TLabel>(p, this, 8, 8, 100, 13, "Available Fields");
+  lbxGroupAvailable = ppPlaceControl<TListBox>(p, this, 8, 24, 90, 280);
   lbxGroupAvailable->SetMultiSelect(true);
   lbxGroupAvailable->OnDblClick = TNotifyEvent(this, &TppReportWizardDialog::GroupSelectClick);
-  btnGroupSelect = Place<TButton>(p, this, 104, 100, 25, 25, ">");
-  btnGroupDeselect = Place<TButton>(p, this, 104, 140, 25, 25, "<");
+  btnGroupSelect = ppPlaceControl<TButton>(p, this, 104, 100, 25, 25, ">");
+  btnGroupDeselect = ppPlaceControl<TButton>(p, this, 104, 140, 25, 25, "<");
   btnGroupDeselect->SetEnabled(false);
   btnGroupSelect->OnClick = TNotifyEvent(this, &TppReportWizardDialog::GroupSelectClick);
   btnGroupDeselect->OnClick = TNotifyEvent(this, &TppReportWizardDialog::GroupDeselectClick);
-  lblGroups = Place<TLabel>(p, this, 136, 8, 80, 13, "Groups");
-  lbxGroups = Place<TListBox>(p, this, 136, 24, 80, 280);
+  lblGroups = ppPlaceControl<TLabel>(p, this, 136, 8, 80, 13, "Groups");
+  lbxGroups = ppPlaceControl<TListBox>(p, this, 136, 24, 80, 280);
   lbxGroups->SetMultiSelect(true);
   lbxGroups->OnDblClick = TNotifyEvent(this, &TppReportWizardDialog::GroupDeselectClick);
-  lblPriority = Place<TLabel>(p, this, 220, 140, 40, 13, "Priority");
+  lblPriority = ppPlaceControl<TLabel>(p, this, 220, 140, 40, 13, "Priority");
   btnPriorityUp = ArrowButton(p, this, 220, 110, true);
   btnPriorityDown = ArrowButton(p, this, 220, 160, false);
   btnPriorityUp->OnClick = TNotifyEvent(this, &TppReportWizardDialog::PriorityUpClick);
   btnPriorityDown->OnClick = TNotifyEvent(this, &TppReportWizardDialog::PriorityDownClick);
-  imgGroups = Place<TImage>(p, this, 248, 24, 238, 264);
+  imgGroups = ppPlaceControl<TImage>(p, this, 248, 24, 238, 264);
 }
 
 void TppReportWizardDialog::BuildLayoutPage(TWinControl* p, int i) {
-  lblLayoutQuestion[i] = Place<TLabel>(p, this, 8, 8, 400, 13, "How would you like to lay out your report?");
-  imgLayout[i] = Place<TImage>(p, this, 8, 32, 225, 201);
-  grpLayout[i] = Place<TGroupBox>(p, this, 248, 32, 110, 160, "Layout");
+  lblLayoutQuestion[i] = ppPlaceControl<TLabel>(p, this, 8, 8, 400, 13, "How would you like to lay out your report?");
+  imgLayout[i] = ppPlaceControl<TImage>(p, this, 8, 32, 225, 201);
+  grpLayout[i] = ppPlaceControl<TGroupBox>(p, this, 248, 32, 110, 160, "Layout");
   const auto radio = [&](TWinControl* aParent, Integer aTop, const char* aCaption, TNotifyEvent aClick) {
-    auto* button = Place<TRadioButton>(aParent, this, 8, aTop, 95, 17, aCaption);
+    auto* button = ppPlaceControl<TRadioButton>(aParent, this, 8, aTop, 95, 17, aCaption);
     button->OnClick = aClick;
     return button;
   };
@@ -145,35 +137,35 @@ void TppReportWizardDialog::BuildLayoutPage(TWinControl* p, int i) {
     rbAlignLeft2 = radio(grpLayout[i], 120, "Align Left 2", layoutClick);
     rbStepped->SetChecked(true);
   }
-  grpOrientation[i] = Place<TGroupBox>(p, this, 368, 32, 114, 80, "Orientation");
+  grpOrientation[i] = ppPlaceControl<TGroupBox>(p, this, 368, 32, 114, 80, "Orientation");
   const TNotifyEvent orientationClick(this, &TppReportWizardDialog::OrientationClick);
   rbPortrait[i] = radio(grpOrientation[i], 20, "&Portrait", orientationClick);
   rbLandscape[i] = radio(grpOrientation[i], 44, "&Landscape", orientationClick);
   rbPortrait[i]->SetChecked(true);
-  imgOrientation[i] = Place<TImage>(grpOrientation[i], this, 80, 28, 32, 32);
-  chkAdjust[i] = Place<TCheckBox>(p, this, 248, 240, 17, 17);
+  imgOrientation[i] = ppPlaceControl<TImage>(grpOrientation[i], this, 80, 28, 32, 32);
+  chkAdjust[i] = ppPlaceControl<TCheckBox>(p, this, 248, 240, 17, 17);
   chkAdjust[i]->SetChecked(true);
   chkAdjust[i]->OnClick = TNotifyEvent(this, &TppReportWizardDialog::AdjustClick);
-  lblAdjust[i] = Place<TLabel>(p, this, 268, 240, 214, 30, "Adjust the field width so all fields fit on a page.");
+  lblAdjust[i] = ppPlaceControl<TLabel>(p, this, 268, 240, 214, 30, "Adjust the field width so all fields fit on a page.");
   lblAdjust[i]->OnClick = TNotifyEvent(this, &TppReportWizardDialog::AdjustLabelClick);
 }
 
 void TppReportWizardDialog::BuildStylePage(TWinControl* p) {
-  lblStyleQuestion = Place<TLabel>(p, this, 8, 8, 300, 13, "What style would you like?");
-  imgStyle = Place<TImage>(p, this, 8, 32, 225, 201);
-  lbxStyles = Place<TListBox>(p, this, 248, 32, 150, 120);
+  lblStyleQuestion = ppPlaceControl<TLabel>(p, this, 8, 8, 300, 13, "What style would you like?");
+  imgStyle = ppPlaceControl<TImage>(p, this, 8, 32, 225, 201);
+  lbxStyles = ppPlaceControl<TListBox>(p, this, 248, 32, 150, 120);
   for (const char* style : {"Bold", "Casual", "Compact", "Corporate", "Formal", "Soft Gray"}) lbxStyles->Items()->Add(style);
   lbxStyles->OnClick = TNotifyEvent(this, &TppReportWizardDialog::StyleClick);
 }
 
 void TppReportWizardDialog::BuildFinishPage(TWinControl* p) {
-  imgFinish = Place<TImage>(p, this, 8, 8, 158, 69);
-  lblTitle = Place<TLabel>(p, this, 176, 16, 300, 13, "Please enter a title for your report.");
-  edtTitle = Place<TEdit>(p, this, 176, 32, 300, 21);
-  lblFinish1 = Place<TLabel>(p, this, 176, 72, 300, 26, "That is all the information needed to create your report.");
-  lblFinish2 = Place<TLabel>(p, this, 176, 104, 300, 26, "Do you want to preview the report or modify the report's design?");
-  rbPreview = Place<TRadioButton>(p, this, 176, 140, 250, 17, "Preview the report");
-  rbDesign = Place<TRadioButton>(p, this, 176, 164, 250, 17, "Modify the report's design");
+  imgFinish = ppPlaceControl<TImage>(p, this, 8, 8, 158, 69);
+  lblTitle = ppPlaceControl<TLabel>(p, this, 176, 16, 300, 13, "Please enter a title for your report.");
+  edtTitle = ppPlaceControl<TEdit>(p, this, 176, 32, 300, 21);
+  lblFinish1 = ppPlaceControl<TLabel>(p, this, 176, 72, 300, 26, "That is all the information needed to create your report.");
+  lblFinish2 = ppPlaceControl<TLabel>(p, this, 176, 104, 300, 26, "Do you want to preview the report or modify the report's design?");
+  rbPreview = ppPlaceControl<TRadioButton>(p, this, 176, 140, 250, 17, "Preview the report");
+  rbDesign = ppPlaceControl<TRadioButton>(p, this, 176, 164, 250, 17, "Modify the report's design");
   rbDesign->SetChecked(true);
 }
 

@@ -8,7 +8,8 @@
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Bitmap.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
+#include "report/designer/docks/ToolWindowRegistry.h"
 #include "report/designer/window/DesignerStartup.h"
 #include "report/foundation/RegList.h"
 #include "report/foundation/Forms.h"
@@ -84,6 +85,13 @@ bool IsLanguageModule(const char* name) {
   return known;
 }
 
+// A tool window every toolbar manager makes, by its bar name.
+bool IsToolWindow(const char* name) {
+  for (const TppToolWindowKind& kind : ppToolWindowKinds())
+    if (kind.Name == name) return true;
+  return false;
+}
+
 bool IsPicture(const char* name) {
   const Byte* data = nullptr;
   size_t size = 0;
@@ -127,6 +135,8 @@ TEST(DesignerStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
     {IsClass, "TppDropDownPanel", true},
     {IsClass, "TraCodeManager", true},
     {IsClass, "TppDesignerWindow", true},
+    {IsToolWindow, "ReportOutline", true},
+    {IsToolWindow, "DataTree", true},
     {IsLanguageModule, "rwIDE", true},
     {IsDesignerPage, "TraCodeManager", true},
     // The resource table has no removal: the class pictures stay.

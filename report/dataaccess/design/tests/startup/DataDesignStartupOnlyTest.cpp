@@ -6,7 +6,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/design/DataDesignStartup.h"
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 #include "report/designer/wizards/Wizard.h"
 #include "report/foundation/Forms.h"
 #include "report/foundation/RegList.h"

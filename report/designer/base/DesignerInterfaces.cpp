@@ -1,4 +1,4 @@
-#include "report/designer/window/DesignerInterfaces.h"
+#include "report/designer/base/DesignerInterfaces.h"
 
 #include "platform/components/ClassRegistry.h"
 #include "report/engine/CustomReport.h"

@@ -118,6 +118,10 @@ void UnregisterRTFEditorClasses();
 void RegisterShiftDialogClasses();
 void UnregisterShiftDialogClasses();
 
+// ToolWindowsStartup.cpp: the report outline and the data tree, for every toolbar manager to make
+void RegisterDesignerToolWindows();
+void UnregisterDesignerToolWindows();
+
 // ToolbarButton97.cpp
 void RegisterToolbarButtonClasses();
 void UnregisterToolbarButtonClasses();

@@ -1,0 +1,4 @@
+// The serif face the report wizard's styles and their pictures use.
+#pragma once
+
+inline const char* const ppSerifFontName = "Times New Roman";
