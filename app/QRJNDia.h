@@ -1,10 +1,10 @@
 // TQRJNDia: the "Export Journal" dialog, the payroll function that turns one pay period into
 // general-ledger postings and hands them on. Creating it opens the GL parameters, makes the
 // reference and viewer forms, clears the head-count work rows of the user and opens the
-<<<<<<< HEAD
-// GLCOST rows; showing it reads the layout code and the year's company parameters. Its
-// fields are the run's options, which the posting module and the export writer read through
-// the global reference.
+// GLCOST rows; showing it reads the layout code and the year's company parameters. Preview
+// and Export take its fields and choices as one run value (TJournalRun) and hand it to the
+// posting module and the Excel form; the export writer and the output fields are the dialog's
+// own and read its fields.
 //
 // The start-up form's fourth button opens the "Export Journal" dialog TQRJNDia with its viewer
 // TFormViewer (app/FormViewer.h) and reference form TFormRef (app/FormRef.h), both built of the
@@ -14,10 +14,8 @@
 // own GLPARA table (its data source is put on the table when the form is created), restricted to
 // the dialog's company code and opened sequenced, counting inside that range, so that the scroll
 // thumb follows the row's place among the company's rows; the row a post refuses stays in edit and
-// keeps the form open. GLPARA's CODE;KEY index is unique. Its fields are the run's options: the
-// later parts of the journal read them through the global reference QRJNDia, with no options record
-// beside it. The company codes and layout codes that change behaviour are two tables of traits
-// (app/PayrollCodes.h); rules ask the table of the kind they are about, and no code literal is
+// keeps the form open. GLPARA's CODE;KEY index is unique. The company codes and layout codes that
+// change behaviour are two tables of traits (app/PayrollCodes.h); rules ask the table of the kind they are about, and no code literal is
 // compared anywhere else. The dialog's eight reports are TppReports with their TppBDEPipelines,
 // objects of the dialog's own layout text, built by app/JournalReportLayouts.cpp from small helpers
 // (label, database text, count, sum, system variable, rule, band, group) so positions stay
@@ -48,12 +46,6 @@
 // this way with the real pointer under a window manager. tests/RealDesignerReopenTest.cpp opens,
 // maximises, closes and opens the designer again in one run and checks that labels near the right
 // edge of the landscape page show their letters each time.
-=======
-// GLCOST rows; showing it reads the layout code and the year's company parameters. Preview
-// and Export take its fields and choices as one run value (JournalRun) and hand it to the
-// posting module and the Excel form; the export writer and the output fields are the dialog's
-// own and read its fields.
->>>>>>> de28bc300aa06c9198f1a7799fe6ff4d6c839bdd
 #pragma once
 
 #include <functional>
