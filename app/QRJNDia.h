@@ -15,8 +15,8 @@
 // the dialog's company code and opened sequenced, counting inside that range, so that the scroll
 // thumb follows the row's place among the company's rows; the row a post refuses stays in edit and
 // keeps the form open. GLPARA's CODE;KEY index is unique. The company codes and layout codes that
-// change behaviour are two tables of traits (app/PayrollCodes.h); rules ask the table of the kind they are about, and no code literal is
-// compared anywhere else. The dialog's eight reports are TppReports with their TppBDEPipelines,
+// change behaviour are two tables of traits (app/PayrollCodes.h); rules ask the table of the kind
+// they are about, and no code literal is compared anywhere else. The dialog's eight reports are TppReports with their TppBDEPipelines,
 // objects of the dialog's own layout text, built by app/JournalReportLayouts.cpp from small helpers
 // (label, database text, count, sum, system variable, rule, band, group) so positions stay
 // readable; RegisterQRJNDia registers the report classes, installs the print flow and the preview
