@@ -1,7 +1,8 @@
 // The crosstab calculation against a plain loop over the same in-memory pipeline that sums
 // into ordered maps with the same subtotals and grand totals.
 // - CrossTab/PlainLoop: 200,000 records, Year and Month across, COST_CENTRE and GLCODE down,
-//   Sum and Count of AMOUNT, at 100, 1,000 and 10,000 row groups.
+//   Sum and Count of AMOUNT, at 100, 1,000 and 10,000 row groups (the stride puts each cost
+//   centre in one year).
 // - Grid/GridLoop: one code down and one across, Sum of AMOUNT: 1,000 and 100,000 records over
 //   200 x 40 codes, and 10,000 records over 2,000 x 40 (a sparse grid: most cells stay empty).
 // Each crosstab checks all its figures (sums, counts, subtotals, grand totals) against the
@@ -75,11 +76,14 @@ LedgerSums SumLedger(TppDataPipeline& rows) {
     const std::string centre = rows.GetFieldValue("COST_CENTRE").AsString();
     const std::string code = rows.GetFieldValue("GLCODE").AsString();
     const long long amount = rows.GetFieldValue("AMOUNT").AsInteger();
-    // The record's cell, its subtotals (centre, year) and grand totals: three rows by three columns.
+    // The record's cell, its subtotals (centre, year) and grand totals: three rows by three
+    // columns, less the centre's subtotal row at the year's subtotal column, which the crosstab
+    // leaves empty where a row subtotal meets a column subtotal.
     const std::pair<std::string, std::string> rowKeys[] = {{centre, code}, {centre, ""}, {"", ""}};
     const std::pair<Integer, Integer> columnKeys[] = {{year, month}, {year, 0}, {0, 0}};
     for (const auto& [c, g] : rowKeys)
       for (const auto& [y, m] : columnKeys) {
+        if (!c.empty() && g.empty() && y != 0 && m == 0) continue;
         auto& cell = sums[LedgerKey(c, g, y, m)];
         cell.first += amount;
         cell.second += 1;
