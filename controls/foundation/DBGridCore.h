@@ -276,7 +276,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   static TBitmap* IndicatorGlyph(Integer Which);
   static Integer SharedBitmapUsers();
   // One cell's text, DX and DY in, with the options of DrawCellText plus kCellMergeBackground.
-  // Composed in the shared off-screen bitmap and copied in one piece, so cells do not flicker.
+  // Drawn in place; a cell that merges with or keeps what is under it is composed in the
+  // shared off-screen bitmap and copied in one piece.
   void WriteCellText(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer Options, TAlignment Alignment,
                      const String& Text, Integer DY);
   // The 3-D lines inside a cell, at most once per cell painting.

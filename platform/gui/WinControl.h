@@ -9,6 +9,8 @@
 
 class QRegion;
 class QWidget;
+class TGraphicControl;
+class TWinControl;
 namespace detail {
 class TWidgetBridge;
 }
@@ -65,6 +67,8 @@ class TControlCanvas : public TCanvas {
 
  private:
   TControl* control_ = nullptr;
+  TGraphicControl* graphic_ = nullptr;  // control_ when it is one
+  TWinControl* win_ = nullptr;          // control_ when it is one
 };
 
 class TWinControl : public TControl {
