@@ -672,10 +672,9 @@ void TwwCustomDBGrid::Scroll(Integer Distance) {
   const Integer oldRow = Row();
   UpdateScrollBar();
   UpdateActive();
-  // Both rows are marked before the data area scrolls, so the marks move with the pixels:
-  // the old current row is repainted where its picture went.
+  // The old current row is marked before the data area scrolls, so its mark moves with the
+  // pixels and the row is repainted where its picture went; the new one after, where it is.
   InvalidateRow(oldRow);
-  InvalidateRow(Row());
   HideEditor();
   if (Distance != 0) {
     HideCustomControl();
@@ -686,6 +685,9 @@ void TwwCustomDBGrid::Scroll(Integer Distance) {
       TRect area = ClientRect();
       area.Left = CellRect(indicatorOffset_, titleOffset_).Left;
       area.Top = CellRect(indicatorOffset_, titleOffset_).Top;
+      // Only the whole rows hold records: a part-row below them stays blank, neither moved
+      // into the rows nor given their pixels.
+      area.Bottom = std::min(area.Bottom, area.Top + VisibleRowCount() * rowHeight);
       if (area.Left < area.Right && area.Top < area.Bottom)
         ScrollWindowEx(Handle(), 0, -Distance * rowHeight, &area, &area, nullptr, SW_INVALIDATE);
       if (indicatorOffset_ == 1) {
@@ -694,6 +696,7 @@ void TwwCustomDBGrid::Scroll(Integer Distance) {
       }
     }
   }
+  InvalidateRow(Row());
   // A move inside the rows in view is painted at once, as the controls over the cells expect;
   // what a scroll changed is painted at the event loop's next turn, once for all the scrolls
   // of that turn: paging through many rows paints only the page it ends on.

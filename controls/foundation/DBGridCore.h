@@ -6,11 +6,15 @@
 // The data grid every grid of the library is built on stands on the class library's grid base: its
 // data link maps grid columns to dataset fields (the visible fields, or the fields its Selected
 // lines name) and sizes the rows to the link's buffer, so the base grid only ever holds the records
-// in view plus the title row. All grids share one off-screen paint bitmap, made with the first grid
-// and freed with the last; the optional button in the top-left cell (TwwIButton) is the grid's
-// child and is freed with it. Each cell's text is composed in that bitmap and copied to the grid in
-// one piece (controls/foundation/DBGridPainting.cpp), so cells do not flicker; check boxes are
-// composed there too, and the record glyphs are pictures of our own compiled in
+// in view plus the title row. A scroll of the records moves the pixels of the rows that stay and
+// paints, at the event loop's next turn (once for all the scrolls of that turn), only the rows that
+// came in and the old and new current rows; a move inside the rows in view is painted at once. All
+// grids share one off-screen paint bitmap, made with the first grid and freed with the last; the
+// optional button in the top-left cell (TwwIButton) is the grid's child and is freed with it. A
+// cell's text is drawn straight into the grid's window pixels, which show only once the paint is
+// done, so cells do not flicker; a cell that merges with or keeps what is under it is composed in
+// that bitmap and copied to the grid in one piece (controls/foundation/DBGridPainting.cpp); check
+// boxes are composed there too, and the record glyphs are pictures of our own compiled in
 // (controls/foundation/GridGlyphs.h, written as text rows like every compiled-in glyph and pointer:
 // controls/foundation/GlyphRows.h) and loaded with the shared bitmap. Blob and image-list pictures
 // in cells (controls/foundation/DBGridPictures.cpp; a lookup field's picture is read from the
@@ -311,7 +315,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   static TBitmap* IndicatorGlyph(Integer Which);
   static Integer SharedBitmapUsers();
   // One cell's text, DX and DY in, with the options of DrawCellText plus kCellMergeBackground.
-  // Composed in the shared off-screen bitmap and copied in one piece, so cells do not flicker.
+  // Drawn in place; a cell that merges with or keeps what is under it is composed in the
+  // shared off-screen bitmap and copied in one piece.
   void WriteCellText(TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer Options, TAlignment Alignment,
                      const String& Text, Integer DY);
   // The 3-D lines inside a cell, at most once per cell painting.

@@ -1,6 +1,6 @@
 // How the data grid paints its title, indicator and data cells' text, and the 3-D lines
-// inside them. Everything is composed in the off-screen bitmap all grids share and copied to
-// the grid in one piece per cell.
+// inside them. Cells are drawn straight into the grid's window pixels; a cell that shows what
+// is under it is composed in the off-screen bitmap all grids share and copied in one piece.
 #include <algorithm>
 #include <cmath>
 
@@ -42,8 +42,12 @@ void TwwCustomDBGrid::WriteCellText(TCanvas* ACanvas, const TRect& ARect, Intege
                                     TAlignment Alignment, const String& Text, Integer DY) {
   TBitmap* bitmap = SharedPaintBitmap();
   const Integer width = ARect.Width(), height = ARect.Height();
-  if (!bitmap || width <= 0 || height <= 0) {
+  // A cell that covers what is under it is drawn in place: the grid paints into its window's
+  // pixels, which show only once the paint is done, so nothing flickers.
+  if (!bitmap || width <= 0 || height <= 0 || !(Options & (kCellMergeBackground | kCellNoFill))) {
+    const Integer bkMode = ACanvas->BkMode();
     DrawCellText(ACanvas, ARect, DX, Options & ~kCellMergeBackground, Alignment, Text, DY);
+    ACanvas->SetBkMode(bkMode);
     return;
   }
   // Grown to the largest cell written so far, never shrunk.

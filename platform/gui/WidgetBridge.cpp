@@ -3,6 +3,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QRegion>
 #include <QtGui/QWheelEvent>
@@ -362,10 +363,17 @@ bool TWidgetBridge::PaintEvent(QEvent* event) {
   }
   EnsurePainted();
   if (!control_) return true;
+  // Only the pixels the paint asks for are copied: a scroll that painted a few rows
+  // puts only those rows and the moved part on the screen.
   QPainter painter(Widget());
-  if (!(control_->FrameInsets() == TRect{})) painter.drawImage(0, 0, window_);
+  const bool framed = !(control_->FrameInsets() == TRect{});
   const TPoint offset = control_->ClientOffset();
-  painter.drawImage(offset.X, offset.Y, backing_);
+  const QRect client(QPoint(offset.X, offset.Y), backing_.size());
+  for (const QRect& asked : static_cast<QPaintEvent*>(event)->region()) {
+    if (framed) painter.drawImage(asked.topLeft(), window_, asked);
+    if (const QRect part = asked & client; !part.isEmpty())
+      painter.drawImage(part.topLeft(), backing_, part.translated(-client.topLeft()));
+  }
   return true;
 }
 

@@ -220,6 +220,9 @@ void TControlCanvas::SetControl(TControl* value) {
   if (control_ == value) return;
   SetDevice(nullptr);
   control_ = value;
+  // Every drawing call asks which kind of control it draws on: asked once here.
+  graphic_ = dynamic_cast<TGraphicControl*>(value);
+  win_ = graphic_ ? nullptr : dynamic_cast<TWinControl*>(value);
 }
 
 void TControlCanvas::CreateHandle() {
@@ -234,13 +237,13 @@ void TControlCanvas::CreateHandle() {
 void TControlCanvas::Changed() {
   TCanvas::Changed();
   // Drawing outside a paint shows at once, as drawing on a window does.
-  if (auto* graphic = dynamic_cast<TGraphicControl*>(control_)) {
-    if (!graphic->painting_) graphic->PutPixelsBack();
-  } else if (auto* win = dynamic_cast<TWinControl*>(control_)) {
+  if (graphic_) {
+    if (!graphic_->painting_) graphic_->PutPixelsBack();
+  } else if (win_) {
     // During the control's own paint the pixels go out with it; asking for another paint
     // would paint every window twice and pile up update regions.
-    if (win->Bridge() && win->Bridge()->PaintRegion()) return;
-    if (QWidget* w = win->WidgetIfAllocated()) w->update();
+    if (win_->Bridge() && win_->Bridge()->PaintRegion()) return;
+    if (QWidget* w = win_->WidgetIfAllocated()) w->update();
   }
 }
 

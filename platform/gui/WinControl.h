@@ -47,6 +47,8 @@
 
 class QRegion;
 class QWidget;
+class TGraphicControl;
+class TWinControl;
 namespace detail {
 class TWidgetBridge;
 }
@@ -103,6 +105,8 @@ class TControlCanvas : public TCanvas {
 
  private:
   TControl* control_ = nullptr;
+  TGraphicControl* graphic_ = nullptr;  // control_ when it is one
+  TWinControl* win_ = nullptr;          // control_ when it is one
 };
 
 class TWinControl : public TControl {

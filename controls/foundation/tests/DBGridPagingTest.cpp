@@ -1,8 +1,12 @@
 // Paging a shown data grid: a page-down moves the data at once but paints nothing then; the
 // grid paints at the event loop's next turn, once for all the page-downs of that turn, and
-// shows then the rows the data link holds.
+// shows then the rows the data link holds: the pixels a scroll moved and the rows painted
+// into them are what a whole repaint shows. Edits and moves of the current row repaint too.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
 #include <memory>
 #include <vector>
 
@@ -60,6 +64,16 @@ class DBGridPaging : public ::testing::Test {
     data.reset();
   }
   void PageDown() { grid->Perform(WM_VSCROLL, SB_PAGEDOWN, 0); }
+  // The grid as the screen shows it, once what waits to be painted is painted.
+  QImage Shown() {
+    TestKit::ProcessMessages();
+    return grid->Widget()->grab().toImage();
+  }
+  // The grid painted whole, from nothing.
+  QImage RepaintedWhole() {
+    grid->Invalidate();
+    return Shown();
+  }
   void Forget() {
     drawn.amounts.clear();
     drawn.cells = 0;
@@ -124,6 +138,56 @@ TEST_F(DBGridPaging, PageDownsOfOneTurnPaintOnceTheLastPage) {
   TestKit::ProcessMessages();
   ExpectOnePaintShowingTheCurrentPage();
   EXPECT_EQ(drawn.amounts.front(), 1);
+}
+
+// Each way of scrolling, from the first page on: what the scroll kept and what it painted
+// anew show, pixel for pixel, what painting the whole grid shows, and the rows of the data.
+TEST_F(DBGridPaging, AScrolledGridShowsWhatAWholeRepaintShows) {
+  grid->SetOptions(grid->Options() + dgAlwaysShowSelection);
+  const Integer rows = grid->VisibleRowCount();
+  struct Step {
+    const char* name;
+    WPARAM code;
+  };
+  const Step steps[] = {{"page down from the first row", SB_PAGEDOWN}, {"page down", SB_PAGEDOWN},
+                        {"line down", SB_LINEDOWN},                     {"page up", SB_PAGEUP},
+                        {"line up", SB_LINEUP},                         {"page down again", SB_PAGEDOWN}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    grid->Perform(WM_VSCROLL, step.code, 0);
+    const QImage scrolled = Shown();
+    Forget();
+    const QImage whole = RepaintedWhole();
+    EXPECT_TRUE(scrolled == whole);
+    ExpectOnePaintShowingTheCurrentPage();
+  }
+  // The last page-down left the current row at the bottom, one page and a line on.
+  EXPECT_EQ(drawn.amounts.back(), data->FieldByName("AMOUNT")->AsInteger());
+  EXPECT_EQ(static_cast<Integer>(drawn.amounts.size()), rows);
+}
+
+// Not scrolls: a value edited in the current row and the current row moved inside the page
+// repaint what they change, at once or at the next turn, and nothing is left stale.
+TEST_F(DBGridPaging, EditsAndMovesInsideThePageRepaintWhatTheyChange) {
+  grid->SetOptions(grid->Options() + dgAlwaysShowSelection);
+  data->MoveBy(3);
+  QImage before = Shown();
+  data->Edit();
+  data->FieldByName("AMOUNT")->SetAsInteger(987654);
+  data->Post();
+  QImage after = Shown();
+  EXPECT_FALSE(after == before) << "the edited value shows";
+  EXPECT_TRUE(after == RepaintedWhole());
+
+  before = Shown();
+  data->Next();
+  after = Shown();
+  EXPECT_FALSE(after == before) << "the highlight moved";
+  EXPECT_TRUE(after == RepaintedWhole());
+  Forget();
+  RepaintedWhole();
+  ASSERT_EQ(static_cast<Integer>(drawn.amounts.size()), grid->VisibleRowCount());
+  EXPECT_EQ(drawn.amounts[3], 987654);
 }
 
 }  // namespace
