@@ -203,14 +203,20 @@ void TppCustomText::MeasureCaption(Integer& aWidth, Integer& aHeight) {
     aHeight = static_cast<Integer>(lines.size()) * measurer->LineHeight();
     return;
   }
-  // The printer's canvas in printer pixels when there is one, else a screen bitmap's.
+  // The printer's canvas in printer pixels when there is one, else a screen bitmap's: the
+  // report's own, else one made for this measure.
   IppDeviceResolution* resolution = GetPrinter();
   auto* printer = dynamic_cast<TppCustomPrinter*>(resolution);
   TCanvas* canvas = printer ? printer->GetCanvas() : nullptr;
   std::unique_ptr<TBitmap> work;
   if (!canvas) {
-    work = std::make_unique<TBitmap>(1, 1);
-    canvas = work->Canvas();
+    TppCustomReport* report = GetReport();
+    if (report) {
+      canvas = report->ScreenMeasuringCanvas();
+    } else {
+      work = std::make_unique<TBitmap>(1, 1);
+      canvas = work->Canvas();
+    }
     resolution = nullptr;
   }
   const TppUnitType unit = resolution ? utPrinterPixels : utScreenPixels;
