@@ -363,9 +363,8 @@ TEST_F(TextFixture, WithoutAMeasurerALabelMeasuresOnACanvas) {
   EXPECT_EQ(label->mmHeight(), height);
 }
 
-// Without a printer the report measures on one screen canvas it keeps: each text in its own
-// font, whatever was measured there before, as on a canvas made for the one measure (a label
-// in no report).
+// Without a printer texts are measured on screen canvases that are kept (the report's, and one
+// for texts in no report): each text in its own font, whatever was measured there before.
 TEST_F(TextFixture, TextsMeasuredOneAfterAnotherEachTakeTheirOwnFont) {
   ppSetTextMeasurer(nullptr);
   TppLabel* big = AddLabel("Big", 0, 0, 1000, 1000);
