@@ -10,6 +10,7 @@
 #include "controls/foundation/LookupLines.h"
 #include "controls/foundation/SettingLines.h"
 #include "controls/foundation/TableDataSet.h"
+#include "platform/dbtables/CursorCalls.h"
 #include "platform/data/Params.h"
 #include "platform/runtime/StringList.h"
 
@@ -97,16 +98,61 @@ String SourceValueText(TDataSet* source, const String& fieldName, const TwwGetFi
   return source->FieldByName(fieldName)->AsString();
 }
 
+// The source values a line's links take from the record, one key for the kept answers.
+String LinkKeyOf(TDataSet* dataSet, const std::vector<String>& linkItems) {
+  String key;
+  for (size_t k = 0; k < linkItems.size(); k += 2) {
+    key += dataSet->FieldByName(linkItems[k])->AsString();
+    key += '\x1f';
+  }
+  return key;
+}
+
 // Set while a lookup field is resolved: a lookup table's own fields may be calculated too.
 bool resolving = false;
 
 }  // namespace
 
-void TwwLookupTables::Forget(TComponent* Component) { std::erase(tables_, Component); }
+const String* TwwLookupAnswer::TextOf(const String& DisplayField) const {
+  for (const auto& [field, text] : texts)
+    if (field == DisplayField) return &text;
+  return nullptr;
+}
+
+bool TwwLookupAnswers::Validate(TwwTable* Table) {
+  std::uint64_t stamp = 0;
+  const bool usable = Table->Active() && ReadWriteStamp(*Table, stamp) == DBIResults::Success;
+  if (!usable || !usable_ || stamp != stamp_ || Table->Handle() != handle_ || Table->IndexName() != indexName_ ||
+      Table->IndexFieldNames() != indexFieldNames_) {
+    answers_.clear();
+    usable_ = usable;
+    stamp_ = stamp;
+    handle_ = Table->Handle();
+    indexName_ = Table->IndexName();
+    indexFieldNames_ = Table->IndexFieldNames();
+  }
+  return usable_;
+}
+
+const TwwLookupAnswer* TwwLookupAnswers::Find(const String& Key) const {
+  const auto found = answers_.find(Key);
+  return found == answers_.end() ? nullptr : &found->second;
+}
+
+void TwwLookupAnswers::Keep(const String& Key, const String& DisplayField, const String& Text) {
+  if (answers_.size() >= kMaxAnswers && !answers_.count(Key)) answers_.clear();
+  answers_[Key].texts.emplace_back(DisplayField, Text);
+}
+
+void TwwLookupTables::Forget(TComponent* Component) {
+  std::erase(tables_, Component);
+  if (auto* table = dynamic_cast<TwwTable*>(Component)) answers_.erase(table);
+}
 
 void TwwLookupTables::Free() {
   std::vector<TwwTable*> tables;
   tables.swap(tables_);
+  answers_.clear();
   for (TwwTable* table : tables) delete table;
   failed_.clear();
 }
@@ -142,6 +188,8 @@ void CalcLookupFields(TDataSet* DataSet, TStrings* LookupFields, TStrings* Looku
 
 void CalcLookupFields(TDataSet* DataSet, const std::vector<TwwSplitLookupLine>& Lines, TwwLookupTables& LookupTables) {
   for (TwwTable* table : LookupTables.Tables()) table->LookupPassDone = false;
+  // The tables whose kept answers were checked against their file for this record.
+  std::vector<TwwTable*> validated;
   for (const TwwSplitLookupLine& line : Lines) {
     TField* lookupField = line.items.empty() ? nullptr : DataSet->FindField(line.items[0]);
     // Skipped: the calculated field stays as cleared for the record, empty.
@@ -152,15 +200,38 @@ void CalcLookupFields(TDataSet* DataSet, const std::vector<TwwSplitLookupLine>& 
         if (lookupField) lookupField->SetVisible(false);
         return;
       }
+    const bool calculated = lookupField && lookupField->Calculated();
+    static const String kNoDisplayField;
+    const String& displayName = line.items.size() > 3 ? line.items[3] : kNoDisplayField;
+    TwwLookupAnswers* answers = nullptr;
+    String key;
+    if (calculated) {
+      TwwLookupAnswers& kept = LookupTables.AnswersOf(table);
+      bool usable = true;
+      if (std::find(validated.begin(), validated.end(), table) == validated.end()) {
+        usable = kept.Validate(table);
+        validated.push_back(table);
+      }
+      if (usable) {
+        answers = &kept;
+        key = LinkKeyOf(DataSet, line.linkItems);
+        if (const TwwLookupAnswer* answer = kept.Find(key))
+          if (const String* text = answer->TextOf(displayName)) {
+            lookupField->SetText(*text);
+            continue;
+          }
+      }
+    }
     if (!table->LookupPassDone) {
       table->LookupPassResult = PositionForPass(table, DataSet, line.linkItems);
       table->LookupPassDone = true;
     }
     // Only a calculated field takes a value while records are calculated.
-    if (!lookupField || !lookupField->Calculated()) continue;
-    TField* display = table->LookupPassResult && line.items.size() > 3 ? table->FindField(line.items[3]) : nullptr;
-    if (!display) lookupField->SetText(String());
-    else lookupField->SetText(display->IsBlob() ? display->AsString() : display->Text());
+    if (!calculated) continue;
+    TField* display = table->LookupPassResult && line.items.size() > 3 ? table->FindField(displayName) : nullptr;
+    const String text = !display ? String() : display->IsBlob() ? display->AsString() : display->Text();
+    lookupField->SetText(text);
+    if (answers) answers->Keep(key, displayName, text);
   }
 }
 

@@ -1,12 +1,17 @@
 // The lookup-link engine: lookup fields filled by positioning lookup tables by the dataset's
 // LookupFields and LookupLinks lines (LookupLines.h reads them). A dataset makes one read-only
 // library table per distinct line and link text, owns it, and positions it at most once per
-// record however many lookup fields use it. A line whose table cannot be made or opened is
+// record however many lookup fields use it, and not at all for a key it already answered while
+// its file is unchanged (TwwLookupAnswers). A line whose table cannot be made or opened is
 // remembered until the dataset closes, so it is not tried again for every record.
 //
 // The lookup-link engine lets each of the library's datasets own the tables its lookup lines need,
-// one per line and link text, positioned once per record; a line whose table cannot open is
-// remembered until the dataset closes. The locate routine (controls/foundation/LocateField.h) lives
+// one per line and link text, positioned at most once per record; a line whose table cannot open
+// is remembered until the dataset closes. The texts a key gave are kept per table
+// (TwwLookupAnswers) while the engine's write stamp of the table's file (EngineGetWriteStamp,
+// through ReadWriteStamp of CursorCalls.h) and the table's cursor and index stay the same, so a
+// walk seeks each key once; an answer taken from there leaves the lookup table where it was. The
+// locate routine (controls/foundation/LocateField.h) lives
 // here beside FindFieldValue, not with the composite controls' dialogs: the foundation may not
 // depend on the composite library and both use it. It seeks through the index where the index
 // starts with the field, else scans an unfiltered engine-table dataset by reading the cursor's next
@@ -17,8 +22,10 @@
 // as the field shows it.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +38,34 @@ class TStrings;
 class TTable;
 class TwwTable;
 
+// What one lookup table answered for one key: the texts the lookup fields showed from its row
+// (empty when it has none), by display field name.
+struct TwwLookupAnswer {
+  std::vector<std::pair<String, String>> texts;
+  const String* TextOf(const String& DisplayField) const;
+};
+
+// The answers of one lookup table by key, kept while the table's file is unchanged (the engine's
+// write stamp) and the table keeps its cursor and index: a walk whose records repeat keys seeks
+// each key once. At most kMaxAnswers keys are held; the next one starts afresh.
+class TwwLookupAnswers {
+ public:
+  static constexpr std::size_t kMaxAnswers = 16384;
+  // Once per record: drops the answers when the table changed or moved to another cursor or
+  // index since they were read. False when the table cannot say whether it changed: nothing is
+  // kept for it then.
+  bool Validate(TwwTable* Table);
+  const TwwLookupAnswer* Find(const String& Key) const;
+  void Keep(const String& Key, const String& DisplayField, const String& Text);
+
+ private:
+  bool usable_ = false;
+  std::uint64_t stamp_ = 0;
+  std::uint32_t handle_ = 0;  // the engine's handle of the table's cursor
+  String indexName_, indexFieldNames_;
+  std::unordered_map<String, TwwLookupAnswer> answers_;
+};
+
 // The lookup tables one dataset made (components it owns) and the lines that failed.
 class TwwLookupTables {
  public:
@@ -41,6 +76,8 @@ class TwwLookupTables {
 
   const std::vector<TwwTable*>& Tables() const { return tables_; }
   void Add(TwwTable* Table) { tables_.push_back(Table); }
+  // The answers kept for a table of the list.
+  TwwLookupAnswers& AnswersOf(TwwTable* Table) { return answers_[Table]; }
   // A table freed by someone else leaves the list.
   void Forget(TComponent* Component);
   // Frees the tables and forgets the failures.
@@ -52,6 +89,7 @@ class TwwLookupTables {
  private:
   std::vector<TwwTable*> tables_;
   std::set<std::pair<String, String>> failed_;
+  std::unordered_map<TwwTable*, TwwLookupAnswers> answers_;
 };
 
 // One LookupFields line split once, with the LookupLinks line of the same index, for the

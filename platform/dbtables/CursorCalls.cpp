@@ -74,6 +74,11 @@ DBIResult ReadNextRecord(TBDEDataSet& dataSet, TRecordBuffer record) {
   return AdsGetRecord(order, record, &length);
 }
 
+DBIResult ReadWriteStamp(TBDEDataSet& dataSet, std::uint64_t& stamp) {
+  if (!dataSet.Handle()) return DBIResults::InvalidParameter;
+  return EngineGetWriteStamp(dataSet.Handle(), &stamp);
+}
+
 DBIResult ReadErrorText(DBIResult code, char* text) {
   String message = EngineErrorText(code);
   size_t length = std::min<size_t>(message.size(), 127);

@@ -5,6 +5,7 @@
 // is also the engine's, so no conversion happens).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,10 @@ DBIResult FreeRecordBlob(TRecordBlob& blob);
 // Reads the record after the cursor's position into record (the engine image) and leaves the
 // cursor there; the dataset keeps its current record. EndOfTable past the last record.
 DBIResult ReadNextRecord(TBDEDataSet& dataSet, TRecordBuffer record);
+
+// A figure that changes whenever the engine changes the dataset's table file, through any handle
+// (EngineGetWriteStamp); values read from the table stay current while it stays the same.
+DBIResult ReadWriteStamp(TBDEDataSet& dataSet, std::uint64_t& stamp);
 
 // The message of a result code in text, cut to 127 characters and a NUL (text holds 128).
 DBIResult ReadErrorText(DBIResult code, char* text);

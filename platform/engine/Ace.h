@@ -242,6 +242,10 @@ UNSIGNED32 AdsGotoBookmark(ADSHANDLE handle, ADSHANDLE bookmark);
 UNSIGNED32 AdsGotoBookmark60(ADSHANDLE handle, const UNSIGNED8* bookmark);
 UNSIGNED32 AdsCompareBookmarks(ADSHANDLE handle, ADSHANDLE first, ADSHANDLE second, SIGNED32* result);
 UNSIGNED32 AdsGetRelKeyPos(ADSHANDLE index, double* position);
+// The engine's own: a figure that changes whenever the engine changes the table's file, through
+// any handle of this process or of another one on this machine (writes, commits, rollbacks). A
+// reader that keeps values it read may keep them while the figure stays the same.
+UNSIGNED32 EngineGetWriteStamp(ADSHANDLE handle, std::uint64_t* stamp);
 UNSIGNED32 AdsSetRelKeyPos(ADSHANDLE index, double position);
 
 // Raw keys, seeks and scopes.

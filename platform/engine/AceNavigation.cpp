@@ -44,6 +44,16 @@ UNSIGNED32 AdsAtBOF(ADSHANDLE handle, UNSIGNED16* bof) {
   });
 }
 
+UNSIGNED32 EngineGetWriteStamp(ADSHANDLE handle, std::uint64_t* stamp) {
+  const auto quick = [&](const CursorTarget& t) {
+    return stamp != nullptr && (*stamp = t.cursor->File().WriteStamp(), true);
+  };
+  return EngineQuickCall(__func__, handle, quick, [&] {
+    RequireOut(stamp);
+    *stamp = NavigationTarget(handle).cursor->File().WriteStamp();
+  });
+}
+
 UNSIGNED32 AdsGotoRecord(ADSHANDLE handle, UNSIGNED32 recordNumber) {
   return EngineCall(__func__, [&] { NavigationTarget(handle).cursor->GotoRecord(recordNumber); });
 }

@@ -623,6 +623,11 @@ void TppCustomReport::DoOnNoData(TObject* aDialog, bool& aShowDialog, TObject* a
 
 // ---- names ----
 
+TCanvas* TppCustomReport::ScreenMeasuringCanvas() {
+  if (!screenMeasuring_) screenMeasuring_ = std::make_unique<TBitmap>(1, 1);
+  return screenMeasuring_->Canvas();
+}
+
 TppCommunicator* TppCustomReport::FindUserNameInLayout(const String& aUserName) {
   for (TppBand* band : bands_) {
     if (SameText(band->UserName(), aUserName)) return band;

@@ -267,6 +267,9 @@ class TppCustomReport : public TppProducer {
   // Tells the devices, cancels a generating engine, raises EPrintError with message 1023.
   void CancelOnError(const Exception& aError) override;
   void GetUserName(String& aName) const override { aName = "Report"; }
+  // A screen canvas on which the layout measures its texts when no printer is installed. Kept,
+  // so that a caption measured after another finds the device and the font already made.
+  TCanvas* ScreenMeasuringCanvas();
   TppCommunicator* FindUserName(const String& aUserName) override;
   void MakeUniqueUserName(TComponent* aComponent, String& aUserName) override;
   void DescendantUserNameChanged(TppCommunicator* aDescendant) override;
@@ -337,6 +340,7 @@ class TppCustomReport : public TppProducer {
   Single FromMM(Integer aValue);
 
   void FreePopupMenus();
+  std::unique_ptr<TBitmap> screenMeasuring_;
   // The first band, band object or group holding the name, in that order.
   TppCommunicator* FindUserNameInLayout(const String& aUserName);
 

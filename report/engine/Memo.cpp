@@ -180,7 +180,7 @@ void TppCustomMemo::Wrap(const String& aText, Integer aLeft, Integer aTop, Integ
   TppCustomReport* report = GetReport();
   TppCustomPrinter* printer = report ? report->GetPrinter() : nullptr;
   std::unique_ptr<TBitmap> work;
-  TCanvas* canvas = printer ? printer->GetCanvas() : nullptr;
+  TCanvas* canvas = printer ? printer->GetCanvas() : report ? report->ScreenMeasuringCanvas() : nullptr;
   if (!canvas) {
     work = std::make_unique<TBitmap>(1, 1);
     canvas = work->Canvas();

@@ -6,6 +6,7 @@
 #include "platform/components/Reader.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/TextDrawing.h"
+#include "platform/runtime/Threads.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/Group.h"
 #include "report/engine/ReportEngineRegistrations.h"
@@ -18,6 +19,15 @@
 namespace {
 
 IppTextMeasurer* installedTextMeasurer = nullptr;
+
+// The screen canvas on which the main thread measures texts that are in no report, kept for the
+// process (never freed, so it outlives the application object); nil on other threads, which
+// make one for each measure.
+TCanvas* LooseTextMeasuringCanvas() {
+  if (!IsMainThread()) return nullptr;
+  static TBitmap* bitmap = new TBitmap(1, 1);
+  return bitmap->Canvas();
+}
 
 UINT AlignmentFlags(TAlignment alignment) {
   if (alignment == taRightJustify) return DT_RIGHT;
@@ -203,14 +213,19 @@ void TppCustomText::MeasureCaption(Integer& aWidth, Integer& aHeight) {
     aHeight = static_cast<Integer>(lines.size()) * measurer->LineHeight();
     return;
   }
-  // The printer's canvas in printer pixels when there is one, else a screen bitmap's.
+  // The printer's canvas in printer pixels when there is one, else a kept screen bitmap's: the
+  // report's own, or the one for texts in no report.
   IppDeviceResolution* resolution = GetPrinter();
   auto* printer = dynamic_cast<TppCustomPrinter*>(resolution);
   TCanvas* canvas = printer ? printer->GetCanvas() : nullptr;
   std::unique_ptr<TBitmap> work;
   if (!canvas) {
-    work = std::make_unique<TBitmap>(1, 1);
-    canvas = work->Canvas();
+    TppCustomReport* report = GetReport();
+    canvas = report ? report->ScreenMeasuringCanvas() : LooseTextMeasuringCanvas();
+    if (!canvas) {
+      work = std::make_unique<TBitmap>(1, 1);
+      canvas = work->Canvas();
+    }
     resolution = nullptr;
   }
   const TppUnitType unit = resolution ? utPrinterPixels : utScreenPixels;

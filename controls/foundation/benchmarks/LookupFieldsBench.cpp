@@ -1,10 +1,14 @@
 // Walking 20,000 order rows through a library query whose two calculated fields (the
 // customer's name and city) are lookup fields over one 500-row CUSTOMER table, against the same
-// walk without the lookup lines (the calculated fields stay empty). The lookup side's texts are
-// checked against the names worked out from the row numbers before timing.
+// walk without the lookup lines (the calculated fields stay empty), and against the least the
+// lookups can cost: the walk without the lookup lines, each row's customer code looked up in a
+// std::map of the CUSTOMER rows read beforehand. The texts read are checked against the names
+// worked out from the row numbers before timing.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
+#include <utility>
 
 #include "controls/foundation/FilterDataSets.h"
 #include "platform/data/NumericFields.h"
@@ -69,7 +73,35 @@ void AddField(TwwQuery& query, TField* field, const char* name, Integer size, TF
   field->SetDataSet(&query);
 }
 
-void Walk(benchmark::State& state, bool withLookups) {
+enum class TLookups { Lines, None, Map };
+
+// The CUSTOMER rows by code: name and city, read through the engine.
+std::map<std::string, std::pair<std::string, std::string>> CustomerMap() {
+  std::map<std::string, std::pair<std::string, std::string>> customers;
+  ADSHANDLE raw = Folder().Open("CUSTOMER");
+  auto read = [&](const char* field) {
+    char text[32];
+    UNSIGNED32 length = sizeof text - 1;
+    if (AdsGetField(raw, field, reinterpret_cast<UNSIGNED8*>(text), &length, 0) != AE_SUCCESS) Fail("cannot read a customer");
+    std::string value(text, length);
+    value.erase(value.find_last_not_of(' ') + 1);
+    return value;
+  };
+  UNSIGNED16 eof = 0;
+  AdsGotoTop(raw);
+  AdsAtEOF(raw, &eof);
+  while (!eof) {
+    std::string code = read("CODE");
+    customers[code] = {read("NAME"), read("CITY")};
+    AdsSkip(raw, 1);
+    AdsAtEOF(raw, &eof);
+  }
+  AdsCloseTable(raw);
+  return customers;
+}
+
+void Walk(benchmark::State& state, TLookups lookups) {
+  const bool withLookups = lookups == TLookups::Lines;
   TwwQuery query;
   query.SetDatabaseName(Folder().path);
   query.SQL()->SetText("select * from ORDERS");
@@ -87,14 +119,26 @@ void Walk(benchmark::State& state, bool withLookups) {
   query.Open();
   TField* id = query.FieldByName("ID");
   TField* name = query.FieldByName("CUSTNAME");
+  TField* code = query.FieldByName("CUSTCODE");
+  const auto customers = lookups == TLookups::Map ? CustomerMap() : decltype(CustomerMap()){};
   long expectedLength = 0;
-  for (int i = 1; i <= kOrders; ++i) expectedLength += withLookups ? static_cast<long>(Name(CustomerOf(i)).size()) : 0;
+  for (int i = 1; i <= kOrders; ++i)
+    expectedLength += lookups != TLookups::None ? static_cast<long>(Name(CustomerOf(i)).size()) : 0;
   auto run = [&] {
     long rows = 0, length = 0, ids = 0;
     for (query.First(); !query.Eof(); query.Next()) {
       ++rows;
       ids += id->AsInteger();
-      length += static_cast<long>(name->AsString().size());
+      if (lookups == TLookups::Map) {
+        // Name and city, as the lookup side fills both fields.
+        const auto found = customers.find(code->AsString());
+        if (found != customers.end()) {
+          benchmark::DoNotOptimize(found->second.second.data());
+          length += static_cast<long>(found->second.first.size());
+        }
+      } else {
+        length += static_cast<long>(name->AsString().size());
+      }
     }
     if (rows != kOrders || length != expectedLength || ids != static_cast<long>(kOrders) * (kOrders + 1) / 2)
       state.SkipWithError("The walk read other values.");
@@ -106,10 +150,12 @@ void Walk(benchmark::State& state, bool withLookups) {
   state.counters["peak_rss_mb"] = detail::PeakRssMb();
 }
 
-void WalkWithTwoLookupFields(benchmark::State& state) { Walk(state, true); }
-void WalkWithoutLookupLines(benchmark::State& state) { Walk(state, false); }
+void WalkWithTwoLookupFields(benchmark::State& state) { Walk(state, TLookups::Lines); }
+void WalkWithoutLookupLines(benchmark::State& state) { Walk(state, TLookups::None); }
+void WalkWithMapLookups(benchmark::State& state) { Walk(state, TLookups::Map); }
 
 }  // namespace
 
 BENCHMARK(WalkWithTwoLookupFields)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(WalkWithoutLookupLines)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(WalkWithMapLookups)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -143,6 +143,50 @@ TEST_F(LookupTables, TwoLookupFieldsOverOneTableAndLinkMoveItOncePerRecord) {
   EXPECT_EQ(cities, (Texts{"OSLO", "RIGA", "OSLO", "LIMA", "", "RIGA"}));
 }
 
+// A key answered once is not sought again while the lookup table's file is unchanged; an edit
+// of the file through another handle (a name changed, a missing customer added) shows at once.
+TEST_F(LookupTables, KeptAnswersGiveWayToAnEditOfTheLookupTable) {
+  auto orders = Orders({"CUSTNAME", "CUSTCITY"},
+                       {Line("CUSTNAME", "CUSTOMER;NAME;BYCODE"), Line("CUSTCITY", "CUSTOMER;CITY;BYCODE")},
+                       {"CUSTCODE;CODE", "CUSTCODE;CODE"});
+  orders->Open();
+  EXPECT_EQ(Column(*orders, "CUSTNAME"), kNames);
+  TwwTable* customers = GetLookupTableList(orders.get())->Tables()[0];
+  DataSetEventCounter scrolls;
+  customers->AfterScroll = scrolls.Handler();
+  orders->Refresh();
+  EXPECT_EQ(Column(*orders, "CUSTNAME"), kNames);
+  EXPECT_EQ(scrolls.Count, 0);
+
+  ADSHANDLE raw = RawOpen("CUSTOMER");
+  ADSHANDLE byCode = 0;
+  ASSERT_EQ(AdsGetIndexHandle(raw, "BYCODE", &byCode), AE_SUCCESS);
+  UNSIGNED16 found = 0;
+  ASSERT_EQ(AdsSeek(byCode, reinterpret_cast<const UNSIGNED8*>("C2"), 2, ADS_STRINGKEY, ADS_HARDSEEK, &found),
+            AE_SUCCESS);
+  ASSERT_TRUE(found);
+  UNSIGNED32 record = 0;
+  ASSERT_EQ(AdsGetRecordNum(raw, ADS_IGNOREFILTERS, &record), AE_SUCCESS);
+  ASSERT_EQ(AdsLockRecord(raw, record), AE_SUCCESS);
+  Text(raw, "NAME", "BOLD");
+  ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+  AdsUnlockRecord(raw, record);
+  orders->Refresh();
+  EXPECT_EQ(Column(*orders, "CUSTNAME"), (Texts{"ACME", "BOLD", "ACME", "CORE", "", "BOLD"}));
+  EXPECT_GT(scrolls.Count, 0);
+
+  ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+  Text(raw, "CODE", "C9");
+  Text(raw, "NAME", "NINE");
+  Text(raw, "CITY", "KIEV");
+  ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+  AdsCloseTable(raw);
+  orders->Refresh();
+  EXPECT_EQ(Column(*orders, "CUSTNAME"), (Texts{"ACME", "BOLD", "ACME", "CORE", "NINE", "BOLD"}));
+  EXPECT_EQ(Column(*orders, "CUSTCITY"), (Texts{"OSLO", "RIGA", "OSLO", "LIMA", "KIEV", "RIGA"}));
+  customers->AfterScroll = nullptr;
+}
+
 // What a lookup line does with links that do not fit: (fields, links) -> the lookup field's
 // visibility and values, and CUSTCITY's after it.
 TEST_F(LookupTables, LinksThatDoNotFit) {

@@ -2,8 +2,8 @@
 // its user name while it has no band yet (checked against its owner's components), then all
 // renamed once inside their bands (checked against the report's bands, objects and groups).
 // Against the least such a check can cost: inserting the same names, folded to one case, into
-// a plain hash set, each after a look-up. N runs at 1,000 and 5,000: the time should grow like
-// N, so the 5,000 run near five times the 1,000 one. With a print server (CUPS_SERVER), the
+// a plain hash set, each after a look-up. N runs at 1,000, 5,000 and 10,000: the time should
+// grow like N, so the 10,000 run near ten times the 1,000 one. With a print server (CUPS_SERVER), the
 // captions are measured on the report's printer: "server_requests" counts what that asked.
 // Beside them, N unnamed labels added one by one as the designer adds them, each given the
 // first free component name and user name, and N more named outside any band (checked
@@ -90,7 +90,7 @@ void ReportUserNames(benchmark::State& state) {
   // Measuring the captions on the report's printer asks the print server once per printer.
   state.counters["server_requests"] = static_cast<double>(PrintServerRequests() - requests);
 }
-BENCHMARK(ReportUserNames)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReportUserNames)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void AddUnnamedLabels(benchmark::State& state) {
   Prepare();
@@ -161,6 +161,6 @@ void HashSetNames(benchmark::State& state) {
   }
   state.counters["names"] = 2.0 * count;
 }
-BENCHMARK(HashSetNames)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(HashSetNames)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

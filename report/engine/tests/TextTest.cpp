@@ -363,6 +363,26 @@ TEST_F(TextFixture, WithoutAMeasurerALabelMeasuresOnACanvas) {
   EXPECT_EQ(label->mmHeight(), height);
 }
 
+// Without a printer texts are measured on screen canvases that are kept (the report's, and one
+// for texts in no report): each text in its own font, whatever was measured there before.
+TEST_F(TextFixture, TextsMeasuredOneAfterAnotherEachTakeTheirOwnFont) {
+  ppSetTextMeasurer(nullptr);
+  TppLabel* big = AddLabel("Big", 0, 0, 1000, 1000);
+  TppLabel* small = AddLabel("Small", 0, 10000, 1000, 1000);
+  auto* loose = new TppLabel(&form);
+  for (TppLabel* label : {big, loose}) label->Font()->SetSize(24);
+  small->Font()->SetSize(8);
+  for (TppLabel* label : {big, small, loose}) label->SetCaption("The same caption");
+  EXPECT_LT(small->mmWidth(), big->mmWidth());
+  EXPECT_LT(small->mmHeight(), big->mmHeight());
+  EXPECT_EQ(big->mmWidth(), loose->mmWidth());
+  EXPECT_EQ(big->mmHeight(), loose->mmHeight());
+  const Integer smallWidth = small->mmWidth();
+  small->SetCaption("The same caption, longer");
+  small->SetCaption("The same caption");
+  EXPECT_EQ(small->mmWidth(), smallWidth);
+}
+
 TEST_F(TextFixture, TheDesignPictureFillsAndFramesTheText) {
   TppLabel* label = AddLabel("Label1", 0, 0, 1000, 1000);
   label->SetAutoSize(false);
