@@ -7,6 +7,7 @@
 #include "app/FormMsg.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollPasswords.h"
+#include "app/ProgramRegistrations.h"
 #include "app/QRJNDia.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
@@ -294,14 +295,15 @@ void TDataGL1::AdsQueryCPFBeforeOpen(TDataSet*) {
 }
 
 void RegisterDataGL1() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterClassesOf<TAdsQuery, TAdsTable, TDataSource, TDataGL1>();
   RegisterResourceText("TDataGL1", kDataGL1Layout);
 }
 
+void UnregisterDataGL1() {
+  UnregisterResourceText("TDataGL1");
+  UnRegisterClass(TDataGL1::StaticClass());
+}
+
 TDataGL1* NewDataGL1() {
-  RegisterDataGL1();
   return NewDataModule<TDataGL1>(nullptr);
 }
