@@ -9,6 +9,7 @@
 #include "app/FormMsg.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollPasswords.h"
+#include "app/ProgramRegistrations.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
@@ -301,15 +302,16 @@ void TDataGL1::AdsQueryCPFBeforeOpen(TDataSet*) {
 }
 
 void RegisterDataGL1() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterClassesOf<TAdsQuery, TAdsTable, TDataSource, TDataGL1>();
   RegisterResourceText("TDataGL1", kDataGL1Layout);
 }
 
+void UnregisterDataGL1() {
+  UnregisterResourceText("TDataGL1");
+  UnRegisterClass(TDataGL1::StaticClass());
+}
+
 TDataGL1* NewDataGL1(const TJournalRun& run) {
-  RegisterDataGL1();
   // The run is the module's before its creation handler reads it.
   auto module = std::make_unique<TDataGL1>(nullptr, run);
   module->AfterConstruction();

@@ -526,8 +526,6 @@ class TDataGL1 : public TDataModule {
 // The GL data module of the run in progress; null otherwise.
 extern TDataGL1* DataGL1;
 
-// Makes the module's classes and layout known to the streams; safe to call again.
-void RegisterDataGL1();
 // Creates the module for `run` from its layout without owner; creation needs DataModule1
-// connected, and passes on what fails.
+// connected and the program started (StartPayrollProgram), and passes on what fails.
 TDataGL1* NewDataGL1(const TJournalRun& run);

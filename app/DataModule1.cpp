@@ -9,6 +9,7 @@
 #include "app/DatabaseUi.h"
 #include "app/PayrollPasswords.h"
 #include "app/PayrollSettings.h"
+#include "app/ProgramRegistrations.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Application.h"
@@ -112,15 +113,17 @@ void TDataModule1::LoadSessionDefaults() {
 }
 
 void RegisterDataModule1() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   InstallDatabaseUi();
   RegisterClassesOf<TAdsConnection, TAdsTable, TAdsSettings, TDataModule1>();
   RegisterResourceText("TDataModule1", kLayout);
 }
 
+void UnregisterDataModule1() {
+  UninstallDatabaseUi();
+  UnregisterResourceText("TDataModule1");
+  UnRegisterClass(TDataModule1::StaticClass());
+}
+
 TDataModule1* NewDataModule1() {
-  RegisterDataModule1();
   return NewDataModule<TDataModule1>(nullptr);
 }

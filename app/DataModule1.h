@@ -48,8 +48,6 @@ class TDataModule1 : public TDataModule {
 // The module of the run in progress; null between runs.
 extern TDataModule1* DataModule1;
 
-// Makes the module's classes and layout known to the streams; safe to call again.
-void RegisterDataModule1();
 
 // Creates the module from its layout (reading the settings file) without owner.
 TDataModule1* NewDataModule1();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ProgramRegistrations.h"
 #include "platform/gui/GraphicsObjects.h"
 #include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/DataView.h"

@@ -57,6 +57,3 @@ class TDataViewPreview : public TdaCustomPreviewDataDialog {
   std::unique_ptr<TFont> font_;
   std::vector<PipelinePlace> places_;
 };
-
-void RegisterDataViewPreview();
-void UnregisterDataViewPreview();

@@ -20,3 +20,5 @@ void InstallDatabaseUi() {
     if (Application.Exists()) Screen->SetCursor(static_cast<TCursor>(previous));
   };
 }
+
+void UninstallDatabaseUi() { AdsUiHooks() = {}; }

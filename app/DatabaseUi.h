@@ -5,3 +5,5 @@
 
 // Safe to call again.
 void InstallDatabaseUi();
+// Takes the hooks back: the database layer asks no one again.
+void UninstallDatabaseUi();

@@ -1,6 +1,7 @@
 #include "app/FormBatch.h"
 
 #include "adsdb/AdsTable.h"
+#include "app/ProgramRegistrations.h"
 #include "app/QRJNDia.h"
 #include "controls/foundation/DBGrid.h"
 #include "controls/foundation/LibraryComponents.h"
@@ -155,9 +156,11 @@ void TFormBatch::FormCloseQuery(TObject*, bool& CanClose) {
 }
 
 void RegisterFormBatch() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterClassesOf<TwwDBGrid, TwwDataSource, TPanel, TBitBtn, TFormBatch>();
   RegisterResourceText("TFormBatch", kFormBatchLayout);
+}
+
+void UnregisterFormBatch() {
+  UnregisterResourceText("TFormBatch");
+  UnRegisterClass(TFormBatch::StaticClass());
 }

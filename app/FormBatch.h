@@ -33,5 +33,3 @@ class TFormBatch : public TForm {
 // The GL parameter form while the journal dialog shows it; null otherwise.
 extern TFormBatch* FormBatch;
 
-// Makes the form's classes and layout known to the streams; safe to call again.
-void RegisterFormBatch();

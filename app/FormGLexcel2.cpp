@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "app/ProgramRegistrations.h"
 #include "office/DataSetModel.h"
 #include "office/Excel.h"
 #include "adsdb/AdsConnection.h"
@@ -278,16 +279,17 @@ String TFormGLexcel2::GetGLParameter(const String& Key) {
 }
 
 void RegisterFormGLexcel2() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterOfficeClasses();
   RegisterClassesOf<TLabel, TEdit, TPanel, TButton, TBitBtn, TAdsQuery, TAdsTable, TFormGLexcel2>();
   RegisterResourceText("TFormGLexcel2", kFormGLexcel2Layout);
 }
 
+void UnregisterFormGLexcel2() {
+  UnregisterResourceText("TFormGLexcel2");
+  UnRegisterClass(TFormGLexcel2::StaticClass());
+}
+
 TFormGLexcel2* NewFormGLexcel2() {
-  RegisterFormGLexcel2();
   TFormGLexcel2* form = NewForm<TFormGLexcel2>(nullptr);
   // The program's own folder always exists, unlike a drive the map may not name.
   form->Edit1->SetText(ProgramFolder() + "GLREPORT.XLS");

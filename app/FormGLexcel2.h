@@ -145,7 +145,5 @@ class TFormGLexcel2 : public TForm {
 // The form that exists; null otherwise.
 extern TFormGLexcel2* FormGLexcel2;
 
-// Makes the form's classes and layout known to the streams; safe to call again.
-void RegisterFormGLexcel2();
 // Creates the form from its layout, hidden, without owner.
 TFormGLexcel2* NewFormGLexcel2();

@@ -3,6 +3,7 @@
 #include "app/FormImport.h"
 
 // Before the window layer's headers, whose application object would hide the server's class.
+#include "app/ProgramRegistrations.h"
 #include "office/Excel.h"
 #include "office/ExcelItems.h"
 #include "office/ExcelRange.h"
@@ -940,9 +941,6 @@ void TFormIMPORT::CloseAfterImport() {
 }
 
 void RegisterFormIMPORT() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterClassesOf<TGroupBox, TLabel, TEdit, TMemo, TComboBox, TButton, TBitBtn, TPanel, TProgressBar, TFilenameEdit,
                     TwwDBComboBox, TwwDBLookupCombo, TwwDBGrid, TwwDataSource, TwwLookupDialog, TAdsTable, TAdsQuery,
                     TOpExcel, TFormIMPORT, TFormInit>();
@@ -950,8 +948,14 @@ void RegisterFormIMPORT() {
   RegisterResourceText("TFormInit", kFormInitLayout);
 }
 
+void UnregisterFormIMPORT() {
+  UnregisterResourceText("TFormInit");
+  UnregisterResourceText("TFormIMPORT");
+  UnRegisterClass(TFormInit::StaticClass());
+  UnRegisterClass(TFormIMPORT::StaticClass());
+}
+
 TFormIMPORT* NewFormIMPORT() {
-  RegisterFormIMPORT();
   FormInit = NewForm<TFormInit>(nullptr);
   return NewForm<TFormIMPORT>(nullptr);
 }

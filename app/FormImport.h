@@ -191,8 +191,6 @@ class TFormIMPORT : public TForm {
 
 extern TFormIMPORT* FormIMPORT;
 
-// Makes the forms' classes and layouts known to the streams; safe to call again.
-void RegisterFormIMPORT();
 // Creates the import form from its layout, hidden, without owner; the log form with it.
 TFormIMPORT* NewFormIMPORT();
 // The start-up form's import function: the form shown modally on the run set up, then freed.

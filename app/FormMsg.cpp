@@ -1,5 +1,6 @@
 #include "app/FormMsg.h"
 
+#include "app/ProgramRegistrations.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Application.h"
@@ -129,15 +130,16 @@ void TFormMsg::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void RegisterFormMsg() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterClassesOf<TProgressBar, TStaticText, TFormMsg>();
   RegisterResourceText("TFormMsg", kFormMsgLayout);
 }
 
+void UnregisterFormMsg() {
+  UnregisterResourceText("TFormMsg");
+  UnRegisterClass(TFormMsg::StaticClass());
+}
+
 TFormMsg* NewFormMsg() {
-  RegisterFormMsg();
   return NewForm<TFormMsg>(nullptr);
 }
 

@@ -51,8 +51,6 @@ class TFormMsg : public TForm {
 // The progress form of the run in progress; null between runs.
 extern TFormMsg* FormMsg;
 
-// Makes the form's classes and layout known to the streams; safe to call again.
-void RegisterFormMsg();
 // Creates the form from its layout, hidden, without owner.
 TFormMsg* NewFormMsg();
 

@@ -11,6 +11,7 @@
 #include "app/DataModule1.h"
 #include "app/FormMsg.h"
 #include "app/PayrollPasswords.h"
+#include "app/ProgramRegistrations.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
@@ -581,15 +582,16 @@ void TFormReadFile::TotalPayHistory() {
 }
 
 void RegisterFormReadFile() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterClassesOf<TLabel, TEdit, TCheckBox, TButton, TAdsTable, TDataSource, TFormReadFile>();
   RegisterResourceText("TFormReadFile", kFormReadFileLayout);
 }
 
+void UnregisterFormReadFile() {
+  UnregisterResourceText("TFormReadFile");
+  UnRegisterClass(TFormReadFile::StaticClass());
+}
+
 TFormReadFile* NewFormReadFile() {
-  RegisterFormReadFile();
   return NewForm<TFormReadFile>(nullptr);
 }
 

@@ -89,8 +89,6 @@ class TFormReadFile : public TForm {
 // The read-file form that exists; null otherwise.
 extern TFormReadFile* FormReadFile;
 
-// Makes the form's classes and layout known to the streams; safe to call again.
-void RegisterFormReadFile();
 // Creates the form from its layout, hidden, without owner.
 TFormReadFile* NewFormReadFile();
 // The start-up form's read-file function: the form shown modally on the run set up, then freed.

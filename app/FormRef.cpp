@@ -1,5 +1,6 @@
 #include "app/FormRef.h"
 
+#include "app/ProgramRegistrations.h"
 #include "controls/composite/DateTimePicker.h"
 #include "controls/foundation/DBEdit.h"
 #include "platform/components/ClassRegistry.h"
@@ -114,14 +115,15 @@ void TFormRef::Publish(TPublisher<TFormRef>& p) {
 }
 
 void RegisterFormRef() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterClassesOf<TLabel, TwwDBDateTimePicker, TwwDBEdit, TPanel, TBitBtn, TFormRef>();
   RegisterResourceText("TFormRef", kFormRefLayout);
 }
 
+void UnregisterFormRef() {
+  UnregisterResourceText("TFormRef");
+  UnRegisterClass(TFormRef::StaticClass());
+}
+
 TFormRef* NewFormRef() {
-  RegisterFormRef();
   return NewForm<TFormRef>(nullptr);
 }

@@ -33,7 +33,5 @@ class TFormRef : public TForm {
 // The reference form of the journal dialog that exists; null otherwise.
 extern TFormRef* FormRef;
 
-// Makes the form's classes and layout known to the streams; safe to call again.
-void RegisterFormRef();
 // Creates the form from its layout, hidden, without owner.
 TFormRef* NewFormRef();

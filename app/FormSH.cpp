@@ -3,6 +3,7 @@
 #include "app/DataModule1.h"
 #include "app/FormImport.h"
 #include "app/FormReadFile.h"
+#include "app/ProgramRegistrations.h"
 #include "app/QRJNDia.h"
 #include "app/StartupRun.h"
 #include "platform/components/ClassRegistry.h"
@@ -157,9 +158,11 @@ void TFormSH::Button4Click(TObject*) {
 }
 
 void RegisterFormSH() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterClassesOf<TLabel, TEdit, TButton, TFormSH>();
   RegisterResourceText("TFormSH", kFormSHLayout);
+}
+
+void UnregisterFormSH() {
+  UnregisterResourceText("TFormSH");
+  UnRegisterClass(TFormSH::StaticClass());
 }

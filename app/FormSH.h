@@ -56,5 +56,3 @@ TStartupFunctions& StartupFunctions();
 // form proposes.
 String DefaultDatabaseFolder();
 
-// Makes the form's classes and layout known to the streams; safe to call again.
-void RegisterFormSH();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/ProgramRegistrations.h"
 #include "controls/composite/DBComboBox.h"
 #include "controls/composite/DBRichEdit.h"
 #include "platform/components/ClassRegistry.h"
@@ -270,14 +271,15 @@ void TFormViewer::PrintLinesToPrinter() {
 }
 
 void RegisterFormViewer() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterClassesOf<TPanel, TLabel, TSpeedButton, TwwDBComboBox, TBitBtn, TwwDBRichEdit, TFormViewer>();
   RegisterResourceText("TFormViewer", kFormViewerLayout);
 }
 
+void UnregisterFormViewer() {
+  UnregisterResourceText("TFormViewer");
+  UnRegisterClass(TFormViewer::StaticClass());
+}
+
 TFormViewer* NewFormViewer() {
-  RegisterFormViewer();
   return NewForm<TFormViewer>(nullptr);
 }

@@ -47,7 +47,5 @@ class TFormViewer : public TForm {
 // The viewer of the journal dialog that exists; null otherwise.
 extern TFormViewer* FormViewer;
 
-// Makes the form's classes and layout known to the streams; safe to call again.
-void RegisterFormViewer();
 // Creates the form from its layout, hidden, without owner.
 TFormViewer* NewFormViewer();

@@ -5,6 +5,7 @@
 
 #include "app/PayrollDates.h"
 #include "app/PayrollSession.h"
+#include "app/ProgramRegistrations.h"
 #include "app/QRJNDia.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/runtime/Streams.h"
@@ -55,12 +56,10 @@ String ExtractPeriodText(const TPayrollSession& Session, const String& Kind, con
 }
 
 void RegisterJournalScripts() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   TraFunctionRegistry::Register("ExtractPeriod", TExtractPeriodFunction::StaticClass());
-  RegisterClassesOf<TraCodeModule>();
 }
+
+void UnregisterJournalScripts() { TraFunctionRegistry::Unregister("ExtractPeriod"); }
 
 std::string JournalCodeModuleProgramStream(const std::string& Indent) {
   std::vector<std::unique_ptr<TraEventHandler>> handlers;

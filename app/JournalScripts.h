@@ -14,10 +14,6 @@ struct TPayrollSession;
 // posting key of the side Value ("40" for "D", "50" otherwise); any other kind an empty text.
 String ExtractPeriodText(const TPayrollSession& Session, const String& Kind, const String& Value);
 
-// Offers ExtractPeriod to the scripting language (reading the open journal dialog's run) and
-// registers the code module's class for the dialog's stream; repeated calls do nothing more.
-void RegisterJournalScripts();
-
 // The "ProgramStream" value of the template journal's code module as the hex digits of a text
 // form's binary value, in lines of the given indent.
 std::string JournalCodeModuleProgramStream(const std::string& Indent);

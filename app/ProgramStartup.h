@@ -1,6 +1,8 @@
 // The program's start: every library a user reaches from the program, started in the order
-// their start-up routines need, and the program's own registrations for them; the stop undoes
-// it all in reverse. The program and its tests both call these, so they start the same thing.
+// their start-up routines need, and the program's own registrations (ProgramRegistrations.h);
+// the stop undoes it all in reverse. The program and its tests both call these, so they start
+// the same thing. The calls are counted: the first start does the work and the matching last
+// stop undoes it, from any thread.
 #pragma once
 
 void StartPayrollProgram();

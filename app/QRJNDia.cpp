@@ -18,6 +18,7 @@
 #include "app/JournalScripts.h"
 #include "app/PayrollSettings.h"
 #include "app/PayrollStrings.h"
+#include "app/ProgramRegistrations.h"
 #include "app/StartupRun.h"
 #include "report/designer/window/Designer.h"
 #include "controls/composite/DBRichEdit.h"
@@ -497,7 +498,6 @@ void TQRJNDia::FormDestroy(TObject*) {
 
 void TQRJNDia::BitBtn4Click(TObject*) {
   ShowingClickErrors([] {
-    RegisterFormBatch();
     FormBatch = NewForm<TFormBatch>(Application);
     struct TReleaseForm {
       ~TReleaseForm() {
@@ -527,33 +527,33 @@ bool TQRJNDia::FindParameter(const String& key) {
 }
 
 void RegisterQRJNDia() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  RegisterFormRef();
-  RegisterFormViewer();
-  RegisterFormBatch();
   RegisterClassesOf<TRadioGroup, TPanel, TBitBtn, TButton, TCheckBox, TAdsQuery, TAdsTable, TDataSource,
                     TSaveDialog, TQRJNDia>();
+  // The engine's start-up leaves the report's own classes to the programs that stream reports.
   RegisterReportClasses();
-  // The template journal's code module and the routine its handlers call.
-  RegisterJournalScripts();
   // The export devices and their option component, which the dialog's layout carries.
   RegisterExportDevices();
-  // The reports preview on the screen through the report writer's print flow, whose print
-  // dialog lets the user choose printer, pages and copies, and whose cancel dialog can stop a job.
+  // The reports preview on the screen (the preview library's previewer) through the report
+  // writer's print flow, whose print dialog lets the user choose printer, pages and copies, and
+  // whose cancel dialog can stop a job.
   ppInstallPrintFlow();
   ppRegisterReportDialogs();
-  RegisterReplaceableForm(TppCustomPreviewer::StaticClass(), TppPrintPreview::StaticClass());
   // Every preview offers the find panel for reports whose text-search settings enable it.
   ppRegisterTextSearch();
-  static const std::string layout =
-      std::string(kQRJNDiaLayout) + JournalReportObjects() + kJournalDesignerObject + "end\n";
-  RegisterResourceText("TQRJNDia", layout.c_str());
+  RegisterResourceText("TQRJNDia",
+                       std::string(kQRJNDiaLayout) + JournalReportObjects() + kJournalDesignerObject + "end\n");
+}
+
+void UnregisterQRJNDia() {
+  UnregisterResourceText("TQRJNDia");
+  ppUnregisterTextSearch();
+  ppUnregisterReportDialogs();
+  ppSetProducerPrintFlow(nullptr);
+  UnregisterExportDevices();
+  UnRegisterClass(TQRJNDia::StaticClass());
 }
 
 TQRJNDia* NewQRJNDia() {
-  RegisterQRJNDia();
   return NewForm<TQRJNDia>(nullptr);
 }
 

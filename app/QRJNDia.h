@@ -275,9 +275,6 @@ class TQRJNDia : public TForm {
 // The dialog that exists; null otherwise.
 extern TQRJNDia* QRJNDia;
 
-// Makes the dialog's classes and layout (and those of its two small forms) known to the
-// streams; safe to call again.
-void RegisterQRJNDia();
 // Creates the dialog from its layout without owner; its creation handler runs at once and
 // needs DataModule1 connected.
 TQRJNDia* NewQRJNDia();

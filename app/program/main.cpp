@@ -20,7 +20,6 @@ int main(int argc, char** argv) {
   Application->Initialize();
   StartPayrollProgram();
   SetPayrollPrinterList(std::make_unique<TSystemPrinterList>());
-  RegisterFormSH();
   Application->CreateForm<TFormSH>(&FormSH);
   Application->Run();
   StopPayrollProgram();

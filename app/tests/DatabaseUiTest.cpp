@@ -36,8 +36,7 @@ class DatabaseUiTest : public ::testing::Test {
     AdsDisconnect(connection);
     ASSERT_EQ(EngineCreateDictionary(dictionary.c_str(), "ADSSYS", "secret"), AE_SUCCESS);
     Application.Get();
-    // The program's way to its data module installs the database layer's user interface.
-    RegisterDataModule1();
+    // The program's start-up (this test program's) installed the database layer's user interface.
     Screen->SetCursor(crHandPoint);
   }
   void TearDown() override {

@@ -74,9 +74,6 @@ class JournalDataWorkspace : public SampleFoldersSuite {
   static void SetUpTestSuite() {
     SampleFoldersSuite::SetUpTestSuite();
     StartPayrollProgram();
-    // The journal dialog, through which the program reaches the data workspace, registers the
-    // program's report preview.
-    RegisterQRJNDia();
     company = folders->WithTables("ledger", {{"GLCOST", kCostRows}, {"GLPARA", kGLParaRows}});
   }
   static void TearDownTestSuite() {

@@ -123,7 +123,6 @@ struct FlowRun {
   // The road of a user: the start-up form's fourth button on the folder opens the dialog.
   void RunFromStartUp(const std::string& folder, const std::function<void(TQRJNDia&)>& look) {
     TModalResponderScope responder([&](TModalRequest& r) { Answer(r, look); });
-    RegisterFormSH();
     std::unique_ptr<TFormSH> form(NewForm<TFormSH>(nullptr));
     form->Show();
     form->Edit1->SetText(folder);

@@ -110,7 +110,6 @@ std::vector<std::pair<std::string, double>> PageWords(const std::string& file, i
 }
 
 TEST_F(JournalPrinting, TheViewerPrintsItsLinesInTheChosenSizeThreeBlankLinesOnTop) {
-  RegisterFormViewer();
   std::unique_ptr<TFormViewer> viewer(NewFormViewer());
   viewer->ModeText = "BANKDISK";
   viewer->Show();
@@ -294,7 +293,6 @@ std::vector<std::string> WordsOf(const std::vector<std::string>& texts) {
 // A GL upload file's lines are far wider than the page: every word of every line reaches the
 // paper, in order and none cut in two, the rest of a long line going on in the rows below it.
 TEST_F(JournalPrinting, TheViewerPrintsLinesWiderThanThePageWhole) {
-  RegisterFormViewer();
   std::unique_ptr<TFormViewer> viewer(NewFormViewer());
   viewer->ModeText = "BANKDISK";
   viewer->Show();

@@ -565,7 +565,6 @@ TEST(PayrollDesignerStartup, TheDesignerDialogsAreRegistered) {
 // screen's: its frame fills the work area (scripts/real-display shows the same with a window
 // manager), and the form's bounds are its window's.
 TEST_F(QRJNDiaTest, TheViewerFillsTheWorkAreaWhenActivated) {
-  RegisterFormViewer();
   std::unique_ptr<TFormViewer> viewer(NewFormViewer());
   std::optional<QRect> bounds, frame, window;
   TModalResponderScope responder([&](TModalRequest& r) {

@@ -147,7 +147,6 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
   TPrivateSettingsStorage settings("kovar-real-data-workspace");
   const std::string folder = folders->WithTables(
       "real-data-workspace", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nGEP,1,ID,Export layout code,GEPLAY,\n"}});
-  RegisterFormSH();
   std::unique_ptr<TFormSH> start(NewForm<TFormSH>(nullptr));
   start->Edit1->SetText(folder);
   start->Show();
@@ -363,7 +362,6 @@ struct JournalDesigner {
 // From a new start form on the folder by the real pointer: Button4, the dialog's Designer, whose
 // steps run with the Data page found; the close box closes the designer after them.
 void InTheJournalDesigner(const std::string& aFolder, const std::function<void(JournalDesigner&)>& aSteps) {
-  RegisterFormSH();
   std::unique_ptr<TFormSH> start(NewForm<TFormSH>(nullptr));
   start->Edit1->SetText(aFolder);
   start->Show();

@@ -141,7 +141,6 @@ TEST_F(PayrollRealMainFormTest, TheStartFormAndTheDialogRefuseTheirCloseBoxesUnd
   KOVAR_NEEDS_WINDOW_MANAGER();
   InitializeCompositeLibrary();
   FormatSettingsScope formats;
-  RegisterFormSH();
   Application->CreateForm<TFormSH>(&FormSH);
   ASSERT_EQ(Application->MainForm(), FormSH);
   FormSH->Edit1->SetText(folders->Sample());
@@ -269,7 +268,6 @@ class PayrollRealModalTest : public SampleFoldersSuite {
  protected:
   // The start form on the sample folder, shown; false when the window manager never framed it.
   bool ShowStartForm(std::unique_ptr<TFormSH>& start, const std::string& folder = {}) {
-    RegisterFormSH();
     start.reset(NewForm<TFormSH>(nullptr));
     start->Edit1->SetText(folder.empty() ? folders->Sample() : folder);
     start->Show();

@@ -18,7 +18,6 @@ class StartupFormSuite : public SampleFoldersSuite {
  protected:
   void SetUp() override {
     std::remove(PayrollSettingsFileName().c_str());
-    RegisterFormSH();
     form.reset(NewForm<TFormSH>(nullptr));
     form->Show();
   }

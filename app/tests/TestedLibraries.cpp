@@ -1,22 +1,8 @@
-// The libraries this folder's test programs (and benchmarks) link that register something,
-// started around each run.
+// The program's test programs (and benchmarks) start what the program starts, around each run.
 #include "tools/testmain/TestedLibraries.h"
 
-#include "controls/composite/CompositeStartup.h"
-#include "report/designer/window/DesignerStartup.h"
-#include "report/preview/PreviewStartup.h"
-#include "report/script/ScriptStartup.h"
+#include "app/ProgramStartup.h"
 
-void InitializeTestedLibraries() {
-  InitializeCompositeLibrary();
-  InitializePreviewLibrary();
-  InitializeScriptLibrary();
-  InitializeDesignerLibrary();
-}
+void InitializeTestedLibraries() { StartPayrollProgram(); }
 
-void FinalizeTestedLibraries() {
-  FinalizeDesignerLibrary();
-  FinalizeScriptLibrary();
-  FinalizePreviewLibrary();
-  FinalizeCompositeLibrary();
-}
+void FinalizeTestedLibraries() { StopPayrollProgram(); }

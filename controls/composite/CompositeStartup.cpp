@@ -14,6 +14,7 @@
 #include "controls/composite/KeyCombo.h"
 #include "controls/composite/LocateDialog.h"
 #include "controls/composite/LookupCombo.h"
+#include "controls/composite/LookupSearchDialog.h"
 #include "controls/composite/LookupSearchDialogClasses.h"
 #include "controls/composite/RecordViewDialog.h"
 #include "controls/composite/RichEditClasses.h"
@@ -38,7 +39,8 @@ CompositeStartupState& TheCompositeStartupState() {
   return state;
 }
 
-// Takes back the listed classes and the slots; the pictures and the dialogs' own classes stay.
+// Takes back the listed classes and the slots; the pictures stay (the finalisation also takes back
+// the dialogs' forms).
 void UninstallCompositeClasses(const CompositeStartupState& state) {
   for (TClass cls : state.installed.Registered) UnRegisterClass(cls);
   CompositeClassSlots() = {};
@@ -81,6 +83,9 @@ void InitializeCompositeLibrary() {
     RegisterRichEditClasses();
     RegisterFilterDialogClasses();
     RegisterNavigatorClasses();
+    RegisterLocateDialog();
+    RegisterLookupSearchDialog();
+    RegisterRecordViewClasses();
     // A test that brought its own search form keeps it.
     if (!FilterFormFactory()) InstallFilterSearchForm();
     state.installed = state.testClasses ? *state.testClasses : CompositeLibraryClasses();
@@ -95,6 +100,9 @@ void FinalizeCompositeLibrary() {
   // A test that reset the start-up has counted it as not run: nothing is left to undo.
   gStarts.Stop([] {
     UninstallCompositeClasses(TheCompositeStartupState());
+    UnregisterRecordViewClasses();
+    UnregisterLookupSearchDialog();
+    UnregisterLocateDialog();
     FinalizeControlsFoundationLibrary();
   });
 }

@@ -324,7 +324,6 @@ void TwwLocateDialog::DoInitDialog() {
 }
 
 bool TwwLocateDialog::Execute() {
-  RegisterLocateDialog();
   std::unique_ptr<TwwLocateDlg> form(NewForm<TwwLocateDlg>(Application));
   TDataSet* dataSet = GetPrimaryDataSet();
   if (!dataSet || !dataSet->Active()) {
@@ -384,9 +383,11 @@ void TwwLocateDialog::Publish(TPublisher<TwwLocateDialog>& p) {
 }
 
 void RegisterLocateDialog() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterClassesOf<TGroupBox, TEdit, TCheckBox, TPanel, TRadioButton, TComboBox, TButton, TwwLocateDlg>();
   RegisterResourceText("TwwLocateDlg", kLocateDlgLayout);
+}
+
+void UnregisterLocateDialog() {
+  UnregisterResourceText("TwwLocateDlg");
+  UnRegisterClass(TwwLocateDlg::StaticClass());
 }

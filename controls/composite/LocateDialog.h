@@ -3,7 +3,7 @@
 // foundation's LocateFieldValue.
 //
 // The locate dialog (`controls/composite/LocateDialog.h`) reads its form from a text form
-// registered with the class (`RegisterLocateDialog`) and only puts a face on the foundation's
+// registered by the library's start-up (`RegisterLocateDialog`) and only puts a face on the foundation's
 // locate routine; the form lives during Execute only, and the component keeps the field, value,
 // match type and case between runs.
 //
@@ -138,5 +138,7 @@ class TwwLocateDialog : public TwwCustomDialog {
   bool showMessages_ = true;
 };
 
-// Registers the form's classes and its text form; Execute does it too.
+// The library's start-up registers the form's classes and its text form; its finalisation takes
+// back the form's own.
 void RegisterLocateDialog();
+void UnregisterLocateDialog();

@@ -348,7 +348,6 @@ void BuildSelectedFromFields(TStrings* Strings, TDataSet* DataSet) {
 }
 
 bool ExecuteLookupDialog(const TwwLookupDlgSettings& Settings, TDataSet* DataSet, const String& InitialText) {
-  RegisterLookupSearchDialog();
   std::unique_ptr<TwwLookupDlg> form(NewForm<TwwLookupDlg>(Application));
   // The form's source lets go of the dataset before the form goes, whatever the outcome.
   struct DetachLookupSource {
@@ -400,11 +399,13 @@ bool ExecuteLookupDialog(const TwwLookupDlgSettings& Settings, TDataSet* DataSet
 }
 
 void RegisterLookupSearchDialog() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterClassesOf<TLabel, TButton, TDataSource, THeader, TPanel, TwwDBGrid, TwwIncrementalSearch, TwwLookupDlg>();
   RegisterResourceText("TwwLookupDlg", kLookupDlgLayout);
+}
+
+void UnregisterLookupSearchDialog() {
+  UnregisterResourceText("TwwLookupDlg");
+  UnRegisterClass(TwwLookupDlg::StaticClass());
 }
 
 void AddLookupSearchDialogClasses(std::vector<TClass>& Classes) {

@@ -360,5 +360,7 @@ void BuildSelectedFromFields(TStrings* Strings, TDataSet* DataSet);
 // Creates, shows modally and frees the form over DataSet; true when the user confirmed.
 bool ExecuteLookupDialog(const TwwLookupDlgSettings& Settings, TDataSet* DataSet, const String& InitialText);
 
-// Registers the form's classes and its text form; ExecuteLookupDialog does it too.
+// The library's start-up registers the form's classes and its text form; its finalisation takes
+// back the form's own.
 void RegisterLookupSearchDialog();
+void UnregisterLookupSearchDialog();

@@ -273,7 +273,6 @@ bool TwwRecordViewDialog::Execute() {
     form_->BringToFront();
     return false;
   }
-  RegisterRecordViewClasses();
   auto* form = new TwwRecordViewForm(Application);
   form_ = form;
   form->FreeNotification(this);
@@ -571,8 +570,12 @@ void TwwRecordViewDialog::Publish(TPublisher<TwwRecordViewDialog>& p) {
 }
 
 void RegisterRecordViewClasses() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterClassesOf<TwwRecordViewForm, TwwLabel, TwwDBCheckBox, TwwDBMemo, TwwDBEditMemo, TDBImage>();
+}
+
+// The foundation's image control stays: it is not this file's.
+void UnregisterRecordViewClasses() {
+  for (TClass cls : {TwwDBEditMemo::StaticClass(), TwwDBMemo::StaticClass(), TwwDBCheckBox::StaticClass(),
+                     TwwLabel::StaticClass(), TwwRecordViewForm::StaticClass()})
+    UnRegisterClass(cls);
 }

@@ -387,5 +387,7 @@ class TwwRecordViewDialog : public TwwCustomDialog {
   TwwRecordViewForm* form_ = nullptr;
 };
 
-// Registers the view's classes for the form streams.
+// The library's start-up registers the view's classes for the form streams; its finalisation
+// takes back the file's own.
 void RegisterRecordViewClasses();
+void UnregisterRecordViewClasses();

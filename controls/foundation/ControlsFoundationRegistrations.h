@@ -26,6 +26,10 @@ void UnregisterIntlClasses();
 void RegisterLibraryComponentsClasses();
 void UnregisterLibraryComponentsClasses();
 
+// MemoDialog.cpp
+void RegisterMemoDialog();
+void UnregisterMemoDialog();
+
 // QbeDataSet.cpp
 void RegisterQbeClasses();
 void UnregisterQbeClasses();

@@ -21,6 +21,7 @@ void InitializeControlsFoundationLibrary() {
     RegisterFilterDataSetsClasses();
     RegisterIntlClasses();
     RegisterLibraryComponentsClasses();
+    RegisterMemoDialog();
     RegisterQbeClasses();
     RegisterRxSpeedButtonClasses();
     RegisterTableClasses();
@@ -34,6 +35,7 @@ void FinalizeControlsFoundationLibrary() {
     UnregisterTableClasses();
     UnregisterRxSpeedButtonClasses();
     UnregisterQbeClasses();
+    UnregisterMemoDialog();
     UnregisterLibraryComponentsClasses();
     UnregisterIntlClasses();
     UnregisterFilterDataSetsClasses();

@@ -1,5 +1,6 @@
 #include "controls/foundation/MemoDialog.h"
 
+#include "controls/foundation/ControlsFoundationRegistrations.h"
 #include "controls/foundation/Intl.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
@@ -261,7 +262,6 @@ void TwwMemoDialog::DoCloseDialog() {
 }
 
 bool ExecuteMemoDialog(TCustomForm* Form, TwwMemoDialog* Dialog, bool Editable) {
-  RegisterMemoDialog();
   std::unique_ptr<TwwMemoDlg> form(NewForm<TwwMemoDlg>(Application));
   if (Form && Form->FormStyle() == fsStayOnTop) form->SetFormStyle(fsStayOnTop);
   form->dialog_ = Dialog;
@@ -313,9 +313,11 @@ bool ExecuteMemoDialog(TCustomForm* Form, TwwMemoDialog* Dialog, bool Editable) 
 }
 
 void RegisterMemoDialog() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterClassesOf<TMemo, TPanel, TButton, TPopupMenu, TwwMemoDlg>();
   RegisterResourceText("TwwMemoDlg", kMemoDlgLayout);
+}
+
+void UnregisterMemoDialog() {
+  UnregisterResourceText("TwwMemoDlg");
+  UnRegisterClass(TwwMemoDlg::StaticClass());
 }

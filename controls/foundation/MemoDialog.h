@@ -127,6 +127,3 @@ class TwwMemoDialog : public TComponent {
 // Runs the memo form for Dialog over Form (a stay-on-top Form makes the memo form stay on top
 // too); Editable false shows the text read-only. True when the form closed with OK.
 bool ExecuteMemoDialog(TCustomForm* Form, TwwMemoDialog* Dialog, bool Editable);
-
-// Makes the memo form's classes and layout known to the streams; safe to call again.
-void RegisterMemoDialog();

@@ -108,6 +108,12 @@ void RegisterResourceText(const String& Name, const String& Text) {
   r.texts[UpperCase(Name)] = std::make_unique<String>(Text);
 }
 
+void UnregisterResourceText(const String& Name) {
+  ResourceTexts& r = Resources();
+  std::lock_guard lock(r.mutex);
+  r.texts.erase(UpperCase(Name));
+}
+
 const String* FindResourceText(const String& Name) {
   ResourceTexts& r = Resources();
   std::lock_guard lock(r.mutex);

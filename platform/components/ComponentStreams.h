@@ -25,6 +25,8 @@ TComponent* ReadComponentAnyForm(TStream& Stream, TComponent* Instance = nullptr
 
 // Component texts compiled into the program, found by name (usually the class name).
 void RegisterResourceText(const String& Name, const String& Text);
+// Takes the named text back (a library's finalisation); nothing when none is registered.
+void UnregisterResourceText(const String& Name);
 // Null when no text is registered under the name.
 const String* FindResourceText(const String& Name);
 // Reads the named text into Instance (created from the text's class when null).

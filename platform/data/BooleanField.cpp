@@ -52,5 +52,5 @@ void TBooleanField::SetAsString(const String& value) {
   };
   if (startsText(falseText_)) SetAsBoolean(false);
   else if (startsText(trueText_)) SetAsBoolean(true);
-  else FieldError(DBMessages::InvalidBoolValue, value);
+  else RaiseFieldError(DBMessages::InvalidBoolValue, value);
 }

@@ -203,7 +203,7 @@ void TField::AccessError(const char* typeName) const {
   DatabaseError(FormatMessage(DBMessages::FieldAccessError, {DisplayName(), typeName}));
 }
 
-void TField::FieldError(const char* format, const String& value) const {
+void TField::RaiseFieldError(const char* format, const String& value) const {
   DatabaseError(FormatMessage(format, {value, DisplayName()}));
 }
 

@@ -170,7 +170,7 @@ class TField : public TComponent {
   virtual void GetText(String& text, bool displayText) const;
   // "Field 'X' ..." errors.
   [[noreturn]] void AccessError(const char* typeName) const;
-  [[noreturn]] void FieldError(const char* format, const String& value) const;
+  [[noreturn]] void RaiseFieldError(const char* format, const String& value) const;
   // "(Memo)"-style description of fields that have no text of their own.
   String ClassDesc() const;
   // Accepts or refuses a size before it is set (strings need one, numbers none).

@@ -11,12 +11,12 @@
 
 namespace {
 
-[[noreturn]] void RangeError(const String& value, const String& min, const String& max, const String& name) {
+[[noreturn]] void RaiseRangeError(const String& value, const String& min, const String& max, const String& name) {
   DatabaseError(FormatMessage(DBMessages::FieldRangeError, {value, name, min, max}));
 }
 
-[[noreturn]] void IntegerRangeError(const String& value, const String& name) {
-  RangeError(value, IntToStr(std::numeric_limits<Integer>::min()), IntToStr(std::numeric_limits<Integer>::max()),
+[[noreturn]] void RaiseIntegerRangeError(const String& value, const String& name) {
+  RaiseRangeError(value, IntToStr(std::numeric_limits<Integer>::min()), IntToStr(std::numeric_limits<Integer>::max()),
              name);
 }
 
@@ -65,7 +65,7 @@ void TIntegerField::CheckRange(Int64 value) const {
   const bool ownRange = minValue_ != 0 || maxValue_ != 0;
   const Int64 low = ownRange ? minValue_ : typeMin_;
   const Int64 high = ownRange ? maxValue_ : typeMax_;
-  if (value < low || value > high) RangeError(IntToStr(value), IntToStr(low), IntToStr(high), DisplayName());
+  if (value < low || value > high) RaiseRangeError(IntToStr(value), IntToStr(low), IntToStr(high), DisplayName());
 }
 
 Integer TIntegerField::AsInteger() const {
@@ -98,7 +98,7 @@ void TIntegerField::SetAsLargeInt(Int64 value) {
 
 void TIntegerField::SetAsFloat(Double value) {
   if (!(value >= static_cast<Double>(typeMin_) - 0.5 && value <= static_cast<Double>(typeMax_) + 0.5))
-    RangeError(FloatToStr(value), IntToStr(typeMin_), IntToStr(typeMax_), DisplayName());
+    RaiseRangeError(FloatToStr(value), IntToStr(typeMin_), IntToStr(typeMax_), DisplayName());
   SetAsLargeInt(RoundToInt64(value));
 }
 
@@ -135,12 +135,12 @@ void TLargeintField::SetAsLargeInt(Int64 value) { SetData(&value); }
 Integer TLargeintField::AsInteger() const {
   Int64 value = AsLargeInt();
   if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max())
-    IntegerRangeError(IntToStr(value), DisplayName());
+    RaiseIntegerRangeError(IntToStr(value), DisplayName());
   return static_cast<Integer>(value);
 }
 
 void TLargeintField::SetAsFloat(Double value) {
-  if (!(std::fabs(value) < 9.2e18)) RangeError(FloatToStr(value), "-9.2E18", "9.2E18", DisplayName());
+  if (!(std::fabs(value) < 9.2e18)) RaiseRangeError(FloatToStr(value), "-9.2E18", "9.2E18", DisplayName());
   SetAsLargeInt(RoundToInt64(value));
 }
 
@@ -175,14 +175,14 @@ Double TFloatField::AsFloat() const {
 
 void TFloatField::SetAsFloat(Double value) {
   if ((minValue_ != 0 || maxValue_ != 0) && (value < minValue_ || value > maxValue_))
-    RangeError(FloatToStr(value), FloatToStr(minValue_), FloatToStr(maxValue_), DisplayName());
+    RaiseRangeError(FloatToStr(value), FloatToStr(minValue_), FloatToStr(maxValue_), DisplayName());
   SetData(&value);
 }
 
 Integer TFloatField::AsInteger() const {
   Double value = AsFloat();
   if (!(value >= std::numeric_limits<Integer>::min() - 0.5 && value <= std::numeric_limits<Integer>::max() + 0.5))
-    IntegerRangeError(FloatToStr(value), DisplayName());
+    RaiseIntegerRangeError(FloatToStr(value), DisplayName());
   return static_cast<Integer>(RoundToInt64(value));
 }
 

@@ -38,7 +38,7 @@ class TNumericField : public TField {
       return;
     }
     T value{};
-    if (!parse(text, value)) FieldError(message, text);
+    if (!parse(text, value)) RaiseFieldError(message, text);
     (this->*assign)(value);
   }
   // The native value behind a text; a field without one empties the text and answers false.

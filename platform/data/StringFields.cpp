@@ -44,7 +44,7 @@ void TStringField::SetAsString(const String& value) {
 Integer TStringField::AsInteger() const {
   Integer result = 0;
   String text = AsString();
-  if (!TryStrToInt(text, result)) FieldError(DBMessages::InvalidIntegerValue, text);
+  if (!TryStrToInt(text, result)) RaiseFieldError(DBMessages::InvalidIntegerValue, text);
   return result;
 }
 
@@ -53,7 +53,7 @@ void TStringField::SetAsInteger(Integer value) { SetAsString(IntToStr(value)); }
 Int64 TStringField::AsLargeInt() const {
   Int64 result = 0;
   String text = AsString();
-  if (!TryStrToInt64(text, result)) FieldError(DBMessages::InvalidIntegerValue, text);
+  if (!TryStrToInt64(text, result)) RaiseFieldError(DBMessages::InvalidIntegerValue, text);
   return result;
 }
 
@@ -62,7 +62,7 @@ void TStringField::SetAsLargeInt(Int64 value) { SetAsString(IntToStr(value)); }
 Double TStringField::AsFloat() const {
   Double result = 0;
   String text = AsString();
-  if (!TryStrToFloat(text, result)) FieldError(DBMessages::InvalidFloatValue, text);
+  if (!TryStrToFloat(text, result)) RaiseFieldError(DBMessages::InvalidFloatValue, text);
   return result;
 }
 

@@ -35,7 +35,7 @@ bool HasSqliteHeader(const std::string& path) {
   return in.gcount() == 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
 }
 
-[[noreturn]] void NotIndexFile(const std::string& path, const std::string& why) {
+[[noreturn]] void RaiseNotIndexFile(const std::string& path, const std::string& why) {
   RaiseEngineError(AE_NOT_INDEX_FILE, "\"" + path + "\" " + why + ".");
 }
 
@@ -44,17 +44,17 @@ void OpenChecked(Handle& h, const std::string& path, std::uint64_t tableId, bool
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) RaiseEngineError(AE_INDEX_FILE_NOT_FOUND, "\"" + path + "\".");
   // Checked before SQLite touches the file, so a foreign file is left as it was.
-  if (!HasSqliteHeader(path)) NotIndexFile(path, "is not an index file");
+  if (!HasSqliteHeader(path)) RaiseNotIndexFile(path, "is not an index file");
   if (OpenEngineDatabase(path.c_str(), &h.db, write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) != SQLITE_OK)
     RaiseEngineError(AE_STORAGE, "\"" + path + "\": " + sqlite3_errmsg(h.db));
   sqlite3_busy_timeout(h.db, 5000);
   OneShotStatement s(h.db);
   if (s.TryPrepare("SELECT format, table_id FROM ads_index_file") != SQLITE_OK || s.StepResult() != SQLITE_ROW)
-    NotIndexFile(path, "is not an index file");
+    RaiseNotIndexFile(path, "is not an index file");
   if (sqlite3_column_int(s, 0) != kIndexFileFormat)
-    NotIndexFile(path, "has index file format " + std::to_string(sqlite3_column_int(s, 0)));
+    RaiseNotIndexFile(path, "has index file format " + std::to_string(sqlite3_column_int(s, 0)));
   if (static_cast<std::uint64_t>(sqlite3_column_int64(s, 1)) != tableId)
-    NotIndexFile(path, "belongs to another table");
+    RaiseNotIndexFile(path, "belongs to another table");
 }
 
 void Create(const std::string& path, std::uint64_t tableId) {

@@ -16,7 +16,7 @@ using K = SqlToken::Kind;
 bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c == '%' || c >= 0x80; }
 
-[[noreturn]] void SqlError(const std::string& sql, std::size_t position, const std::string& why) {
+[[noreturn]] void RaiseSqlErrorAt(const std::string& sql, std::size_t position, const std::string& why) {
   std::string near = sql.substr(position, 20);
   RaiseEngineError(AE_SQL_ERROR, why + " at position " + std::to_string(position + 1) + (near.empty() ? "" : " near \"" + near + "\"") + ".");
 }
@@ -90,10 +90,10 @@ struct Rewriter {
   // Parses a table list starting at significant token i; answers the index after it.
   std::size_t TableList(std::size_t i, bool allowAlias) {
     for (;;) {
-      if (i >= N()) SqlError(sql, sql.size(), "A table name is missing");
+      if (i >= N()) RaiseSqlErrorAt(sql, sql.size(), "A table name is missing");
       const SqlToken& t = T(i);
-      if (IsSym(t, "(")) SqlError(sql, t.position, "Subqueries in FROM are not supported");
-      if (t.kind != K::Word && t.kind != K::Quoted) SqlError(sql, t.position, "A table name is expected");
+      if (IsSym(t, "(")) RaiseSqlErrorAt(sql, t.position, "Subqueries in FROM are not supported");
+      if (t.kind != K::Word && t.kind != K::Quoted) RaiseSqlErrorAt(sql, t.position, "A table name is expected");
       SqlTableRef ref;
       ref.name = Unquote(t);
       std::size_t first = i++;
@@ -117,7 +117,7 @@ struct Rewriter {
       std::size_t number = out.tables.size() + 1;
       text[first] = "t" + std::to_string(number) + ".data" + (allowAlias ? " AS \"" + ref.alias + "\"" : "");
       out.tables.push_back(ref);
-      if (out.tables.size() > 10) SqlError(sql, t.position, "More than 10 tables in one statement");
+      if (out.tables.size() > 10) RaiseSqlErrorAt(sql, t.position, "More than 10 tables in one statement");
       // Joins: ", table" or "[INNER|LEFT [OUTER]|CROSS] JOIN table ON ...".
       if (i < N() && (Is(T(i), "ON") || Is(T(i), "USING"))) i = JoinConditionEnd(i + 1);
       if (i < N() && IsSym(T(i), ",")) {
@@ -336,7 +336,7 @@ struct Rewriter {
     // Text literals come in the caller's code page; the tables hold text as UTF-8.
     for (std::size_t i = 0; i < N(); ++i)
       text[i] = T(i).kind == K::String && T(i).text[0] == '\'' ? AnsiToUtf8(T(i).text) : T(i).text;
-    if (N() == 0) SqlError(sql, 0, "The statement is empty");
+    if (N() == 0) RaiseSqlErrorAt(sql, 0, "The statement is empty");
     const SqlToken& first = T(0);
     if (Is(first, "CREATE") || Is(first, "DROP")) {
       bool index = false, table = false;
@@ -344,7 +344,7 @@ struct Rewriter {
         if (Is(T(i), "INDEX")) index = true;
         if (Is(T(i), "TABLE")) table = true;
       }
-      if (!index && !table) SqlError(sql, first.position, "Only tables and indexes can be created or dropped");
+      if (!index && !table) RaiseSqlErrorAt(sql, first.position, "Only tables and indexes can be created or dropped");
       out.kind = Is(first, "CREATE") ? (table ? RewrittenSql::Kind::CreateTable : RewrittenSql::Kind::CreateIndex)
                                      : (table ? RewrittenSql::Kind::DropTable : RewrittenSql::Kind::DropIndex);
       for (std::size_t i : sig) out.tokens.push_back(all[i]);
@@ -352,7 +352,7 @@ struct Rewriter {
     }
     bool select = Is(first, "SELECT");
     if (!select && !Is(first, "DELETE") && !Is(first, "INSERT") && !Is(first, "UPDATE"))
-      SqlError(sql, first.position, "Unknown statement \"" + first.text + "\"");
+      RaiseSqlErrorAt(sql, first.position, "Unknown statement \"" + first.text + "\"");
     out.kind = select ? RewrittenSql::Kind::Select : RewrittenSql::Kind::Modify;
     for (std::size_t i = 0; i + 1 < N(); ++i)
       if (T(i).kind == K::Word && SameText(T(i).text, kStoredValueFunction) && IsSym(T(i + 1), "("))
@@ -409,13 +409,13 @@ struct Rewriter {
         if (i > itemStart && IsSym(T(itemStart), "*") && i - itemStart == 1) {
           std::string list;
           for (const SqlTableRef& t : out.tables) list += (list.empty() ? "" : ", ") + FieldList(t);
-          if (list.empty()) SqlError(sql, T(itemStart).position, "\"*\" needs a table");
+          if (list.empty()) RaiseSqlErrorAt(sql, T(itemStart).position, "\"*\" needs a table");
           text[itemStart] = list;
           starred = true;
           for (const SqlTableRef& t : out.tables) out.named.insert(out.named.end(), t.schema->Fields().size(), true);
         } else if (i - itemStart == 3 && IsSym(T(itemStart + 1), ".") && IsSym(T(itemStart + 2), "*")) {
           const SqlTableRef* t = TableByAlias(Unquote(T(itemStart)));
-          if (!t) SqlError(sql, T(itemStart).position, "Unknown table \"" + T(itemStart).text + "\"");
+          if (!t) RaiseSqlErrorAt(sql, T(itemStart).position, "Unknown table \"" + T(itemStart).text + "\"");
           text[itemStart] = FieldList(*t);
           text[itemStart + 1] = text[itemStart + 2] = "\x01";
           plainColumns = false;  // a qualified star of a join
@@ -574,7 +574,7 @@ std::vector<SqlToken> TokenizeSql(const std::string& sql) {
       t.kind = K::Space;
     } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
       std::size_t end = sql.find("*/", i + 2);
-      if (end == std::string::npos) SqlError(sql, i, "Unterminated comment");
+      if (end == std::string::npos) RaiseSqlErrorAt(sql, i, "Unterminated comment");
       i = end + 2;
       t.kind = K::Space;
     } else if ((c == 'x' || c == 'X') && i + 1 < n && sql[i + 1] == '\'') {
@@ -582,7 +582,7 @@ std::vector<SqlToken> TokenizeSql(const std::string& sql) {
       std::size_t j = i + 2;
       while (j < n && std::isxdigit(static_cast<unsigned char>(sql[j]))) ++j;
       if (j >= n || sql[j] != '\'' || (j - i) % 2 != 0)
-        SqlError(sql, i, "A byte literal needs an even number of hexadecimal digits between quotes");
+        RaiseSqlErrorAt(sql, i, "A byte literal needs an even number of hexadecimal digits between quotes");
       t.kind = K::String;
       t.text = sql.substr(i, j + 1 - i);
       i = j + 1;
@@ -592,7 +592,7 @@ std::vector<SqlToken> TokenizeSql(const std::string& sql) {
       char close = c == '[' ? ']' : static_cast<char>(c);
       std::size_t j = i + 1;
       for (;;) {
-        if (j >= n) SqlError(sql, i, c == '\'' ? "Unterminated text literal" : "Unterminated quoted name");
+        if (j >= n) RaiseSqlErrorAt(sql, i, c == '\'' ? "Unterminated text literal" : "Unterminated quoted name");
         if (sql[j] == close) {
           // A closing character written twice stands for itself, "]]" in brackets as well.
           if (j + 1 < n && sql[j + 1] == close) {

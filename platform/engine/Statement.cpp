@@ -134,7 +134,7 @@ namespace {
 
 }  // namespace
 
-void Statement::Failure(sqlite3* db) const {
+void Statement::RaiseSqlFailureOf(sqlite3* db) const {
   if (IsDamagedFileResult(sqlite3_errcode(db))) RaiseDamaged(sqlite3_errmsg(db));
   RaiseSqlError(sqlite3_errmsg(db), text_);
 }
@@ -201,7 +201,7 @@ void Statement::Attach() {
       for (std::size_t j = 0; j < i; ++j)
         sqlite3_exec(db_, ("DETACH t" + std::to_string(j + 1)).c_str(), nullptr, nullptr, nullptr);
       if (damaged) RaiseDamagedFile(shown[i], !keys[i].empty(), why);
-      SqlFailure();
+      RaiseSqlFailure();
     }
   }
   attached_ = wanted;
@@ -313,7 +313,7 @@ void Statement::Modify() {
     }
   } unwatch{db_, changesRows};
   OneShotStatement s(db_);
-  if (PrepareUserSql(db_, prepared_->sql, s.Slot()) != SQLITE_OK) SqlFailure();
+  if (PrepareUserSql(db_, prepared_->sql, s.Slot()) != SQLITE_OK) RaiseSqlFailure();
   BindAll(s);
   const int rc = s.StepResult();
   s.Finish();
@@ -324,7 +324,7 @@ void Statement::Modify() {
       RaiseEngineError(AE_RECORD_LOCKED, "Record " + message.substr(18) + " is locked by another user.");
     if (extended == SQLITE_CONSTRAINT_UNIQUE) RaiseEngineError(AE_DUPLICATE_KEY, sqlite3_errmsg(db_));
     RefuseColumnValue(extended, message);
-    SqlFailure();
+    RaiseSqlFailure();
   }
   rowsAffected_ = static_cast<UNSIGNED32>(sqlite3_changes(db_));
   lastAutoinc_ = static_cast<UNSIGNED32>(sqlite3_last_insert_rowid(db_));
@@ -696,7 +696,7 @@ std::unique_ptr<CursorObject> Statement::StaticCursor(bool withRows) {
   sqlite3* db = written ? written->Db() : db_;
   auto failure = [&] {
     if (written && IsDamagedFileResult(sqlite3_errcode(db))) written->RaiseDamaged(sqlite3_errmsg(db));
-    Failure(db);
+    RaiseSqlFailureOf(db);
   };
   OneShotStatement s(db);
   if (PrepareUserSql(db, sql, s.Slot()) != SQLITE_OK) failure();

@@ -66,9 +66,9 @@ class Statement {
   // A DELETE with neither WHERE nor LIMIT.
   bool DeletesEveryRow() const;
   void WatchLocks(sqlite3* db, const std::string& table, std::size_t number);
-  [[noreturn]] void SqlFailure() const { Failure(db_); }
+  [[noreturn]] void RaiseSqlFailure() const { RaiseSqlFailureOf(db_); }
   // The SQL error of the handle's last failure, or the damaged table it could not read.
-  [[noreturn]] void Failure(sqlite3* db) const;
+  [[noreturn]] void RaiseSqlFailureOf(sqlite3* db) const;
   [[noreturn]] void RaiseDamaged(const std::string& why) const;
   void BindAll(sqlite3_stmt* s) const;
 

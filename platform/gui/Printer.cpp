@@ -21,7 +21,7 @@ class TLock {
   TCriticalSection& section_;
 };
 
-[[noreturn]] void NotPrinting() { throw EPrinter("Printer is not currently printing"); }
+[[noreturn]] void RaiseNotPrinting() { throw EPrinter("Printer is not currently printing"); }
 
 std::mutex globalLock;
 std::unique_ptr<TPrinter>& GlobalPrinter() {
@@ -120,7 +120,7 @@ void TPrinter::BeginDoc() {
 
 void TPrinter::NewPage() {
   TLock lock(lock_);
-  if (!printing_) NotPrinting();
+  if (!printing_) RaiseNotPrinting();
   canvas_->EndPage();
   canvas_->StartPage();
   ++pageNumber_;
@@ -128,7 +128,7 @@ void TPrinter::NewPage() {
 
 void TPrinter::EndDoc() {
   TLock lock(lock_);
-  if (!printing_) NotPrinting();
+  if (!printing_) RaiseNotPrinting();
   // The document is over whatever EndDoc answers: a failure is raised, never left open.
   printing_ = false;
   pageNumber_ = 0;
@@ -138,7 +138,7 @@ void TPrinter::EndDoc() {
 
 void TPrinter::Abort() {
   TLock lock(lock_);
-  if (!printing_) NotPrinting();
+  if (!printing_) RaiseNotPrinting();
   canvas_->AbortDoc();
   printing_ = false;
   aborted_ = true;

@@ -16,8 +16,8 @@ constexpr Integer kDaysPer4Years = kDaysPer1Year * 4 + 1;
 constexpr Integer kDaysPer100Years = kDaysPer4Years * 25 - 1;
 constexpr Integer kDaysPer400Years = kDaysPer100Years * 4 + 1;
 
-[[noreturn]] void DateEncodeError() { throw EConvertError("Invalid argument to date encode"); }
-[[noreturn]] void TimeEncodeError() { throw EConvertError("Invalid argument to time encode"); }
+[[noreturn]] void RaiseDateEncodeError() { throw EConvertError("Invalid argument to date encode"); }
+[[noreturn]] void RaiseTimeEncodeError() { throw EConvertError("Invalid argument to time encode"); }
 
 // Before day zero the time of day is subtracted, since the fraction counts forward in
 // absolute value there.
@@ -45,7 +45,7 @@ bool TryEncodeDate(Word year, Word month, Word day, TDateTime& date) {
 
 TDateTime EncodeDate(Word year, Word month, Word day) {
   TDateTime date;
-  if (!TryEncodeDate(year, month, day, date)) DateEncodeError();
+  if (!TryEncodeDate(year, month, day, date)) RaiseDateEncodeError();
   return date;
 }
 
@@ -58,7 +58,7 @@ bool TryEncodeTime(Word hour, Word min, Word sec, Word msec, TDateTime& time) {
 
 TDateTime EncodeTime(Word hour, Word min, Word sec, Word msec) {
   TDateTime time;
-  if (!TryEncodeTime(hour, min, sec, msec, time)) TimeEncodeError();
+  if (!TryEncodeTime(hour, min, sec, msec, time)) RaiseTimeEncodeError();
   return time;
 }
 

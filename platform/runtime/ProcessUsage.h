@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/runtime/NumberText.h"
+
 // This process's processor time (all threads), in seconds.
 inline double ProcessCpuSeconds() {
   timespec now{};
@@ -24,6 +26,11 @@ inline double ThreadCpuSeconds() {
 inline double PeakResidentKilobytes() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+    if (line.rfind("VmHWM:", 0) == 0) {
+      // "VmHWM:    1234 kB": the number, read whatever locale the program switched to.
+      double kilobytes = 0;
+      const char* text = line.c_str() + 6;
+      return CTextToFloat(text, line.c_str() + line.size(), kilobytes) != text ? kilobytes : 0;
+    }
   return 0;
 }

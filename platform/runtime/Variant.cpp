@@ -33,9 +33,9 @@ VariantStrToDate gStrToDate = DefaultStrToDate;
 bool IsTextType(TVarType t) { return t == varString || t == varOleStr; }
 bool IsFloatType(TVarType t) { return t == varSingle || t == varDouble || t == varDate; }
 
-[[noreturn]] void InvalidOperation() { throw EVariantError("Invalid variant operation"); }
+[[noreturn]] void RaiseInvalidOperation() { throw EVariantError("Invalid variant operation"); }
 
-[[noreturn]] void IndexError() { throw EVariantArrayError("Variant or safe array index out of bounds"); }
+[[noreturn]] void RaiseIndexError() { throw EVariantArrayError("Variant or safe array index out of bounds"); }
 
 }  // namespace
 
@@ -107,22 +107,22 @@ Variant Variant::RefTo(Variant* target) {
 }
 
 IUnknown* Variant::AsUnknown() const {
-  if (type_ != varDispatch && type_ != varUnknown) CastError(varUnknown);
+  if (type_ != varDispatch && type_ != varUnknown) RaiseCastError(varUnknown);
   return ref_.Get();
 }
 
 HRESULT Variant::ErrorCode() const {
-  if (type_ != varError) CastError(varError);
+  if (type_ != varError) RaiseCastError(varError);
   return static_cast<HRESULT>(v_.i);
 }
 
 WordBool* Variant::BoolRef() const {
-  if (type_ != (varBoolean | varByRef)) CastError(varBoolean | varByRef);
+  if (type_ != (varBoolean | varByRef)) RaiseCastError(varBoolean | varByRef);
   return static_cast<WordBool*>(v_.p);
 }
 
 Variant* Variant::VariantRef() const {
-  if (type_ != (varVariant | varByRef)) CastError(varVariant | varByRef);
+  if (type_ != (varVariant | varByRef)) RaiseCastError(varVariant | varByRef);
   return static_cast<Variant*>(v_.p);
 }
 
@@ -178,7 +178,7 @@ String VarTypeAsText(TVarType type) {
   }
 }
 
-void Variant::CastError(TVarType to) const {
+void Variant::RaiseCastError(TVarType to) const {
   throw EVariantTypeCastError("Could not convert variant of type (" + VarTypeAsText(type_) + ") into type (" +
                               VarTypeAsText(to) + ")");
 }
@@ -199,7 +199,7 @@ String Variant::AsString() const {
       if (VarTypeIsInteger(type_)) {
         return type_ == varLongWord ? IntToStr(static_cast<UInt64>(static_cast<std::uint32_t>(v_.i))) : IntToStr(v_.i);
       }
-      CastError(varString);
+      RaiseCastError(varString);
   }
 }
 
@@ -216,12 +216,12 @@ Extended Variant::AsExtended() const {
     case varString:
     case varOleStr: {
       Extended v;
-      if (!TryStrToFloat(AsString(), v)) CastError(varDouble);
+      if (!TryStrToFloat(AsString(), v)) RaiseCastError(varDouble);
       return v;
     }
     default:
       if (VarTypeIsInteger(type_)) return static_cast<Extended>(v_.i);
-      CastError(varDouble);
+      RaiseCastError(varDouble);
   }
 }
 
@@ -249,18 +249,18 @@ Int64 Variant::AsInt64() const {
     default:
       break;
   }
-  if (type_ == varNull || IsArray()) CastError(varInt64);
+  if (type_ == varNull || IsArray()) RaiseCastError(varInt64);
   const Extended e = AsExtended();
   try {
     return Round(e);
   } catch (const EInvalidOp&) {
-    CastError(varInt64);
+    RaiseCastError(varInt64);
   }
 }
 
 Integer Variant::AsInteger() const {
   const Int64 v = AsInt64();
-  if (v < std::numeric_limits<Integer>::min() || v > std::numeric_limits<Integer>::max()) CastError(varInteger);
+  if (v < std::numeric_limits<Integer>::min() || v > std::numeric_limits<Integer>::max()) RaiseCastError(varInteger);
   return static_cast<Integer>(v);
 }
 
@@ -272,16 +272,16 @@ Currency Variant::AsCurrency() const {
       case varString:
       case varOleStr: {
         Currency c;
-        if (!TryStrToCurr(AsString(), c)) CastError(varCurrency);
+        if (!TryStrToCurr(AsString(), c)) RaiseCastError(varCurrency);
         return c;
       }
       default:
         if (VarTypeIsInteger(type_) || type_ == varBoolean) return Currency(v_.i);
         if (IsFloatType(type_)) return Currency(v_.d);
-        CastError(varCurrency);
+        RaiseCastError(varCurrency);
     }
   } catch (const EInvalidOp&) {
-    CastError(varCurrency);
+    RaiseCastError(varCurrency);
   }
 }
 
@@ -297,22 +297,22 @@ bool Variant::AsBoolean() const {
       if (SameText(s, "False")) return false;
       Extended e;
       if (TryStrToFloat(s, e)) return e != 0;
-      CastError(varBoolean);
+      RaiseCastError(varBoolean);
     }
     default:
       if (VarTypeIsInteger(type_)) return v_.i != 0;
       if (IsFloatType(type_)) return v_.d != 0;
-      CastError(varBoolean);
+      RaiseCastError(varBoolean);
   }
 }
 
 TDateTime Variant::AsDateTime() const {
   if (IsTextType(type_)) {
     TDateTime d;
-    if (!gStrToDate(AsString(), d)) CastError(varDate);
+    if (!gStrToDate(AsString(), d)) RaiseCastError(varDate);
     return d;
   }
-  if (type_ == varNull || IsArray()) CastError(varDate);
+  if (type_ == varNull || IsArray()) RaiseCastError(varDate);
   return static_cast<TDateTime>(AsExtended());
 }
 
@@ -401,24 +401,24 @@ int VarArrayDimCount(const Variant& v) { return v.array_ ? static_cast<int>(v.ar
 
 int VarArrayLowBound(const Variant& v, int dim) {
   const auto& b = v.Array().bounds;
-  if (dim < 1 || dim > static_cast<int>(b.size())) IndexError();
+  if (dim < 1 || dim > static_cast<int>(b.size())) RaiseIndexError();
   return b[static_cast<size_t>(dim - 1)].first;
 }
 
 int VarArrayHighBound(const Variant& v, int dim) {
   const auto& b = v.Array().bounds;
-  if (dim < 1 || dim > static_cast<int>(b.size())) IndexError();
+  if (dim < 1 || dim > static_cast<int>(b.size())) RaiseIndexError();
   return b[static_cast<size_t>(dim - 1)].second;
 }
 
 const Variant& Variant::Element(std::initializer_list<int> indexes) const {
   const ArrayData& a = Array();
-  if (indexes.size() != a.bounds.size()) IndexError();
+  if (indexes.size() != a.bounds.size()) RaiseIndexError();
   size_t offset = 0;
   size_t d = 0;
   for (int index : indexes) {
     const auto [lo, hi] = a.bounds[d++];
-    if (index < lo || index > hi) IndexError();
+    if (index < lo || index > hi) RaiseIndexError();
     offset = offset * static_cast<size_t>(hi - lo + 1) + static_cast<size_t>(index - lo);
   }
   return a.items[offset];
@@ -439,7 +439,7 @@ enum class Kind { Empty, Integer, Currency, Float, Date, Text };
 
 Kind KindOf(const Variant& v) {
   const TVarType t = v.VarType();
-  if (v.IsArray() || t == varNull) InvalidOperation();
+  if (v.IsArray() || t == varNull) RaiseInvalidOperation();
   if (t == varEmpty) return Kind::Empty;
   if (IsTextType(t)) return Kind::Text;
   if (t == varCurrency) return Kind::Currency;
@@ -533,7 +533,7 @@ Variant FloatResult(Extended r, bool isDate) {
 }
 
 Variant Arithmetic(char op, const Variant& a, const Variant& b) {
-  if (a.IsArray() || b.IsArray()) InvalidOperation();
+  if (a.IsArray() || b.IsArray()) RaiseInvalidOperation();
   if (a.IsNull() || b.IsNull()) return Null();
   Kind k = CommonKind(a, b);
   if (k == Kind::Text) {
@@ -577,7 +577,7 @@ Variant Arithmetic(char op, const Variant& a, const Variant& b) {
 
 template <class Op>
 Variant IntegerOp(const Variant& a, const Variant& b, Op op) {
-  if (a.IsArray() || b.IsArray()) InvalidOperation();
+  if (a.IsArray() || b.IsArray()) RaiseInvalidOperation();
   if (a.IsNull() || b.IsNull()) return Null();
   return IntegerResult(op(static_cast<__int128>(a.AsInt64()), static_cast<__int128>(b.AsInt64())),
                        IsNarrowInteger(a) && IsNarrowInteger(b));

@@ -141,7 +141,7 @@ class Variant {
   }
   const ArrayData& Array() const;
   ArrayData& Array();
-  [[noreturn]] void CastError(TVarType to) const;
+  [[noreturn]] void RaiseCastError(TVarType to) const;
 
   TVarType type_ = varEmpty;
   union {

@@ -1,6 +1,6 @@
 // Range addresses: texts that name blocks, ranges of a worksheet, and items, offsets and resizes of a
 // range.
-#include "RangeFixture.h"
+#include "platform/automation/tests/RangeFixture.h"
 
 #include "platform/automation/CellAddress.h"
 

@@ -1,7 +1,7 @@
 // AutoFit: columns take the narrowest width that holds their displayed texts.
 #include <QtGui/QFontMetricsF>
 
-#include "RangeFixture.h"
+#include "platform/automation/tests/RangeFixture.h"
 
 namespace {
 

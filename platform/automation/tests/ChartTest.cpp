@@ -1,6 +1,6 @@
 // Charts of a worksheet: chart objects, types, the wizard, and charts saved to a file and read back.
 #include "platform/runtime/tests/FileCheck.h"
-#include "RangeFixture.h"
+#include "platform/automation/tests/RangeFixture.h"
 #include "platform/automation/Charts.h"
 
 namespace {

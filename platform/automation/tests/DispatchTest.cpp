@@ -1,6 +1,6 @@
 // Late-bound calls: argument order, puts, error codes naming the bad argument, names ignoring case,
 // and the call trace.
-#include "ServerFixture.h"
+#include "platform/automation/tests/ServerFixture.h"
 
 TEST_F(ServerTest, PositionalArgumentsReachTheMemberInNaturalOrder) {
   auto book = AddBook();

@@ -1,6 +1,6 @@
 // Server events: each operation fires its events in order; sinks are called in advise order and can
 // cancel, throw and unadvise.
-#include "ServerFixture.h"
+#include "platform/automation/tests/ServerFixture.h"
 
 namespace {
 

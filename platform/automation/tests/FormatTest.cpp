@@ -1,6 +1,6 @@
 // Cell formats: each format member keeps its values and refuses others; whole columns, Clear and page
 // breaks.
-#include "RangeFixture.h"
+#include "platform/automation/tests/RangeFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Formulas: reading the file formats, keeping formulas as written, computing dependants and long
 // chains without recursion.
-#include "RangeFixture.h"
+#include "platform/automation/tests/RangeFixture.h"
 
 #include "platform/automation/Formula.h"
 

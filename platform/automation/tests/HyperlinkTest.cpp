@@ -1,7 +1,7 @@
 // Hyperlinks of a worksheet: add, count, item, address, delete and follow, and links saved to a file
 // and read back.
 #include "platform/runtime/tests/FileCheck.h"
-#include "RangeFixture.h"
+#include "platform/automation/tests/RangeFixture.h"
 #include "platform/automation/Hyperlinks.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // A workbook of one sheet and late-bound helpers for its ranges.
 #pragma once
 
-#include "ServerFixture.h"
+#include "platform/automation/tests/ServerFixture.h"
 #include "platform/automation/Range.h"
 #include "platform/runtime/CodePages.h"
 

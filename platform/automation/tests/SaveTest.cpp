@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/runtime/tests/FileCheck.h"
-#include "RangeFixture.h"
+#include "platform/automation/tests/RangeFixture.h"
 #include "platform/automation/WorkbookWriter.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Workbooks and worksheets: numbering, sheet names, deleting sheets, refused operations and
 // disconnected objects.
-#include "ServerFixture.h"
+#include "platform/automation/tests/ServerFixture.h"
 
 TEST_F(ServerTest, NewWorkbooksAreNumberedWithTheirSheetCount) {
   auto books = app->WorkbooksView();

@@ -2,7 +2,7 @@
 // file.
 #include <unistd.h>
 
-#include "RangeFixture.h"
+#include "platform/automation/tests/RangeFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Cell values: texts read as the spreadsheet reads them, typed values and arrays, and texts shown
 // under number formats.
-#include "RangeFixture.h"
+#include "platform/automation/tests/RangeFixture.h"
 
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/FloatFormat.h"

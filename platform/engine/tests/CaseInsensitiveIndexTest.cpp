@@ -1,7 +1,7 @@
 // An index whose texts order without case: its order, seeks, scopes and partial keys fold case
 // (Windows-1252 letters too), a case-sensitive index beside it does not, and the table keeps
 // the kind when opened again.
-#include "EngineFixture.h"
+#include "platform/engine/tests/EngineFixture.h"
 
 namespace {
 

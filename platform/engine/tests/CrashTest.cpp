@@ -1,6 +1,6 @@
 // A process killed in the middle of a burst of writes leaves a table that opens and reads
 // consistently: every row is whole, and every index agrees with the rows.
-#include "EngineFixture.h"
+#include "platform/engine/tests/EngineFixture.h"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -1,5 +1,5 @@
 // Keys with empty text segments before other segments: an exact search finds exactly the row.
-#include "EngineFixture.h"
+#include "platform/engine/tests/EngineFixture.h"
 
 namespace {
 

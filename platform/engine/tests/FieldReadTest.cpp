@@ -1,6 +1,6 @@
 // Reading a field: the text each kind gives, the caller's buffer conventions, names looked up
 // through a buffer the caller reuses, and the engine's lock shared by threads.
-#include "EngineFixture.h"
+#include "platform/engine/tests/EngineFixture.h"
 
 #include "platform/engine/EngineMutex.h"
 

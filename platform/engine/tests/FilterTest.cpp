@@ -1,6 +1,6 @@
 // The filter language: a corpus of texts gives the same rows through the SQL translation that
 // navigation uses and through the direct evaluator; malformed texts are refused with a position.
-#include "EngineFixture.h"
+#include "platform/engine/tests/EngineFixture.h"
 
 #include "platform/engine/Engine.h"
 

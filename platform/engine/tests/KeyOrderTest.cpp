@@ -1,6 +1,6 @@
 // Key order equals value order: random values of every indexable type written to a real table,
 // walked through an ascending and a descending index on each field.
-#include "EngineFixture.h"
+#include "platform/engine/tests/EngineFixture.h"
 
 #include <algorithm>
 #include <cstring>

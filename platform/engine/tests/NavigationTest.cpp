@@ -1,6 +1,6 @@
 // Navigation where engines break: duplicates, deleting and changing the current row, scopes with
 // filters, seeks, record numbers, appends that are cancelled and writes that fail then succeed.
-#include "EngineFixture.h"
+#include "platform/engine/tests/EngineFixture.h"
 
 #include "platform/engine/TestHook.h"
 

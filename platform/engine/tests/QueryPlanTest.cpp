@@ -1,6 +1,6 @@
 // The navigation queries are served by the key expression indexes on the linked SQLite: no table
 // scans and no sorting, for steps both ways, with and without scopes.
-#include "EngineFixture.h"
+#include "platform/engine/tests/EngineFixture.h"
 
 #include "platform/engine/SqlFunctions.h"
 

@@ -1,6 +1,6 @@
 // Table files: the linked SQLite, record images of every type through write, reopen and read,
 // the stored SQL forms, and refusal of files and names that are not tables.
-#include "EngineFixture.h"
+#include "platform/engine/tests/EngineFixture.h"
 #include "platform/engine/TestHook.h"
 #include "platform/engine/tests/RecordImages.h"
 

@@ -7,6 +7,7 @@
 
 #include "controls/composite/CompositeStartup.h"
 #include "platform/components/ClassRegistry.h"
+#include "platform/components/ComponentStreams.h"
 #include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
 
@@ -17,6 +18,7 @@ void FinalizeTestedLibraries() {}
 namespace {
 
 bool IsClass(const char* name) { return GetClass(name) != nullptr; }
+bool IsLayout(const char* name) { return FindResourceText(name) != nullptr; }
 
 TEST(CompositeStartup, RegistersEachClassByNameOnceAndTakesItBackAtTheLastFinalize) {
   const char* const classes[] = {
@@ -24,11 +26,14 @@ TEST(CompositeStartup, RegistersEachClassByNameOnceAndTakesItBackAtTheLastFinali
       "TwwDBLookupList",    "TwwDBNavigator",      "TwwDBRichEdit",       "TwwDateTimeColors",
       "TwwIncrementalSearch", "TwwKeyCombo",       "TwwLocateDialog",     "TwwMonthCalendar",
       "TwwPopupYearOptions", "TwwRecordViewDialog",
+      // The dialogs' forms and the record view's controls.
+      "TwwLocateDlg", "TwwLookupDlg", "TwwRecordViewForm", "TwwLabel", "TwwDBCheckBox", "TwwDBMemo", "TwwDBEditMemo",
       // Classes of the foundation below come with it.
       "TwwDBEdit", "TwwDBGrid", "TwwTable",
   };
   std::vector<StartupRegistration> registrations;
   for (const char* name : classes) registrations.push_back({IsClass, name, true});
+  for (const char* name : {"TwwLocateDlg", "TwwLookupDlg"}) registrations.push_back({IsLayout, name, true});
   ExpectStartupRegistersOnce(InitializeCompositeLibrary, FinalizeCompositeLibrary, registrations);
 }
 

@@ -5,6 +5,7 @@
 
 #include "controls/foundation/ControlsFoundationStartup.h"
 #include "platform/components/ClassRegistry.h"
+#include "platform/components/ComponentStreams.h"
 #include "tools/testmain/StartupCheck.h"
 #include "tools/testmain/TestedLibraries.h"
 
@@ -15,6 +16,7 @@ void FinalizeTestedLibraries() {}
 namespace {
 
 bool IsClass(const char* name) { return GetClass(name) != nullptr; }
+bool IsLayout(const char* name) { return FindResourceText(name) != nullptr; }
 
 TEST(ControlsFoundationStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFinalize) {
   const StartupRegistration registrations[] = {
@@ -30,6 +32,8 @@ TEST(ControlsFoundationStartup, RegistersEachNameOnceAndTakesItBackAtTheLastFina
     {IsClass, "TRxSpeedButton", true},
     {IsClass, "TwwTable", true},
     {IsClass, "TwwSpeedButton", true},
+    {IsClass, "TwwMemoDlg", true},
+    {IsLayout, "TwwMemoDlg", true},
   };
   ExpectStartupRegistersOnce(InitializeControlsFoundationLibrary, FinalizeControlsFoundationLibrary, registrations);
 }

@@ -1,14 +1,16 @@
-// The program's own start-up, as main runs it: every registration a user meets from the
-// journal's Designer is there after it (the data workspace, its dialogs and sessions, the
-// crosstab on the palette and in File > New, layouts holding a crosstab), and gone after the
-// program's stop.
+// The program's own start-up, as main runs it, in a program that starts nothing else: every
+// registration a user meets from the program is there after it (the program's forms and data
+// modules with their layouts, what the journal's reports print and preview through, the data
+// workspace, its dialogs and sessions, the crosstab on the palette and in File > New, layouts
+// holding a crosstab), and gone after the program's matching last stop.
 #include "app/ProgramStartup.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
-#include <memory>
+#include <vector>
 
 #include "app/DataViewPreview.h"
 #include "platform/components/ClassRegistry.h"
@@ -31,10 +33,19 @@
 #include "report/designer/wizards/Wizard.h"
 #include "report/engine/ComponentRegistry.h"
 #include "report/engine/Report.h"
-#include "report/foundation/Forms.h"
 #include "report/engine/tests/SmallReportLayout.h"
+#include "report/export/DeviceOptions.h"
+#include "report/foundation/Forms.h"
+#include "report/foundation/Producer.h"
+#include "report/script/SystemFunction.h"
+#include "tools/testmain/StartupCheck.h"
+#include "tools/testmain/TestedLibraries.h"
 
-namespace program_startup_test {
+// The test starts and stops the program itself.
+void InitializeTestedLibraries() {}
+void FinalizeTestedLibraries() {}
+
+namespace {
 
 bool ListHolds(TStrings& aList, TClass aClass) {
   for (int i = 0; i < aList.Count(); ++i)
@@ -69,6 +80,8 @@ bool CrossTabWizardInFileNew() {
 }
 
 bool CrossTabLayoutLoads() {
+  // Without the class no layout holding one loads; reading report layouts needs the engine up.
+  if (!GetClass("TppCrossTab")) return false;
   PrepareStreaming();
   TSampleForm form(nullptr);
   form.SetName("Form1");
@@ -80,14 +93,12 @@ bool CrossTabLayoutLoads() {
   return dynamic_cast<TppCrossTab*>(form.FindComponent("ppCrossTab1")) != nullptr;
 }
 
-struct Registration {
+struct NamedCheck {
   const char* what;
   std::function<bool()> present;
-  // The designer's own start-up keeps the data-access model, and its sessions, started.
-  bool keptByTheDesigner = false;
 };
 
-const Registration kRegistrations[] = {
+const NamedCheck kChecks[] = {
     {"the Data page of the designer window", DataPageRegistered},
     {"the query wizard", [] { return DataWizardRegistered(TdaQueryWizard::StaticClass()); }},
     {"the query designer", [] { return DataWizardRegistered(TdaQueryDesigner::StaticClass()); }},
@@ -96,8 +107,8 @@ const Registration kRegistrations[] = {
        return GetReplaceableFormClass(TppCustomDataSettingsDialog::StaticClass()) ==
               TdaDataSettingsDialog::StaticClass();
      }},
-    {"the ADSSession", [] { return GetSessionClass("ADSSession") == TdaADSSession::StaticClass(); }, true},
-    {"the BDESession", [] { return GetSessionClass("BDESession") != nullptr; }, true},
+    {"the ADSSession", [] { return GetSessionClass("ADSSession") == TdaADSSession::StaticClass(); }},
+    {"the BDESession", [] { return GetSessionClass("BDESession") != nullptr; }},
     {"the crosstab on the Advanced Components page", CrossTabOnItsPalettePage},
     {"the crosstab wizard in File > New", CrossTabWizardInFileNew},
     {"layouts holding a crosstab", CrossTabLayoutLoads},
@@ -105,20 +116,35 @@ const Registration kRegistrations[] = {
      [] {
        return GetReplaceableFormClass(TdaCustomPreviewDataDialog::StaticClass()) == TDataViewPreview::StaticClass();
      }},
+    {"the journal's ExtractPeriod", [] { return TraFunctionRegistry::FindClass("ExtractPeriod") != nullptr; }},
+    {"the print flow", [] { return ppGetProducerPrintFlow() != nullptr; }},
+    {"the print dialog", [] { return GetReplaceableFormClass(TppCustomPrintDialog::StaticClass()) != nullptr; }},
+    {"the export devices' options", [] { return ExtraDevicesOptions() != nullptr; }},
 };
 
-}  // namespace program_startup_test
+bool Present(const char* what) {
+  for (const NamedCheck& check : kChecks)
+    if (std::strcmp(check.what, what) == 0) return check.present();
+  ADD_FAILURE() << "no check for " << what;
+  return false;
+}
 
-using program_startup_test::kRegistrations;
-using program_startup_test::Registration;
+bool IsClass(const char* name) { return GetClass(name) != nullptr; }
+bool IsLayout(const char* name) { return FindResourceText(name) != nullptr; }
 
-TEST(PayrollProgramStartup, EveryLibraryTheUserReachesIsStartedAndStoppedAgain) {
-  StartPayrollProgram();
-  for (const Registration& r : kRegistrations) EXPECT_TRUE(r.present()) << r.what << " after the start";
-  StopPayrollProgram();
-  // This test program starts the designer itself, below the program; what the program added is gone.
-  for (const Registration& r : kRegistrations) {
-    if (r.keptByTheDesigner) continue;
-    EXPECT_FALSE(r.present()) << r.what << " after the stop";
+// The program's forms and data modules, each a class with its layout.
+const char* const kForms[] = {"TDataGL1", "TDataModule1", "TFormBatch",    "TFormGLexcel2", "TFormIMPORT",
+                              "TFormInit", "TFormMsg",     "TFormReadFile", "TFormRef",      "TFormSH",
+                              "TFormViewer", "TQRJNDia"};
+
+}  // namespace
+
+TEST(PayrollProgramStartup, EveryRegistrationTheUserReachesIsThereOnceAndGoneAtTheLastStop) {
+  std::vector<StartupRegistration> registrations;
+  for (const char* form : kForms) {
+    registrations.push_back({IsClass, form, true});
+    registrations.push_back({IsLayout, form, true});
   }
+  for (const NamedCheck& check : kChecks) registrations.push_back({Present, check.what, true});
+  ExpectStartupRegistersOnce(StartPayrollProgram, StopPayrollProgram, registrations);
 }
