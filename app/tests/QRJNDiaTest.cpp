@@ -38,6 +38,7 @@
 #include "report/dataaccess/DataSettings.h"
 #include "report/designer/window/Designer.h"
 #include "report/designer/window/DesignerWindow.h"
+#include "report/engine/Band.h"
 #include "report/engine/Report.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/Page.h"
