@@ -28,6 +28,7 @@
 #include "app/tests/LayoutSavePrompt.h"
 #include "app/tests/PreviewPageTexts.h"
 #include "app/tests/SampleFolders.h"
+#include "app/tests/UnexpectedBoxes.h"
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/DBComboBox.h"
 #include "controls/composite/DBRichEdit.h"
@@ -382,26 +383,6 @@ TEST_F(PayrollRealModalTest, EscapeClosesTheJournalPreviewRightAfterItOpens) {
   ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
 }
 
-// Fails the test for every modal box that shows while it lives, with the box's texts, and
-// closes the box so that the loop under it goes on.
-class UnexpectedBoxes {
- public:
-  UnexpectedBoxes() {
-    timer_.callOnTimeout([] {
-      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!box || box == ShownLayoutSavePrompt()) return;
-      std::string texts;
-      for (QLabel* label : box->findChildren<QLabel*>()) texts += " \"" + label->text().toStdString() + "\"";
-      ADD_FAILURE() << "a box \"" << box->windowTitle().toStdString() << "\" showed:" << texts;
-      box->reject();
-    });
-    timer_.start(50);
-  }
-
- private:
-  QTimer timer_;
-};
-
 QPoint TabCentreOf(TPageControl* aPages, TTabSheet* aSheet) {
   const TRect tab = aPages->TabRect(aSheet->PageIndex());
   return aPages->Widget()->mapToGlobal(QPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
@@ -430,7 +411,8 @@ TEST_F(PayrollRealModalTest, TheDesignerButtonOpensTheJournalLayoutAndItsCloseBo
                                            "C,CC100,2000,SGPS001,10.00,MASTER\n"}});
   std::unique_ptr<TFormSH> start;
   ASSERT_TRUE(ShowStartForm(start, folder));
-  UnexpectedBoxes boxes;
+  // The save prompt of the changed layout is the story's to answer.
+  UnexpectedBoxes boxes([](QDialog* box) { return box == ShownLayoutSavePrompt(); });
 
   bool designerShown = false;
   StepsWhen dialogSteps([] { return QRJNDia && Framed(QRJNDia->Widget()); }, [&] {
