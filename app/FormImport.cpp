@@ -854,7 +854,10 @@ bool TFormIMPORT::KnownClaimant() {
 }
 
 void TFormIMPORT::AfterTargetPost(const String& target) {
-  if (target == "EMPLOYEE") AddBankAccount();
+  if (target == "EMPLOYEE") {
+    EmployeeCalendarAndCompanions();
+    AddBankAccount();
+  }
   if (target == "MEDICAL") {
     ++claimCount_;
     claimTotal_ += AdsTable1->FieldByName("CLAIM_AMOUNT")->AsFloat();

@@ -11,7 +11,9 @@
 // The start-up form's first button opens the import utility TFormIMPORT (its log form TFormInit
 // with it), which copies a workbook's rows into one payroll table through the target's
 // EXCELTEMPLATE mapping rows, reading cells through the spreadsheet component's range item
-// (SimpleText). The per-target rules run in the target's before-post handler (app/ImportRules.cpp).
+// (SimpleText). The per-target rules run in the target's before-post handler (app/ImportRules.cpp);
+// an employee's bank, companion and calendar rows are written after its row is stored, so a row the
+// table refuses leaves none of them.
 // The mapping rows are read once before the row loop and their VALUE and MAPDESC written once after
 // it (the last row's texts, as a per-cell post would leave them), so a workbook row costs its cells
 // and its target post only. The workbook opens first; then every target imports inside one

@@ -49,8 +49,9 @@ void TFormIMPORT::AdsTable1BeforePost(TDataSet*) {
   if (!postRulesOn_) return;
   const String target = TargetFile->Text();
   if (IsTarget(target, "EMPLOYEE")) {
+    // Its calendar and companion rows follow the post (AfterTargetPost): a row refused
+    // leaves none of them.
     EmployeeDefaults();
-    EmployeeCalendarAndCompanions();
   } else if (IsTarget(target, "CODE") || IsTarget(target, "PSMAPCODE")) {
     SetRowText(AdsTable1, "CATEGORY", EditBatch->Text());
   } else if (IsTarget(target, "EMPLEAVE")) {
@@ -89,7 +90,8 @@ void TFormIMPORT::EmployeeDefaults() {
   DefaultWhenEmpty(e, "PAY_GROUP", "STD");
 }
 
-// The calendar of the run's year, for employees still working in it.
+// The calendar of the run's year, for employees still working in it, made from the row as
+// stored; the row at rest takes the days worked per week of its pay group.
 void TFormIMPORT::EmployeeCalendarAndCompanions() {
   const Integer year = DataModule1->Session.PayYear;
   TField* terminated = AdsTable1->FieldByName("TERMINATION_DATE");

@@ -438,6 +438,39 @@ TEST_F(ImportUtilityTest, APostTheIndexRefusesIsLoggedAndTheImportGoesOn) {
   EXPECT_EQ(employees[2], "SGPS002|Tobias Ferrand");
 }
 
+// Append Mode on the sample, whose pay groups OFFICE (Saturday of week 1 a half day, "H") and YARD
+// (a working one, "W") have set-ups and periods for all of the run's year 2003: SGPS001 exists and
+// the second NEW005 repeats the first. Both refused rows leave nothing: NEW005 keeps OFFICE's
+// pattern, 5 days a week and its 365 calendar days, and SGPS001 gets no set-up and no calendar.
+TEST_F(ImportUtilityTest, ARefusedEmployeeRowLeavesNoCalendarOrCompanionRows) {
+  const std::string folder = folders->WithTables("refused-calendar", {{"EXCELTEMPLATE", kEmployeeTemplate}});
+  const std::string book = WriteWorkbook(folder, "refused-calendar", R"([
+      ["EMP_NO", "NAME", "IC", "LEVY", "BANK", "BRANCH", "REMARK", "GROUP"],
+      ["SGPS001", "Again", "", "", "", "", "", "YARD"],
+      ["NEW005", "First", "", "", "", "", "", "OFFICE"],
+      ["NEW005", "Second", "", "", "", "", "", "YARD"]])",
+                                         false);
+  const Rows companionsBefore = ReadRows(folder, "EMPLOYMT", "EMP_NO", {"EMP_NO"});
+  const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 0});
+  ASSERT_FALSE(outcome.messages.empty());
+  EXPECT_EQ(outcome.messages.back(), "Total Record Count : 1");
+  ASSERT_EQ(outcome.log.size(), 2u);
+  EXPECT_NE(outcome.log[0].find(" row : 2 value SGPS001"), String::npos) << outcome.log[0];
+  EXPECT_NE(outcome.log[1].find(" row : 4 value NEW005"), String::npos) << outcome.log[1];
+  EXPECT_EQ(ReadRows(folder, "EMP_OTH", "EMP_NO;YEAR", {"EMP_NO", "YEAR", "SAT_1", "SAT_3"}), Rows{"NEW005|2003|H|"});
+  const Rows calendar = ReadRows(folder, "EMP_CLD", "EMP_NO;DATE", {"EMP_NO", "WORKCODE"});
+  ASSERT_EQ(calendar.size(), 365u);
+  EXPECT_EQ(calendar.front(), "NEW005|W");
+  // 2003-01-04, the first Saturday.
+  EXPECT_EQ(calendar[3], "NEW005|H");
+  const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "EMP_NAME", "DAY_WORK_PERWEEK"}, true);
+  EXPECT_EQ(employees[0], "NEW005|First|5");
+  EXPECT_EQ(employees[1], "SGPS001|Orla Vintner|5");
+  Rows companions = companionsBefore;
+  companions.insert(companions.begin(), "NEW005");
+  EXPECT_EQ(ReadRows(folder, "EMPLOYMT", "EMP_NO", {"EMP_NO"}), companions);
+}
+
 TEST_F(ImportUtilityTest, ProgressionEducationAndTrainingRowsGetTheirDefaults) {
   const std::string folder = folders->WithTables(
       "other-targets", {{"EXCELTEMPLATE", std::string(kTemplateHeader) +
