@@ -1,6 +1,7 @@
 #include "app/FormReadFile.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -237,6 +238,51 @@ bool ParseAmount(const String& text, Currency& amount) {
   amount = Currency(value);
   return true;
 }
+
+// A total the load writes into a money field, summed without limit: money's own overflow would
+// say only "Invalid floating point operation", where a total beyond the field's range stops the
+// load naming the employee, the month, the total and its amount.
+class TWideTotal {
+ public:
+  TWideTotal() = default;
+  TWideTotal(Currency amount) : units_(amount.Units()) {}
+  TWideTotal& operator+=(const TWideTotal& other) {
+    units_ += other.units_;
+    return *this;
+  }
+  friend TWideTotal operator+(TWideTotal a, const TWideTotal& b) { return a += b; }
+  static TWideTotal Size(Currency amount) {
+    TWideTotal size(amount);
+    if (size.units_ < 0) size.units_ = -size.units_;
+    return size;
+  }
+
+  Currency Stored(const String& employee, const String& period, const char* field) const {
+    if (units_ <= INT64_MAX && units_ >= INT64_MIN) return Currency::FromUnits(static_cast<Int64>(units_));
+    throw Exception("Employee " + employee + ", month " + period + ": " + field + " would be " + Text(units_) +
+                    ", beyond the largest amount " + Text(INT64_MAX) + " ! Nothing of the file is loaded.");
+  }
+
+ private:
+  // "-1,000,000,000,000,000.00": cents, and the two places beyond only when they hold digits.
+  static String Text(__int128 units) {
+    const bool negative = units < 0;
+    unsigned __int128 size = negative ? static_cast<unsigned __int128>(-(units + 1)) + 1 : units;
+    const auto scale = static_cast<unsigned>(Currency::kScale);
+    unsigned fraction = static_cast<unsigned>(size % scale);
+    size /= scale;
+    String whole;
+    for (int digits = 0; digits == 0 || size > 0; ++digits, size /= 10) {
+      if (digits > 0 && digits % 3 == 0) whole.insert(whole.begin(), ',');
+      whole.insert(whole.begin(), static_cast<char>('0' + static_cast<int>(size % 10)));
+    }
+    String decimals = IntToStr(static_cast<Integer>(fraction + scale)).substr(1);
+    if (decimals.substr(2) == "00") decimals.resize(2);
+    return (negative ? "-" : "") + whole + "." + decimals;
+  }
+
+  __int128 units_ = 0;
+};
 
 // One box for the whole file, after the load, rather than one per month; a box lists so many
 // lines at most and counts the rest.
@@ -508,7 +554,7 @@ void TFormReadFile::TotalPayHistory() {
   // those of its employee, period and cycle, and a range per header would read the items
   // table once for every header.
   struct TItemSums {
-    Currency allowances, deductions, additionalWages, ordinaryWages;
+    TWideTotal allowances, deductions, additionalWages, ordinaryWages;
   };
   std::unordered_map<String, TItemSums> sums;
   auto headerKey = [](const String& employee, const String& period, const String& cycle) {
@@ -544,15 +590,23 @@ void TFormReadFile::TotalPayHistory() {
     if (!wwTableEmp->FindKey({Variant(employee)})) continue;
     const String levy = Trim(wwTableEmp->FieldByName("FUND_LEVY")->AsString());
     const bool fundMember = levy == "CLASS1" || levy == "PR";
-    const Currency additionalWages = sum.additionalWages;
-    const Currency ordinaryWages = sum.ordinaryWages + header.FieldByName("BASIC")->AsCurrency();
+    const auto stored = [&](const TWideTotal& total, const char* field) {
+      return total.Stored(employee, period, field);
+    };
+    const Currency allowances = stored(sum.allowances, "TOTAL_ALLOWANCE");
+    const Currency deductions = stored(sum.deductions, "TOTAL_DEDUCTION");
+    const Currency additionalWages = stored(sum.additionalWages, "CPFAWWAGE");
+    const TWideTotal ordinaryWagesWide = sum.ordinaryWages + header.FieldByName("BASIC")->AsCurrency();
+    const Currency ordinaryWages = fundMember ? stored(ordinaryWagesWide, "CPFOWWAGE") : Currency();
     const Currency employeeCpf = header.FieldByName("CPFEMPEE")->AsCurrency();
     const Currency employerCpf = header.FieldByName("CPFEMPER")->AsCurrency();
-    const Currency totalCpf = employerCpf + Abs(employeeCpf);
+    const Currency totalCpf = stored(TWideTotal(employerCpf) + TWideTotal::Size(employeeCpf), "TOTAL_CPF");
+    const bool paysCpf = fundMember || totalCpf > Currency();
+    const Currency cpfWage = paysCpf ? stored(ordinaryWagesWide + additionalWages, "CPF_WAGE") : Currency();
 
     header.Edit();
-    header.FieldByName("TOTAL_ALLOWANCE")->SetAsCurrency(sum.allowances);
-    header.FieldByName("TOTAL_DEDUCTION")->SetAsCurrency(sum.deductions);
+    header.FieldByName("TOTAL_ALLOWANCE")->SetAsCurrency(allowances);
+    header.FieldByName("TOTAL_DEDUCTION")->SetAsCurrency(deductions);
     header.FieldByName("TOTAL_CPF")->SetAsCurrency(totalCpf);
 
     if (ytd.FindKey({Variant(employee), Variant(period), Variant(cycle)})) {
@@ -572,8 +626,7 @@ void TFormReadFile::TotalPayHistory() {
     ytd.FieldByName("ACTUAL_AW_PAID")->SetAsCurrency(additionalWages);
     ytd.Post();
 
-    const bool paysCpf = fundMember || totalCpf > Currency();
-    header.FieldByName("CPF_WAGE")->SetAsCurrency(paysCpf ? ordinaryWages + additionalWages : Currency());
+    header.FieldByName("CPF_WAGE")->SetAsCurrency(cpfWage);
     header.Post();
   }
   // The items stay tied to their header, as the form shows them.
