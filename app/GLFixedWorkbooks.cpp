@@ -2,8 +2,9 @@
 // workbook and FELMOR's monthly salary summary. Cost centres get columns from C on, kept in
 // the scratch map of P_HIST5 under the user "#EXCEL#" while the workbook is built.
 //
-// Every sheet is of the journal's run: its period and, for the pay rows, the employees its
-// user serves, so that the sheets' totals are those of the journal on the first sheet.
+// Every sheet is of the journal's run: its period, its "Select Period" choice and, for the pay
+// rows, the employees its user serves and its run context's clauses choose, so that the sheets'
+// totals are those of the journal on the first sheet.
 #include <cmath>
 #include <map>
 
@@ -14,6 +15,7 @@
 #include "app/ExcelRun.h"
 #include "app/ExcelFormRows.h"
 #include "app/FormGLexcel2.h"
+#include "app/GLRunStatements.h"
 #include "app/PayrollMath.h"
 #include "app/PayrollPasswords.h"
 #include "platform/data/Fields.h"
@@ -47,6 +49,15 @@ using excelform::SetStatementLines;
 const char* const kMapUser = "#EXCEL#";
 
 const TPayrollSession& RunContext() { return DataModule1->Session; }
+
+// The run context of the journal's run, whose clauses chose its employees (the data module's
+// copy only without a run).
+const TPayrollSession& RunSession(const std::optional<TJournalRun>& run) { return run ? run->Session : RunContext(); }
+
+// The journal's "Select Period" choice on the pay rows and on the allowances, as the posting
+// made it; none without a run.
+String PayRowsOfRun(const std::optional<TJournalRun>& run) { return run ? PayRowsOfRunClause(*run) : String(); }
+String AllowancesOfRun(const std::optional<TJournalRun>& run) { return run ? AllowancesOfRunClause(*run) : String(); }
 
 // The month of the journal the workbook is made from: the run's period, which the postings of
 // the first sheet read; the data module's copy only without a run.
@@ -115,11 +126,11 @@ void TFormGLexcel2::OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<Stri
 }
 
 void TFormGLexcel2::WriteDeductionSheet(TExcelRun& Run) {
-  const TPayrollSession& session = RunContext();
+  const TPayrollSession& session = RunSession(JournalRun);
   OpenPeriodQuery(AdsQueryALLW, {"SELECT EMPLOYEE.EMP_NO AS EMP_NO,EMP_NAME,ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT",
                                  "FROM EMPLOYEE,P_DTRXAW,EMPSERV ",
                                  "WHERE EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE", kServedEmployees, session.EmployeeClause,
-                                 session.ExtraClause,
+                                 session.ExtraClause, AllowancesOfRun(JournalRun),
                                  "AND P_DTRXAW.PERIOD=:PERIOD", "AND P_DTRXAW.AMOUNT < 0",
                                  "and ALLW_DED_CODE <> 'CDAC'", "and ALLW_DED_CODE <> 'MOSQ'",
                                  "and ALLW_DED_CODE <> 'SINDA'", "and ALLW_DED_CODE <> 'COMC'",
@@ -135,7 +146,8 @@ void TFormGLexcel2::WriteDeductionSheet(TExcelRun& Run) {
 }
 
 void TFormGLexcel2::WriteSalaryPaymentSheet(TExcelRun& Run) {
-  const TPayrollSession& session = RunContext();
+  const TPayrollSession& session = RunSession(JournalRun);
+  const String payRows = PayRowsOfRun(JournalRun);
   TOpExcelRange* range = Run.AddRange(2, "CustomerRange");
   const char* const heads[] = {"EMPLOYEE#", "EMPLOYEE NAME", "BANK CODE", "REFERENCE", "NETT WAGE"};
   for (int i = 0; i < 5; ++i)
@@ -144,13 +156,13 @@ void TFormGLexcel2::WriteSalaryPaymentSheet(TExcelRun& Run) {
   OpenPeriodQuery(AdsQueryBank, {"SELECT SUM(NETT_WAGE)  AS NETT_WAGE ", "FROM EMPLOYEE,P_HTRX,EMPSERV  ",
                                  "WHERE EMPLOYEE.EMP_NO=P_HTRX.EMPCODE AND P_HTRX.PERIOD=:PERIOD   ",
                                  kServedEmployees,
-                                 "AND BANK_ID <> :BANK_ID ", session.EmployeeClause, session.ExtraClause});
+                                 "AND BANK_ID <> :BANK_ID ", session.EmployeeClause, session.ExtraClause, payRows});
   const double bankTotal = AdsQueryBank->FieldByName("NETT_WAGE")->AsFloat();
   OpenPeriodQuery(AdsQueryBank,
                   {"SELECT EMPLOYEE.COST_CENTRE_CODE, EMPLOYEE.EMP_NO AS EMP_NO,EMP_NAME,SUM(NETT_WAGE)  AS NETT_WAGE, "
                    "BANK_ID,REFERENCE_NO ",
                    "FROM EMPLOYEE,P_HTRX,EMPSERV  ", "WHERE EMPLOYEE.EMP_NO=P_HTRX.EMPCODE AND P_HTRX.PERIOD=:PERIOD   ",
-                   kServedEmployees, "AND BANK_ID = :BANK_ID ", session.EmployeeClause, session.ExtraClause,
+                   kServedEmployees, "AND BANK_ID = :BANK_ID ", session.EmployeeClause, session.ExtraClause, payRows,
                    "GROUP BY COST_CENTRE_CODE,EMPLOYEE.EMP_NO,EMP_NAME,REFERENCE_NO,BANK_ID", "ORDER BY",
                    "REFERENCE_NO,EMP_NAME"});
   Integer row = 2;
@@ -212,14 +224,15 @@ TOpExcelRange* TFormGLexcel2::WriteAllocationSheet(TExcelRun& Run) {
 }
 
 void TFormGLexcel2::FillContributionSheet(TExcelRun& Run) {
-  const TPayrollSession& session = RunContext();
+  const TPayrollSession& session = RunSession(JournalRun);
   TOpExcelRange* range = Run.AddRange(3, "CustomerRange");
   TExcelRun::Write(range, "A1", "DESCRIPTION", TCellFont::BoldUnderline);
   TExcelRun::Write(range, "B1", "AMOUNT", TCellFont::BoldUnderline);
   OpenPeriodQuery(AdsQueryAW, {"SELECT ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT FROM P_DTRXAW,EMPLOYEE,EMPSERV  ",
                                "WHERE P_DTRXAW.PERIOD=:PERIOD AND EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE ", kServedEmployees,
                                "AND ALLW_DED_CODE IN ('CDAC','MOSQ','SINDA','COMC','EUCF')", session.EmployeeClause,
-                               session.ExtraClause, "GROUP BY ALLW_DED_CODE", "ORDER BY  ALLW_DED_CODE"});
+                               session.ExtraClause, AllowancesOfRun(JournalRun), "GROUP BY ALLW_DED_CODE",
+                               "ORDER BY  ALLW_DED_CODE"});
   Integer row = 2;
   for (; !AdsQueryAW->Eof(); AdsQueryAW->Next(), ++row) {
     TExcelRun::Write(range, CellName("A", row), FieldText(AdsQueryAW, "ALLW_DED_CODE"));
@@ -230,7 +243,7 @@ void TFormGLexcel2::FillContributionSheet(TExcelRun& Run) {
   OpenPeriodQuery(QryCostCtrCost,
                   {"SELECT SUM(SDF) AS SDF, SUM(FWL) AS FWL, SUM(NETT_WAGE) AS NETT_WAGE, SUM(TOTAL_CPF) AS TOTAL_CPF",
                    "FROM EMPLOYEE, P_HTRX, EMPSERV", "WHERE EMPLOYEE.EMP_NO = P_HTRX.EMPCODE AND P_HTRX.PERIOD = :PERIOD",
-                   kServedEmployees, session.EmployeeClause, session.ExtraClause});
+                   kServedEmployees, session.EmployeeClause, session.ExtraClause, PayRowsOfRun(JournalRun)});
   auto sum = [&](const char* field) { return QryCostCtrCost->FieldByName(field)->AsFloat(); };
   const std::pair<const char*, double> totals[] = {
       // The levy in whole dollars, its cents dropped.

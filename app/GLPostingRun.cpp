@@ -183,9 +183,7 @@ void TDataGL1::OpenPayHeaderQuery() {
                  "FROM \"P_HTRX.ADT\" P_HTRX,\"Employee.ADT\" Employee", ", \"EMPSERV.ADT\" EMPSERV",
                  "WHERE ( Employee.EMP_NO = P_HTRX.EMPCODE )", "and( P_HTRX.\"PERIOD\" =:PERIOD  )",
                  "  AND ( EMPSERV.USERID =  :USERID )", "  AND ( P_HTRX.EMPCODE = EMPSERV.EMP_NO )"});
-  const Integer cycle = run_.PayRun;
-  sql->Add(CompanyCodeTraits(run_.CompanyCode).WeeklyRuns ? WeekClause("P_HTRX.\"BRAXEL_CYCLE\"", cycle)
-                                                           : CycleClause("P_HTRX", cycle));
+  sql->Add(PayRowsOfRunClause(run_));
   sql->Add(HideWageClause(DataModule1->Session.UserClass, DataModule1->Session.ClassClause));
   AddExtraClauses(sql, run_.Session);
   AddLines(sql, {"GROUP BY", "P_HTRX.\"EMPCODE\" , P_HTRX.\"PERIOD\" ,Employee.\"Category_Code\"",

@@ -1,6 +1,8 @@
 #include "app/GLRunStatements.h"
 
 #include "adsdb/AdsQuery.h"
+#include "app/JournalRun.h"
+#include "app/PayrollCodes.h"
 #include "app/PayrollSession.h"
 #include "platform/data/Params.h"
 #include "platform/runtime/StringList.h"
@@ -20,6 +22,15 @@ String CycleClause(const String& table, Integer index) {
 String WeekClause(const String& column, Integer index) {
   if (index < 0 || index > 5) return String();
   return " AND ( " + column + " ='" + String(1, static_cast<char>('1' + index)) + "')";
+}
+
+String PayRowsOfRunClause(const TJournalRun& run) {
+  return CompanyCodeTraits(run.CompanyCode).WeeklyRuns ? WeekClause("P_HTRX.\"BRAXEL_CYCLE\"", run.PayRun)
+                                                        : CycleClause("P_HTRX", run.PayRun);
+}
+
+String AllowancesOfRunClause(const TJournalRun& run) {
+  return CompanyCodeTraits(run.CompanyCode).ProjectRows ? String() : CycleClause("P_DTRXAW", run.PayRun);
 }
 
 void AddLines(TStrings* sql, std::initializer_list<const char*> lines) {

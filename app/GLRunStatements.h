@@ -1,5 +1,6 @@
 // Pieces shared by the statements the posting run builds: the cycle condition of the run's
-// "Select Period" choice, the run's extra conditions and the opening with period and user code.
+// "Select Period" choice (which the fixed workbooks share), the run's extra conditions and the
+// opening with period and user code.
 #pragma once
 
 #include <initializer_list>
@@ -8,6 +9,7 @@
 
 class TAdsQuery;
 class TStrings;
+struct TJournalRun;
 struct TPayrollSession;
 
 // The cycle condition on a table's CYCLE column by the "Select Period" index (TJournalRun's
@@ -16,6 +18,12 @@ String CycleClause(const String& table, Integer index);
 // The week condition of a company that runs by week: index 0..5 ("Week1".."Week6") selects the
 // pay rows whose `column` is '1'..'6'; any other index adds none.
 String WeekClause(const String& column, Integer index);
+// The condition on P_HTRX that selects the pay rows of the run's "Select Period" choice, as the
+// posting's pay rows are selected: by week for a company that runs by week, else by cycle.
+String PayRowsOfRunClause(const TJournalRun& run);
+// The condition on P_DTRXAW that selects the allowances of the run's choice; none for a company
+// whose pay rows take the allowances of their own cycle (the posting pairs them by cycle).
+String AllowancesOfRunClause(const TJournalRun& run);
 void AddLines(TStrings* sql, std::initializer_list<const char*> lines);
 // The run context's extra conditions on the employees of the run, each when set.
 void AddExtraClauses(TStrings* sql, const TPayrollSession& session);

@@ -18,8 +18,9 @@ const std::array<TSessionCell, kSessionCellCount> kCells = {{
     {2, "UserClass", &S::UserClass, false, prPostingRun, Lib(prNobody)},
     {3, "Flag3", &S::Flag3, false, prNobody, Lib(prNobody)},
     {4, "Letter4", &S::Letter4, false, prNobody, Lib(prNobody)},
-    {5, "EmployeeClause", &S::EmployeeClause, true, prFixedExcel, Lib(prPostingRun | prLinePosting)},
-    {6, "ExtraClause", &S::ExtraClause, false, prFixedExcel, Lib(prPostingRun | prLinePosting)},
+    // The fixed workbooks read the data module's copy only when the form has no run.
+    {5, "EmployeeClause", &S::EmployeeClause, true, prFixedExcel, Lib(prPostingRun | prLinePosting | prFixedExcel)},
+    {6, "ExtraClause", &S::ExtraClause, false, prFixedExcel, Lib(prPostingRun | prLinePosting | prFixedExcel)},
     {7, "ReportTitle", &S::ReportTitle, false, prFixedExcel, Lib(prNobody)},
     {8, "Text8", &S::Text8, false, prNobody, Lib(prNobody)},
     {9, "ClassClause", &S::ClassClause, false, prPostingRun, Lib(prNobody)},

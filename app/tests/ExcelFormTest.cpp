@@ -679,6 +679,85 @@ TEST_F(ExcelForm, TheSamplesPayrollSummaryWorkbook) {
   EXPECT_EQ(RunPython(kDumpCells, file).at("A1.bold"), "True");
 }
 
+// ROWAN's workbook after a Preview of part of the period holds that journal's figures, worked out
+// by hand from the sample's rows. Limited by the run context to SGPS020 (paid by cheque 2,720.00,
+// CPF 1,122.00, SDF 2.45, no deductions): the journal is his gross 3,400.00 and employer CPF 442.00
+// plus SDF 2.00, 3,844.00 a side. The mid-month run leaves out SGPS001's bonus run (CPF 330.00,
+// nett pay 800.00 by bank): CPF 4,165.73 - 330.00, nett pay 10,569.70 - 800.00, of which by bank
+// 7,849.70 - 800.00.
+TEST_F(ExcelForm, ThePayrollSummaryHoldsThePreviewedRunsFigures) {
+  struct Case {
+    const char* name;
+    std::function<void(TQRJNDia&)> prepare;
+    double journal;  // each side
+    Rows deductions, payment;  // the payment sheet without its BANK GIRO line
+    double giro;
+    Rows contributions;
+  };
+  const Case cases[] = {
+      {"one employee", [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'"; }, 3844.00,
+       Rows{{""}},
+       Rows{{"EMPLOYEE#", "EMPLOYEE NAME", "BANK CODE", "REFERENCE", "NETT WAGE"},
+            {"SGPS020", "Dorian Achterberg", "CHEQ", "CHQ000117", "2720"}},
+       0.00,
+       Rows{{"DESCRIPTION", "AMOUNT"},
+            {"Skilled Development Fund", "2"},
+            {"Foreign Worker Levy", "0"},
+            {"CPF Contribution", "1122"},
+            {"Accrued Nett Pay", "2720"}}},
+      {"mid-month run", [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(0); }, -1,
+       Rows{{"EMP_NO", "EMP_NAME", "ALLW_DED_CODE", "AMOUNT"}, {"SGPS010", "Marisol Quayle", "LOAN", "-50"}},
+       Rows{{"EMPLOYEE#", "EMPLOYEE NAME", "BANK CODE", "REFERENCE", "NETT WAGE"},
+            {"SGPS020", "Dorian Achterberg", "CHEQ", "CHQ000117", "2720"}},
+       7049.70,
+       Rows{{"DESCRIPTION", "AMOUNT"},
+            {"CDAC", "2"},
+            {"Skilled Development Fund", "8"},
+            {"Foreign Worker Levy", "0"},
+            {"CPF Contribution", "3835.73"},
+            {"Accrued Nett Pay", "9769.7"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = folders->WithTables(std::string("rowan-") + (c.journal < 0 ? "mid" : "one"), {});
+    const auto file = out.Path() / (std::string(c.journal < 0 ? "mid" : "one") + ".xls");
+    double debit = 0, credit = 0;
+    const ExcelFormRun run = RunExcelForm(
+        folder, "ROWAN",
+        [&](TQRJNDia& d) {
+          c.prepare(d);
+          Preview(d);
+        },
+        [&](TFormGLexcel2& form) {
+          const auto sides = journaltest::FieldValues("GLCOST", "DEBIT_CREDIT");
+          const auto amounts = journaltest::FieldValues("GLCOST", "AMOUNT");
+          for (size_t i = 0; i < sides.size(); ++i) (sides[i] == "D" ? debit : credit) += std::stod(amounts[i]);
+          GenerateInto(file)(form);
+        });
+    EXPECT_EQ(run.messages, std::vector<String>{});
+    EXPECT_NEAR(debit, credit, 0.005);
+    if (c.journal >= 0) EXPECT_NEAR(debit, c.journal, 0.005);
+    auto sheets = AllSheets(file);
+    EXPECT_EQ(sheets["Deduction"], c.deductions);
+    Rows payment = sheets["Salary Payment"];
+    ASSERT_EQ(payment.size(), c.payment.size() + 1);
+    EXPECT_EQ(Rows(payment.begin(), payment.end() - 1), c.payment);
+    EXPECT_EQ(std::vector<String>(payment.back().begin(), payment.back().begin() + 4),
+              (std::vector<String>{"BANK GIRO", "", "BANK GIRO", ""}));
+    // gnumeric writes 16 significant digits.
+    EXPECT_NEAR(std::stod(payment.back()[4]), c.giro, 1e-9);
+    // Amounts compared as numbers: gnumeric writes 16 significant digits.
+    const Rows contributions = sheets["CPF Contribution"];
+    ASSERT_EQ(contributions.size(), c.contributions.size());
+    EXPECT_EQ(contributions[0], c.contributions[0]);
+    for (size_t row = 1; row < contributions.size(); ++row) {
+      ASSERT_EQ(contributions[row].size(), 2u);
+      EXPECT_EQ(contributions[row][0], c.contributions[row][0]);
+      EXPECT_NEAR(std::stod(contributions[row][1]), std::stod(c.contributions[row][1]), 1e-9) << contributions[row][0];
+    }
+  }
+}
+
 // QOR for one employee paid into a bank and without deductions: an empty "Deduction" sheet, the
 // "BANK GIRO" line in row 2 and an SDF of 1234.99 shown as 1234.00. With 25 cost centres the 24th is in Z, the 25th in AA.
 TEST_F(ExcelForm, ThePayrollSummaryWithoutChequesAndWithManyCostCentres) {
@@ -695,7 +774,7 @@ TEST_F(ExcelForm, ThePayrollSummaryWithoutChequesAndWithManyCostCentres) {
   const ExcelFormRun run = RunExcelForm(
       folder, "KESTREL",
       [](TQRJNDia& d) {
-        DataModule1->Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'";
+        d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'";
         OfferFor("QOR")(d);
       },
       GenerateInto(file));
