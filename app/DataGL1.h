@@ -83,8 +83,8 @@
 // or stops (with the trial box ticked, through GLCOST on the order by project), while the pass
 // keeps GLCOST on that order for the rows it still seeks there (CPF, the claims' GST); its
 // allowances are read once like the others', by employee, cycle and item, and each pay row takes
-// those of its own cycle. A run of such a company sees and deletes only the rows of the data
-// module's user code, and every row it writes (journal, error, trial, CPF, claim and GST rows
+// those of its own cycle. A run of such a company sees, reads by statement and deletes only the rows of
+// the data module's user code, and every row it writes (journal, error, trial, CPF, claim and GST rows
 // alike) is stamped with that code when it is made (GLCOST's new-record event), so that no path can
 // leave a row another of the user's runs would not see. In the GL file mode (GLPARA DETAIL "YES",
 // app/GLFilePosting.cpp) the error pass looks the items up in GLFILE, and each employee's items are
@@ -324,6 +324,10 @@ class TDataGL1 : public TDataModule {
   bool InFinalForm() const;
   // False when a count of GLCOST finds no row that the final pass might change or delete.
   bool SomeRowMayLackFinalForm();
+  // Where users share GLCOST, a statement of the run reads only the run user's rows, as the
+  // module's cursor does: the condition (empty elsewhere) and the binding of its user code.
+  String RunUserCondition() const;
+  void BindRunUser(TAdsQuery* query) const;
   // Raises "Processing terminated" when the operator confirmed stopping in a progress step.
   void StopWhenTerminated(bool stepAllowed);
   // The employee's amount of an item in the allowance query, when it has the row.

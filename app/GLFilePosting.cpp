@@ -154,9 +154,10 @@ std::vector<TDataGL1::DetailRow> TDataGL1::ReadDetailRows() {
   TStrings* sql = AdsQuerySDFGL->SQL();
   sql->Clear();
   sql->Add("SELECT * FROM GLCOST ");
-  sql->Add(byCostCentreOnly ? "WHERE DEBIT_CREDIT = :X  ORDER BY COST_CENTRE"
-                            : "WHERE DEBIT_CREDIT = :X  ORDER BY COST_CENTRE,EMPCODE ");
+  sql->Add("WHERE DEBIT_CREDIT = :X" + RunUserCondition());
+  sql->Add(byCostCentreOnly ? "ORDER BY COST_CENTRE" : "ORDER BY COST_CENTRE,EMPCODE ");
   AdsQuerySDFGL->ParamByName("X")->SetAsString(kDetailSide);
+  BindRunUser(AdsQuerySDFGL);
   AdsQuerySDFGL->Open();
   std::vector<DetailRow> rows;
   for (; !AdsQuerySDFGL->Eof(); AdsQuerySDFGL->Next())

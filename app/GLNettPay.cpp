@@ -1,6 +1,7 @@
 // Nett pay by bank, cheque and cash, its division over an employee's bank accounts, and the
 // cents of the SDF levy.
 #include <algorithm>
+#include <initializer_list>
 
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
@@ -173,12 +174,19 @@ void TDataGL1::AdjustSDFCents() {
     AdsQuerySDFGL->Close();
     TStrings* sql = AdsQuerySDFGL->SQL();
     sql->Clear();
-    for (const char* line : {"SELECT CATEGORY,GLHEADER.GLCODE FROM GLBODY,GLHEADER,GLCOST",
-                             "WHERE GLHEADER.LINE=GLBODY.LINE AND", "GLHEADER.DEBIT_CREDIT=GLBODY.DEBIT_CREDIT",
-                             "AND GLBODY.ALLOW_DED_CODE='SDF'", "AND ", "GLHEADER.DEBIT_CREDIT=:DEBIT_CREDIT",
-                             "AND GLCOST.GLCODE=GLHEADER.GLCODE", "GROUP BY CATEGORY, GLHEADER.GLCODE"})
+    // Of the run's rows only, where users share GLCOST.
+    const std::initializer_list<String> lines{"SELECT CATEGORY,GLHEADER.GLCODE FROM GLBODY,GLHEADER,GLCOST",
+                                              "WHERE GLHEADER.LINE=GLBODY.LINE AND",
+                                              "GLHEADER.DEBIT_CREDIT=GLBODY.DEBIT_CREDIT",
+                                              "AND GLBODY.ALLOW_DED_CODE='SDF'",
+                                              "AND ",
+                                              "GLHEADER.DEBIT_CREDIT=:DEBIT_CREDIT",
+                                              "AND GLCOST.GLCODE=GLHEADER.GLCODE" + RunUserCondition(),
+                                              "GROUP BY CATEGORY, GLHEADER.GLCODE"};
+    for (const String& line : lines)
       sql->Add(line);
     AdsQuerySDFGL->ParamByName("DEBIT_CREDIT")->SetAsString(side);
+    BindRunUser(AdsQuerySDFGL);
     AdsQuerySDFGL->Open();
     if (AdsQuerySDFGL->Eof()) continue;
     const String account = AdsQuerySDFGL->FieldByName("GLCODE")->AsString();

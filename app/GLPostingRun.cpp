@@ -373,10 +373,12 @@ bool TDataGL1::SomeRowMayLackFinalForm() {
   TStrings* sql = AdsQuerySDFGL->SQL();
   AdsQuerySDFGL->Close();
   sql->Clear();
-  sql->Add("SELECT COUNT(*) AS N FROM GLCOST WHERE AMOUNT IS NULL OR AMOUNT < 0.00005");
+  sql->Add("SELECT COUNT(*) AS N FROM GLCOST WHERE (AMOUNT IS NULL OR AMOUNT < 0.00005");
   if (hasDebitColumn_)
     AddLines(sql, {"OR DEBIT IS NULL OR CREDIT IS NULL", "OR (DEBIT_CREDIT = 'D' AND (DEBIT <> AMOUNT OR CREDIT <> 0))",
                    "OR ((DEBIT_CREDIT IS NULL OR DEBIT_CREDIT <> 'D') AND (CREDIT <> AMOUNT OR DEBIT <> 0))"});
+  sql->Add(")" + RunUserCondition());
+  BindRunUser(AdsQuerySDFGL);
   AdsQuerySDFGL->Open();
   const bool some = AdsQuerySDFGL->FieldByName("N")->AsInteger() > 0;
   AdsQuerySDFGL->Close();
@@ -406,3 +408,14 @@ bool TDataGL1::EmployeeRowFound() {
 }
 
 TField* TDataGL1::GLCostField(const char* name) const { return wwTableGLCOST->FieldByName(name); }
+
+String TDataGL1::RunUserCondition() const {
+  return CompanyCodeTraits(run_.CompanyCode).GLCostByUser ? String(" AND GLCOST.USERID = :RUNUSER") : String();
+}
+
+void TDataGL1::BindRunUser(TAdsQuery* query) const {
+  if (!CompanyCodeTraits(run_.CompanyCode).GLCostByUser) return;
+  TParam* user = query->ParamByName("RUNUSER");
+  user->SetDataType(ftString);
+  user->SetAsString(DataModule1->Session.UserCode);
+}

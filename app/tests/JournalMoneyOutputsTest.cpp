@@ -45,6 +45,14 @@ std::string PayRowsWithSGPS001Paid(const std::string& basic, const std::string& 
                                  "200608,SGPS001,M,31," + basic + ",0,572.00,-880.00,0,2.00,0,4400.00,1452.00," + nett}});
 }
 
+// BRAXEL in the GL file mode, with CLERK's SGPS050 paid an item UNIFX of 20.00 that GLFILE
+// lacks, and `allowances` added to ALLOWNCE.
+std::map<std::string, std::string> BraxelByFile(const std::string& allowances = "") {
+  return {{"GLPARA", SampleTable("GLPARA", {{"BRAXEL,3,DETAIL,Posting detail,NO", "BRAXEL,3,DETAIL,Posting detail,YES"}})},
+          {"P_DTRXAW", SampleTable("P_DTRXAW", {}, "SGPS050,200608,M,UNIFX,20.00\n")},
+          {"ALLOWNCE", SampleTable("ALLOWNCE", {}, allowances)}};
+}
+
 TEST_F(JournalMoneyOutputs, EachOutputHoldsTheJournalsAmountsOrTheRunStopsWritingNothing) {
   const String unbalancedRowan =
       "Company code ROWAN: the journal of period 200608 does not balance: debits 14,795.43, credits 14,787.43, a "
@@ -72,6 +80,17 @@ TEST_F(JournalMoneyOutputs, EachOutputHoldsTheJournalsAmountsOrTheRunStopsWritin
       // 4,400.00 + 2,405.25 + 3,400.00, employer CPF 572.00 + 312.68 + 442.00, SDF 6.45 cut to
       // 6.00: 11,537.93 a side.
       {"shared journal table", "BRAXEL", {}, {}, true, 1153793, true, false, "CLERK",
+       [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(0); }},
+      // BRAXEL in the GL file mode: CLERK's week 1 leaves an error row of SGPS050's UNIFX 20.00,
+      // which GLFILE lacks, in the shared GLCOST. MASTER's week 1 is his own: SGPS001 4,200.00 +
+      // 572.00 + 880.00 + 2.00 + transport 200.00; SGPS002 2,100.00 + 155.25 + 312.68 + 481.05 +
+      // 2.00 + transport 100.00 + meal 50.00 + CDAC 2.00; SGPS020 3,300.00 + 442.00 + 680.00 +
+      // 2.45 + transport 100.00: 13,581.43 less the SDF's 0.45 cents, 13,580.98 a side.
+      {"error row of another user in the GL file mode", "BRAXEL", BraxelByFile(), {}, true, 1358098, true, false,
+       "CLERK", [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(0); }},
+      // The same with UNIFX described as MEAL, a GLFILE code: none of CLERK's 20.00 is MASTER's.
+      {"error row of another user named as a GL file item", "BRAXEL",
+       BraxelByFile("UNIFX,2006,MEAL,T,+,O,A,F,F,F,F,F,F\n"), {}, true, 1358098, true, false, "CLERK",
        [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(0); }},
       // Without the SDF payable line the levy's 8.00 has no credit: shown with a say, but neither
       // a workbook nor a file is written of it.
