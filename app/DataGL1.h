@@ -32,11 +32,12 @@
 // the posting reads empty values on a miss, never the row the cursor was left on. The GLCOST writes
 // of each pass (emptying and error rows; emptying and the employees; the GL file mode's conversion;
 // the final signs, or the head count) run in one transaction of the payroll connection
-// (TPassTransaction), committed when the pass ends and taken back when it stops. A stop in the
-// error pass so leaves GLCOST as it was before the run; the SDF cents pass, whose statement joins
-// GLCOST with other tables, runs between the employees' pass and the later ones, which start after
-// the employees' rows are committed, so a stop in any pass from the employees' on also empties
-// GLCOST of the run's rows (TakeBackJournal): no part of a journal stays behind a stop. Amounts the
+// (TPassTransaction), committed when the pass ends and taken back when it stops. The SDF cents
+// pass, whose statement joins GLCOST with other tables, runs between the employees' pass and the
+// later ones, which start after the employees' rows are committed; so the run keeps the rows its
+// cursor sees before its first emptying, and a stop in any pass (also inside a trial check's one
+// transaction, which commits) deletes the run's rows and writes those back in one transaction
+// (TakeBackJournal): GLCOST is left as it was before the run, with no part of a journal. Amounts the
 // journal would leave out are looked for over every pay row before the employees' pass writes its
 // first row (nett pay that the bank, cash and cheque shares do not add up to, fixed amounts above
 // it; in the GL file mode an amount of the pay row or an allowance with no GLFILE row, or whose row
@@ -133,6 +134,7 @@
 #include "app/JournalRun.h"
 #include "platform/gui/DataModule.h"
 #include "platform/runtime/Currency.h"
+#include "platform/runtime/Variant.h"
 
 class TAdsQuery;
 class TAdsTable;
@@ -283,8 +285,8 @@ class TDataGL1 : public TDataModule {
   static void Publish(TPublisher<TDataGL1>& p);
 
  private:
-  // The passes of ComputeGLCost: the error pass, then the journal's; a stop in the latter
-  // leaves GLCOST empty (TakeBackJournal).
+  // The passes of ComputeGLCost: the error pass, then the journal's; a stop in any of them
+  // leaves GLCOST as it was before the run (TakeBackJournal).
   void WritePostings();
   void WriteJournal();
   void TakeBackJournal();
@@ -316,6 +318,14 @@ class TDataGL1 : public TDataModule {
   void OpenPayHeaderQuery();
   void OpenNettPayQuery();
   void EmptyGLCost();
+  // The rows the module's cursor sees before the run's first emptying, each field's value by
+  // name, and their writing back (TakeBackJournal).
+  struct SavedRow {
+    std::vector<std::pair<String, Variant>> values;
+  };
+  void SaveRowsBeforeRun();
+  void RestoreRowsBeforeRun();
+  std::vector<SavedRow> rowsBeforeRun_;
   bool WriteErrorRows();
   void PostEmployees();
   void StopAtAmountsWithoutPlace();

@@ -70,20 +70,23 @@ void TDataGL1::ComputeGLCost() {
 }
 
 void TDataGL1::WritePostings() {
-  // A stop here takes the pass's deletions back: GLCOST stays as it was before the run.
-  {
-    TPassTransaction errorPass;
-    EmptyGLCost();
-    if (WriteErrorRows()) {
-      errorPass.Commit();
-      ErrorRowsWritten = true;
-      return;
-    }
-  }
-  // The later passes start after the employees' rows are committed (they join GLCOST with
-  // other tables): a stop in any of them takes its own writes back and then the journal, so
-  // no half-made journal is left in GLCOST.
+  // Every pass but the error pass's ending with error rows ends in the journal; a stop in any
+  // of them writes back what GLCOST held before the run (also where the pass's own transaction
+  // does nothing: a trial check holds one for its whole click, which commits).
+  SaveRowsBeforeRun();
   try {
+    {
+      TPassTransaction errorPass;
+      EmptyGLCost();
+      if (WriteErrorRows()) {
+        errorPass.Commit();
+        ErrorRowsWritten = true;
+        return;
+      }
+    }
+    // The later passes start after the employees' rows are committed (they join GLCOST with
+    // other tables): each pass takes its own writes back when it stops, and the journal then
+    // goes the same way.
     WriteJournal();
   } catch (...) {
     TakeBackJournal();
@@ -136,8 +139,8 @@ void TDataGL1::WriteJournal() {
 
 void TDataGL1::TakeBackJournal() {
   // By one statement, without progress steps (a stop the operator asked for must not stop
-  // this too), whatever the stopped pass left the cursor doing; the cursor then shows GLCOST
-  // as the statement left it.
+  // this too), whatever the stopped pass left the cursor doing; then the rows of before the
+  // run are written back in the same transaction, and the cursor shows GLCOST as it was.
   try {
     wwTableGLCOST->Cancel();
     wwTableGLCOST->Close();
@@ -155,13 +158,31 @@ void TDataGL1::TakeBackJournal() {
     {
       TPassTransaction takeBack;
       AdsQuerySDFGL->ExecSQL();
+      AdsQuerySDFGL->Close();
+      wwTableGLCOST->Open();
+      RestoreRowsBeforeRun();
       takeBack.Commit();
     }
-    AdsQuerySDFGL->Close();
-    wwTableGLCOST->Open();
   } catch (...) {
     // The stop's own message is the one shown.
   }
+}
+
+void TDataGL1::RestoreRowsBeforeRun() {
+  // As they were: no stamp of the run's user over a row's own.
+  const TDataSetNotifyEvent stamp = wwTableGLCOST->OnNewRecord;
+  wwTableGLCOST->OnNewRecord = TDataSetNotifyEvent();
+  try {
+    for (const SavedRow& row : rowsBeforeRun_) {
+      wwTableGLCOST->Append();
+      for (const auto& [name, value] : row.values) wwTableGLCOST->FieldByName(name)->SetValue(value);
+      wwTableGLCOST->Post();
+    }
+  } catch (...) {
+    wwTableGLCOST->OnNewRecord = stamp;
+    throw;
+  }
+  wwTableGLCOST->OnNewRecord = stamp;
 }
 
 void TDataGL1::OpenPayHeaderQuery() {
@@ -253,6 +274,17 @@ void TDataGL1::OpenAllowanceQuery(const String& Kind, const String& Cycle) {
     cycle->SetAsString(Cycle);
   }
   OpenWithPeriodAndUser(wwQueryHTRXAW, Period, run_.Session.UserCode);
+}
+
+void TDataGL1::SaveRowsBeforeRun() {
+  rowsBeforeRun_.clear();
+  for (wwTableGLCOST->First(); !wwTableGLCOST->Eof(); wwTableGLCOST->Next()) {
+    SavedRow& row = rowsBeforeRun_.emplace_back();
+    for (Integer i = 0; i < wwTableGLCOST->FieldCount(); ++i) {
+      TField* field = wwTableGLCOST->Fields()->Fields(i);
+      row.values.emplace_back(field->FieldName(), field->Value());
+    }
+  }
 }
 
 void TDataGL1::EmptyGLCost() {

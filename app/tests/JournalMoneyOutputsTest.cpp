@@ -130,4 +130,60 @@ TEST_F(JournalMoneyOutputs, EachOutputHoldsTheJournalsAmountsOrTheRunStopsWritin
   }
 }
 
+// GLCOST as an earlier run of MASTER's left it, with a row of CLERK's beside it.
+const char* const kEarlierRows =
+    "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,GLDESC,USERID\n"
+    "C,,2200,,4200.00,Bank,MASTER\nD,CC100,6100,,4200.00,Salaries,MASTER\nD,CC200,6100,,1500.00,Salaries,CLERK\n";
+
+struct StopCase {
+  const char* name;
+  const char* company;
+  std::map<std::string, std::string> tables;  // GLCOST is kEarlierRows
+  String stop;                                // said by each click
+  std::function<void(TQRJNDia&)> prepare = {};
+  bool exports = true;
+};
+
+TEST_F(JournalMoneyOutputs, AStopAtAnyPassLeavesGLCOSTAsItWasBeforeTheRun) {
+  const std::vector<StopCase> cases{
+      // The head count, after the journal is posted, finds SGPS010's occupation without a
+      // classification.
+      {"stop in the head count", "FELMOR",
+       {{"CODE", SampleTable("CODE", {{"STK,OCU,Store keeper,,,OPS", "STK,OCU,Store keeper,,,"}})}},
+       "OCCUPATION : STK Invalid blank Classification code!", {}, false},
+      // BRAXEL's week 1 by GL file, which lacks the overtime row: SGPS002's 155.25 stops the
+      // employees' pass; CLERK's row was never the run's.
+      {"stop in the employees pass of a shared table", "BRAXEL",
+       {{"GLPARA", SampleTable("GLPARA", {{"BRAXEL,3,DETAIL,Posting detail,NO", "BRAXEL,3,DETAIL,Posting detail,YES"}})},
+        {"GLFILE", SampleTable("GLFILE", {{"OTAMT,Overtime,6110,2200,A,N", ""}})}},
+       "Employee# SGPS002 item \"OTAMT\" amount 155.25 has no GL file row to post to !",
+       [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(0); }},
+      // A trial check holds one transaction over its whole click, which the passes' own do not
+      // take back: SGPS002's accounts leave 422.20 of his nett pay to none.
+      {"stop in a trial check", "KESTREL",
+       {{"EMP_BNK", SampleTable("EMP_BNK", {{"SGPS002,NBK,1100556677,M,NBK001,001,0,60",
+                                             "SGPS002,NBK,1100556677,M,NBK001,001,1000,0"},
+                                            {"SGPS002,NBK,1100556678,M,SGPS002,002,0,40",
+                                             "SGPS002,NBK,1100556678,M,NBK001,002,500,0"}})}},
+       "Employee #SGPS002 nett pay 1,922.20: 422.20 is paid into no bank account !",
+       [](TQRJNDia& d) { d.CheckBoxTrial->SetChecked(true); }, false},
+  };
+  const std::vector<std::string> before{"C,,2200,,4200.00,Bank,MASTER", "D,CC100,6100,,4200.00,Salaries,MASTER",
+                                        "D,CC200,6100,,1500.00,Salaries,CLERK"};
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> tables = c.tables;
+    tables["GLCOST"] = kEarlierRows;
+    const std::string folder = folders->WithTables(c.name, tables);
+    TStartupRun run = kAugust;
+    run.CompanyCode = c.company;
+    const MoneyRun outcome =
+        moneytest::PreviewAndExport(folder, run, out + "/" + c.name + ".txt", c.prepare, "MASTER", c.exports);
+    ASSERT_TRUE(outcome.dialogShown);
+    EXPECT_EQ(outcome.messages, (c.exports ? std::vector<String>{c.stop, c.stop} : std::vector<String>{c.stop}));
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.costRowsAfter, before);
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "adsdb/AdsQuery.h"
+#include "adsdb/AdsTable.h"
 #include "app/DataModule1.h"
 #include "app/FormGLexcel2.h"
 #include "app/FormViewer.h"
@@ -25,6 +27,7 @@
 #include "platform/gui/Buttons.h"
 #include "platform/gui/TestKit.h"
 #include "platform/data/Fields.h"
+#include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/FormatSettings.h"
 
 namespace moneytest {
@@ -39,9 +42,31 @@ struct MoneyRun {
   Int64 printedDebit = 0, printedCredit = 0;
   bool workbookOffered = false;  // the "Export Program" form was shown
   std::size_t rowsAfterExport = 0;  // GLCOST's rows after the last click
+  std::vector<std::string> costRowsAfter;  // and each of them as CostRows gives it
   bool written = false;
   std::string bytes;
 };
+
+// Every row of GLCOST as "side,cost centre,account,employee code,amount,description,user", in
+// order; the amount with its two decimals.
+inline std::vector<std::string> CostRows() {
+  TAdsTable cost(nullptr);
+  cost.SetAdsConnection(DataModule1->AdsConnection1);
+  cost.SetTableName("GLCOST");
+  cost.Open();
+  std::vector<std::string> rows;
+  for (cost.First(); !cost.Eof(); cost.Next()) {
+    std::string row;
+    for (const char* name : {"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE", "AMOUNT", "GLDESC", "USERID"}) {
+      TField* field = cost.FieldByName(name);
+      row += (row.empty() ? "" : ",") +
+             (std::string(name) == "AMOUNT" ? FormatCurr("0.00", field->AsCurrency()) : field->AsString());
+    }
+    rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
 
 // The dialog's run context carries `user`. The "Export Program" form is closed unused.
 inline MoneyRun PreviewAndExport(const std::string& folder, const TStartupRun& run, const std::string& target,
@@ -69,6 +94,7 @@ inline MoneyRun PreviewAndExport(const std::string& folder, const TStartupRun& r
       outcome.credit = QRJNDia->CreditTotal;
       if (exports) TestKit::Click(QRJNDia->BitBtn3);
       outcome.rowsAfterExport = journaltest::FieldValues("GLCOST", "AMOUNT").size();
+      outcome.costRowsAfter = CostRows();
     } else if (form == FormGLexcel2) {
       outcome.workbookOffered = true;
     } else if (form != FormViewer && form->Owner()) {
