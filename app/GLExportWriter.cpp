@@ -20,6 +20,7 @@
 // (platform/runtime/WriteFailureHook.h), which text files and file streams ask before each write.
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
+#include "app/DataModule1.h"
 #include "app/FormViewer.h"
 #include "app/GLExportPassingFile.h"
 #include "app/PayrollCodes.h"
@@ -27,6 +28,7 @@
 #include "app/QRJNDia.h"
 #include "controls/composite/DBRichEdit.h"
 #include "platform/data/Fields.h"
+#include "platform/data/Params.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/richedit/RichEdit.h"
@@ -366,11 +368,21 @@ void TQRJNDia::PostBatchNumbers() {
 void TQRJNDia::TakeColumnSums() {
   SummedDebit = 0;
   SummedCredit = 0;
+  // Where users share GLCOST, of the user's rows, as the lines written.
+  const bool byUser = CompanyCodeTraits(CompanyCode).GLCostByUser;
+  const String userRows = byUser ? String(" where USERID = :userid ") : String();
+  const auto bindUser = [&] {
+    if (!byUser) return;
+    TParam* user = wwQueryGL->ParamByName("userid");
+    user->SetDataType(ftString);
+    user->SetAsString(DataModule1->Session.UserCode);
+  };
   // Either statement that fails is shown and the export goes on without it.
   try {
     wwQueryGL->Close();
     wwQueryGL->SQL()->Clear();
-    wwQueryGL->SQL()->Add("Select DEBIT_CREDIT ,sum(AMOUNT) as AMOUNT from GLCOST group by DEBIT_CREDIT ");
+    wwQueryGL->SQL()->Add("Select DEBIT_CREDIT ,sum(AMOUNT) as AMOUNT from GLCOST" + userRows + " group by DEBIT_CREDIT ");
+    bindUser();
     wwQueryGL->Open();
     for (wwQueryGL->First(); !wwQueryGL->Eof(); wwQueryGL->Next()) {
       const String side = wwQueryGL->FieldByName("DEBIT_CREDIT")->AsString();
@@ -383,7 +395,8 @@ void TQRJNDia::TakeColumnSums() {
   try {
     wwQueryGL->Close();
     wwQueryGL->SQL()->Clear();
-    wwQueryGL->SQL()->Add("Select count(DEBIT_CREDIT) as KOUNT from GLCOST  ");
+    wwQueryGL->SQL()->Add("Select count(DEBIT_CREDIT) as KOUNT from GLCOST  " + userRows);
+    bindUser();
     wwQueryGL->Open();
     RecordCount = wwQueryGL->FieldByName("KOUNT")->AsInteger();
   } catch (const Exception& e) {

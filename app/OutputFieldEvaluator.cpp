@@ -8,6 +8,7 @@
 
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
+#include "app/DataModule1.h"
 #include "app/FormRef.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollDates.h"
@@ -16,6 +17,7 @@
 #include "controls/composite/DateTimePicker.h"
 #include "controls/foundation/DBEdit.h"
 #include "platform/data/Fields.h"
+#include "platform/data/Params.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/GroupBox.h"
 #include "platform/runtime/Clock.h"
@@ -256,6 +258,13 @@ FieldText DebitSumOfGLCOST(const OutputField& f) {
   query->Close();
   query->SQL()->Clear();
   query->SQL()->Add("Select sum(AMOUNT) as AMOUNT from GLCOST where DEBIT_CREDIT = 'D' ");
+  // Where users share GLCOST, of the user's rows, as the lines written.
+  if (CompanyCodeTraits(f.dialog.CompanyCode).GLCostByUser) {
+    query->SQL()->Add("and USERID = :userid");
+    TParam* user = query->ParamByName("userid");
+    user->SetDataType(ftString);
+    user->SetAsString(DataModule1->Session.UserCode);
+  }
   query->Open();
   const Currency sum = query->FieldByName("AMOUNT")->AsCurrency();
   query->Close();

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <sstream>
 
 #include "adsdb/AdsTable.h"
 #include "app/FormRef.h"
@@ -270,6 +271,36 @@ TEST_F(GLExportFileTest, WeqNumbersItsFilesAfterTheCounterAndACancelledExportTak
   EXPECT_EQ(counters, (std::vector<String>{"8", "8", "9"}));
   EXPECT_EQ(dialog.viewerShows.size(), 2u);
   EXPECT_TRUE(dialog.messages.empty());
+}
+
+// Where users share GLCOST (company code BRAXEL), the sums and the count a layout writes are of
+// the user's rows, as its lines are: CLERK's 500.00 beside MASTER's rows is none of MASTER's file
+// (WEQ's sums and count on every line, after the batch number of its own GLPARA code, which this
+// company lacks; VUD's debit sum in its header).
+TEST_F(GLExportFileTest, SumsAndCountsOfASharedTableAreTheUsersRows) {
+  struct Case {
+    const char* layout;
+    char kind;
+    std::string expected;  // every line starts with it
+  };
+  const Case cases[] = {{"WEQ", ' ', "S1\t1244.55\t1244.55\t0005\t"}, {"VUD", 'H', "HDRX\t42\t1244.55\tEND"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const std::string folder = folders->WithTables(
+        std::string("shared-") + c.layout,
+        {{"GLPARA", std::string("CODE,ID,KEY,DESC,PARAMETER,FLAG\nBRAXEL,1,ID,,") + c.layout +
+                        ",\nBRAXEL,2,BATCH,,41,\nBRAXEL,3,BKID,,DBS01,\n"},
+         {"OUTGL_D", kLayoutRows},
+         {"GLCOST", std::string(exporttest::kCostRows) + "D,CC100,6100,TRANSP,500.00,Salaries,,,,P1,,,CLERK\n"},
+         {"CTRSETUP", exporttest::kCostCentreRows},
+         {"GLMAP", exporttest::kMapRows}});
+    const OneExport run = ExportOnce(folder, "BRAXEL", c.kind, Target("shared.txt"));
+    ASSERT_EQ(run.failure, "");
+    std::istringstream lines(run.bytes);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) EXPECT_EQ(line.rfind(c.expected, 0), 0u) << line;
+    EXPECT_EQ(count, c.kind == 'H' ? 1 : 4);
+  }
 }
 
 TEST_F(GLExportFileTest, QorWritesThreeUploadHeadLinesAndItsJournalNumber) {
