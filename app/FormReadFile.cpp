@@ -259,8 +259,10 @@ class TWideTotal {
 
   Currency Stored(const String& employee, const String& period, const char* field) const {
     if (units_ <= INT64_MAX && units_ >= INT64_MIN) return Currency::FromUnits(static_cast<Int64>(units_));
+    const bool above = units_ > 0;
     throw Exception("Employee " + employee + ", month " + period + ": " + field + " would be " + Text(units_) +
-                    ", beyond the largest amount " + Text(INT64_MAX) + " ! Nothing of the file is loaded.");
+                    ", beyond the " + (above ? "largest" : "smallest") + " amount " +
+                    Text(above ? INT64_MAX : INT64_MIN) + " ! Nothing of the file is loaded.");
   }
 
  private:

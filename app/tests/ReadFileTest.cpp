@@ -357,20 +357,36 @@ TEST_F(ReadFileTest, LinesThatCannotLoadAreSkippedAndListedOnceAndLinesThatMeetA
   EXPECT_EQ(ReadRows(folder, "ALLOWNCE", "ALLOW_CODE;YEAR", {"ALLOW_CODE", "YEAR"}, ""), payCodes);
 }
 
-// SGPS001's transport and meals of January 2005, 5.0E14 each, fit their rows but not his header's
-// total of allowances, 1,000,000,000,000,000.00: the load is taken back whole, and the box names
-// the employee, the month, the total and the largest amount a money field holds.
+// SGPS001's items of January 2005, 5.0E14 each, fit their rows but not his header's totals: the
+// transport and meals make allowances of 1,000,000,000,000,000.00, two new deductions (codes
+// starting with "D") -1,000,000,000,000,000.00. The load is taken back whole, and the box names
+// the employee, the month, the total, its amount and the bound of a money field it passes.
 TEST_F(ReadFileTest, ATotalBeyondWhatMoneyHoldsTakesTheLoadBackAndNamesIt) {
-  const std::string folder = Company("overflow");
-  const Tables before = AllRows(folder, "");
-  const std::string file = WriteFile(folder, "overflow.txt",
-                                     {Line("SGPS001", "BASIC", "Basic pay", ' ', {"3000.00"}),
-                                      Line("SGPS001", "TRANSP", "Transport", 'O', {"5.0E14"}),
-                                      Line("SGPS001", "MEAL", "Meals", 'O', {"5.0E14"})});
-  EXPECT_EQ(Process(folder, {{"2005", file}}),
-            std::vector<String>{"Employee SGPS001, month 200501: TOTAL_ALLOWANCE would be 1,000,000,000,000,000.00, "
-                                "beyond the largest amount 922,337,203,685,477.5807 ! Nothing of the file is loaded."});
-  EXPECT_EQ(AllRows(folder, ""), before);
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+    String message;
+  };
+  const Case cases[] = {
+      {"allowances", "TRANSP", "MEAL",
+       "Employee SGPS001, month 200501: TOTAL_ALLOWANCE would be 1,000,000,000,000,000.00, beyond the largest "
+       "amount 922,337,203,685,477.5807 ! Nothing of the file is loaded."},
+      {"deductions", "DLOAN", "DFINE",
+       "Employee SGPS001, month 200501: TOTAL_DEDUCTION would be -1,000,000,000,000,000.00, beyond the smallest "
+       "amount -922,337,203,685,477.5808 ! Nothing of the file is loaded."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = Company(std::string("overflow-") + c.name);
+    const Tables before = AllRows(folder, "");
+    const std::string file = WriteFile(folder, "overflow.txt",
+                                       {Line("SGPS001", "BASIC", "Basic pay", ' ', {"3000.00"}),
+                                        Line("SGPS001", c.first, "First", 'O', {"5.0E14"}),
+                                        Line("SGPS001", c.second, "Second", 'O', {"5.0E14"})});
+    EXPECT_EQ(Process(folder, {{"2005", file}}), std::vector<String>{c.message});
+    EXPECT_EQ(AllRows(folder, ""), before);
+  }
 }
 
 TEST_F(ReadFileTest, AFileThatCannotBeReadChangesNothing) {
