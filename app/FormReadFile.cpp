@@ -240,8 +240,8 @@ bool ParseAmount(const String& text, Currency& amount) {
 }
 
 // A total the load writes into a money field, summed without limit: money's own overflow would
-// say only "Invalid floating point operation", where a total beyond the field's range stops the
-// load naming the employee, the month, the total and its amount.
+// say only "Invalid floating point operation", where a total beyond the field's range is named
+// with its amount and the bound it passes.
 class TWideTotal {
  public:
   TWideTotal() = default;
@@ -257,12 +257,21 @@ class TWideTotal {
     return size;
   }
 
-  Currency Stored(const String& employee, const String& period, const char* field) const {
-    if (units_ <= INT64_MAX && units_ >= INT64_MIN) return Currency::FromUnits(static_cast<Int64>(units_));
+  bool Fits() const { return units_ <= INT64_MAX && units_ >= INT64_MIN; }
+  Currency Amount() const { return Currency::FromUnits(static_cast<Int64>(units_)); }
+  // "1,000,000,000,000,000.00, beyond the largest amount 922,337,203,685,477.5807".
+  String BeyondText() const {
     const bool above = units_ > 0;
-    throw Exception("Employee " + employee + ", month " + period + ": " + field + " would be " + Text(units_) +
-                    ", beyond the " + (above ? "largest" : "smallest") + " amount " +
-                    Text(above ? INT64_MAX : INT64_MIN) + " ! Nothing of the file is loaded.");
+    return Text(units_) + ", beyond the " + (above ? "largest" : "smallest") + " amount " +
+           Text(above ? INT64_MAX : INT64_MIN);
+  }
+
+  // The total as its field stores it; beyond the field's range the load stops, naming the
+  // employee, the month and the total.
+  Currency Stored(const String& employee, const String& period, const char* field) const {
+    if (Fits()) return Amount();
+    throw Exception("Employee " + employee + ", month " + period + ": " + field + " would be " + BeyondText() +
+                    " ! Nothing of the file is loaded.");
   }
 
  private:
@@ -284,6 +293,12 @@ class TWideTotal {
   }
 
   __int128 units_ = 0;
+};
+
+// Lines meeting in one row whose sum a money field cannot hold.
+class ELinesBeyondMoney : public Exception {
+ public:
+  using Exception::Exception;
 };
 
 // One box for the whole file, after the load, rather than one per month; a box lists so many
@@ -475,8 +490,12 @@ void TFormReadFile::WriteAmount(const String& PayCode, const String& Period, Cur
 
 // Lines of one load that meet in one row add up; a row from an earlier load is set again, so
 // loading a file twice never counts it twice.
-void TFormReadFile::StoreAmount(TField* field, const String& rowKey, Currency amount) {
-  if (!setThisLoad_.insert(rowKey).second) amount += field->AsCurrency();
+void TFormReadFile::StoreAmount(TField* field, const String& rowKey, Currency amount, const String& name) {
+  if (!setThisLoad_.insert(rowKey).second) {
+    const TWideTotal sum = TWideTotal(field->AsCurrency()) + amount;
+    if (!sum.Fits()) throw ELinesBeyondMoney("the lines of " + name + " come to " + sum.BeyondText());
+    amount = sum.Amount();
+  }
   field->SetAsCurrency(amount);
 }
 
@@ -495,8 +514,12 @@ void TFormReadFile::WriteHeaderAmount(const String& field, const String& period,
       ZeroPayFields();
     }
     StoreAmount(AdsTableHTRX->FieldByName(field), employee_ + '\x01' + period + '\x01' + field,
-                negate ? -amount : amount);
+                negate ? -amount : amount, field);
     AdsTableHTRX->Post();
+  } catch (const ELinesBeyondMoney& beyond) {
+    if (EditingRow(AdsTableHTRX)) AdsTableHTRX->Cancel();
+    throw Exception("Line " + IntToStr(lineNumber_) + ", employee " + employee_ + ", month " + period + ": " +
+                    beyond.Message() + " ! Nothing of the file is loaded.");
   } catch (...) {
     if (EditingRow(AdsTableHTRX)) AdsTableHTRX->Cancel();
     throw;
@@ -527,7 +550,7 @@ void TFormReadFile::WriteItemAmount(const String& period, Currency amount) {
       AdsTableHTRXAW->FieldByName("ALLW_DED_CODE")->SetAsString(code);
     }
     StoreAmount(AdsTableHTRXAW->FieldByName("AMOUNT"), employee_ + '\x01' + period + "\x01#" + code,
-                negate ? -amount : amount);
+                negate ? -amount : amount, code);
     AdsTableHTRXAW->Post();
   } catch (const std::exception& error) {
     if (EditingRow(AdsTableHTRXAW)) AdsTableHTRXAW->Cancel();

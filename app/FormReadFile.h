@@ -77,7 +77,7 @@ class TFormReadFile : public TForm {
   void WriteAmount(const String& PayCode, const String& Period, Currency Amount);
   void WriteHeaderAmount(const String& field, const String& period, Currency amount, bool negate);
   void WriteItemAmount(const String& period, Currency amount);
-  void StoreAmount(TField* field, const String& rowKey, Currency amount);
+  void StoreAmount(TField* field, const String& rowKey, Currency amount, const String& name);
 
   String year_;      // the loaded year, "YYYY"
   String employee_;  // the employee of the line being loaded

@@ -357,35 +357,50 @@ TEST_F(ReadFileTest, LinesThatCannotLoadAreSkippedAndListedOnceAndLinesThatMeetA
   EXPECT_EQ(ReadRows(folder, "ALLOWNCE", "ALLOW_CODE;YEAR", {"ALLOW_CODE", "YEAR"}, ""), payCodes);
 }
 
-// SGPS001's items of January 2005, 5.0E14 each, fit their rows but not his header's totals: the
-// transport and meals make allowances of 1,000,000,000,000,000.00, two new deductions (codes
-// starting with "D") -1,000,000,000,000,000.00. The load is taken back whole, and the box names
-// the employee, the month, the total, its amount and the bound of a money field it passes.
-TEST_F(ReadFileTest, ATotalBeyondWhatMoneyHoldsTakesTheLoadBackAndNamesIt) {
+// SGPS001's amounts of January 2005, 5.0E14 each, fit a money field one by one but not added up:
+// the transport and meals make allowances of 1,000,000,000,000,000.00, two new deductions (codes
+// starting with "D") -1,000,000,000,000,000.00, two basic pay lines meet in the header's BASIC.
+// The load is taken back whole, and the box names the employee, the month, the total, its amount
+// and the bound of a money field it passes. Two lines of one item meeting in its row skip the
+// second line, which the box lists, as any line its row refuses.
+TEST_F(ReadFileTest, AmountsBeyondWhatMoneyHoldsAreNamed) {
   struct Case {
     const char* name;
     const char* first;
     const char* second;
-    String message;
+    std::vector<String> messages;
+    bool takenBack;
   };
+  const String beyond = "1,000,000,000,000,000.00, beyond the largest amount 922,337,203,685,477.5807";
   const Case cases[] = {
       {"allowances", "TRANSP", "MEAL",
-       "Employee SGPS001, month 200501: TOTAL_ALLOWANCE would be 1,000,000,000,000,000.00, beyond the largest "
-       "amount 922,337,203,685,477.5807 ! Nothing of the file is loaded."},
+       {"Employee SGPS001, month 200501: TOTAL_ALLOWANCE would be " + beyond + " ! Nothing of the file is loaded."},
+       true},
       {"deductions", "DLOAN", "DFINE",
-       "Employee SGPS001, month 200501: TOTAL_DEDUCTION would be -1,000,000,000,000,000.00, beyond the smallest "
-       "amount -922,337,203,685,477.5808 ! Nothing of the file is loaded."},
+       {"Employee SGPS001, month 200501: TOTAL_DEDUCTION would be -1,000,000,000,000,000.00, beyond the smallest "
+        "amount -922,337,203,685,477.5808 ! Nothing of the file is loaded."},
+       true},
+      {"basic pay lines", "BASIC", "BASIC",
+       {"Line 3, employee SGPS001, month 200501: the lines of BASIC come to " + beyond +
+        " ! Nothing of the file is loaded."},
+       true},
+      {"item lines", "TRANSP", "TRANSP",
+       {"ERROR\nLine 3, employee SGPS001, month 200501: the lines of TRANSP come to " + beyond, "Records : 3"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string folder = Company(std::string("overflow-") + c.name);
     const Tables before = AllRows(folder, "");
     const std::string file = WriteFile(folder, "overflow.txt",
-                                       {Line("SGPS001", "BASIC", "Basic pay", ' ', {"3000.00"}),
+                                       {Line("SGPS001", "CPFEE", "Employee CPF", ' ', {"120.50"}),
                                         Line("SGPS001", c.first, "First", 'O', {"5.0E14"}),
                                         Line("SGPS001", c.second, "Second", 'O', {"5.0E14"})});
-    EXPECT_EQ(Process(folder, {{"2005", file}}), std::vector<String>{c.message});
-    EXPECT_EQ(AllRows(folder, ""), before);
+    EXPECT_EQ(Process(folder, {{"2005", file}}), c.messages);
+    if (c.takenBack) {
+      EXPECT_EQ(AllRows(folder, ""), before);
+    } else {
+      EXPECT_EQ(Items(folder, "2005"), Rows{"SGPS001 200501 E TRANSP 500000000000000.00"});
+    }
   }
 }
 
