@@ -381,7 +381,8 @@ void TQRJNDia::TakeColumnSums() {
   try {
     wwQueryGL->Close();
     wwQueryGL->SQL()->Clear();
-    wwQueryGL->SQL()->Add("Select DEBIT_CREDIT ,sum(AMOUNT) as AMOUNT from GLCOST" + userRows + " group by DEBIT_CREDIT ");
+    wwQueryGL->SQL()->Add("Select DEBIT_CREDIT ,sum(AMOUNT) as AMOUNT from GLCOST" + userRows +
+                          " group by DEBIT_CREDIT ");
     bindUser();
     wwQueryGL->Open();
     for (wwQueryGL->First(); !wwQueryGL->Eof(); wwQueryGL->Next()) {

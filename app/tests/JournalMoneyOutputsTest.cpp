@@ -45,10 +45,15 @@ std::string PayRowsWithSGPS001Paid(const std::string& basic, const std::string& 
                                  "200608,SGPS001,M,31," + basic + ",0,572.00,-880.00,0,2.00,0,4400.00,1452.00," + nett}});
 }
 
+// The sample's GLPARA rows with BRAXEL in the GL file mode.
+std::string BraxelGLParameters() {
+  return SampleTable("GLPARA", {{"BRAXEL,3,DETAIL,Posting detail,NO", "BRAXEL,3,DETAIL,Posting detail,YES"}});
+}
+
 // BRAXEL in the GL file mode, with CLERK's SGPS050 paid an item UNIFX of 20.00 that GLFILE
 // lacks, and `allowances` added to ALLOWNCE.
 std::map<std::string, std::string> BraxelByFile(const std::string& allowances = "") {
-  return {{"GLPARA", SampleTable("GLPARA", {{"BRAXEL,3,DETAIL,Posting detail,NO", "BRAXEL,3,DETAIL,Posting detail,YES"}})},
+  return {{"GLPARA", BraxelGLParameters()},
           {"P_DTRXAW", SampleTable("P_DTRXAW", {}, "SGPS050,200608,M,UNIFX,20.00\n")},
           {"ALLOWNCE", SampleTable("ALLOWNCE", {}, allowances)}};
 }
@@ -154,7 +159,7 @@ TEST_F(JournalMoneyOutputs, AStopAtAnyPassLeavesGLCOSTAsItWasBeforeTheRun) {
       // BRAXEL's week 1 by GL file, which lacks the overtime row: SGPS002's 155.25 stops the
       // employees' pass; CLERK's row was never the run's.
       {"stop in the employees pass of a shared table", "BRAXEL",
-       {{"GLPARA", SampleTable("GLPARA", {{"BRAXEL,3,DETAIL,Posting detail,NO", "BRAXEL,3,DETAIL,Posting detail,YES"}})},
+       {{"GLPARA", BraxelGLParameters()},
         {"GLFILE", SampleTable("GLFILE", {{"OTAMT,Overtime,6110,2200,A,N", ""}})}},
        "Employee# SGPS002 item \"OTAMT\" amount 155.25 has no GL file row to post to !",
        [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(0); }},
