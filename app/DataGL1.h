@@ -269,6 +269,10 @@ class TDataGL1 : public TDataModule {
   // Stops the run at an amount of the employee's pay row or allowances with no GLFILE row.
   void StopAtAmountsWithoutFileRow();
   bool FileRowPlaces(const String& item) const;
+  // Stops the run, before any row is written, at a layout that posts the CPF twice: a GL line
+  // naming TOTAL_CPF beside a share, GLFILE rows of TOTAL_CPF and a share to the same accounts.
+  void StopAtLineNamingCPFTwice();
+  void StopAtFileRowsPostingCPFTwice();
   void SplitDetailByCostCentre(Currency Amount);
   void PostDetailRow(Currency Share);
 

@@ -1,5 +1,6 @@
 // The pay items of each GL line of an employee and the split of a line's amount over the
 // employee's cost centres.
+#include <algorithm>
 #include <array>
 
 #include "adsdb/AdsQuery.h"
@@ -40,6 +41,21 @@ void TDataGL1::PostEmployeeByLines() {
     ProcessGLLine();
   }
   currentLine_ = nullptr;
+}
+
+// TOTAL_CPF is the sum of the two shares: a line naming it and a share posts that share twice.
+void TDataGL1::StopAtLineNamingCPFTwice() {
+  for (const GLLineRow& line : glLines_) {
+    const auto names = [&](const char* item) {
+      return std::find(line.items.begin(), line.items.end(), item) != line.items.end();
+    };
+    if (!names("TOTAL_CPF")) continue;
+    for (const char* share : {"CPFEMPER", "CPFEMPEE"})
+      if (names(share))
+        throw Exception("GL line " + line.line + " of the " + (line.side == "C" ? "credit" : "debit") + " side (" +
+                        line.description + ") names TOTAL_CPF and " + share +
+                        ": TOTAL_CPF is the sum of CPFEMPER and CPFEMPEE, the CPF would be posted twice !");
+  }
 }
 
 String TDataGL1::AllowanceKey(const String& employee, const String& cycle) const {

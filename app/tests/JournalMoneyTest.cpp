@@ -199,6 +199,20 @@ TEST_F(JournalMoney, EveryAmountIsPostedOnceOnItsSideOrTheRunStopsWritingNothing
        {{"P_HTRX", PayRowsWithEncashment(true)},
         {"GLBODY", SampleTable("GLBODY", {}, "D,01,MSO\nD,03,ANLV_BAL\n")}},
        "", 1489543, {"JNL6120 Allowances0000300.000.00      "}},
+      // TOTAL_CPF beside its shares on the same accounts would post August's CPF of 4,165.73
+      // twice, balanced (21,546.71 a side where the journal is 17,380.98).
+      {"CPF total beside its shares in GL file mode", "HALDEN", kAugust,
+       {{"GLFILE", SampleTable("GLFILE", {}, "TOTAL_CPF,CPF,6200,2100,A,N\n")}},
+       "GL file rows TOTAL_CPF and CPFEMPER, CPFEMPEE post to the same accounts: TOTAL_CPF is the sum of CPFEMPER "
+       "and CPFEMPEE, the CPF would be posted twice !"},
+      // The CPF payable cleared by cheque through TOTAL_CPF is another posting: 17,380.98 + 4,165.73.
+      {"CPF total through other accounts in GL file mode", "HALDEN", kAugust,
+       {{"GLFILE", SampleTable("GLFILE", {}, "TOTAL_CPF,CPF paid,2100,2220,A,N\n")}}, "", 2154671},
+      // The CPF line naming the employer's share beside the total would credit it twice.
+      {"CPF total beside a share on one line", "KESTREL", kAugust,
+       {{"GLBODY", SampleTable("GLBODY", {}, "C,01,CPFEMPER\n")}},
+       "GL line 01 of the credit side (CPF payable) names TOTAL_CPF and CPFEMPER: TOTAL_CPF is the sum of CPFEMPER "
+       "and CPFEMPEE, the CPF would be posted twice !"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
