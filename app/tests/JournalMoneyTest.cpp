@@ -213,6 +213,23 @@ TEST_F(JournalMoney, EveryAmountIsPostedOnceOnItsSideOrTheRunStopsWritingNothing
        {{"GLBODY", SampleTable("GLBODY", {}, "C,01,CPFEMPER\n")}},
        "GL line 01 of the credit side (CPF payable) names TOTAL_CPF and CPFEMPER: TOTAL_CPF is the sum of CPFEMPER "
        "and CPFEMPEE, the CPF would be posted twice !"},
+      // The staff loans' line takes the community funds too: SGPS010's repayment of 50.00 and
+      // SGPS002's CDAC of 2.00 are both credits of 2300, 52.00 over the cost centres (50.00 by
+      // 33.33 / 33.33 / 33.34 %, 2.00 by 50 / 50): CC100 16.67, CC200 16.67 + 1.00, CC300
+      // 16.66 + 1.00. The journal stays at 14,795.43.
+      {"deduction and community fund on one credit line", "KESTREL", kAugust,
+       {{"GLBODY", SampleTable("GLBODY", {{"C,07,CDAC", "C,06,CDAC"}})}},
+       "", 1479543,
+       {"JNL2300 Staff loan0000000.0016.67     ", "JNL2300 Staff loan0000000.0017.67     ",
+        "JNL2300 Staff loan0000000.0017.66     "}},
+      // SGPS001's uniform (a "+" item debited to allowances and credited to staff loans) is
+      // reversed, -40.00: 6120 is credited 40.00 and 2300 debited 40.00, beside SGPS010's loan
+      // credits of 50.00. 14,795.43 + 40.00 a side.
+      {"reversed paid item on a credit line", "KESTREL", kAugust,
+       {{"ALLOWNCE", SampleTable("ALLOWNCE", {}, "UNIF,2006,Uniform,T,+,O,A,F,F,F,F,F,F\n")},
+        {"P_DTRXAW", SampleTable("P_DTRXAW", {}, "SGPS001,200608,M,UNIF,-40.00\n")},
+        {"GLBODY", SampleTable("GLBODY", {}, "D,03,UNIF\nC,06,UNIF\n")}},
+       "", 1483543, {"JNL2300 Staff loan0000040.000.00      ", "JNL6120 Allowances0000000.0040.00     "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
