@@ -81,13 +81,7 @@ TEST_F(JournalMoneyOutputs, EachOutputHoldsTheJournalsAmountsOrTheRunStopsWritin
       {"balanced journal with a workbook", "ROWAN", {}, {}, true, 1479543, true, true},
       // SGPS002's CDAC of 2.00 paid back (nett pay 1,922.20 + 4.00): the fund's account is
       // debited 2.00. Debits 14,795.43 + 2.00; credits 14,795.43 - 2.00 + 4.00: 14,797.43.
-      {"community fund refund", "GEP",
-       {{"P_DTRXAW", SampleTable("P_DTRXAW", {{"SGPS002,200608,M,CDAC,-2.00", "SGPS002,200608,M,CDAC,2.00"}})},
-        {"P_HTRX", SampleTable("P_HTRX", {{"200608,SGPS002,M,31,2100.00,0,312.68,-481.05,0,2.00,155.25,2405.25,793.73,"
-                                           "1922.20,2405.25,150.00,-2.00",
-                                           "200608,SGPS002,M,31,2100.00,0,312.68,-481.05,0,2.00,155.25,2405.25,793.73,"
-                                           "1926.20,2405.25,150.00,2.00"}})}},
-       {}, true, 1479743, true},
+      {"community fund refund", "GEP", moneytest::CommunityFundRefunded(), {}, true, 1479743, true},
   };
   for (const OutputCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -222,6 +222,14 @@ TEST_F(JournalMoney, EveryAmountIsPostedOnceOnItsSideOrTheRunStopsWritingNothing
        "", 1479543,
        {"JNL2300 Staff loan0000000.0016.67     ", "JNL2300 Staff loan0000000.0017.67     ",
         "JNL2300 Staff loan0000000.0017.66     "}},
+      // SGPS002's CDAC paid back is a debit of 2.00 of the funds' account in both modes: on the
+      // credit line of the funds (14,795.43 + 2.00 a side: debits + 2.00, credits - 2.00 + 4.00
+      // of nett pay) and through its GL file row (August's 17,380.98 a side, as with the
+      // deduction).
+      {"community fund refund", "KESTREL", kAugust, moneytest::CommunityFundRefunded(), "", 1479743,
+       {"JNL2310 Community 0000002.000.00      "}},
+      {"community fund refund in GL file mode", "HALDEN", kAugust, moneytest::CommunityFundRefunded(), "", 1738098,
+       {"JNL2310 Community 0000002.000.00      "}},
       // SGPS001's uniform (a "+" item debited to allowances and credited to staff loans) is
       // reversed, -40.00: 6120 is credited 40.00 and 2300 debited 40.00, beside SGPS010's loan
       // credits of 50.00. 14,795.43 + 40.00 a side.
