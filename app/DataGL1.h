@@ -260,7 +260,10 @@ class TDataGL1 : public TDataModule {
   void AddHeaderAmount(const String& Item);
   // The employee's amount of a pay-header code in cents, with its stored sign.
   Currency HeaderAmount(const String& Item);
-  void AddItemAmount(const String& Item);
+  // What an allowance item puts on its line's side, below zero on the other side.
+  Currency ItemLineAmount(const String& Item);
+  // A "+" item below zero, a "-" item above.
+  bool AgainstItsSign(const String& item, Currency amount);
   void SplitByCostCentre(Currency Amount);
   void CountCostCentreRows();
 
@@ -271,6 +274,10 @@ class TDataGL1 : public TDataModule {
   // Stops the run at an amount of the employee's pay row or allowances with no GLFILE row.
   void StopAtAmountsWithoutFileRow();
   bool FileRowPlaces(const String& item) const;
+  // Stops the run, before any row is written, at a layout that posts the CPF twice: a GL line
+  // naming TOTAL_CPF beside a share, GLFILE rows of TOTAL_CPF and a share to the same accounts.
+  void StopAtLineNamingCPFTwice();
+  void StopAtFileRowsPostingCPFTwice();
   void SplitDetailByCostCentre(Currency Amount);
   void PostDetailRow(Currency Share);
 
@@ -351,6 +358,9 @@ class TDataGL1 : public TDataModule {
   // The employee's allowance amount of the item; 0 without the row.
   Currency AllowanceAmount(const String& item);
   void PostAtOnce(Currency amount);
+  // An amount of the current item on the side opposite its line's: at once, or as trial and
+  // line sums are posted.
+  void PostOnOtherSide(Currency size, bool atOnce);
   void PostGenericRow(const String& account, const String& costCentre, Currency amount);
   // The company's fields of a new general row beyond side, account, cost centre and fourth key.
   void DescribeCompanyFields(const String& costCentre);

@@ -87,6 +87,33 @@ bool TDataGL1::FileRowPlaces(const String& item) const {
   return false;
 }
 
+namespace {
+
+const char* const kCPFTwice = ": TOTAL_CPF is the sum of CPFEMPER and CPFEMPEE, the CPF would be posted twice !";
+
+}  // namespace
+
+// TOTAL_CPF posts the two shares once more: on the same side of an account as a share, the CPF
+// is there twice, balanced and unseen. On other accounts (a clearing of the CPF payable) it may
+// be meant. The employee's share is stored negative, so its GLFILE row posts the other way round.
+void TDataGL1::StopAtFileRowsPostingCPFTwice() {
+  auto total = fileAccountsByItem_.find("TOTAL_CPF");
+  if (total == fileAccountsByItem_.end()) return;
+  const FileAccounts& totalRow = fileAccounts_[total->second];
+  const auto same = [](const String& a, const String& b) { return !a.empty() && a == b; };
+  String shares;
+  for (const char* share : {"CPFEMPER", "CPFEMPEE"}) {
+    auto found = fileAccountsByItem_.find(share);
+    if (found == fileAccountsByItem_.end()) continue;
+    const FileAccounts& row = fileAccounts_[found->second];
+    const bool negative = row.item == "CPFEMPEE";
+    const String& debit = negative ? row.credit : row.debit;
+    const String& credit = negative ? row.debit : row.credit;
+    if (same(totalRow.debit, debit) || same(totalRow.credit, credit)) shares += (shares.empty() ? "" : ", ") + row.item;
+  }
+  if (!shares.empty()) throw Exception("GL file rows TOTAL_CPF and " + shares + " post to the same accounts" + kCPFTwice);
+}
+
 // Paid and so in the nett pay, an amount with no GLFILE row would be missing from the journal.
 // (The error pass names the allowances GLFILE lacks; it passes over an empty code.)
 void TDataGL1::StopAtAmountsWithoutFileRow() {

@@ -1,5 +1,6 @@
 // The pay items of each GL line of an employee and the split of a line's amount over the
 // employee's cost centres.
+#include <algorithm>
 #include <array>
 
 #include "adsdb/AdsQuery.h"
@@ -40,6 +41,21 @@ void TDataGL1::PostEmployeeByLines() {
     ProcessGLLine();
   }
   currentLine_ = nullptr;
+}
+
+// TOTAL_CPF is the sum of the two shares: a line naming it and a share posts that share twice.
+void TDataGL1::StopAtLineNamingCPFTwice() {
+  for (const GLLineRow& line : glLines_) {
+    const auto names = [&](const char* item) {
+      return std::find(line.items.begin(), line.items.end(), item) != line.items.end();
+    };
+    if (!names("TOTAL_CPF")) continue;
+    for (const char* share : {"CPFEMPER", "CPFEMPEE"})
+      if (names(share))
+        throw Exception("GL line " + line.line + " of the " + (line.side == "C" ? "credit" : "debit") + " side (" +
+                        line.description + ") names TOTAL_CPF and " + share +
+                        ": TOTAL_CPF is the sum of CPFEMPER and CPFEMPEE, the CPF would be posted twice !");
+  }
 }
 
 String TDataGL1::AllowanceKey(const String& employee, const String& cycle) const {
@@ -101,6 +117,24 @@ void TDataGL1::PostAtOnce(Currency amount) {
   else SplitByCostCentre(amount);
 }
 
+void TDataGL1::PostOnOtherSide(Currency size, bool atOnce) {
+  postsOnOtherSide_ = true;
+  try {
+    atOnce ? PostAtOnce(size) : PostLineAmount(size);
+  } catch (...) {
+    postsOnOtherSide_ = false;
+    throw;
+  }
+  postsOnOtherSide_ = false;
+}
+
+bool TDataGL1::AgainstItsSign(const String& item, Currency amount) {
+  const String identifier = AllowanceIdentifier(item);
+  return (identifier == "+" && amount < Currency()) || (identifier == "-" && amount > Currency());
+}
+
+// Every item decides its own side: the line's sum holds only what goes on the line's side, so
+// the sum is posted there whatever item came last.
 void TDataGL1::ProcessGLLine() {
   const bool byPayItem = run_.DetailText == "PAYITEM";
   const bool trial = run_.Trial;
@@ -117,47 +151,36 @@ void TDataGL1::ProcessGLLine() {
     RecurringFlag = payItem && payItem->recurring;
     if (item == "MSO") item = "ANLV_BAL";
     currentItem_ = item;
-    // What a pay-header amount credits on a credit line: the employee's CPF is stored as a
-    // deduction, negative, and credits its size; the others credit their stored amount.
-    const Currency credited = !creditLine || !IsHeaderCode(item) ? Currency()
-                              : item == "CPFEMPEE"                ? -HeaderAmount(item)
-                                                                  : HeaderAmount(item);
-    if (credited < Currency()) {
-      // A refund (a negative nett pay owed by the employee, CPF paid back): a debit of its size
-      // on the line's account, posted alone. In the line's sum the final pass would keep it a
-      // credit, as it must the deductions that credit lines collect as negative sums.
-      postsOnOtherSide_ = true;
-      try {
-        trial ? PostLineAmount(-credited) : PostAtOnce(-credited);
-      } catch (...) {
-        postsOnOtherSide_ = false;
-        throw;
-      }
-      postsOnOtherSide_ = false;
-      continue;
-    }
     if (IsHeaderCode(item)) {
-      if (creditLine) LineAccumulator += credited;
-      else AddHeaderAmount(item);
+      // What a pay-header amount credits on a credit line: the employee's CPF is stored as a
+      // deduction, negative, and credits its size; the others credit their stored amount. Below
+      // zero (a negative nett pay owed by the employee, CPF paid back) it is a debit of its size,
+      // posted alone.
+      const Currency amount = creditLine && item == "CPFEMPEE" ? -HeaderAmount(item) : HeaderAmount(item);
+      if (creditLine && amount < Currency()) {
+        PostOnOtherSide(-amount, !trial);
+        continue;
+      }
+      LineAccumulator += amount;
       // Basic pay may also be an allowance row: posted alone, the header's amount staying in
       // the line's sum.
       if (item == "BASIC" && projectRows && FindAllowanceRow(item)) {
         PostAtOnce(foundAllowance_);
         continue;
       }
-    } else if (!byPayItem) {
-      if (FindAllowanceRow(item)) {
-        const Currency amount = foundAllowance_;
-        const String identifier = AllowanceIdentifier(item);
-        // An item against its usual sign is posted alone, on the other side (ResolveGLLine).
-        if ((identifier == "+" && amount < Currency()) || (identifier == "-" && amount > Currency())) {
-          PostAtOnce(amount);
-          continue;
-        }
-        AddItemAmount(item);
+    } else if (FindAllowanceRow(item)) {
+      // An item against its usual sign is posted alone, on the other side.
+      const Currency amount = foundAllowance_;
+      if (!byPayItem && AgainstItsSign(item, amount)) {
+        PostOnOtherSide(Abs(amount), true);
+        continue;
       }
-    } else {
-      AddItemAmount(item);
+      const Currency onLine = ItemLineAmount(item);
+      if (creditLine ? onLine < Currency() : byPayItem && AgainstItsSign(item, onLine)) {
+        PostOnOtherSide(Abs(onLine), !trial);
+        continue;
+      }
+      LineAccumulator += onLine;
     }
     if (trial && LineAccumulator != Currency()) {
       PostLineAmount(LineAccumulator);
@@ -187,43 +210,38 @@ Currency TDataGL1::HeaderAmount(const String& Item) {
 
 void TDataGL1::AddHeaderAmount(const String& Item) { LineAccumulator += HeaderAmount(Item); }
 
-// The ways of adding an item are exclusive, tried in this order: a community fund adds its
-// amount as positive and nothing else; a company with project rows, its own claim rule; with
+// What an item puts on its line's side (below zero: on the other side), with the employee's
+// allowance row found. A debit line reads amounts as debits, less the credits; a credit line
+// reads each item by its own sign rule: an item paid ("+") credits its amount and a deduction
+// ("-") the size of its negative amount, so that a reversal of either is a debit; an item
+// without GL identifier credits its size, whatever its sign. The ways are exclusive, tried in
+// this order: a community fund is a deduction, whatever its identifier and line, so that a
+// refund of it is on the other side; a company with project rows, its own claim rule; with
 // claims, the amount less the employee's claims of the item (they are posted on their own);
 // then the general rules without claims.
-void TDataGL1::AddItemAmount(const String& Item) {
-  if (!FindAllowanceRow(Item)) return;
+Currency TDataGL1::ItemLineAmount(const String& Item) {
   const Currency amount = foundAllowance_;
-  if (IsCommunityFund(Item)) {
-    LineAccumulator += Abs(amount);
-    return;
-  }
+  if (IsCommunityFund(Item)) return -amount;
+  const bool creditLine = currentLine_->side == "C";
+  const String identifier = AllowanceIdentifier(Item);
+  const auto onLine = [&](Currency value) {
+    if (!creditLine || identifier == "+") return value;
+    return identifier == "-" ? -value : Abs(value);
+  };
   if (CompanyCodeTraits(run_.CompanyCode).ProjectRows) {
     // The company's claim rule, whatever MEDICAL says: a claimed item less the claim's GST,
     // which goes to the GST account. Without claims read there is no claim.
     const ClaimRow* claim = FindClaim(Item);
-    if (!claim) {
-      LineAccumulator += amount;
-      return;
-    }
+    if (!claim) return onLine(amount);
     if (amount < claim->employerAmount) ShowMessage("Employee# " + Employee + " Claim#" + Item + " not tally!");
-    LineAccumulator += amount - claim->gst;
     PostClaimGST(claim->gst);
-    return;
+    return onLine(amount - claim->gst);
   }
   if (MedicalFlag) {
-    // An item with a GL identifier keeps its sign, as without claims: made positive on a
-    // credit line, a "-" item would be taken for one against its sign and change sides.
     const Currency rest = amount - ClaimTotal(Item);
-    LineAccumulator += currentLine_->side != "C" || !AllowanceIdentifier(Item).empty() ? rest : Abs(rest);
-    return;
+    return onLine(rest);
   }
-  if (!AllowanceIdentifier(Item).empty()) {
-    LineAccumulator += amount;
-    return;
-  }
-  if (currentLine_->side != "C") LineAccumulator += amount;
-  else LineAccumulator -= amount;
+  return onLine(amount);
 }
 
 void TDataGL1::CountCostCentreRows() {

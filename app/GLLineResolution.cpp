@@ -137,10 +137,8 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
 
   FourthKey = run_.DetailText == "PAYITEM" ? currentItem_ : String();
 
+  // The line's posting decides the side (ProcessGLLine): a line's sum may end on any item.
   Side = lineSide;
-  const String identifier = AllowanceIdentifier(currentItem_);
-  if ((identifier == "+" && Amount < Currency()) || (identifier == "-" && Amount > Currency()))
-    Side.assign(1, Side != "C" ? 'C' : 'D');
   if (postsOnOtherSide_) Side.assign(1, lineSide != "C" ? 'C' : 'D');
 
   const TLayoutCodeTraits& layout = LayoutCodeTraits(run_.LayoutCode);

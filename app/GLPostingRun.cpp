@@ -355,6 +355,7 @@ void TDataGL1::PostEmployees() {
 // Before any row is written: an amount the journal would leave out stops the run, and GLCOST
 // then holds no half-posted journal.
 void TDataGL1::StopAtAmountsWithoutPlace() {
+  run_.DetailFlag ? StopAtFileRowsPostingCPFTwice() : StopAtLineNamingCPFTwice();
   const bool projectRows = CompanyCodeTraits(run_.CompanyCode).ProjectRows;
   for (wwQueryHTRX->First(); !wwQueryHTRX->Eof(); wwQueryHTRX->Next()) {
     Employee = wwQueryHTRX->FieldByName("EMPCODE")->AsString();

@@ -304,7 +304,7 @@ std::map<std::string, std::string> OverrideTables(const std::string& glType, boo
                              "6125,Transport claims,P,31,N\n6126,Sales transport,P,32,N\n6127,Meal claims,P,41,N\n"
                              "2105,Employee CPF,B,71,N\n")}};
   if (!employeeCPF) return tables;
-  tables["GLBODY"] = SampleTable("GLBODY", {}, "C,01,CPFEMPEE\n");
+  tables["GLBODY"] = SampleTable("GLBODY", {{"C,01,TOTAL_CPF", "C,01,CPFEMPER"}}, "C,01,CPFEMPEE\n");
   tables["P_HTRX"] = SampleTable(
       "P_HTRX",
       {{"200608,SGPS020,M,31,3300.00,0,442.00,-680.00,0,2.45,0,3400.00,1122.00,2720.00,3400.00,100.00,0,CHQ000117,0,0",
@@ -419,7 +419,7 @@ TEST_F(GLCompanyVariants, GLTypeRoutesAnItemToItsOwnAccount) {
        "",
        {"6120", "6125"},
        {"D|CC100|6120|||20000", "D|CC200|6120|||5000", "D|CC300|6120|||15000"}},
-      // A pay-header code: CPFEMPEE by its absolute value, here on the credit line of CPF:
+      // A pay-header code: CPFEMPEE by its absolute value, here on the CPF line of both shares:
       // 880.00 + 200.00 + 481.05 + 292.50 + SGPS020's refund of 680.00 taken as -680.00.
       {"pay-header code",
        "KESTREL",

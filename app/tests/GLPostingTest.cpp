@@ -305,7 +305,8 @@ TEST_F(GLPosting, SharesOfTheCostCentresAddUpAndAreCheckedFirst) {
 }
 
 TEST_F(GLPosting, SignsOfItemsAndTheFinalPass) {
-  // A credit line: a deduction of 120.00 without GL identifier and a "+" item of -20.00.
+  // A credit line: a deduction of 120.00 without GL identifier and a "+" item of -20.00, a
+  // reversal and so a debit.
   // SGPS010's overtime of -10.00 gives debit rows below zero; SGPS020's 0.01 over 50/50 %
   // leaves a share of 0.00 in CC400.
   const std::string items = "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\nSGPS001,200608,M,UNION,120.00\n"
@@ -320,11 +321,11 @@ TEST_F(GLPosting, SignsOfItemsAndTheFinalPass) {
   const std::map<std::string, std::string> tables{{"P_DTRXAW", items}, {"ALLOWNCE", allowances}, {"GLBODY", body},
                                                   {"P_HTRX", pay},     {"COSTCTR", costs},       {"EMP_BNK", ""}};
   const std::vector<GLRow> expected{
-      {"C", "CC100", "2300", "", 2000, "Staff loans", "", 0, 2000},    // -20.00 posted alone, flipped to "D", then "C"
-      {"C", "CC100", "2300", "", 12000, "Staff loans", "", 0, 12000},  // the line's -120.00 keeps "C"
+      {"C", "CC100", "2300", "", 12000, "Staff loans", "", 0, 12000},  // the line's 120.00
       {"C", "CC100", "6110", "", 332, "Overtime", "", 0, 332},         // -3.33 + SGPS020's 0.01
       {"C", "CC200", "6110", "", 333, "Overtime", "", 0, 333},
-      {"C", "CC300", "6110", "", 334, "Overtime", "", 0, 334}};
+      {"C", "CC300", "6110", "", 334, "Overtime", "", 0, 334},
+      {"D", "CC100", "2300", "", 2000, "Staff loans", "", 2000, 0}};  // -20.00 posted alone
   for (bool debitColumns : {true, false}) {
     SCOPED_TRACE(debitColumns);
     const std::string folder =
@@ -580,7 +581,7 @@ TEST_F(GLPosting, GEPRowsCarryTheHeaderIOCodeAndPostingKeys) {
   EXPECT_EQ(KeyedTotal(button4, 'D'), KeyedTotal(button4, 'C'));
 }
 
-TEST_F(GLPosting, FelmorAndZorvatKeysAndFelmorKeepsItsSigns) {
+TEST_F(GLPosting, FelmorAndZorvatKeysWithAndWithoutTheFinalPass) {
   // SGPS010 has no EMPMISC row: the message, and the next employee's credit rows of the "Y"
   // account keep their own keys. 2300 is made controlled so its credit rows carry the keys.
   const std::string accounts = "GLCODE,DESC,GLTYPE,SEQ,CONTROL\n6100,Salaries,E,10,N\n6101,Wages - operations,E,11,N\n"
@@ -604,11 +605,12 @@ TEST_F(GLPosting, FelmorAndZorvatKeysAndFelmorKeepsItsSigns) {
     }, mrOk);
     ASSERT_FALSE(outcome.messages.empty());  // one per posting of SGPS010, and the run goes on
     for (const String& message : outcome.messages) EXPECT_EQ(message, "Unable to locate Employee# SGPS010 in EMPMISC");
-    const std::string sign = felmor ? "-" : "";  // FELMOR has no final pass
-    EXPECT_EQ(rows, (std::vector<std::string>{"C|100|2300|||06||" + sign + "1667|Staff loans|Staff loans",
-                                              "C|200|2300|||06||" + sign + "1667|Staff loans|Staff loans",
-                                              "C|300|2300|||06||" + sign + "1666|Staff loans|Staff loans",
-                                              "C|300|2300|IO-3000|GRP-C|06||" + sign + "1000|Staff loans|Staff loans"}));
+    // Credits as FELMOR keeps them without a final pass: positive, as the CPF and nett pay
+    // beside them, so that an employee's credits add up to his debits.
+    EXPECT_EQ(rows, (std::vector<std::string>{"C|100|2300|||06||1667|Staff loans|Staff loans",
+                                              "C|200|2300|||06||1667|Staff loans|Staff loans",
+                                              "C|300|2300|||06||1666|Staff loans|Staff loans",
+                                              "C|300|2300|IO-3000|GRP-C|06||1000|Staff loans|Staff loans"}));
     for (const std::string& row : all) {
       if (row.find("|2110|") != std::string::npos || row.find("|6210|") != std::string::npos) {
         EXPECT_NE(row.find(felmor ? "|845|" : "|800|"), std::string::npos) << row;  // FELMOR takes no SDF cents

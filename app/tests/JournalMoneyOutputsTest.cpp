@@ -103,6 +103,9 @@ TEST_F(JournalMoneyOutputs, EachOutputHoldsTheJournalsAmountsOrTheRunStopsWritin
        {{"GLBODY", SampleTable("GLBODY", {{"C,02,SDF", ""}})}},
        {unbalancedRowan + " No workbook is written.", unbalancedRowan + " No GL file is written."}, true, -1, false},
       {"balanced journal with a workbook", "ROWAN", {}, {}, true, 1479543, true, true},
+      // SGPS002's CDAC of 2.00 paid back (nett pay 1,922.20 + 4.00): the fund's account is
+      // debited 2.00. Debits 14,795.43 + 2.00; credits 14,795.43 - 2.00 + 4.00: 14,797.43.
+      {"community fund refund", "GEP", moneytest::CommunityFundRefunded(), {}, true, 1479743, true},
   };
   for (const OutputCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "app/QRJNDia.h"
 #include "app/StartupRun.h"
 #include "app/tests/GLExportSupport.h"
+#include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/gui/Application.h"
@@ -161,6 +163,16 @@ class MoneySuite : public SampleFoldersSuite {
   FormatSettingsScope formats;
   std::string out;
 };
+
+// SGPS002's CDAC of August paid back, 2.00 instead of -2.00, and so in his nett pay: 1,926.20.
+inline std::map<std::string, std::string> CommunityFundRefunded() {
+  using postingtest::SampleTable;
+  return {{"P_DTRXAW", SampleTable("P_DTRXAW", {{"SGPS002,200608,M,CDAC,-2.00", "SGPS002,200608,M,CDAC,2.00"}})},
+          {"P_HTRX", SampleTable("P_HTRX", {{"200608,SGPS002,M,31,2100.00,0,312.68,-481.05,0,2.00,155.25,2405.25,793.73,"
+                                             "1922.20,2405.25,150.00,-2.00",
+                                             "200608,SGPS002,M,31,2100.00,0,312.68,-481.05,0,2.00,155.25,2405.25,793.73,"
+                                             "1926.20,2405.25,150.00,2.00"}})}};
+}
 
 constexpr TStartupRun kAugust{200608, 2006, 8, ""};
 constexpr TStartupRun kSeptember{200609, 2006, 9, ""};

@@ -199,6 +199,45 @@ TEST_F(JournalMoney, EveryAmountIsPostedOnceOnItsSideOrTheRunStopsWritingNothing
        {{"P_HTRX", PayRowsWithEncashment(true)},
         {"GLBODY", SampleTable("GLBODY", {}, "D,01,MSO\nD,03,ANLV_BAL\n")}},
        "", 1489543, {"JNL6120 Allowances0000300.000.00      "}},
+      // TOTAL_CPF beside its shares on the same accounts would post August's CPF of 4,165.73
+      // twice, balanced (21,546.71 a side where the journal is 17,380.98).
+      {"CPF total beside its shares in GL file mode", "HALDEN", kAugust,
+       {{"GLFILE", SampleTable("GLFILE", {}, "TOTAL_CPF,CPF,6200,2100,A,N\n")}},
+       "GL file rows TOTAL_CPF and CPFEMPER, CPFEMPEE post to the same accounts: TOTAL_CPF is the sum of CPFEMPER "
+       "and CPFEMPEE, the CPF would be posted twice !"},
+      // The CPF payable cleared by cheque through TOTAL_CPF is another posting: 17,380.98 + 4,165.73.
+      {"CPF total through other accounts in GL file mode", "HALDEN", kAugust,
+       {{"GLFILE", SampleTable("GLFILE", {}, "TOTAL_CPF,CPF paid,2100,2220,A,N\n")}}, "", 2154671},
+      // The CPF line naming the employer's share beside the total would credit it twice.
+      {"CPF total beside a share on one line", "KESTREL", kAugust,
+       {{"GLBODY", SampleTable("GLBODY", {}, "C,01,CPFEMPER\n")}},
+       "GL line 01 of the credit side (CPF payable) names TOTAL_CPF and CPFEMPER: TOTAL_CPF is the sum of CPFEMPER "
+       "and CPFEMPEE, the CPF would be posted twice !"},
+      // The staff loans' line takes the community funds too: SGPS010's repayment of 50.00 and
+      // SGPS002's CDAC of 2.00 are both credits of 2300, 52.00 over the cost centres (50.00 by
+      // 33.33 / 33.33 / 33.34 %, 2.00 by 50 / 50): CC100 16.67, CC200 16.67 + 1.00, CC300
+      // 16.66 + 1.00. The journal stays at 14,795.43.
+      {"deduction and community fund on one credit line", "KESTREL", kAugust,
+       {{"GLBODY", SampleTable("GLBODY", {{"C,07,CDAC", "C,06,CDAC"}})}},
+       "", 1479543,
+       {"JNL2300 Staff loan0000000.0016.67     ", "JNL2300 Staff loan0000000.0017.67     ",
+        "JNL2300 Staff loan0000000.0017.66     "}},
+      // SGPS002's CDAC paid back is a debit of 2.00 of the funds' account in both modes: on the
+      // credit line of the funds (14,795.43 + 2.00 a side: debits + 2.00, credits - 2.00 + 4.00
+      // of nett pay) and through its GL file row (August's 17,380.98 a side, as with the
+      // deduction).
+      {"community fund refund", "KESTREL", kAugust, moneytest::CommunityFundRefunded(), "", 1479743,
+       {"JNL2310 Community 0000002.000.00      "}},
+      {"community fund refund in GL file mode", "HALDEN", kAugust, moneytest::CommunityFundRefunded(), "", 1738098,
+       {"JNL2310 Community 0000002.000.00      "}},
+      // SGPS001's uniform (a "+" item debited to allowances and credited to staff loans) is
+      // reversed, -40.00: 6120 is credited 40.00 and 2300 debited 40.00, beside SGPS010's loan
+      // credits of 50.00. 14,795.43 + 40.00 a side.
+      {"reversed paid item on a credit line", "KESTREL", kAugust,
+       {{"ALLOWNCE", SampleTable("ALLOWNCE", {}, "UNIF,2006,Uniform,T,+,O,A,F,F,F,F,F,F\n")},
+        {"P_DTRXAW", SampleTable("P_DTRXAW", {}, "SGPS001,200608,M,UNIF,-40.00\n")},
+        {"GLBODY", SampleTable("GLBODY", {}, "D,03,UNIF\nC,06,UNIF\n")}},
+       "", 1483543, {"JNL2300 Staff loan0000040.000.00      ", "JNL6120 Allowances0000000.0040.00     "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
