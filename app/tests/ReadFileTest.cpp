@@ -333,14 +333,18 @@ TEST_F(ReadFileTest, LinesThatCannotLoadAreSkippedAndListedOnceAndLinesThatMeetA
                                       "",
                                       "\t",
                                       Line("SGPS001", "MOSQ", "Mosque fund", ' ', {"2.50", "2.50"}),
-                                      Line("SGPS002", "BASIC", "Basic pay", ' ', {"2000.00", "abc"})});
+                                      Line("SGPS002", "BASIC", "Basic pay", ' ', {"2000.00", "abc"}),
+                                      Line("SGPS001", "TRANSPORT", "Transport", 'O', {"10.00"}),
+                                      std::string("\x00\x01\x02\x03\x1b\x10\x11 \x04", 9)});
   const String box =
       "ERROR\n"
       "Line 1: pay code TRANSP without an employee number; the line is skipped\n"
       "Line 2, employee SGPS001: no pay code; the line is skipped\n"
-      "Line 9, employee SGPS002, month 200502: 'abc' is not an amount; the line is skipped";
+      "Line 9, employee SGPS002, month 200502: 'abc' is not an amount; the line is skipped\n"
+      "Line 10, employee SGPS001: pay code TRANSPORT is longer than 8 characters; the line is skipped\n"
+      "Line 11: bytes that are not text; the line is skipped";
   EXPECT_EQ(Process(folder, {{"2005", file}, {"2005", file}}),
-            (std::vector<String>{box, "Records : 9", box, "Records : 9"}));
+            (std::vector<String>{box, "Records : 11", box, "Records : 11"}));
 
   // SGPS001 (CLASS1): allowances TRANSP 100, deductions MOSQ 2.50 + 2.50; ordinary wages
   // BASIC 3000 + TRANSP 100. SGPS002's line wrote nothing.
@@ -350,7 +354,7 @@ TEST_F(ReadFileTest, LinesThatCannotLoadAreSkippedAndListedOnceAndLinesThatMeetA
                                 "SGPS001 200502 E MOSQ -5.00"}));
   EXPECT_EQ(loaded.yearToDate, Rows{"SGPS001 200501 E 3100.00 0.00 0.00 0.00 0.00"});
   EXPECT_EQ(ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO"}, "", true), employeesBefore);
-  // MBMF registers MOSQ under the year; no empty code.
+  // MBMF registers MOSQ under the year; no empty code, and no code cut to ALLOWNCE's width.
   Rows payCodes = payCodesBefore;
   payCodes.push_back("MOSQ 2005");
   std::sort(payCodes.begin(), payCodes.end());
