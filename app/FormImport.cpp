@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "adsdb/AdsConnection.h"
+#include "adsdb/AdsError.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/DataModule1.h"
@@ -827,6 +828,12 @@ void TFormIMPORT::ImportRows(const String& target) {
       throw;
     } catch (const std::exception& error) {
       if (Editing(AdsTable1)) AdsTable1->Cancel();
+      // A table another user's load or import holds would fail every row alike: the import
+      // stops whole, rolled back, rather than skip rows that did nothing wrong.
+      if (const auto* engine = dynamic_cast<const EADSDatabaseError*>(&error);
+          engine && (engine->ACEErrorCode() == AE_TABLE_IN_USE || engine->ACEErrorCode() == AE_TABLE_LOCKED))
+        throw Exception("The table " + (engine->TableName().empty() ? target : engine->TableName()) +
+                        " is in use by another user. Nothing was imported; try again when that user is done");
       Log(String(error.what()) + " row : " + IntToStr(row_) + " value " + key_);
       continue;
     }

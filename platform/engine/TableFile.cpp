@@ -88,6 +88,8 @@ void ExecOn(sqlite3* db, const std::string& sql) {
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
   std::string text = WithSystemCause(db, rc, message ? message : "");
   sqlite3_free(message);
+  // Another process's write transaction outlasted the busy wait: the table is in use, not broken.
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) RaiseEngineError(AE_TABLE_IN_USE, text);
   if (rc != SQLITE_OK) RaiseEngineError(AE_STORAGE, text);
 }
 
