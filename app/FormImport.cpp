@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "adsdb/AdsConnection.h"
-#include "adsdb/AdsError.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/DataModule1.h"
 #include "app/FormSH.h"
 #include "app/PayrollPasswords.h"
+#include "app/TableHeldByAnotherUser.h"
 #include "controls/composite/DBComboBox.h"
 #include "controls/composite/LookupCombo.h"
 #include "controls/composite/LookupSearchDialog.h"
@@ -830,10 +830,7 @@ void TFormIMPORT::ImportRows(const String& target) {
       if (Editing(AdsTable1)) AdsTable1->Cancel();
       // A table another user's load or import holds would fail every row alike: the import
       // stops whole, rolled back, rather than skip rows that did nothing wrong.
-      if (const auto* engine = dynamic_cast<const EADSDatabaseError*>(&error);
-          engine && (engine->ACEErrorCode() == AE_TABLE_IN_USE || engine->ACEErrorCode() == AE_TABLE_LOCKED))
-        throw Exception("The table " + (engine->TableName().empty() ? target : engine->TableName()) +
-                        " is in use by another user. Nothing was imported; try again when that user is done");
+      RaiseIfHeldByAnotherUser(error, target, "imported");
       Log(String(error.what()) + " row : " + IntToStr(row_) + " value " + key_);
       continue;
     }

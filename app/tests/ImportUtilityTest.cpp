@@ -17,7 +17,6 @@
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/DataModule1.h"
-#include "app/FormReadFile.h"
 #include "app/FormSH.h"
 #include "app/PayrollPasswords.h"
 #include "app/PayrollSettings.h"
@@ -730,24 +729,6 @@ TEST_F(ImportUtilityTest, AKilledImportLeavesTheTablesAsTheyWere) {
   EXPECT_EQ(ReadRows(folder, "EMP_CLD", "EMP_NO;DATE", {"EMP_NO"}).size(), before[1].size() + 3 * 31);
 }
 
-// The child of the test below: another clerk's pay-history load, held part way with its
-// transaction open on EMPLOYEE (a new employee written, then the first pay header).
-TEST_F(ImportUtilityTest, LoadsPayHistoryInAChildUntilItIsKilled) {
-  const char* folder = killedchild::ChildFolder();
-  if (!folder) GTEST_SKIP() << "run by AnImportIntoATableAnotherUserHoldsIsRefusedWhole only";
-  PartWayAfterPosts partWay(1);
-  TModalResponderScope responder([&](TModalRequest& r) {
-    if (r.Kind != mkForm || r.Subject != FormReadFile) return;
-    FormReadFile->Edit2->SetText("2005");
-    FormReadFile->Edit1->SetText(std::string(folder) + "/history.txt");
-    FormReadFile->AdsTableHTRX->AfterPost = TDataSetNotifyEvent(&partWay, &PartWayAfterPosts::Posted);
-    TestKit::Click(FormReadFile->Button1);
-    FormReadFile->SetModalResult(mrOk);
-  });
-  PressOnFolder(folder, form->Button2);
-  ADD_FAILURE() << "the load ended before its first pay header";
-}
-
 // An import into EMPLOYEE while another clerk's load holds the table (a child, part way with
 // its transaction open): refused whole with a message that names the table and the other user,
 // never rows skipped; once the other clerk is gone it goes through.
@@ -764,7 +745,7 @@ TEST_F(ImportUtilityTest, AnImportIntoATableAnotherUserHoldsIsRefusedWhole) {
   const Rows before = employees();
 
   Outcome whileHeld;
-  ASSERT_TRUE(killedchild::RunUntilPartWayThenKill("ImportUtilityTest.LoadsPayHistoryInAChildUntilItIsKilled", folder,
+  ASSERT_TRUE(killedchild::RunUntilPartWayThenKill("ReadFileTest.HoldsItsTablesInAChildUntilItIsKilled", folder,
                                                    [&] { whileHeld = Import(folder, {"EMPLOYEE", others, "", 0}); }));
   EXPECT_EQ(whileHeld.messages,
             std::vector<String>{

@@ -449,4 +449,23 @@ TEST_F(ReadFileTest, AKilledLoadLeavesTheTablesAsTheyWere) {
   EXPECT_EQ(AllRows(folder, "2005").headers, kTestFileRows.headers);
 }
 
+// Another clerk's load, in a child held part way with its transaction open: a new employee
+// (SGPS500) written, then its first pay header. Run by the import's test of a table another
+// user holds (ImportUtilityTest.AnImportIntoATableAnotherUserHoldsIsRefusedWhole).
+TEST_F(ReadFileTest, HoldsItsTablesInAChildUntilItIsKilled) {
+  const char* folder = killedchild::ChildFolder();
+  if (!folder) GTEST_SKIP() << "run by ImportUtilityTest.AnImportIntoATableAnotherUserHoldsIsRefusedWhole only";
+  PartWayAfterHeaderPosts partWay(1);
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind != mkForm || r.Subject != FormReadFile) return;
+    FormReadFile->Edit2->SetText("2005");
+    FormReadFile->Edit1->SetText(std::string(folder) + "/history.txt");
+    FormReadFile->AdsTableHTRX->AfterPost = TDataSetNotifyEvent(&partWay, &PartWayAfterHeaderPosts::Posted);
+    TestKit::Click(FormReadFile->Button1);
+    FormReadFile->SetModalResult(mrOk);
+  });
+  PressOnFolder(folder, form->Button2);
+  ADD_FAILURE() << "the load ended before its first pay header";
+}
+
 }  // namespace
