@@ -17,6 +17,7 @@
 #include "app/DataModule1.h"
 #include "app/FormSH.h"
 #include "app/PayrollPasswords.h"
+#include "app/TableHeldByAnotherUser.h"
 #include "controls/composite/DBComboBox.h"
 #include "controls/composite/LookupCombo.h"
 #include "controls/composite/LookupSearchDialog.h"
@@ -827,6 +828,9 @@ void TFormIMPORT::ImportRows(const String& target) {
       throw;
     } catch (const std::exception& error) {
       if (Editing(AdsTable1)) AdsTable1->Cancel();
+      // A table another user's load or import holds would fail every row alike: the import
+      // stops whole, rolled back, rather than skip rows that did nothing wrong.
+      RaiseIfHeldByAnotherUser(error, target, "imported");
       Log(String(error.what()) + " row : " + IntToStr(row_) + " value " + key_);
       continue;
     }

@@ -228,6 +228,15 @@ TPayHistoryLine CutLine(const String& line) {
   return cut;
 }
 
+// Bytes below the space (a tab, and the end-of-file mark some editors leave, aside) or DEL.
+bool HoldsControlBytes(const String& text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t' && byte != 0x1A) || byte == 0x7F) return true;
+  }
+  return false;
+}
+
 bool NoEntry(const String& amount) { return amount.empty() || amount == "0"; }
 
 // The amount as the money fields convert it; false for a text that is none, or one beyond
@@ -397,11 +406,16 @@ void TFormReadFile::Load() {
 }
 
 void TFormReadFile::LoadLine(Integer number, const String& text) {
+  const String where = "Line " + IntToStr(number);
+  // A line of binary bytes is no line of the file: listed, never cut into an employee or a code.
+  if (HoldsControlBytes(text)) {
+    problems_.push_back(where + ": bytes that are not text; the line is skipped");
+    return;
+  }
   const TPayHistoryLine line = CutLine(text);
   // A blank line names no employee and no code: nothing to register or write.
   if (line.employee.empty() && line.code.empty()) return;
   lineNumber_ = number;
-  const String where = "Line " + IntToStr(number);
   if (line.employee.empty()) {
     problems_.push_back(where + ": pay code " + line.code + " without an employee number; the line is skipped");
     return;
@@ -421,13 +435,21 @@ void TFormReadFile::LoadLine(Integer number, const String& text) {
     }
   }
 
+  const String code = RenamedCode(line.code);
+  // A code longer than ALLOWNCE holds would be registered cut, under a code no line names.
+  const Integer codeSize = AdsTableAllw->FieldByName("ALLOW_CODE")->Size();
+  if (!HeaderCode(code) && codeSize > 0 && static_cast<Integer>(code.size()) > codeSize) {
+    problems_.push_back(where + ", employee " + line.employee + ": pay code " + code + " is longer than " +
+                        IntToStr(codeSize) + " characters; the line is skipped");
+    return;
+  }
+
   employee_ = line.employee;
   if (!wwTableEmp->FindKey({Variant(employee_)})) {
     wwTableEmp->Append();
     wwTableEmp->FieldByName("EMP_NO")->SetAsString(employee_);
     wwTableEmp->Post();
   }
-  const String code = RenamedCode(line.code);
   if (!HeaderCode(code)) {
     if (!AdsTableAllw->FindKey({Variant(code), Variant(year_)})) RegisterPayCode(code, line.description, line.fundFlag);
     // The item rows follow the code's first row in key order, its earliest year.

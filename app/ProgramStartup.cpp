@@ -1,6 +1,7 @@
 #include "app/ProgramStartup.h"
 
 #include <cassert>
+#include <csignal>
 
 #include "app/ProgramRegistrations.h"
 #include "controls/composite/CompositeStartup.h"
@@ -66,4 +67,11 @@ void StopPayrollProgram() {
     FinalizeCompositeLibrary();
   });
   assert(matched && "StopPayrollProgram without its StartPayrollProgram");
+}
+
+void IgnoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }

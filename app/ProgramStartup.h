@@ -7,3 +7,8 @@
 
 void StartPayrollProgram();
 void StopPayrollProgram();
+
+// Called first by the program: a write past the process's file-size limit (ulimit -f) then
+// fails with "File too large" and takes the road of every failed write, its message and its
+// old file kept, instead of the limit's signal ending the program without a word.
+void IgnoreFileSizeSignal();

@@ -11,6 +11,7 @@
 #include "platform/gui/Application.h"
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   // The screen is 96 pixels per inch for every layout. Qt is started here, not by the window
   // layer, so that without a display the program stops with Qt's own message instead of
   // running on no screen at all.

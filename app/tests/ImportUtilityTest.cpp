@@ -21,6 +21,7 @@
 #include "app/PayrollPasswords.h"
 #include "app/PayrollSettings.h"
 #include "app/tests/KilledChild.h"
+#include "app/tests/PayHistoryLines.h"
 #include "app/tests/SampleFolders.h"
 #include "app/tests/StartupFormSuite.h"
 #include "controls/composite/DBComboBox.h"
@@ -711,10 +712,10 @@ TEST_F(ImportUtilityTest, BrowseShowsBothWorkbookFormatsAndTakesThePickedOne) {
   EXPECT_TRUE(shows(filters[1], "YTD2005.TXT"));
 }
 
-// Says the import is part way, and waits to be killed, at the n-th post of a calendar row.
-struct PartWayAfterCalendarPosts : TObject {
+// Says the import (or load) is part way, and waits to be killed, at the n-th post of a row.
+struct PartWayAfterPosts : TObject {
   int left;
-  explicit PartWayAfterCalendarPosts(int posts) : left(posts) {}
+  explicit PartWayAfterPosts(int posts) : left(posts) {}
   void Posted(TDataSet*) {
     if (--left == 0) killedchild::SayPartWayAndWait();
   }
@@ -725,9 +726,9 @@ struct PartWayAfterCalendarPosts : TObject {
 TEST_F(ImportUtilityTest, ImportsInAChildUntilItIsKilled) {
   const char* folder = killedchild::ChildFolder();
   if (!folder) GTEST_SKIP() << "run by AKilledImportLeavesTheTablesAsTheyWere only";
-  PartWayAfterCalendarPosts partWay(31 + 10);
+  PartWayAfterPosts partWay(31 + 10);
   Import(folder, {"EMPLOYEE", std::string(folder) + "/newcomers.xlsx", "", 2}, [&](TFormIMPORT& f) {
-    f.AdsTableCalendar->AfterPost = TDataSetNotifyEvent(&partWay, &PartWayAfterCalendarPosts::Posted);
+    f.AdsTableCalendar->AfterPost = TDataSetNotifyEvent(&partWay, &PartWayAfterPosts::Posted);
   });
   ADD_FAILURE() << "the import ended before the second newcomer's calendar";
 }
@@ -759,6 +760,35 @@ TEST_F(ImportUtilityTest, AKilledImportLeavesTheTablesAsTheyWere) {
   const Outcome outcome = Import(folder, {"EMPLOYEE", folder + "/newcomers.xlsx", "", 2});
   EXPECT_EQ(outcome.messages, (std::vector<String>{"Total Record Count : 3", "- IMPORT COMPLETE -"}));
   EXPECT_EQ(ReadRows(folder, "EMP_CLD", "EMP_NO;DATE", {"EMP_NO"}).size(), before[1].size() + 3 * 31);
+}
+
+// An import into EMPLOYEE while another clerk's load holds the table (a child, part way with
+// its transaction open): refused whole with a message that names the table and the other user,
+// never rows skipped; once the other clerk is gone it goes through.
+TEST_F(ImportUtilityTest, AnImportIntoATableAnotherUserHoldsIsRefusedWhole) {
+  const std::string folder = folders->WithTables("held", {{"EXCELTEMPLATE", kEmployeeTemplate}});
+  std::ofstream(folder + "/history.txt", std::ios::binary)
+      << payhistory::FileText({payhistory::Line("SGPS500", "BASIC", "Basic pay", ' ', {"1000.00"})});
+  const std::string others = WriteWorkbook(folder, "others", R"([
+      ["EMP_NO", "NAME", "IC", "LEVY", "BANK", "BRANCH", "REMARK", "GROUP"],
+      ["0021", "Other One", "", "", "7171", "001", "", "OFFICE"],
+      ["0022", "Other Two", "", "", "7171", "002", "", "OFFICE"]])",
+                                           false);
+  const auto employees = [&] { return ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "EMP_NAME"}, true); };
+  const Rows before = employees();
+
+  Outcome whileHeld;
+  ASSERT_TRUE(killedchild::RunUntilPartWayThenKill("ReadFileTest.HoldsItsTablesInAChildUntilItIsKilled", folder,
+                                                   [&] { whileHeld = Import(folder, {"EMPLOYEE", others, "", 0}); }));
+  EXPECT_EQ(whileHeld.messages,
+            std::vector<String>{
+                "The table EMPLOYEE is in use by another user. Nothing was imported; try again when that user is done."});
+  EXPECT_FALSE(whileHeld.logShown);
+  EXPECT_EQ(employees(), before);
+
+  const Outcome after = Import(folder, {"EMPLOYEE", others, "", 0});
+  EXPECT_EQ(after.messages, (std::vector<String>{"Total Record Count : 2", "- IMPORT COMPLETE -"}));
+  EXPECT_EQ(employees().size(), before.size() + 2);
 }
 
 }  // namespace

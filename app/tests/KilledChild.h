@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,10 @@ inline void SayPartWayAndWait() {
 }
 
 // The parent's side: runs the test `test` of this program in a child on the folder, waits until
-// the child says it is part way, and kills it. False when it ended without saying so.
-inline bool RunUntilPartWayThenKill(const std::string& test, const std::string& folder) {
+// the child says it is part way, runs `whilePartWay` (when given) and kills it. False when it
+// ended without saying so.
+inline bool RunUntilPartWayThenKill(const std::string& test, const std::string& folder,
+                                    const std::function<void()>& whilePartWay = nullptr) {
   int reports[2];
   if (pipe2(reports, O_CLOEXEC) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -54,6 +57,7 @@ inline bool RunUntilPartWayThenKill(const std::string& test, const std::string& 
   for (char c = 0; spawned && read(reports[0], &c, 1) == 1 && c != '\n';) line += c;
   close(reports[0]);
   if (!spawned) return false;
+  if (line == "part way" && whilePartWay) whilePartWay();
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);

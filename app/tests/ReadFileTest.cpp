@@ -333,14 +333,18 @@ TEST_F(ReadFileTest, LinesThatCannotLoadAreSkippedAndListedOnceAndLinesThatMeetA
                                       "",
                                       "\t",
                                       Line("SGPS001", "MOSQ", "Mosque fund", ' ', {"2.50", "2.50"}),
-                                      Line("SGPS002", "BASIC", "Basic pay", ' ', {"2000.00", "abc"})});
+                                      Line("SGPS002", "BASIC", "Basic pay", ' ', {"2000.00", "abc"}),
+                                      Line("SGPS001", "TRANSPORT", "Transport", 'O', {"10.00"}),
+                                      std::string("\x00\x01\x02\x03\x1b\x10\x11 \x04", 9)});
   const String box =
       "ERROR\n"
       "Line 1: pay code TRANSP without an employee number; the line is skipped\n"
       "Line 2, employee SGPS001: no pay code; the line is skipped\n"
-      "Line 9, employee SGPS002, month 200502: 'abc' is not an amount; the line is skipped";
+      "Line 9, employee SGPS002, month 200502: 'abc' is not an amount; the line is skipped\n"
+      "Line 10, employee SGPS001: pay code TRANSPORT is longer than 8 characters; the line is skipped\n"
+      "Line 11: bytes that are not text; the line is skipped";
   EXPECT_EQ(Process(folder, {{"2005", file}, {"2005", file}}),
-            (std::vector<String>{box, "Records : 9", box, "Records : 9"}));
+            (std::vector<String>{box, "Records : 11", box, "Records : 11"}));
 
   // SGPS001 (CLASS1): allowances TRANSP 100, deductions MOSQ 2.50 + 2.50; ordinary wages
   // BASIC 3000 + TRANSP 100. SGPS002's line wrote nothing.
@@ -350,7 +354,7 @@ TEST_F(ReadFileTest, LinesThatCannotLoadAreSkippedAndListedOnceAndLinesThatMeetA
                                 "SGPS001 200502 E MOSQ -5.00"}));
   EXPECT_EQ(loaded.yearToDate, Rows{"SGPS001 200501 E 3100.00 0.00 0.00 0.00 0.00"});
   EXPECT_EQ(ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO"}, "", true), employeesBefore);
-  // MBMF registers MOSQ under the year; no empty code.
+  // MBMF registers MOSQ under the year; no empty code, and no code cut to ALLOWNCE's width.
   Rows payCodes = payCodesBefore;
   payCodes.push_back("MOSQ 2005");
   std::sort(payCodes.begin(), payCodes.end());
@@ -490,6 +494,25 @@ TEST_F(ReadFileTest, AKilledLoadLeavesTheTablesAsTheyWere) {
 
   EXPECT_EQ(Process(folder, {{"2005", folder + "/killed.txt", true}}), std::vector<String>{"Records : 11"});
   EXPECT_EQ(AllRows(folder, "2005").headers, kTestFileRows.headers);
+}
+
+// Another clerk's load, in a child held part way with its transaction open: a new employee
+// (SGPS500) written, then its first pay header. Run by the import's test of a table another
+// user holds (ImportUtilityTest.AnImportIntoATableAnotherUserHoldsIsRefusedWhole).
+TEST_F(ReadFileTest, HoldsItsTablesInAChildUntilItIsKilled) {
+  const char* folder = killedchild::ChildFolder();
+  if (!folder) GTEST_SKIP() << "run by ImportUtilityTest.AnImportIntoATableAnotherUserHoldsIsRefusedWhole only";
+  PartWayAfterHeaderPosts partWay(1);
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind != mkForm || r.Subject != FormReadFile) return;
+    FormReadFile->Edit2->SetText("2005");
+    FormReadFile->Edit1->SetText(std::string(folder) + "/history.txt");
+    FormReadFile->AdsTableHTRX->AfterPost = TDataSetNotifyEvent(&partWay, &PartWayAfterHeaderPosts::Posted);
+    TestKit::Click(FormReadFile->Button1);
+    FormReadFile->SetModalResult(mrOk);
+  });
+  PressOnFolder(folder, form->Button2);
+  ADD_FAILURE() << "the load ended before its first pay header";
 }
 
 }  // namespace

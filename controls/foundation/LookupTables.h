@@ -10,7 +10,8 @@
 // is remembered until the dataset closes. The texts a key gave are kept per table
 // (TwwLookupAnswers) while the engine's write stamp of the table's file (EngineGetWriteStamp,
 // through ReadWriteStamp of CursorCalls.h) and the table's cursor and index stay the same, so a
-// walk seeks each key once; an answer taken from there leaves the lookup table where it was. The
+// walk seeks each key once; where the engine gives no stamp (the folder's lock file was made
+// again by another program, or cannot be read) nothing is kept; an answer taken from there leaves the lookup table where it was. The
 // locate routine (controls/foundation/LocateField.h) lives
 // here beside FindFieldValue, not with the composite controls' dialogs: the foundation may not
 // depend on the composite library and both use it. It seeks through the index where the index

@@ -245,6 +245,8 @@ UNSIGNED32 AdsGetRelKeyPos(ADSHANDLE index, double* position);
 // The engine's own: a figure that changes whenever the engine changes the table's file, through
 // any handle of this process or of another one on this machine (writes, commits, rollbacks). A
 // reader that keeps values it read may keep them while the figure stays the same.
+// AE_NOT_SUPPORTED when other processes' changes cannot be followed (the folder's lock file was
+// deleted or replaced since this process mapped it, or could not be mapped): nothing may be kept.
 UNSIGNED32 EngineGetWriteStamp(ADSHANDLE handle, std::uint64_t* stamp);
 UNSIGNED32 AdsSetRelKeyPos(ADSHANDLE index, double position);
 

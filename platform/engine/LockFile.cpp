@@ -89,38 +89,47 @@ int TableLockFd(const TableFile& file, bool recheck) {
   return opened.fd;
 }
 
+std::string LockFilePath(const TableFile& file) {
+  return std::filesystem::path(file.Path()).parent_path().string() + "/.ads.lock";
+}
+
 // The counters of a folder's tables, mapped once per process and kept (a forked child shares the
-// mapping, as it should).
-std::uint64_t* CounterArea(const TableFile& file, bool& writable) {
-  struct Area {
-    std::uint64_t* at;
-    bool writable;
-  };
-  static std::map<std::string, Area> areas;
+// mapping, as it should), with the identity of the lock file they were mapped from.
+struct CounterMapping {
+  std::uint64_t* at = nullptr;
+  bool writable = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+CounterMapping CounterArea(const TableFile& file) {
+  static std::map<std::string, CounterMapping> areas;
   int fd = LockFd(file);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return {};
   std::string folder = std::filesystem::path(file.Path()).parent_path().string();
   std::lock_guard lock(lockMutex);
   auto it = areas.find(folder);
-  if (it != areas.end()) {
-    writable = it->second.writable;
-    return it->second.at;
-  }
+  if (it != areas.end()) return it->second;
   const int mode = fcntl(fd, F_GETFL) & O_ACCMODE;
   struct stat info {};
-  if (fstat(fd, &info) == 0 && info.st_size < kCounterBytes && mode == O_RDWR) {
+  const bool known = fstat(fd, &info) == 0;
+  if (known && info.st_size < kCounterBytes && mode == O_RDWR) {
     // Grown, never shrunk: another process may be growing it at the same time to the same size.
     if (ftruncate(fd, kCounterBytes) == 0) info.st_size = kCounterBytes;
   }
-  std::uint64_t* area = nullptr;
-  if (info.st_size >= kCounterBytes) {
+  CounterMapping mapping;
+  if (known && info.st_size >= kCounterBytes) {
     void* map = mmap(nullptr, static_cast<std::size_t>(kCounterBytes), mode == O_RDWR ? PROT_READ | PROT_WRITE : PROT_READ,
                      MAP_SHARED, fd, 0);
-    if (map != MAP_FAILED) area = static_cast<std::uint64_t*>(map);
+    if (map != MAP_FAILED) {
+      mapping.at = static_cast<std::uint64_t*>(map);
+      mapping.device = info.st_dev;
+      mapping.inode = info.st_ino;
+    }
   }
-  writable = area != nullptr && mode == O_RDWR;
-  areas.emplace(folder, Area{area, writable});
-  return area;
+  mapping.writable = mapping.at != nullptr && mode == O_RDWR;
+  areas.emplace(folder, mapping);
+  return mapping;
 }
 
 off_t OpenByte(const TableFile& file) { return static_cast<off_t>(file.TableId() & 0x3FFFFFFF) << 32; }
@@ -236,9 +245,39 @@ pid_t CurrentProcess() {
 }
 
 ChangeCounter::ChangeCounter(const TableFile& file) {
-  bool writable = false;
-  std::uint64_t* area = CounterArea(file, writable);
-  if (area == nullptr) return;
-  at_ = area + (file.TableId() * 0x9E3779B97F4A7C15ULL >> 51) % kCounterSlots;
-  writable_ = writable;
+  if (file.Path().empty() || file.Path()[0] != '/') return;  // in memory: no other process sees it
+  local_ = false;
+  lockPath_ = LockFilePath(file);
+  slot_ = (file.TableId() * 0x9E3779B97F4A7C15ULL >> 51) % kCounterSlots;
+  const CounterMapping mapping = CounterArea(file);
+  if (mapping.at == nullptr) return;
+  at_ = mapping.at + slot_;
+  writable_ = mapping.writable;
+  device_ = mapping.device;
+  inode_ = mapping.inode;
+}
+
+bool ChangeCounter::Trusted() const {
+  if (local_) return true;
+  struct stat now {};
+  return at_ != nullptr && stat(lockPath_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_;
+}
+
+void ChangeCounter::RaiseAtPath() const {
+  const int fd = open(lockPath_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;  // none there, or not ours to write: its readers are told nothing
+  struct stat info {};
+  const long page = sysconf(_SC_PAGESIZE);
+  const off_t at = static_cast<off_t>(slot_ * sizeof(std::uint64_t));
+  const off_t pageStart = page > 0 ? at - at % page : 0;
+  if (fstat(fd, &info) == 0 && info.st_size >= kCounterBytes && page > 0 &&
+      !(info.st_dev == device_ && info.st_ino == inode_ && at_ != nullptr)) {
+    // Its own descriptor, closed at once: the locks this process holds are on other descriptions.
+    void* map = mmap(nullptr, static_cast<std::size_t>(page), PROT_READ | PROT_WRITE, MAP_SHARED, fd, pageStart);
+    if (map != MAP_FAILED) {
+      __atomic_add_fetch(reinterpret_cast<std::uint64_t*>(static_cast<char*>(map) + (at - pageStart)), 1, __ATOMIC_ACQ_REL);
+      munmap(map, static_cast<std::size_t>(page));
+    }
+  }
+  close(fd);
 }

@@ -24,6 +24,7 @@
 #include "platform/engine/Ace.h"
 
 #include <cstdint>
+#include <string>
 #include <sys/types.h>
 
 class TableFile;
@@ -47,6 +48,12 @@ pid_t CurrentProcess();
 
 // The table's change counter in the folder's lock file. Without a lock file this process can map
 // (a folder it may not write that has none) it reads 0 and is never raised.
+//
+// The counter is mapped once per folder per process, so it speaks for the lock file that was at
+// the folder's path then. Once that file is deleted, or replaced by another program's new one,
+// other processes raise a counter this one no longer reads: Trusted() then says no, and whoever
+// keeps values by the stamp reads afresh. A raise reaches the file now at the path too, so the
+// processes that mapped the new file still see this one's changes.
 class ChangeCounter {
  public:
   ChangeCounter() = default;
@@ -54,9 +61,20 @@ class ChangeCounter {
   std::uint64_t Read() const { return at_ ? __atomic_load_n(at_, __ATOMIC_ACQUIRE) : 0; }
   void Raise() {
     if (writable_) __atomic_add_fetch(at_, 1, __ATOMIC_ACQ_REL);
+    if (!local_ && !Trusted()) RaiseAtPath();
   }
+  // Whether Read follows every process's changes: the table lives in this process's memory, or
+  // its counter is mapped from the lock file that is still at the folder's path. One stat call.
+  bool Trusted() const;
 
  private:
+  void RaiseAtPath() const;
+
   std::uint64_t* at_ = nullptr;
   bool writable_ = false;
+  bool local_ = true;
+  std::size_t slot_ = 0;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  std::string lockPath_;
 };

@@ -8,6 +8,7 @@
 #include "platform/engine/SqlFunctions.h"
 #include "platform/engine/TableMetadataCache.h"
 #include "platform/engine/TablePath.h"
+#include "platform/runtime/OsError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -74,11 +75,21 @@ int SchemaCookie(sqlite3* db) {
   return s.TryPrepare("PRAGMA schema_version") == SQLITE_OK && s.StepResult() == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
 }
 
+// A failed read or write says what the system answered ("File too large", "No space left").
+std::string WithSystemCause(sqlite3* db, int rc, std::string message) {
+  const int primary = rc & 0xFF;
+  if (primary != SQLITE_IOERR && primary != SQLITE_FULL && primary != SQLITE_CANTOPEN) return message;
+  if (const int error = sqlite3_system_errno(db)) message += " (" + detail::OsErrorText(error) + ")";
+  return message;
+}
+
 void ExecOn(sqlite3* db, const std::string& sql) {
   char* message = nullptr;
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-  std::string text = message ? message : "";
+  std::string text = WithSystemCause(db, rc, message ? message : "");
   sqlite3_free(message);
+  // Another process's write transaction outlasted the busy wait: the table is in use, not broken.
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) RaiseEngineError(AE_TABLE_IN_USE, text);
   if (rc != SQLITE_OK) RaiseEngineError(AE_STORAGE, text);
 }
 
@@ -478,7 +489,7 @@ std::string TableFile::RowsPath() const { return encrypted_ && unlocked_ ? Compa
 void TableFile::RaiseDamaged(const std::string& why) const { RaiseDamagedFile(RowsPath(), encrypted_ && unlocked_, why); }
 
 void TableFile::Fail(int rc) const {
-  std::string message = sqlite3_errmsg(db_);
+  std::string message = WithSystemCause(db_, rc, sqlite3_errmsg(db_));
   int extended = sqlite3_extended_errcode(db_);
   if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY) {
     std::string index = "?";

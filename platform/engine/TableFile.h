@@ -92,6 +92,9 @@ class TableFile {
   // machine: after every write of any handle, commit and rollback. Two loads from memory, so a
   // cursor may ask at every step. Programs other than the engine are not seen here.
   std::uint64_t WriteStamp() const { return share_->writes + changeCounter_.Read(); }
+  // Whether WriteStamp sees other processes' changes (ChangeCounter::Trusted): false once the
+  // folder's lock file was deleted or replaced, or when it could not be mapped.
+  bool WriteStampTrusted() const { return changeCounter_.Trusted(); }
   // Called after every change made through this handle (and after commits and rollbacks).
   void NoteWrite() {
     ++share_->writes;

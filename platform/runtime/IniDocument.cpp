@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/WriteFailureHook.h"
@@ -230,21 +233,53 @@ bool ReadWholeFile(const String& osPath, String& text) {
 
 namespace {
 
-// A save's passing file: the target's name, a dot, six characters mkstemps chose and
-// kPassingSuffix.
+// A save's passing file: the target's name, a dot, kPassingRandom letters and digits, a tilde,
+// kPassingCheck hex digits that hash the name and the letters, and kPassingSuffix. The clean-up
+// removes only names whose check holds: a user's "x.rtm.AbC123.partial" is never one of ours.
 constexpr const char* kPassingSuffix = ".partial";
-constexpr size_t kPassingRandom = 6;
+constexpr size_t kPassingRandom = 10;
+constexpr size_t kPassingCheck = 8;
+// Tries at a passing file that another save's clean-up takes between its making and its lock.
+constexpr int kPassingTries = 16;
+
+std::string PassingCheckOf(const std::string& base, std::string_view random) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a over "<base>\n<random>\npassing"
+  auto mix = [&hash](std::string_view text) {
+    for (const unsigned char c : text) hash = (hash ^ c) * 16777619u;
+  };
+  mix(base);
+  mix("\n");
+  mix(random);
+  mix("\npassing");
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string check(kPassingCheck, '0');
+  for (size_t i = 0; i < kPassingCheck; ++i) check[i] = kHex[(hash >> (4 * (kPassingCheck - 1 - i))) & 0xF];
+  return check;
+}
 
 bool IsPassingNameOf(const std::string& name, const std::string& base) {
   const std::string suffix = kPassingSuffix;
-  if (name.size() != base.size() + 1 + kPassingRandom + suffix.size()) return false;
+  if (name.size() != base.size() + 1 + kPassingRandom + 1 + kPassingCheck + suffix.size()) return false;
   if (name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') return false;
   if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
-  for (size_t i = base.size() + 1; i < base.size() + 1 + kPassingRandom; ++i) {
-    const char c = name[i];
+  const std::string_view random(name.data() + base.size() + 1, kPassingRandom);
+  for (const char c : random)
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return true;
+  if (name[base.size() + 1 + kPassingRandom] != '~') return false;
+  return name.compare(base.size() + 2 + kPassingRandom, kPassingCheck, PassingCheckOf(base, random)) == 0;
+}
+
+// A new passing name for the target's base name.
+std::string NewPassingName(const std::string& base) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static thread_local std::mt19937_64 generator = [] {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(), static_cast<unsigned>(::getpid())};
+    return std::mt19937_64(seed);
+  }();
+  std::string random(kPassingRandom, 'a');
+  for (char& c : random) c = kLetters[generator() % (sizeof kLetters - 1)];
+  return base + "." + random + "~" + PassingCheckOf(base, random) + kPassingSuffix;
 }
 
 // The file a path names, through a symbolic link; the path itself when it cannot be resolved.
@@ -300,18 +335,31 @@ int ReplaceFile(const String& osPath, const String& data) {
   struct stat info {};
   if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
 
-  const String pattern = target + "." + String(kPassingRandom, 'X') + kPassingSuffix;
-  std::vector<char> name;
+  const String::size_type slash = target.rfind('/');
+  const std::string folderPrefix = slash == String::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string base = slash == String::npos ? target : target.substr(slash + 1);
+  std::string name;
   int fd = -1;
-  for (;;) {
-    name.assign(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd = ::mkstemps(name.data(), static_cast<int>(std::char_traits<char>::length(kPassingSuffix)));
+  for (int tries = 0; fd < 0; ++tries) {
+    // A try that cannot hold its copy removes it, so a failing lock cannot heap copies up; a
+    // bounded number of tries ends in an error the caller reports.
+    if (tries == kPassingTries) return EAGAIN;
+    name = folderPrefix + NewPassingName(base);
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return errno;
-    // Held while it is written, so another save of the name leaves it be; one another save
-    // took for a leftover between its making and the lock is made again.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, name.data())) break;
+    // Held while it is written, so another save of the name leaves it be. A copy another save
+    // took for a leftover between its making and the lock is gone from its name: try again.
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const int lockError = held ? 0 : errno;
+    const bool ours = SameFile(fd, name.c_str());
+    if (held && ours) break;
+    // No lock service on this file system (ENOLCK and its kin): no clean-up can lock the copy,
+    // so none removes it either; it is written unheld.
+    if (!held && ours && lockError != EWOULDBLOCK && lockError != EINTR) break;
+    if (ours) ::unlink(name.c_str());
     ::close(fd);
+    fd = -1;
   }
   int error = 0;
   for (size_t done = 0; done < data.size() && error == 0;) {
@@ -323,8 +371,8 @@ int ReplaceFile(const String& osPath, const String& data) {
   if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   // Renamed while still held: closing first would let another save remove it in between.
-  if (error == 0 && ::rename(name.data(), target.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(name.data());
+  if (error == 0 && ::rename(name.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(name.c_str());
   ::close(fd);  // after fsync a close has nothing left to report
   return error;
 }

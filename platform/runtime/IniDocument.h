@@ -72,9 +72,11 @@ bool IdentityOf(const String& osPath, FileIdentity& identity);
 bool ReadWholeFile(const String& osPath, String& text);
 // Writes to a new file beside the target and renames it over the target, so a crash leaves
 // either the old or the new contents, never a mix. Keeps the old file's permissions.
-// Returns 0 or the errno value. The new file ("<target>.XXXXXX.partial") is held while it is
-// written; those of the target that nobody holds were left by a save that was killed, and go
-// first (RemoveStaleSaves).
+// Returns 0 or the errno value. The new file ("<target>.<random>~<check>.partial", the check a
+// hash of the name and the random part, so no file a user names is taken for one) is held while
+// it is written; those of the target that nobody holds were left by a save that was killed, and
+// go first (RemoveStaleSaves). Where the file system has no locks the copy is written unheld;
+// when every try at a held copy is taken from under it, the answer is EAGAIN and no copy stays.
 int ReplaceFile(const String& osPath, const String& data);
 // Removes the passing files of saves of the file that were killed before they were renamed
 // into place; a passing file a save is still writing stays. A loader of a saved file calls it.

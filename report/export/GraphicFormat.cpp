@@ -9,9 +9,12 @@
 #include "platform/gui/TextDrawing.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/FloatFormat.h"
+#include "platform/runtime/IniDocument.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Strings.h"
+#include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/TextFiles.h"
 #include "report/export/ExportRoutines.h"
 
 TGraphicFormat::TGraphicFormat() : options_(std::make_unique<TGraphicFormatOptions>()) {}
@@ -154,30 +157,31 @@ void TGraphicFormat::SavePage() {
     return;
   }
   const String name = PageFileName();
-  try {
-    switch (ImageKind) {
-      case ikMetafile: {
-        metafileCanvas_.reset();  // completes the recording
-        pageCanvas_ = nullptr;
-        pageMetafile_->SetEnhanced(UpperCase(ExtractFileExt(name)) != ".WMF");
-        pageMetafile_->SaveToFile(name);
-        break;
-      }
-      case ikJPEG: {
-        TJPEGImage jpeg;
-        jpeg.SetGrayscale(options_->GrayScale);
-        jpeg.Assign(pageBitmap_.get());
-        jpeg.SaveToFile(name);
-        break;
-      }
-      default:
-        pageBitmap_->SaveToFile(name);
-        break;
+  TMemoryStream bytes;
+  switch (ImageKind) {
+    case ikMetafile: {
+      metafileCanvas_.reset();  // completes the recording
+      pageCanvas_ = nullptr;
+      pageMetafile_->SetEnhanced(UpperCase(ExtractFileExt(name)) != ".WMF");
+      pageMetafile_->SaveToStream(bytes);
+      break;
     }
-  } catch (const Exception&) {
-    DeleteFile(name);  // a part-written page is no picture
-    throw Exception("File Error: " + name);
+    case ikJPEG: {
+      TJPEGImage jpeg;
+      jpeg.SetGrayscale(options_->GrayScale);
+      jpeg.Assign(pageBitmap_.get());
+      jpeg.SaveToStream(bytes);
+      break;
+    }
+    default:
+      pageBitmap_->SaveToStream(bytes);
+      break;
   }
+  // Written beside the page's name and renamed over it whole: a page cut short by a full disk
+  // or a file-size limit is never left under the name, and an older page of the name stays.
+  const String data = bytes.Size() > 0 ? String(reinterpret_cast<const char*>(bytes.Memory()), static_cast<size_t>(bytes.Size())) : String();
+  if (const int error = detail::ReplaceFile(ResolvePath(name), data))
+    throw EWriteError("Cannot write the file \"" + name + "\": " + InOutErrorMessage(error));
 }
 
 void TGraphicFormat::FreePage() {

@@ -2,7 +2,16 @@
 // names a CUSTOMER row, shown through calculated fields of a library table.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "controls/foundation/LookupTables.h"
 #include "controls/foundation/TableDataSet.h"
@@ -12,6 +21,8 @@
 #include "platform/data/StringFields.h"
 #include "platform/dbtables/tests/TableFixture.h"
 #include "platform/runtime/StringList.h"
+
+extern char** environ;
 
 namespace {
 
@@ -185,6 +196,56 @@ TEST_F(LookupTables, KeptAnswersGiveWayToAnEditOfTheLookupTable) {
   EXPECT_EQ(Column(*orders, "CUSTNAME"), (Texts{"ACME", "BOLD", "ACME", "CORE", "NINE", "BOLD"}));
   EXPECT_EQ(Column(*orders, "CUSTCITY"), (Texts{"OSLO", "RIGA", "OSLO", "LIMA", "KIEV", "RIGA"}));
   customers->AfterScroll = nullptr;
+}
+
+// The child of the test below, run as a program of its own: renames customer C2 in the folder.
+TEST(LookupTablesOtherProgram, RenamesCustomerC2) {
+  const char* folder = std::getenv("KOVAR_LOOKUP_OTHER_PROGRAM_FOLDER");
+  if (!folder) GTEST_SKIP() << "run by KeptAnswersGiveWayToAnotherProgramsEditAfterTheLockFileWasMadeAgain only";
+  ADSHANDLE connection = 0, table = 0, byCode = 0;
+  UNSIGNED16 found = 0;
+  UNSIGNED32 record = 0;
+  const bool renamed =
+      AdsConnect(folder, &connection) == AE_SUCCESS &&
+      AdsOpenTable(connection, "CUSTOMER", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &table) == AE_SUCCESS &&
+      AdsGetIndexHandle(table, "BYCODE", &byCode) == AE_SUCCESS &&
+      AdsSeek(byCode, reinterpret_cast<const UNSIGNED8*>("C2"), 2, ADS_STRINGKEY, ADS_HARDSEEK, &found) == AE_SUCCESS &&
+      found && AdsGetRecordNum(table, ADS_IGNOREFILTERS, &record) == AE_SUCCESS &&
+      AdsLockRecord(table, record) == AE_SUCCESS && AdsSetString(table, "NAME", "BOLD", 4) == AE_SUCCESS &&
+      AdsWriteRecord(table) == AE_SUCCESS;
+  _exit(renamed ? 0 : 1);
+}
+
+// The folder's lock file deleted and made again by another program: this process's write stamp
+// no longer follows that program's changes, so the answers are no longer kept and its rename of
+// a customer shows at the next refresh.
+TEST_F(LookupTables, KeptAnswersGiveWayToAnotherProgramsEditAfterTheLockFileWasMadeAgain) {
+  auto orders = Orders({"CUSTNAME"}, {Line("CUSTNAME", "CUSTOMER;NAME;BYCODE")}, {"CUSTCODE;CODE"});
+  orders->Open();
+  EXPECT_EQ(Column(*orders, "CUSTNAME"), kNames);
+  ASSERT_TRUE(std::filesystem::remove(folder + "/.ads.lock"));
+
+  const std::string variable = "KOVAR_LOOKUP_OTHER_PROGRAM_FOLDER=" + folder;
+  std::vector<std::string> variables{variable};
+  for (char** v = environ; *v; ++v) variables.emplace_back(*v);
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string program = "/proc/self/exe", filter = "--gtest_filter=LookupTablesOtherProgram.RenamesCustomerC2";
+  char* argv[] = {program.data(), filter.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(std::filesystem::exists(folder + "/.ads.lock")) << "the other program made the lock file again";
+
+  orders->Refresh();
+  EXPECT_EQ(Column(*orders, "CUSTNAME"), (Texts{"ACME", "BOLD", "ACME", "CORE", "", "BOLD"}));
 }
 
 // What a lookup line does with links that do not fit: (fields, links) -> the lookup field's

@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,6 +172,58 @@ TEST_F(ProcessLockTest, ATableLockHoldsWhenTheLockFileIsDeleted) {
   ADSHANDLE t = Open("PEOPLE");
   EXPECT_EQ(AdsLockTable(t), AE_SUCCESS) << LastErrorText();
   AdsCloseTable(t);
+}
+
+// The write stamp speaks for other processes only while the lock file it was mapped from is the
+// one at the folder's path. A child's write moves it; once the file is deleted and made again by
+// another program, the stamp is refused (so nothing is kept by it), and a write here still raises
+// the new file's counter, which that program reads.
+TEST_F(ProcessLockTest, TheWriteStampIsTrustedOnlyWhileTheLockFileStaysTheSame) {
+  ADSHANDLE t = Open("PEOPLE");
+  std::uint64_t before = 0, after = 0;
+  ASSERT_EQ(EngineGetWriteStamp(t, &before), AE_SUCCESS) << LastErrorText();
+  pid_t writer = fork();
+  if (writer == 0) {
+    ADSHANDLE c = 0, table = 0;
+    const bool wrote = AdsConnect(folder.c_str(), &c) == AE_SUCCESS &&
+                       AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &table) == AE_SUCCESS &&
+                       AdsAppendRecord(table) == AE_SUCCESS && AdsWriteRecord(table) == AE_SUCCESS;
+    _exit(wrote ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(EngineGetWriteStamp(t, &after), AE_SUCCESS) << LastErrorText();
+  EXPECT_NE(after, before);
+
+  // Another program's lock file, as it makes one: the counters' size, all zero.
+  const std::string lockFile = folder + "/.ads.lock";
+  ASSERT_TRUE(std::filesystem::remove(lockFile));
+  { std::ofstream(lockFile, std::ios::binary) << std::string(8192 * 8, '\0'); }
+  EXPECT_EQ(EngineGetWriteStamp(t, &after), AE_NOT_SUPPORTED);
+  ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+  ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  std::ifstream in(lockFile, std::ios::binary);
+  const std::string counters((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(counters.find_first_not_of('\0'), std::string::npos) << "the new lock file's counter was raised";
+  EXPECT_EQ(EngineGetWriteStamp(t, &after), AE_NOT_SUPPORTED);
+  AdsCloseTable(t);
+}
+
+// A lock file that cannot be mapped (here a folder in its place) gives no stamp at all.
+TEST_F(ProcessLockTest, NoWriteStampWithoutALockFileToMap) {
+  const std::string other = folder + "/other";
+  ASSERT_TRUE(std::filesystem::create_directories(other + "/.ads.lock"));
+  ADSHANDLE c = 0, t = 0;
+  ASSERT_EQ(AdsConnect(other.c_str(), &c), AE_SUCCESS);
+  TableDefinition d;
+  d.AddField("NAME", ADS_STRING, 10);
+  ASSERT_EQ(EngineCreateTable(c, "PEOPLE", d), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t), AE_SUCCESS) << LastErrorText();
+  std::uint64_t stamp = 0;
+  EXPECT_EQ(EngineGetWriteStamp(t, &stamp), AE_NOT_SUPPORTED);
+  AdsCloseTable(t);
+  AdsDisconnect(c);
 }
 
 TEST_F(ProcessLockTest, ATableLockWaitsForAnotherProcesssRecordLocks) {

@@ -14,6 +14,7 @@
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/WriteFailureHook.h"
 #include "report/export/ExportRoutines.h"
+#include "report/export/tests/FileSizeLimit.h"
 #include "report/export/tests/RecordingExport.h"
 #include "report/foundation/DrawImage.h"
 #include "report/foundation/ReportErrors.h"
@@ -276,29 +277,6 @@ TEST_F(ExportJobTest, AReportWithoutPagesToExportLeavesNoFileAndSaysSoInEveryDev
   }
 }
 
-// Holds the process's file-size limit at `bytes` for a scope, a write past it failing with
-// EFBIG rather than ending the process.
-class ExportFileSizeLimit {
- public:
-  explicit ExportFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~ExportFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-  ExportFileSizeLimit(const ExportFileSizeLimit&) = delete;
-  ExportFileSizeLimit& operator=(const ExportFileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
-
 // The error names the chosen file (not its passing name) and says the cause as a text file's
 // error would: a file-size limit reached half-way, and a full disk at the first write.
 TEST_F(ExportJobTest, AWriteFailingHalfWayLeavesTheOlderFileAsItWasAndSaysWhichFileAndWhy) {
@@ -323,7 +301,7 @@ TEST_F(ExportJobTest, AWriteFailingHalfWayLeavesTheOlderFileAsItWasAndSaysWhichF
     WriteFixtureFile(name, "the last export");
     String error;
     {
-      ExportFileSizeLimit limit(2000);
+      FileSizeLimit limit(2000);
       error = PrintTo(*device);
     }
     EXPECT_EQ(error, "Cannot write the file \"" + name + "\": File too large");

@@ -18,6 +18,7 @@
 #include "report/export/ExportRoutines.h"
 #include "report/export/tests/OfficeConversion.h"
 #include "report/export/tests/PopplerReadBack.h"
+#include "report/export/tests/FileSizeLimit.h"
 #include "report/export/tests/RecordingExport.h"
 #include "report/foundation/DrawBarCode.h"
 #include "report/foundation/DrawImage.h"
@@ -272,11 +273,29 @@ TEST_F(GraphicExportTest, AFailedWriteEndsTheJobAndLeavesNoPartialOutput) {
   EXPECT_NE(Export(tiff + "/out.tif"), "");
   EXPECT_EQ(FilesIn(tiff), std::vector<String>{});
 
-  // A JPEG page whose file cannot be written: "File Error: " and its name; no part of it and
-  // no main file remain (LeakSanitizer sees the page's bitmap and JPEG image freed).
+  // A JPEG page whose file cannot be written: its name and the cause; no part of it and no
+  // main file remain (LeakSanitizer sees the page's bitmap and JPEG image freed).
   const String jpeg = Folder("jpeg-failed");
-  EXPECT_EQ(Export(jpeg + "/out.jpg"), "File Error: " + jpeg + "/IMG0002.JPG");
+  EXPECT_EQ(Export(jpeg + "/out.jpg"), "Cannot write the file \"" + jpeg + "/IMG0002.JPG\": Disk full");
   EXPECT_EQ(FilesIn(jpeg), std::vector<String>{"IMG0001.JPG"});
+}
+
+// A bitmap page past the file-size limit: its name and the cause, as every export's write says
+// them; the older page of the name stays whole and no cut page or copy is left beside it.
+TEST_F(GraphicExportTest, ABitmapPagePastTheFileSizeLimitIsNamedWithItsCauseAndLeavesTheOlderPage) {
+  const String bmp = Folder("bmp-limit");
+  ASSERT_EQ(Export(bmp + "/out.bmp"), "");
+  ASSERT_EQ(FilesIn(bmp), (std::vector<String>{"IMG0001.BMP", "IMG0002.BMP"}));
+  ASSERT_GT(fs::file_size(bmp + "/IMG0001.BMP"), 2000u);
+  WriteFixtureFile(bmp + "/IMG0001.BMP", "the last export");
+  String error;
+  {
+    FileSizeLimit limit(2000);
+    error = Export(bmp + "/out.bmp");
+  }
+  EXPECT_EQ(error, "Cannot write the file \"" + bmp + "/IMG0001.BMP\": File too large");
+  EXPECT_EQ(ReadFixtureFile(bmp + "/IMG0001.BMP"), "the last export");
+  EXPECT_EQ(FilesIn(bmp), (std::vector<String>{"IMG0001.BMP", "IMG0002.BMP"}));
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// A write past the file-size limit (ulimit -f) in a child process started afresh, as the
+// program starts: the limit's signal is ignored from the start, so a settings save and a table
+// write fail with their messages and the program runs on, the old settings file whole.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ProgramStartup.h"
+#include "platform/engine/Ace.h"
+#include "platform/engine/TableDefinition.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/IniFiles.h"
+#include "platform/runtime/tests/IoTestFolder.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kFolderVariable = "KOVAR_FILE_LIMIT_FOLDER";
+constexpr int kReportFd = 4;
+constexpr rlim_t kLimit = 64 * 1024;
+
+void Report(const std::string& line) {
+  const std::string text = line + "\n";
+  if (write(kReportFd, text.data(), text.size()) < 0) _exit(3);
+}
+
+// The child: the program's first call, then the limit, then writes past it.
+TEST(FileSizeLimitChild, WritesPastTheLimit) {
+  const char* folder = std::getenv(kFolderVariable);
+  if (!folder) GTEST_SKIP() << "run by FileSizeLimit.AWritePastTheLimitFailsWithItsMessageAndTheProgramRunsOn";
+  IgnoreFileSizeSignal();
+  rlimit limit{kLimit, kLimit};
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+
+  try {
+    TIniFile(std::string(folder) + "/KOVAR.Ini").WriteString("SETTING", "NOTE", String(2 * kLimit, 'x'));
+    Report("ini saved");
+  } catch (const Exception& e) {
+    Report("ini: " + e.Message());
+  }
+
+  ADSHANDLE connection = 0, table = 0;
+  TableDefinition d;
+  d.AddField("NOTE", ADS_STRING, 200);
+  if (AdsConnect(folder, &connection) != AE_SUCCESS || EngineCreateTable(connection, "NOTES", d) != AE_SUCCESS ||
+      AdsOpenTable(connection, "NOTES", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &table) != AE_SUCCESS)
+    _exit(5);
+  UNSIGNED32 result = AE_SUCCESS;
+  for (int row = 0; row < 4000 && result == AE_SUCCESS; ++row) {
+    result = AdsAppendRecord(table);
+    const std::string note(200, static_cast<char>('a' + row % 26));
+    if (result == AE_SUCCESS) result = AdsSetString(table, "NOTE", note.c_str(), static_cast<UNSIGNED32>(note.size()));
+    if (result == AE_SUCCESS) result = AdsWriteRecord(table);
+  }
+  if (result == AE_SUCCESS) {
+    Report("table written");
+  } else {
+    UNSIGNED32 code = 0;
+    char text[1024] = {};
+    UNSIGNED16 length = sizeof text;
+    AdsGetLastError(&code, text, &length);
+    Report("table: " + std::string(text, length));
+  }
+  Report("ran on");
+  _exit(0);
+}
+
+using FileSizeLimit = IoTestFolder;
+
+TEST_F(FileSizeLimit, AWritePastTheLimitFailsWithItsMessageAndTheProgramRunsOn) {
+  const std::string ini = Root() + "/KOVAR.Ini";
+  WriteFile(ini, "[SETTING]\r\nGLID=VUD\r\n");
+  int reports[2];
+  ASSERT_EQ(pipe2(reports, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, reports[1], kReportFd);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  // The child starts with the signal's default action, as a shell starts the program, even
+  // where this test program ignores it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  std::vector<std::string> variables{std::string(kFolderVariable) + "=" + Root()};
+  for (char** v = environ; *v; ++v) variables.emplace_back(*v);
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string program = "/proc/self/exe", filter = "--gtest_filter=FileSizeLimitChild.WritesPastTheLimit";
+  char* argv[] = {program.data(), filter.data(), nullptr};
+  pid_t pid = 0;
+  const bool spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data()) == 0;
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  close(reports[1]);
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c = 0; spawned && read(reports[0], &c, 1) == 1;) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  close(reports[0]);
+  ASSERT_TRUE(spawned);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "ini: Unable to write to " + ini + " (File too large.)");
+  EXPECT_EQ(lines[1].rfind("table: ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("(File too large.)"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2], "ran on");
+  EXPECT_EQ(ReadFile(ini), "[SETTING]\r\nGLID=VUD\r\n");
+}
+
+}  // namespace
