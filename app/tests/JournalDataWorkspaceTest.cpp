@@ -101,7 +101,8 @@ struct CompanyReport {
   }
 
   // A query view over the offered company's table with these fields.
-  TdaADSQueryDataView* NewView(const String& aTable, std::initializer_list<const char*> aFields) {
+  TdaADSQueryDataView* NewView(const String& aTable, std::initializer_list<const char*> aFields,
+                               const String& aPipelineName = String()) {
     auto* view = new TdaADSQueryDataView(form.get());
     view->SetParent(module);
     view->SetReport(report);
@@ -121,7 +122,7 @@ struct CompanyReport {
         }
       EXPECT_TRUE(found) << name;
     }
-    sql->SetDataPipelineName(aTable);
+    sql->SetDataPipelineName(aPipelineName.empty() ? aTable : aPipelineName);
     view->CreateDefaults();
     view->NameFromSQL();
     return view;
@@ -441,6 +442,44 @@ TEST_F(JournalDataWorkspace, AViewsPreviewLeavesEveryPipelineAsItFoundIt) {
   EXPECT_NE(std::find(previews[1].begin(), previews[1].end(), "Orla Vintner"), previews[1].end()) << "the master's rows";
   EXPECT_EQ(previews[2], previews[0]) << "the linked view after the master's preview";
   EXPECT_EQ(previews[3], previews[0]) << "the linked view previewed again";
+}
+
+// The crosstab wizard's kind of report: no report pipeline, the crosstab over the GLCOST view in
+// the detail band. A view added afterwards is given the report, as the Data page's File > New
+// gives it, and leaves the report's data alone: the crosstab prints once, as it did, whether the
+// new view stands alone or is linked to the GLCOST view.
+TEST_F(JournalDataWorkspace, AViewAddedToACrossTabReportLeavesTheReportWithoutAPipeline) {
+  const struct Case {
+    const char* view;
+    bool linked;
+  } cases[] = {{"staff on their own", false}, {"staff linked to the GLCOST view", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    Lines before, after;
+    Cells cells, grid;
+    bool bound = true;
+    InARun([&] {
+      CompanyReport r;
+      TppCrossTab* crossTab = BuildLedger(r);
+      before = PrintedTexts(r.report, r.form.get());
+      TdaADSQueryDataView* staff = r.NewView("EMPLOYEE", {"EMP_NO", "EMP_NAME"}, "Staff");
+      if (c.linked) {
+        auto* costs = dynamic_cast<TdaADSQueryDataView*>(r.module->GetDataView(1));
+        ASSERT_NE(costs, nullptr);
+        staff->AddLink(costs, costs->SQL()->SelectFields(2)->Alias(), staff->SQL()->SelectFields(0)->Alias());
+      }
+      staff->SetReport(r.report);
+      bound = r.report->DataPipeline() != nullptr;
+      r.report->Reset();
+      after = PrintedTexts(r.report, r.form.get());
+      cells = CrossTabCells(crossTab);
+      grid = FullGrid(DatabaseSums());
+    });
+    EXPECT_FALSE(bound) << "the report kept no pipeline";
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(after, before) << "the crosstab printed once, as before";
+    EXPECT_EQ(cells, grid);
+  }
 }
 
 // From the journal's Designer: the Data page, File > New, the "Query Wizard" of the New dialog
