@@ -78,9 +78,17 @@ void TDataViewPreview::RestorePlaces() {
   places.swap(places_);
   for (PipelinePlace& place : places) {
     TppDataPipeline* pipeline = place.Pipeline;
-    // A view the preview opened stays open, as a print of the layout leaves it: a closed
-    // pipeline stands nowhere to go back to.
-    if (!place.Active || !pipeline->GetActive()) continue;
+    if (!pipeline->GetActive()) continue;
+    // A view the preview opened stays open, as a print of the layout leaves it, and stands as
+    // the opening left it: at its first record, moved by no report, so its details show every
+    // row again (they follow their master there).
+    if (!place.Active) {
+      if (!pipeline->IsDetail()) {
+        pipeline->CursorFirst();
+        daForgetTraversal(pipeline);
+      }
+      continue;
+    }
     // The record index first: a master's details follow its move against the index it stood on
     // (none at all when no report had moved it, so they show every row).
     pipeline->SetRecordIndex(place.RecordIndex);

@@ -50,7 +50,8 @@ class TDataViewPreview : public TdaCustomPreviewDataDialog {
     TppDataPipelineState State = 0;
   };
   void SavePlaces(TdaCustomDataView* aDataView);
-  // Every pipeline that was open back where it stood, masters before their details.
+  // Every pipeline that was open back where it stood, masters before their details; one the
+  // preview opened at its first record, moved by no report.
   void RestorePlaces();
 
   TppReport* report_ = nullptr;  // owned as a component

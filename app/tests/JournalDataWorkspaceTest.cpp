@@ -101,7 +101,8 @@ struct CompanyReport {
   }
 
   // A query view over the offered company's table with these fields.
-  TdaADSQueryDataView* NewView(const String& aTable, std::initializer_list<const char*> aFields) {
+  TdaADSQueryDataView* NewView(const String& aTable, std::initializer_list<const char*> aFields,
+                               const String& aPipelineName = String()) {
     auto* view = new TdaADSQueryDataView(form.get());
     view->SetParent(module);
     view->SetReport(report);
@@ -121,7 +122,7 @@ struct CompanyReport {
         }
       EXPECT_TRUE(found) << name;
     }
-    sql->SetDataPipelineName(aTable);
+    sql->SetDataPipelineName(aPipelineName.empty() ? aTable : aPipelineName);
     view->CreateDefaults();
     view->NameFromSQL();
     return view;
@@ -441,6 +442,196 @@ TEST_F(JournalDataWorkspace, AViewsPreviewLeavesEveryPipelineAsItFoundIt) {
   EXPECT_NE(std::find(previews[1].begin(), previews[1].end(), "Orla Vintner"), previews[1].end()) << "the master's rows";
   EXPECT_EQ(previews[2], previews[0]) << "the linked view after the master's preview";
   EXPECT_EQ(previews[3], previews[0]) << "the linked view previewed again";
+}
+
+// The saved layout of AViewsPreviewLeavesEveryPipelineAsItFoundIt, read afresh (its views closed)
+// for each order of view previews: the master's or the linked view's first, one after the other,
+// with the views closed or opened by a print of the layout, and the layout printed while the
+// preview is still open or after it closed. Every print's crosstab holds the database's sums.
+TEST_F(JournalDataWorkspace, EveryOrderOfViewPreviewsLeavesThePrintAsTheDatabaseGroupsIt) {
+  TPrivateSettingsStorage settings("kovar-journal-preview-orders");
+  std::filesystem::create_directories(settings.Root());
+  const String file = (settings.Root() / "ledger.rtm").string();
+  InARun([&] {
+    CompanyReport r;
+    BuildLedger(r);
+    r.report->Template()->SetFileName(file);
+    r.report->Template()->SaveToFile();
+  });
+  constexpr int kMaster = 0, kDetail = 1;
+  const struct Order {
+    const char* name;
+    bool printedBefore;        // a print of the layout opens the views before any preview
+    std::vector<int> previews;  // the views previewed, in turn
+    bool printWhileOpen;       // the layout also prints while each preview is open
+  } orders[] = {
+      {"master, views closed", false, {kMaster}, false},
+      {"master, views closed, printed while open", false, {kMaster}, true},
+      {"detail, views closed", false, {kDetail}, false},
+      {"detail, views closed, printed while open", false, {kDetail}, true},
+      {"master, views open", true, {kMaster}, false},
+      {"master, views open, printed while open", true, {kMaster}, true},
+      {"detail, views open", true, {kDetail}, false},
+      {"detail, views open, printed while open", true, {kDetail}, true},
+      {"master then detail, views closed", false, {kMaster, kDetail}, false},
+      {"detail then master, views closed", false, {kDetail, kMaster}, false},
+      {"master then detail, views open, printed while open", true, {kMaster, kDetail}, true},
+      {"master twice, views closed, printed while open", false, {kMaster, kMaster}, true},
+  };
+  Cells grid;
+  std::vector<std::pair<std::string, Cells>> printed;
+  InARun([&] {
+    grid = FullGrid(DatabaseSums());
+    for (const Order& order : orders) {
+      TForm form(nullptr);
+      form.SetName("Form1");
+      auto* report = new TppReport(&form);
+      report->SetName("ppReport1");
+      report->Template()->SetFileName(file);
+      report->Template()->LoadFromFile();
+      TdaDataModule* module = TdaDataModule::FindDataModule(report);
+      TppCrossTab* crossTab = FindCrossTab(&form);
+      ASSERT_TRUE(module && crossTab && module->DataViewCount() == 2) << order.name;
+      auto print = [&](const std::string& aWhen) {
+        report->Reset();
+        PrintedTexts(report, &form);
+        printed.emplace_back(std::string(order.name) + ": " + aWhen, CrossTabCells(crossTab));
+      };
+      if (order.printedBefore) print("before the previews");
+      int step = 0;
+      for (int view : order.previews) {
+        const std::string which = "preview " + std::to_string(++step) + " of the " + (view == kMaster ? "master" : "detail");
+        int shown = 0;
+        TModalResponderScope responder([&](TModalRequest& request) {
+          auto* preview = dynamic_cast<TppPrintPreview*>(request.Subject);
+          if (request.Kind != mkForm || !preview) return;
+          ++shown;
+          ShownTexts(preview->Viewer());
+          if (order.printWhileOpen) print("while " + which + " is open");
+          preview->SetModalResult(mrOk);
+        });
+        module->GetDataView(view)->Preview();
+        EXPECT_EQ(shown, 1) << order.name << ", " << which;
+        print("after " + which);
+      }
+    }
+  });
+  EXPECT_EQ(grid.size(), 12u) << "four accounts by three cost centres";
+  for (const auto& [when, cells] : printed) EXPECT_EQ(cells, grid) << when;
+}
+
+// The ledger layout in the journal's designer, its views opened by a print. While the EMPLOYEE
+// view's preview is open (its walk of the master not over), the designer's Preview page prints
+// the layout: its crosstab holds the database's sums, and the page shown again after the view's
+// preview closed still does.
+TEST_F(JournalDataWorkspace, TheDesignersPreviewWhileAViewsPreviewIsOpenShowsTheWholeCrossTab) {
+  TPrivateSettingsStorage settings("kovar-journal-designer-preview");
+  std::filesystem::create_directories(settings.Root());
+  const String file = (settings.Root() / "ledger.rtm").string();
+  InARun([&] {
+    CompanyReport r;
+    BuildLedger(r);
+    r.report->Template()->SetFileName(file);
+    r.report->Template()->SaveToFile();
+  });
+  Cells grid;
+  std::vector<std::pair<std::string, Cells>> shown;
+  std::vector<std::pair<std::string, Lines>> pages;
+  int viewPreviews = 0;
+  Lines messages;
+  journaltest::ShowDialog(company, "GEP", nullptr, [&](TQRJNDia& d) {
+    grid = FullGrid(DatabaseSums());
+    d.ppReportJournal->Template()->SetFileName(file);
+    d.ppReportJournal->Template()->LoadFromFile();
+    PrintedTexts(d.ppReportJournal, &d);  // opens the views
+    TppDesignerWindow* designer = nullptr;
+    auto showPreviewPage = [&](const std::string& aWhen) {
+      designer->ActivatePage(designer->tshDesign);
+      TestKit::ProcessMessages();
+      designer->ActivatePage(designer->tshPreview);
+      TestKit::ProcessMessages();
+      pages.emplace_back(aWhen, ShownTexts(designer->Viewer()));
+      TppCrossTab* crossTab = FindCrossTab(&d);
+      shown.emplace_back(aWhen, crossTab ? CrossTabCells(crossTab) : Cells());
+    };
+    TModalResponderScope inner([&](TModalRequest& r) {
+      if (r.Kind == mkMessage && r.Text.rfind("Save changes to ", 0) == 0) {
+        r.Result = mrNo;
+        return;
+      }
+      if (r.Kind == mkMessage) messages.push_back(r.Text);
+      if (r.Kind != mkForm) return;
+      if (auto* preview = dynamic_cast<TppPrintPreview*>(r.Subject)) {
+        ++viewPreviews;
+        ShownTexts(preview->Viewer());
+        showPreviewPage("while the view's preview is open");
+        preview->SetModalResult(mrOk);
+        return;
+      }
+      designer = dynamic_cast<TppDesignerWindow*>(r.Subject);
+      if (!designer) return;
+      TdaDataManager* page = DataPageOf(designer);
+      ASSERT_NE(page, nullptr);
+      designer->ActivatePage(page->TabSheet());
+      TestKit::ProcessMessages();
+      TdaDataModule* module = TdaDataModule::FindDataModule(d.ppReportJournal);
+      ASSERT_TRUE(module && module->DataViewCount() == 2);
+      ASSERT_NE(page->GetWindowForDataView(module->GetDataView(0)), nullptr);
+      module->GetDataView(0)->Preview();  // as the view window's Preview tool does
+      TestKit::ProcessMessages();
+      showPreviewPage("after the view's preview closed");
+      designer->ActivatePage(designer->tshDesign);
+      designer->Perform(WM_CLOSE);
+    });
+    TestKit::Click(d.Button1);
+  });
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_EQ(viewPreviews, 1);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(grid.size(), 12u);
+  for (const auto& [when, cells] : shown) EXPECT_EQ(cells, grid) << when;
+  for (const auto& [when, texts] : pages)
+    for (const auto& cell : grid)
+      for (const String& caption : {cell.first.first, cell.first.second})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end()) << caption << " shown " << when;
+}
+
+// The crosstab wizard's kind of report: no report pipeline, the crosstab over the GLCOST view in
+// the detail band. A view added afterwards is given the report, as the Data page's File > New
+// gives it, and leaves the report's data alone: the crosstab prints once, as it did, whether the
+// new view stands alone or is linked to the GLCOST view.
+TEST_F(JournalDataWorkspace, AViewAddedToACrossTabReportLeavesTheReportWithoutAPipeline) {
+  const struct Case {
+    const char* view;
+    bool linked;
+  } cases[] = {{"staff on their own", false}, {"staff linked to the GLCOST view", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    Lines before, after;
+    Cells cells, grid;
+    bool bound = true;
+    InARun([&] {
+      CompanyReport r;
+      TppCrossTab* crossTab = BuildLedger(r);
+      before = PrintedTexts(r.report, r.form.get());
+      TdaADSQueryDataView* staff = r.NewView("EMPLOYEE", {"EMP_NO", "EMP_NAME"}, "Staff");
+      if (c.linked) {
+        auto* costs = dynamic_cast<TdaADSQueryDataView*>(r.module->GetDataView(1));
+        ASSERT_NE(costs, nullptr);
+        staff->AddLink(costs, costs->SQL()->SelectFields(2)->Alias(), staff->SQL()->SelectFields(0)->Alias());
+      }
+      staff->SetReport(r.report);
+      bound = r.report->DataPipeline() != nullptr;
+      r.report->Reset();
+      after = PrintedTexts(r.report, r.form.get());
+      cells = CrossTabCells(crossTab);
+      grid = FullGrid(DatabaseSums());
+    });
+    EXPECT_FALSE(bound) << "the report kept no pipeline";
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(after, before) << "the crosstab printed once, as before";
+    EXPECT_EQ(cells, grid);
+  }
 }
 
 // From the journal's Designer: the Data page, File > New, the "Query Wizard" of the New dialog

@@ -99,7 +99,8 @@ void TppCrossTabEngine::Calculate() {
   crossTab_->DoBeforeCalc();
   OpenPipeline();
   Reset();
-  if (done_) {
+  // Records that were all left out still make a grid: its grand total says how many.
+  if (done_ && leftOut_ == 0) {
     if (bookmarkSaved_) RestorePipeline();
     return;
   }
@@ -119,6 +120,12 @@ void TppCrossTabEngine::Calculate() {
     }
     LayoutColumns();
     LayoutRows();
+    // With every record left out no group was opened: the grid's one data column and row
+    // stand for none, so their captions stay empty rather than show a blank group.
+    if (!columnAxis_)
+      for (Integer row = 0; row < C(); ++row) matrix_->SetValue(matrix_->CaptionColumnCount, row, Variant(String()));
+    if (!rowAxis_)
+      for (Integer column = 0; column < R(); ++column) matrix_->SetValue(column, C(), Variant(String()));
     PlaceCells();
     ResetIndex();
     LayoutCaptions();
@@ -600,7 +607,8 @@ void TppCrossTabEngine::LayoutRows() {
   TppMatrix& m = *matrix_;
   const Integer v = V(), c = C();
   rowIds_.assign(static_cast<std::size_t>(m.RowCount()), kNone);
-  for (Integer i = 0; i < v; ++i) rowIds_[static_cast<std::size_t>(c + i)] = RowId(rowAxis_.get(), i);
+  // Without a record taken there is no axis yet: the rows are the axis's own (id 0).
+  for (Integer i = 0; i < v; ++i) rowIds_[static_cast<std::size_t>(c + i)] = rowAxis_ ? RowId(rowAxis_.get(), i) : i;
   for (Integer row = c + v, i = 0; row < m.RowCount(); ++row, ++i) {
     while (!HasRowGrandTotal(i)) ++i;
     rowIds_[static_cast<std::size_t>(row)] = -1 - i;

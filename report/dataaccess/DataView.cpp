@@ -120,6 +120,25 @@ void TdaCustomDataView::EventNotify(TObject* aSender, Integer aEventID, TraParam
 
 void TdaCustomDataView::BeforeReportPrint() {
   if (!Active()) SetActive(true);
+  // A print starts from a master no report has moved, wherever another report (a view's
+  // preview) left it: a detail the print does not walk by its master, as a crosstab's, then
+  // takes every row, and one the print walks by its master follows the master's first move.
+  std::vector<TdaCustomDataView*> details;
+  if (TdaDataModule* module = DataModule()) module->GetDetailDataViews(this, details);
+  if (details.empty()) return;
+  for (int i = 0; i < GetDataPipelineCount(); ++i)
+    if (TppDataPipeline* pipeline = GetDataPipeline(i); pipeline && pipeline->GetActive()) daForgetTraversal(pipeline);
+}
+
+void daForgetTraversal(TppDataPipeline* aPipeline) {
+  if (!aPipeline || aPipeline->IsDetail()) return;
+  aPipeline->SetRecordIndex(-1);
+  aPipeline->SetTraversalCount(0);
+  aPipeline->RemoveStateFlags(ppdaAllStates);
+  if (!aPipeline->GetActive()) return;
+  const bool atStart = aPipeline->GetBOF(), atEnd = aPipeline->GetEOF();
+  aPipeline->AddStateFlags(atStart && atEnd ? ppdaNoRecords : atStart ? ppdaFirstRecord : atEnd ? ppdaLastRecord : 0);
+  aPipeline->DoOnRecordPositionChange();
 }
 
 String TdaCustomDataView::ClassDescription(TClass aClass) { return aClass ? aClass->ClassName() : String(); }

@@ -67,6 +67,7 @@ class TdaCustomDataView : public TdaDataView {
   // Subscribes to the report's events: it activates the view before the report prints.
   void SetReport(TppCustomReport* value) override;
   void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override;
+  // Opens the view; a master of other views goes back to no record (daForgetTraversal).
   virtual void BeforeReportPrint();
 
   // ---- class information (the view kinds offered to users) ----
@@ -144,6 +145,11 @@ class TdaCustomDataView : public TdaDataView {
   Integer width_ = 0;
   Integer languageIndex_ = 0;
 };
+
+// Puts a pipeline that is no detail back where no report has moved it: no record index, so the
+// details linked to it take every row (and follow it there at once), nothing traversed, the
+// state its data gives. The cursor stays where it is.
+void daForgetTraversal(TppDataPipeline* aPipeline);
 
 // Saves and restores one data view: a load reads a copy of the view beside it and the view
 // takes over the copy's pipelines; a failed load gives back the pipelines it had.

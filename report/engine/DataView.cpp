@@ -2,8 +2,26 @@
 
 #include "platform/components/Reader.h"
 #include "platform/gui/Bitmap.h"
+#include <vector>
+
+#include "report/engine/Band.h"
+#include "report/engine/Component.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
+
+namespace {
+
+// Whether a component of the report reads a pipeline: a report without a pipeline of its own
+// then prints its bands once around that data, as the crosstab wizard builds it.
+bool ComponentsReadData(TppCustomReport* aReport) {
+  std::vector<TppCommunicator*> pipelines;
+  for (int i = 0; i < aReport->BandCount() && pipelines.empty(); ++i)
+    if (TppBand* band = aReport->GetBand(i))
+      for (int j = 0; j < band->GetObjectCount() && pipelines.empty(); ++j) band->GetObject(j)->GetDataPipelines(pipelines);
+  return !pipelines.empty();
+}
+
+}  // namespace
 
 TdaDataView::TdaDataView(TComponent* AOwner) : TppRelative(AOwner) {}
 
@@ -27,6 +45,8 @@ void TdaDataView::SetReport(TppCustomReport* value) {
   const bool reading = ComponentState().Contains(csLoading) || ComponentState().Contains(csReading);
   if (reading || !report_ || report_->ComponentState().Contains(csLoading)) return;
   if ((report_->Flags() & ppcfTemplateLoading) || report_->DataPipeline()) return;
+  // The report keeps the data it was given; the user may still choose the view's in Report > Data.
+  if (ComponentsReadData(report_)) return;
   AssignReportPipeline();
 }
 

@@ -8,7 +8,8 @@
 // come with the data-access designer. A pipeline takes a data view, and only a data view, as its
 // parent, known by its class. The engine relies on a view's pipelines, its description (its only
 // pipeline's user name, else its kind's) and tab position, and its report link: a report without a
-// pipeline is given the view's first one.
+// pipeline whose components read no data yet is given the view's first one; one whose layout
+// already reads a pipeline of its own (a crosstab report) keeps the data it was given.
 #pragma once
 
 #include <memory>
@@ -63,7 +64,8 @@ class TdaDataView : public TppRelative {
   virtual TClass SessionClass() const { return nullptr; }
 
   TppCustomReport* Report() const { return report_; }
-  // Outside loading, a report without a pipeline is given the view's first one.
+  // Outside loading, a report without a pipeline, none of whose components reads a pipeline,
+  // is given the view's first one.
   virtual void SetReport(TppCustomReport* value);
   TdaDataView* MasterDataView() const { return master_; }
   virtual void SetMasterDataView(TdaDataView* value);

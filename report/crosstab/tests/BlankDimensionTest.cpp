@@ -1,17 +1,24 @@
 // A crosstab over a real table whose cost centre is blank on some rows: the table keeps an empty
 // text as an empty field, which the dataset reads as null. A blank centre is a group of its own,
 // so the crosstab's groups and grand total are those of the database's GROUP BY, with Skip Nulls
-// on as it is by default.
+// on as it is by default. A number left empty is null: a crosstab across LINE, empty in every
+// row, leaves every record out and prints how many.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/crosstab/CrossTab.h"
+#include "report/crosstab/CrossTabStartup.h"
 #include "report/crosstab/Dimension.h"
 #include "report/crosstab/Matrix.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/Report.h"
+#include "report/engine/tests/PageDump.h"
 #include "report/engine/tests/PipelineTables.h"
 
 namespace {
@@ -34,13 +41,12 @@ class CrossTabOverBlankCentres : public PipelineTables {
     PipelineTables::SetUp();
     Create("GLCOST", GlCostFields());
     ADSHANDLE raw = RawOpen("GLCOST");
-    int line = 0;
     for (const Posted& row : Rows()) {
       ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
       Text(raw, "GLCODE", row.account);
       Text(raw, "COST_CENTRE", row.centre);
       Raw(raw, "AMOUNT", LeDouble(row.amount));
-      Raw(raw, "LINE", Le32(++line));
+      // LINE left empty, as the journal's own rows leave it.
       ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
     }
     AdsCloseTable(raw);
@@ -108,4 +114,48 @@ TEST_F(CrossTabOverBlankCentres, ABlankCentreIsAGroupAndTheGrandTotalHoldsEveryR
   EXPECT_EQ(cells, grid);
   ASSERT_FALSE(grandTotal.IsNull() || grandTotal.IsEmpty());
   EXPECT_EQ(grandTotal.AsCurrency(), Currency(7688.00));
+}
+
+// Accounts down, LINE across with Skip Nulls on: LINE is empty in every row, so every record is
+// left out. The crosstab still prints, and its grand totals say how many records it left out.
+TEST_F(CrossTabOverBlankCentres, ACrossTabThatLeavesEveryRecordOutSaysHowMany) {
+  EnsureGuiApplication();
+  InitializeCrossTabLibrary();
+  std::vector<std::string> texts;
+  {
+    auto table = Query("SELECT * FROM GLCOST", "Ledger");
+    TComponent form(nullptr);
+    TDataSource source(nullptr);
+    TppDBPipeline* pipeline = NewPipelineOver(&form, source, table.get(), "plLedger");
+    auto* report = new TppReport(&form);
+    auto* detail = new TppDetailBand(&form);
+    detail->SetReport(report);
+    detail->SetPrintHeight(phDynamic);
+    auto* crossTab = new TppCrossTab(&form);
+    crossTab->SetBand(detail);
+    crossTab->SetDataPipeline(pipeline);
+    DefineOn<TppRowDef>(crossTab, "GLCODE");
+    EXPECT_TRUE(DefineOn<TppColumnDef>(crossTab, "LINE")->SkipNulls());
+    DefineOn<TppValueDef>(crossTab, "AMOUNT");
+    TppDumpTextMeasurer measurer;
+    ppRegisterPageDumpFields(TppDrawText::StaticClass(),
+                             [](TppDrawCommand* c) { return ppDumpTextFields(static_cast<TppDrawText*>(c)); });
+    TppPageDumpDevice* device = ppNewPageDumpDevice(&form, report->Publisher());
+    report->PrintToDevices();
+    const std::string dump = device->FinalDump();
+    device->SetPublisher(nullptr);
+    static const std::string marker = "text=\"";
+    for (std::size_t at = dump.find(marker); at != std::string::npos; at = dump.find(marker, at)) {
+      at += marker.size();
+      const std::size_t end = dump.find('"', at);
+      texts.push_back(dump.substr(at, end - at));
+      at = end;
+    }
+    crossTab->SetDataPipeline(nullptr);
+  }
+  FinalizeCrossTabLibrary();
+  // The value's caption, both dimensions' names and both grand totals; no group, no figure.
+  const std::vector<std::string> expected{"Sum of AMOUNT", "GLCODE", "Grand Total (7 records left out)", "LINE",
+                                          "Grand Total (7 records left out)"};
+  EXPECT_EQ(texts, expected);
 }

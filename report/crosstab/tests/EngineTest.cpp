@@ -303,7 +303,7 @@ TEST(CrossTabEngine, EachCalcTypeAccumulatesIntoTheCellsType) {
   }
 }
 
-TEST(CrossTabEngine, SkippedRecordsReachNoCellAndNoRecordMeansNoMatrix) {
+TEST(CrossTabEngine, SkippedRecordsReachNoCellAndOnlyRecordsLeftOutForANullMakeAnEmptyGrid) {
   CrossTabFixture f;
   UseSales(f.rows, {Sale("East", "NY", 4), Sale(Null(), "NY", 2), Sale("West", "Boston", 1)});
   f.Add<TppColumnDef>("REGION");  // skips the record without a region
@@ -323,11 +323,19 @@ TEST(CrossTabEngine, SkippedRecordsReachNoCellAndNoRecordMeansNoMatrix) {
   skipBoston = true;
   EXPECT_EQ(Dump(f.Calculate())[2], "Total | 4 | 4");
 
-  // Every record skipped, or none at all: no matrix.
+  // Every record the traversal event skips, or none at all: no matrix. Every record left out
+  // for its null: a grid without a group, whose grand total says so.
+  skipBoston = false;
   f.rows->Close();
-  f.rows->SetData({"REGION", "CITY", "Q"}, {Sale(Null(), "NY", 2)});
+  f.rows->SetData({"REGION", "CITY", "Q"}, {Sale("West", "Boston", 1)});
+  skipBoston = true;
   f.crossTab->Engine()->Calculate();
   EXPECT_EQ(f.crossTab->Matrix(), nullptr);
+  f.rows->Close();
+  f.rows->SetData({"REGION", "CITY", "Q"}, {Sale(Null(), "NY", 2)});
+  EXPECT_EQ(Dump(f.Calculate()),
+            (std::vector<std::string>{"Sum of Q | REGION | .", "Sum of Q |  | <Grand Total>", "Total | . | ."}));
+  EXPECT_EQ(f.crossTab->Engine()->LeftOutCount(), 1);
   f.rows->Close();
   f.rows->SetData({"REGION", "CITY", "Q"}, {});
   f.crossTab->Engine()->Calculate();
@@ -696,6 +704,9 @@ TEST(CrossTabCellText, AGrandTotalSaysHowManyRecordsItLeftOut) {
   } cases[] = {
       {true, {Sale("East", "NY", 4), Sale(Null(), "NY", 2), Sale("West", "Boston", 1)}, "Grand Total (1 record left out)"},
       {true, {Sale(Null(), "NY", 4), Sale(Null(), "NY", 2), Sale("West", "Boston", 1)}, "Grand Total (2 records left out)"},
+      // Every record left out: the grid has nothing but its grand total, which still says so.
+      {true, {Sale(Null(), "NY", 4)}, "Grand Total (1 record left out)"},
+      {true, {Sale(Null(), "NY", 4), Sale(Null(), "Boston", 2), Sale(Null(), "NY", 1)}, "Grand Total (3 records left out)"},
       {true, {Sale("East", "NY", 4), Sale("West", "Boston", 1)}, "Grand Total"},
       {false, {Sale("East", "NY", 4), Sale(Null(), "NY", 2), Sale("West", "Boston", 1)}, "Grand Total"},
   };
@@ -705,7 +716,9 @@ TEST(CrossTabCellText, AGrandTotalSaysHowManyRecordsItLeftOut) {
     UseSales(f.rows, c.sales);
     f.Add<TppColumnDef>("REGION")->SetSkipNulls(c.skipNulls);
     f.AddValue("Q", dcSum);
-    TppMatrix& m = f.Calculate();
+    f.crossTab->Engine()->Calculate();
+    ASSERT_NE(f.crossTab->Matrix(), nullptr);
+    const TppMatrix& m = *f.crossTab->Matrix();
     TTextOnlyRenderer renderer(f.crossTab);
     std::vector<std::string> grandTotals;
     for (Integer row = 0; row < m.RowCount(); ++row)

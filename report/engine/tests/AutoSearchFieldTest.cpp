@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/Exceptions.h"
 #include "report/engine/AutoSearchField.h"
+#include "report/engine/BandClasses.h"
+#include "report/engine/ChildReport.h"
+#include "report/engine/DBText.h"
 #include "report/engine/Report.h"
+#include "report/engine/SubReport.h"
+#include "report/engine/Text.h"
 #include "report/engine/tests/ChildPipelinesView.h"
 #include "report/engine/tests/EngineTestKit.h"
 #include "report/engine/tests/RowsPipeline.h"
@@ -230,6 +236,49 @@ TEST(DataView, AReportWithoutAPipelineTakesTheViewsFirstAndOneWithAPipelineKeeps
   EXPECT_EQ(other->DataPipeline(), own);
   delete other;  // the view forgets its report
   EXPECT_EQ(view->Report(), nullptr);
+}
+
+// A view added to a report whose layout was built around data of its own (the crosstab wizard
+// leaves its crosstab reading a pipeline in the detail band and the report without one) leaves
+// the report as it is: bound to the view, the band would print once per row of the view.
+TEST(DataView, AReportWhoseComponentsReadDataKeepsTheDataItWasGiven) {
+  EnsureGuiApplication();
+  RegisterReportClasses();
+  const struct Case {
+    const char* layout;
+    bool takesTheView;
+  } cases[] = {
+      {"nothing", true},
+      {"a label", true},
+      {"a field over another pipeline", false},
+      {"a subreport over another pipeline", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    TComponent form(nullptr);
+    auto* report = new TppReport(&form);
+    auto* detail = new TppDetailBand(&form);
+    detail->SetReport(report);
+    auto* other = new TppRowsPipeline(&form);
+    other->SetUserName("Other");
+    const std::string layout = c.layout;
+    if (layout == "a label") {
+      (new TppLabel(&form))->SetBand(detail);
+    } else if (layout == "a field over another pipeline") {
+      auto* field = new TppDBText(&form);
+      field->SetBand(detail);
+      field->SetDataPipeline(other);
+    } else if (layout == "a subreport over another pipeline") {
+      auto* subReport = new TppSubReport(&form);
+      subReport->SetBand(detail);
+      subReport->CreateReport(report);
+      subReport->SetDataPipeline(other);
+    }
+    auto* view = new TChildPipelinesView(&form);
+    TppRowsPipeline* first = AddPipeline(view, "First");
+    view->SetReport(report);
+    EXPECT_EQ(report->DataPipeline(), c.takesTheView ? first : nullptr);
+  }
 }
 
 TEST(DataView, AnOlderLayoutNamingTheViewsReportLoads) {
