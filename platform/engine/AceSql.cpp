@@ -276,25 +276,26 @@ void EndTransaction(ADSHANDLE connection, bool commit) {
   std::vector<std::shared_ptr<TableFile>> written;
   for (auto& [key, file] : c.files)
     if (file->InTransaction()) written.push_back(file);
-  std::string failure;
+  // The failure goes on as it was raised: it names the file and the cause.
+  std::optional<EngineError> failure;
   if (commit && written.size() > 1) {
     try {
       CommitTogether(written);
     } catch (const EngineError& e) {
-      failure = e.Text();
+      failure = e;
     }
   } else {
     for (const auto& file : written) {
       try {
         file->EndTransaction(commit);
       } catch (const EngineError& e) {
-        failure = e.Text();
+        failure = e;
         commit = false;
       }
     }
   }
   std::erase_if(c.files, [](const auto& entry) { return entry.second.use_count() == 1; });
-  if (!failure.empty()) RaiseEngineError(AE_TRANSACTION, failure);
+  if (failure) throw *failure;
 }
 
 }  // namespace
