@@ -247,6 +247,7 @@ void CommitTogether(const std::vector<std::shared_ptr<TableFile>>& files) {
     commitintent::Step(++step);
   }
   if (!failure) {
+    for (const std::string& path : paths) commitintent::SyncTableFile(path);
     bool removed = true;
     for (const std::string& folder : folders) removed = commitintent::RemoveIntent(folder, id) && removed;
     if (removed) {

@@ -144,6 +144,16 @@ bool IntentExists(const std::string& folder, std::uint64_t id) {
   return ::stat(IntentPath(folder, id).c_str(), &st) == 0;
 }
 
+void SyncTableFile(const std::string& path) {
+  const std::string companion = TableFile::CompanionPathOf(path);
+  for (const std::string& file : {path, path + "-wal", companion, companion + "-wal"}) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 bool AnyIntent(const std::string& folder) {
   struct stat st {};
   if (::stat(IntentFolder(folder).c_str(), &st) != 0) return false;
@@ -167,7 +177,8 @@ void UndoInterrupted(const std::string& folder, const Keys& keys, const std::str
       } catch (const EngineError& e) {
         if (file == path && !failure) failure = e;
       }
-      if (!undone) left.push_back(file);
+      if (undone) SyncTableFile(file);
+      else left.push_back(file);
     }
     if (left.empty()) {
       RemoveIntent(folder, id);

@@ -42,6 +42,10 @@ bool IntentExists(const std::string& folder, std::uint64_t id);
 // Whether the folder has an intent record at all: one look at the disk when it has none.
 bool AnyIntent(const std::string& folder);
 
+// Flushes a table file and its journal (and those of its encrypted rows) to the disk, so that a
+// power cut cannot take back a part the record is about to call done.
+void SyncTableFile(const std::string& path);
+
 // Undoes the committed parts of the folder's interrupted commits that can be undone now (an
 // encrypted table's only with its key) and forgets records with nothing left to undo. Waits
 // for a committer at work. Throws the error that kept the part of `path` from being undone;
