@@ -180,6 +180,48 @@ TEST_F(CommitTogether, AProcessKilledAtAnyStepOfTheCommitLeavesAllOrNone) {
   }
 }
 
+// A program that had a table open before another one died in the commit puts the dead commit's
+// part back before its own next transaction writes over it, so that part can still be undone.
+TEST_F(CommitTogether, AHandleOpenBeforeTheKillUndoesThePartBeforeItWrites) {
+  const std::string at = Copy("open");
+  ADSHANDLE c = 0;
+  ASSERT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
+  const ADSHANDLE plain = OpenIn(c, "PLAIN");
+  ASSERT_NE(plain, 0u);
+  constexpr int kAfterEveryFile = kLastStep - 1;
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    stepToStop = kAfterEveryFile;
+    stepReport = report[1];
+    commitintent::SetStepHook(StopAtStep);
+    Transaction(at);
+    _exit(2);
+  }
+  close(report[1]);
+  char reached = 0;
+  const bool stopped = read(report[0], &reached, 1) == 1;
+  close(report[0]);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(stopped);
+
+  ASSERT_EQ(AdsBeginTransaction(c), AE_SUCCESS);
+  ASSERT_EQ(AdsAppendRecord(plain), AE_SUCCESS) << LastErrorText();
+  SetText(plain, "CODE", "LATE");
+  ASSERT_EQ(AdsWriteRecord(plain), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsCommitTransaction(c), AE_SUCCESS) << LastErrorText();
+  AdsDisconnect(c);
+  const std::string rows = Rows(at);
+  EXPECT_EQ(rows.find("N0"), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("ONEW"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("LATE"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("P2"), std::string::npos) << rows;
+}
+
 // A disk that fills at a step fails the commit with the cause and the file; the folder reads as
 // before (or as after, when nothing was left to write), once there is room again.
 TEST_F(CommitTogether, ADiskThatFillsAtAnyStepOfTheCommitLeavesAllOrNone) {
