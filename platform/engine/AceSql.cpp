@@ -259,7 +259,7 @@ void CommitTogether(const std::vector<std::shared_ptr<TableFile>>& files) {
   RollBackAll({files.begin() + static_cast<std::ptrdiff_t>(std::min(committed + 1, files.size())), files.end()});
   for (const std::string& folder : folders) {
     try {
-      commitintent::UndoInterrupted(folder, keys, {}, true);
+      commitintent::UndoInterrupted(folder, keys, {}, commitintent::Committer::kIsThis);
     } catch (const EngineError&) {
       // Left for the next open of each file: the record stays until its part is undone.
     }

@@ -103,16 +103,17 @@ std::string Lines(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-FolderLock::FolderLock(const std::string& folder, bool create) {
+FolderLock::FolderLock(const std::string& folder, bool create, bool wait) {
   const std::string path = IntentFolder(folder);
   if (create && ::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) RaiseFileError(path, errno);
   fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) RaiseFileError(path, errno);
-  while (::flock(fd_, LOCK_EX) != 0) {
+  while (::flock(fd_, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     const int error = errno;
     ::close(fd_);
     fd_ = -1;
+    if (!wait && error == EWOULDBLOCK) return;
     RaiseFileError(path, error);
   }
 }
@@ -160,10 +161,13 @@ bool AnyIntent(const std::string& folder) {
   return !Intents(folder).empty();
 }
 
-void UndoInterrupted(const std::string& folder, const Keys& keys, const std::string& path, bool lockHeld) {
+void UndoInterrupted(const std::string& folder, const Keys& keys, const std::string& path, Committer committer) {
   if (!AnyIntent(folder)) return;
   std::optional<FolderLock> lock;
-  if (!lockHeld) lock.emplace(folder, false);
+  if (committer != Committer::kIsThis) {
+    lock.emplace(folder, false, committer == Committer::kWait);
+    if (!lock->Held()) return;
+  }
   std::optional<EngineError> failure;
   for (std::uint64_t id : Intents(folder)) {
     const std::string record = IntentPath(folder, id);

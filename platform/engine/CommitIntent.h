@@ -20,9 +20,11 @@ namespace commitintent {
 // under the lock is one whose committer is gone. A lock on an open file: it goes with its process.
 class FolderLock {
  public:
-  // Throws AE_STORAGE when the lock cannot be taken (nor, with create, its folder made).
-  FolderLock(const std::string& folder, bool create);
+  // Throws AE_STORAGE when the lock cannot be taken (nor, with create, its folder made). Without
+  // wait, a lock held elsewhere is not taken (Held() is false).
+  FolderLock(const std::string& folder, bool create, bool wait = true);
   ~FolderLock();
+  bool Held() const { return fd_ >= 0; }
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
@@ -47,10 +49,15 @@ bool AnyIntent(const std::string& folder);
 void SyncTableFile(const std::string& path);
 
 // Undoes the committed parts of the folder's interrupted commits that can be undone now (an
-// encrypted table's only with its key) and forgets records with nothing left to undo. Waits
-// for a committer at work. Throws the error that kept the part of `path` from being undone;
-// other files' failures wait for their own next open.
-void UndoInterrupted(const std::string& folder, const Keys& keys, const std::string& path, bool lockHeld = false);
+// encrypted table's only with its key) and forgets records with nothing left to undo. Throws the
+// error that kept the part of `path` from being undone; other files' failures wait for their
+// own next open.
+enum class Committer {
+  kWait,    // a committer at work is waited for: its parts may be undone once it is gone
+  kLeave,   // a committer at work is left to finish or undo its own commit (opens, so readers never wait)
+  kIsThis,  // the caller holds the folder's lock
+};
+void UndoInterrupted(const std::string& folder, const Keys& keys, const std::string& path, Committer committer);
 
 // For tests: called at each step of a commit over several files: 0 before anything is written, 1
 // once the record is written, then after each file's commit, then once the record is removed.

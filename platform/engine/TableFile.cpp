@@ -290,7 +290,7 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
   file->readOnly_ = readOnly || file->storageReadOnly_;
   // Before anything of the file is read: its part of a commit over several files that never
   // finished is undone (an encrypted file's when its key comes).
-  if (!file->storageReadOnly_) commitintent::UndoInterrupted(FolderOf(path), {}, path);
+  if (!file->storageReadOnly_) commitintent::UndoInterrupted(FolderOf(path), {}, path, commitintent::Committer::kLeave);
   file->OpenHandle(&head);
   file->share_ = ShareFor(path);
   file->changeCounter_ = ChangeCounter(*file);
@@ -524,7 +524,7 @@ void TableFile::BeforeWrite() {
       if (mark != 0 && attempt < 3 && commitintent::IntentExists(FolderOf(path_), mark)) {
         began_ = false;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        UndoInterruptedCommits(keyText_);
+        UndoInterruptedCommits(keyText_, commitintent::Committer::kWait);
         continue;
       }
       StartUndoLog();
@@ -538,9 +538,9 @@ void TableFile::BeforeWrite() {
   }
 }
 
-void TableFile::UndoInterruptedCommits(const std::string& key) {
+void TableFile::UndoInterruptedCommits(const std::string& key, commitintent::Committer committer) {
   if (storageReadOnly_) return;
-  commitintent::UndoInterrupted(FolderOf(path_), {{path_, key}}, path_);
+  commitintent::UndoInterrupted(FolderOf(path_), {{path_, key}}, path_, committer);
 }
 
 void TableFile::EndTransaction(bool commit, std::uint64_t commitId) {

@@ -2,6 +2,7 @@
 // prepared statements. Shared by the cursors of one connection on that file.
 #pragma once
 
+#include "platform/engine/CommitIntent.h"
 #include "platform/engine/LockFile.h"
 #include "platform/engine/TableSchema.h"
 
@@ -165,7 +166,7 @@ class TableFile {
   void ClearUndoLog();
   // Undoes what interrupted commits of this file's folder left, before the file is read or
   // written; the key opens this file's rows when they are encrypted.
-  void UndoInterruptedCommits(const std::string& key);
+  void UndoInterruptedCommits(const std::string& key, commitintent::Committer committer);
   sqlite3_int64 SequenceValue();
   void WriteSequence(sqlite3_int64 current, sqlite3_int64 value);
 

@@ -11,6 +11,7 @@
 #include "platform/engine/TableFile.h"
 
 #include "platform/engine/CipherKeys.h"
+#include "platform/engine/CommitIntent.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/OneShotStatement.h"
 
@@ -149,7 +150,7 @@ void TableFile::Unlock(const std::string& password) {
   if (unlocked_) return;
   // Before the rows are read: their part of a commit over several files that never finished is
   // undone, which needs the key.
-  UndoInterruptedCommits(key);
+  UndoInterruptedCommits(key, commitintent::Committer::kLeave);
   AttachSealed(key);
 }
 

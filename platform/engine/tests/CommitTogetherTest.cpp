@@ -180,6 +180,39 @@ TEST_F(CommitTogether, AProcessKilledAtAnyStepOfTheCommitLeavesAllOrNone) {
   }
 }
 
+// Other clerks open and read the tables while a transaction waits to commit and while its commit
+// is under way, without waiting for it; once it is killed, they find the tables as before.
+TEST_F(CommitTogether, OthersReadWhileACommitIsUnderWay) {
+  for (int step : {0, 2}) {
+    const std::string at = Copy("read" + std::to_string(step));
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(report[0]);
+      stepToStop = step;
+      stepReport = report[1];
+      commitintent::SetStepHook(StopAtStep);
+      Transaction(at);
+      _exit(2);
+    }
+    close(report[1]);
+    char reached = 0;
+    const bool stopped = read(report[0], &reached, 1) == 1;
+    close(report[0]);
+    // A reader that waited for the stopped committer would never come back.
+    alarm(60);
+    const std::string seen = Rows(at);
+    alarm(0);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(stopped);
+    EXPECT_NE(seen.find("OTHER: 1=O1"), std::string::npos) << seen;
+    EXPECT_EQ(Rows(at), before) << "killed at step " << step;
+  }
+}
+
 // A program that had a table open before another one died in the commit puts the dead commit's
 // part back before its own next transaction writes over it, so that part can still be undone.
 TEST_F(CommitTogether, AHandleOpenBeforeTheKillUndoesThePartBeforeItWrites) {
