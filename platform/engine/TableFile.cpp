@@ -510,7 +510,14 @@ void TableFile::Fail(int rc) const {
 }
 
 void TableFile::BeforeWrite() {
-  if (began_ || transactionActive_ == nullptr || !*transactionActive_) return;
+  if (began_) return;
+  if (transactionActive_ == nullptr || !*transactionActive_) {
+    // A write of its own commits at once: a dead commit's part of the file goes back first, so
+    // undoing it later cannot take this write with it.
+    if (!readOnly_ && Unlocked() && path_ != ":memory:" && commitintent::AnyIntent(FolderOf(path_)))
+      UndoInterruptedCommits(keyText_, commitintent::Committer::kLeave);
+    return;
+  }
   // The undo log may still hold the part of a commit over several files that never finished
   // (this handle was open before its committer died): that part is undone before anything is
   // written over it, a committer at work is waited for, and only then is the log emptied. Its
@@ -530,7 +537,7 @@ void TableFile::BeforeWrite() {
       StartUndoLog();
     } catch (...) {
       began_ = false;
-      loggingUndo_ = false;
+      undo_.logging = false;
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
@@ -558,7 +565,7 @@ void TableFile::EndTransaction(bool commit, std::uint64_t commitId) {
       // The sequence then stays further on: the numbers between are only left unused.
     }
   }
-  loggingUndo_ = false;
+  undo_.logging = false;
   if (commit && restoreFailure.empty()) {
     try {
       if (commitId != 0) MarkUndoLog(commitId);

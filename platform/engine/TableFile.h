@@ -161,6 +161,7 @@ class TableFile {
   void ClearStatements();
   // Inside the transaction just begun: empties the undo log and starts writing it.
   void StartUndoLog();
+  static void UndoLogOn(sqlite3_context* context, int count, sqlite3_value** values);
   std::uint64_t UndoLogMark();
   void MarkUndoLog(std::uint64_t commitId);
   void ClearUndoLog();
@@ -195,7 +196,13 @@ class TableFile {
   sqlite3_int64 reservedInTransactionEnd_ = 0;  // the sequence as the open transaction's block left it
   const bool* transactionActive_ = nullptr;
   bool began_ = false;
-  bool loggingUndo_ = false;  // read by the undo log's triggers
+  // Read by the undo log's triggers: whether they log, and the last record number in use when the
+  // transaction began. Rows past it are the transaction's own appends, which the log does not
+  // copy: undoing removes them all.
+  struct UndoState {
+    bool logging = false;
+    sqlite3_int64 appendedAfter = 0;
+  } undo_;
   std::string undoSql_;  // makes the undo log and its triggers where missing, and empties it
   // The open transaction's appends, whether it found the table empty, and the indexes it dropped.
   std::uint64_t appendsInTransaction_ = 0;
@@ -246,6 +253,12 @@ class ReadTransaction {
  private:
   TableFile& file_;
   bool began_ = false;
-  bool loggingUndo_ = false;  // read by the undo log's triggers
+  // Read by the undo log's triggers: whether they log, and the last record number in use when the
+  // transaction began. Rows past it are the transaction's own appends, which the log does not
+  // copy: undoing removes them all.
+  struct UndoState {
+    bool logging = false;
+    sqlite3_int64 appendedAfter = 0;
+  } undo_;
   std::string undoSql_;  // makes the undo log and its triggers where missing, and empties it
 };

@@ -1,10 +1,12 @@
 // The undo log of a transaction's part in a table file. While the owning connection's transaction
-// is open, triggers of this handle note in `ads_undo` (beside the rows, so encrypted with them)
-// how to undo each change of a row: the old row of an update or delete, the number of an append.
-// A transaction that wrote one file clears the log before it commits. One that wrote several
-// commits each file with its log, marked with the commit's id, and the log stays until the next
-// transaction of the file begins: while the commit's intent record stands (CommitIntent.h), the
-// log puts the file back as it was before the transaction.
+// is open, triggers of this handle copy into `ads_undo` (beside the rows, so encrypted with them)
+// the old row of every update or delete of a row that was there before the transaction; the
+// transaction's own appends are the rows numbered past the last number in use when it began
+// (numbers are never given twice), which the log notes once. A transaction that wrote one file
+// clears the log before it commits. One that wrote several commits each file with its log,
+// marked with the commit's id, and the log stays until the next transaction of the file begins:
+// while the commit's intent record stands (CommitIntent.h), the log puts the file back as it was
+// before the transaction.
 #include "platform/engine/TableFile.h"
 
 #include "platform/engine/CommitIntent.h"
@@ -12,6 +14,7 @@
 #include "platform/engine/OneShotStatement.h"
 #include "platform/engine/SqlFunctions.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -20,7 +23,7 @@ constexpr const char* kUndoTable = "ads_undo";
 // The log's own columns; the rest are the columns of the rows, under their own names.
 constexpr const char* kOwnColumns = "ads_seq INTEGER PRIMARY KEY, ads_op INTEGER NOT NULL, ads_new INTEGER";
 constexpr int kEncryptedFlagBit = 1;  // of ads_table.flags
-enum UndoOp { kMark = 0, kAppended = 1, kDeleted = 2, kUpdated = 3 };
+enum UndoOp { kMark = 0, kDeleted = 2, kUpdated = 3, kAppendedAfter = 4 };
 
 std::string Quoted(const std::string& name) {
   std::string q = "\"";
@@ -58,21 +61,41 @@ std::uint64_t MarkOf(sqlite3* db, const std::string& schema) {
   return s.StepResult() == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(s, 0)) : 0;
 }
 
-void UndoLogOn(sqlite3_context* context, int, sqlite3_value**) {
-  sqlite3_result_int(context, *static_cast<const bool*>(sqlite3_user_data(context)) ? 1 : 0);
+}  // namespace
+
+// Whether a change of the row numbered as given is to be logged.
+void TableFile::UndoLogOn(sqlite3_context* context, int, sqlite3_value** values) {
+  const UndoState& state = *static_cast<const UndoState*>(sqlite3_user_data(context));
+  sqlite3_result_int(context, state.logging && sqlite3_value_int64(values[0]) <= state.appendedAfter ? 1 : 0);
 }
 
-// Puts the rows back from the log, last change first, and empties the log. Inside a transaction.
+namespace {
+
+// Puts the rows back from the log and empties it: the transaction's appends go first, then the
+// rows it changed or deleted come back, last change first. Inside a transaction.
 void ApplyUndoLog(sqlite3* db, const std::string& schema, const std::string& path) {
   const std::string data = schema + ".data", log = schema + "." + kUndoTable;
   const std::vector<std::string> columns = Columns(db, schema, "data");
+  sqlite3_int64 appendedAfter = 0;
+  {
+    OneShotStatement s(db, "SELECT recno FROM " + log + " WHERE ads_op = 4");
+    if (!s.Step(AE_STORAGE, path)) RaiseDamagedFile(path, false, "Its undo log lacks its start.");
+    appendedAfter = sqlite3_column_int64(s, 0);
+  }
+  {
+    OneShotStatement s(db, "DELETE FROM " + data + " WHERE recno > ?");
+    sqlite3_bind_int64(s, 1, appendedAfter);
+    s.Run(AE_STORAGE, path);
+  }
   struct Entry {
     sqlite3_int64 seq, recno, newRecno;
     int op;
   };
   std::vector<Entry> entries;
   {
-    OneShotStatement s(db, "SELECT ads_seq, ads_op, recno, ads_new FROM " + log + " WHERE ads_op > 0 ORDER BY ads_seq DESC");
+    OneShotStatement s(db, "SELECT ads_seq, ads_op, recno, ads_new FROM " + log +
+                               " WHERE ads_op IN (2, 3) AND recno <= ? ORDER BY ads_seq DESC");
+    sqlite3_bind_int64(s, 1, appendedAfter);
     while (s.Step(AE_STORAGE, path))
       entries.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 2), sqlite3_column_int64(s, 3), sqlite3_column_int(s, 1)});
   }
@@ -80,16 +103,14 @@ void ApplyUndoLog(sqlite3* db, const std::string& schema, const std::string& pat
   OneShotStatement restore(db, "INSERT INTO " + data + "(" + Joined(columns) + ") SELECT " + Joined(columns) + " FROM " +
                                    log + " WHERE ads_seq = ?");
   for (const Entry& e : entries) {
-    if (e.op == kAppended || e.op == kUpdated) {
-      sqlite3_bind_int64(remove, 1, e.op == kAppended ? e.recno : e.newRecno);
+    if (e.op == kUpdated) {
+      sqlite3_bind_int64(remove, 1, e.newRecno);
       remove.Run(AE_STORAGE, path);
       sqlite3_reset(remove);
     }
-    if (e.op == kDeleted || e.op == kUpdated) {
-      sqlite3_bind_int64(restore, 1, e.seq);
-      restore.Run(AE_STORAGE, path);
-      sqlite3_reset(restore);
-    }
+    sqlite3_bind_int64(restore, 1, e.seq);
+    restore.Run(AE_STORAGE, path);
+    sqlite3_reset(restore);
   }
   remove.Finish();
   restore.Finish();
@@ -107,16 +128,14 @@ void TableFile::StartUndoLog() {
     expected.insert(expected.end(), columns.begin(), columns.end());
     const std::vector<std::string> found = Columns(db_, dataSchema_, kUndoTable);
     if (!found.empty() && found != expected) Exec("DROP TABLE " + log);
-    if (sqlite3_create_function_v2(db_, "ads_undo_on", 0, SQLITE_UTF8, &loggingUndo_, UndoLogOn, nullptr, nullptr, nullptr) !=
+    if (sqlite3_create_function_v2(db_, "ads_undo_on", 1, SQLITE_UTF8, &undo_, UndoLogOn, nullptr, nullptr, nullptr) !=
         SQLITE_OK)
       Fail(sqlite3_errcode(db_));
     // Temporary triggers may watch the table of another schema; the log they write into is found
     // by its name alone, in the schema that holds the rows (the structure file of an encrypted
     // table has none).
-    const std::string on = " ON " + dataSchema_ + ".data WHEN ads_undo_on() BEGIN INSERT INTO " + kUndoTable;
+    const std::string on = " ON " + dataSchema_ + ".data WHEN ads_undo_on(old.recno) BEGIN INSERT INTO " + kUndoTable;
     undoSql_ = "CREATE TABLE IF NOT EXISTS " + log + "(" + kOwnColumns + ", " + Joined(columns) + ");"
-               "CREATE TEMP TRIGGER IF NOT EXISTS ads_undo_append AFTER INSERT" + on +
-               "(ads_op, recno) VALUES (1, new.recno); END;"
                "CREATE TEMP TRIGGER IF NOT EXISTS ads_undo_delete AFTER DELETE" + on + "(ads_op, " + Joined(columns) +
                ") VALUES (2, " + Joined(columns, "old.") + "); END;"
                "CREATE TEMP TRIGGER IF NOT EXISTS ads_undo_update AFTER UPDATE" + on + "(ads_op, ads_new, " +
@@ -125,7 +144,14 @@ void TableFile::StartUndoLog() {
   }
   // Made again in each transaction: a rollback takes back what the transaction made.
   Exec(undoSql_);
-  loggingUndo_ = true;
+  // Numbers this handle reserved before the transaction and has not used yet go to its appends.
+  undo_.appendedAfter = SequenceValue();
+  if (reservedNext_ < reservedEnd_) undo_.appendedAfter = std::min<sqlite3_int64>(undo_.appendedAfter, reservedNext_ - 1);
+  sqlite3_stmt* s = PrepareByRecordNumber("INSERT INTO " + log + "(ads_op, recno) VALUES (4, ?)");
+  StatementScope scope(s);
+  sqlite3_bind_int64(s, 1, undo_.appendedAfter);
+  if (const int rc = sqlite3_step(s); rc != SQLITE_DONE) Fail(rc);
+  undo_.logging = true;
 }
 
 std::uint64_t TableFile::UndoLogMark() { return MarkOf(db_, dataSchema_); }

@@ -214,7 +214,8 @@ TEST_F(CommitTogether, OthersReadWhileACommitIsUnderWay) {
 }
 
 // A program that had a table open before another one died in the commit puts the dead commit's
-// part back before its own next transaction writes over it, so that part can still be undone.
+// part back before it writes over it, alone or in its own next transaction, so that the part
+// can still be undone and the undoing takes none of its writes.
 TEST_F(CommitTogether, AHandleOpenBeforeTheKillUndoesThePartBeforeItWrites) {
   const std::string at = Copy("open");
   ADSHANDLE c = 0;
@@ -242,6 +243,9 @@ TEST_F(CommitTogether, AHandleOpenBeforeTheKillUndoesThePartBeforeItWrites) {
   waitpid(child, nullptr, 0);
   ASSERT_TRUE(stopped);
 
+  ASSERT_EQ(AdsAppendRecord(plain), AE_SUCCESS) << LastErrorText();
+  SetText(plain, "CODE", "ALONE");
+  ASSERT_EQ(AdsWriteRecord(plain), AE_SUCCESS) << LastErrorText();
   ASSERT_EQ(AdsBeginTransaction(c), AE_SUCCESS);
   ASSERT_EQ(AdsAppendRecord(plain), AE_SUCCESS) << LastErrorText();
   SetText(plain, "CODE", "LATE");
@@ -252,6 +256,7 @@ TEST_F(CommitTogether, AHandleOpenBeforeTheKillUndoesThePartBeforeItWrites) {
   EXPECT_EQ(rows.find("N0"), std::string::npos) << rows;
   EXPECT_EQ(rows.find("ONEW"), std::string::npos) << rows;
   EXPECT_NE(rows.find("LATE"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("ALONE"), std::string::npos) << rows;
   EXPECT_NE(rows.find("P2"), std::string::npos) << rows;
 }
 
