@@ -372,8 +372,11 @@ void TAdsConnection::Commit() {
   CheckConnected();
   DoBeforeCommit();
   CloseCachedStatements();
-  CheckConnectionCall(detail::SqlCommitTransaction(handle_));
+  // A commit that fails has rolled the transaction back: none is active afterwards either way,
+  // so the caller's clean-up does not roll back a transaction that is gone.
+  const UNSIGNED32 result = detail::SqlCommitTransaction(handle_);
   transactionActive_ = false;
+  CheckConnectionCall(result);
   DoAfterCommit();
 }
 

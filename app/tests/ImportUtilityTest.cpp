@@ -20,6 +20,7 @@
 #include "app/FormSH.h"
 #include "app/PayrollPasswords.h"
 #include "app/PayrollSettings.h"
+#include "app/tests/CommitSteps.h"
 #include "app/tests/KilledChild.h"
 #include "app/tests/PayHistoryLines.h"
 #include "app/tests/SampleFolders.h"
@@ -733,32 +734,42 @@ TEST_F(ImportUtilityTest, ImportsInAChildUntilItIsKilled) {
   ADD_FAILURE() << "the import ended before the second newcomer's calendar";
 }
 
-// A program killed while it imports employees leaves every table as it was: no employee, no
-// calendar and no companion row of the import; the next import goes through.
-TEST_F(ImportUtilityTest, AKilledImportLeavesTheTablesAsTheyWere) {
-  const std::string folder = folders->WithTables(
-      "killed", {{"EXCELTEMPLATE", kEmployeeTemplate}, {"PGRP_HDR", kWeeklySetup2003}, {"PGRP_TRX", kPeriods2003}});
+// The tables an import of employees writes, as a new open reads them.
+std::vector<Rows> EmployeeTables(const std::string& folder) {
+  return {ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "EMP_NAME"}, true),
+          ReadRows(folder, "EMP_CLD", "EMP_NO;DATE", {"EMP_NO", "DATE", "WORKCODE"}),
+          ReadRows(folder, "EMP_OTH", "EMP_NO;YEAR", {"EMP_NO", "YEAR"}),
+          ReadRows(folder, "EMP_BNK", "EMP_CODE;BANK_ID;BANK_AC_NO", {"EMP_CODE", "BANK_ID"}, true),
+          ReadRows(folder, "EMPLOYMT", "EMP_NO", {"EMP_NO"}),
+          ReadRows(folder, "EMPMISC", "EMP_NO", {"EMP_NO"}, true)};
+}
+
+// A company with the weekly set-up of 2003 and newcomers.xlsx of three newcomers beside it.
+std::string NewcomersCompany(SampleFolders& folders, const std::string& name) {
+  const std::string folder = folders.WithTables(
+      name, {{"EXCELTEMPLATE", kEmployeeTemplate}, {"PGRP_HDR", kWeeklySetup2003}, {"PGRP_TRX", kPeriods2003}});
   WriteWorkbook(folder, "newcomers", R"([
       ["EMP_NO", "NAME", "IC", "LEVY", "BANK", "BRANCH", "REMARK", "GROUP"],
       ["0012", "New Office", "", "", "NBK", "001", "", "OFFICE"],
       ["0013", "New Yard", "", "", "NBK", "002", "", "OFFICE"],
       ["0014", "New Desk", "", "", "NBK", "003", "", "OFFICE"]])",
                 false);
-  const auto tables = [&] {
-    return std::vector<Rows>{ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "EMP_NAME"}, true),
-                             ReadRows(folder, "EMP_CLD", "EMP_NO;DATE", {"EMP_NO", "DATE", "WORKCODE"}),
-                             ReadRows(folder, "EMP_OTH", "EMP_NO;YEAR", {"EMP_NO", "YEAR"}),
-                             ReadRows(folder, "EMP_BNK", "EMP_CODE;BANK_ID;BANK_AC_NO", {"EMP_CODE", "BANK_ID"}, true),
-                             ReadRows(folder, "EMPLOYMT", "EMP_NO", {"EMP_NO"}),
-                             ReadRows(folder, "EMPMISC", "EMP_NO", {"EMP_NO"}, true)};
-  };
-  const std::vector<Rows> before = tables();
+  return folder;
+}
+
+const std::vector<String> kNewcomersImported{"Total Record Count : 3", "- IMPORT COMPLETE -"};
+
+// A program killed while it imports employees leaves every table as it was: no employee, no
+// calendar and no companion row of the import; the next import goes through.
+TEST_F(ImportUtilityTest, AKilledImportLeavesTheTablesAsTheyWere) {
+  const std::string folder = NewcomersCompany(*folders, "killed");
+  const std::vector<Rows> before = EmployeeTables(folder);
 
   ASSERT_TRUE(killedchild::RunUntilPartWayThenKill("ImportUtilityTest.ImportsInAChildUntilItIsKilled", folder));
-  EXPECT_EQ(tables(), before);
+  EXPECT_EQ(EmployeeTables(folder), before);
 
   const Outcome outcome = Import(folder, {"EMPLOYEE", folder + "/newcomers.xlsx", "", 2});
-  EXPECT_EQ(outcome.messages, (std::vector<String>{"Total Record Count : 3", "- IMPORT COMPLETE -"}));
+  EXPECT_EQ(outcome.messages, kNewcomersImported);
   EXPECT_EQ(ReadRows(folder, "EMP_CLD", "EMP_NO;DATE", {"EMP_NO"}).size(), before[1].size() + 3 * 31);
 }
 
@@ -789,6 +800,81 @@ TEST_F(ImportUtilityTest, AnImportIntoATableAnotherUserHoldsIsRefusedWhole) {
   const Outcome after = Import(folder, {"EMPLOYEE", others, "", 0});
   EXPECT_EQ(after.messages, (std::vector<String>{"Total Record Count : 2", "- IMPORT COMPLETE -"}));
   EXPECT_EQ(employees().size(), before.size() + 2);
+}
+
+// The child of the test below: the newcomers' workbook, killed at the commit step its parent
+// names.
+TEST_F(ImportUtilityTest, ImportsInAChildUntilItsCommitIsKilled) {
+  const char* folder = killedchild::ChildFolder();
+  if (!folder || !commitsteps::StopAtTheNamedStep())
+    GTEST_SKIP() << "run by AKilledCommitLeavesTheImportWholeOrAbsent only";
+  Import(folder, {"EMPLOYEE", std::string(folder) + "/newcomers.xlsx", "", 2});
+}
+
+// An import killed at any step of its commit leaves every table as before it, or every one as
+// after it: never calendars, bank or employment rows of employees that do not exist.
+TEST_F(ImportUtilityTest, AKilledCommitLeavesTheImportWholeOrAbsent) {
+  const std::string folder = NewcomersCompany(*folders, "killedcommit");
+  const std::vector<Rows> before = EmployeeTables(folder);
+  const std::string done = NewcomersCompany(*folders, "committed");
+  ASSERT_EQ(Import(done, {"EMPLOYEE", done + "/newcomers.xlsx", "", 2}).messages, kNewcomersImported);
+  const std::vector<Rows> after = EmployeeTables(done);
+
+  std::vector<std::string> found;
+  const int steps = commitsteps::KillAtEachStep("ImportUtilityTest.ImportsInAChildUntilItsCommitIsKilled", folder, [&](int) {
+    const std::vector<Rows> tables = EmployeeTables(folder);
+    found.push_back(tables == before ? "before" : tables == after ? "after" : "between");
+  });
+  // Killed before the record is removed the import did not happen; killed after, it did.
+  std::vector<std::string> expected(static_cast<std::size_t>(std::max(steps, 1) - 1), "before");
+  expected.push_back("after");
+  EXPECT_GE(steps, 5) << "a record, several files, the record removed";
+  EXPECT_EQ(found, expected);
+}
+
+// A disk that fills at any step of the import's commit leaves the tables as before the import (as
+// after it when nothing was left to write), and the message names the cause and the file.
+TEST_F(ImportUtilityTest, ADiskThatFillsDuringTheCommitLeavesTheImportWholeOrAbsent) {
+  const std::string original = NewcomersCompany(*folders, "fullcommit");
+  const std::vector<Rows> before = EmployeeTables(original);
+  const std::string done = NewcomersCompany(*folders, "fullcommitted");
+  ASSERT_EQ(Import(done, {"EMPLOYEE", done + "/newcomers.xlsx", "", 2}).messages, kNewcomersImported);
+  const std::vector<Rows> after = EmployeeTables(done);
+
+  commitsteps::SmallDisk disk(original + "-disk", "64m");
+  if (!disk.Mounted()) GTEST_SKIP() << "a small disk cannot be mounted here";
+  int failed = 0;
+  for (int step = 0;; ++step) {
+    const std::string folder = original + "-disk/company";
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(original, folder, std::filesystem::copy_options::recursive);
+    Outcome outcome;
+    bool reached = false;
+    {
+      commitsteps::DiskFilledAtStep full(original + "-disk", step);
+      outcome = Import(folder, {"EMPLOYEE", folder + "/newcomers.xlsx", "", 2});
+      reached = full.Reached();
+    }
+    const std::vector<Rows> tables = EmployeeTables(folder);
+    if (!reached) {
+      EXPECT_EQ(tables, after);
+      EXPECT_GE(failed, 2) << "the record and the first file need room";
+      EXPECT_GE(step, 5) << "a record, several files, the record removed";
+      break;
+    }
+    if (outcome.messages == kNewcomersImported) {
+      EXPECT_EQ(tables, after) << "the disk filled at step " << step;
+      continue;
+    }
+    EXPECT_EQ(tables, before) << "the disk filled at step " << step;
+    ASSERT_EQ(outcome.messages.size(), 1u) << "the disk filled at step " << step;
+    const std::string message = outcome.messages[0];
+    EXPECT_TRUE(message.find("full") != std::string::npos || message.find("No space left") != std::string::npos)
+        << message;
+    EXPECT_NE(message.find(folder), std::string::npos) << message;
+    EXPECT_EQ(message.find("No transaction is active"), std::string::npos) << message;
+    ++failed;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/FormSH.h"
 #include "app/PayrollPasswords.h"
 #include "app/PayrollSettings.h"
+#include "app/tests/CommitSteps.h"
 #include "app/tests/KilledChild.h"
 #include "app/tests/PayHistoryLines.h"
 #include "app/tests/SampleFolders.h"
@@ -513,6 +514,87 @@ TEST_F(ReadFileTest, HoldsItsTablesInAChildUntilItIsKilled) {
   });
   PressOnFolder(folder, form->Button2);
   ADD_FAILURE() << "the load ended before its first pay header";
+}
+
+// The child of the test below: the test file into 2005 with "Clear Transaction?", killed at the
+// commit step its parent names.
+TEST_F(ReadFileTest, LoadsInAChildUntilItsCommitIsKilled) {
+  const char* folder = killedchild::ChildFolder();
+  if (!folder || !commitsteps::StopAtTheNamedStep()) GTEST_SKIP() << "run by AKilledCommitLeavesTheLoadWholeOrAbsent only";
+  Process(folder, {{"2005", std::string(folder) + "/killed.txt", true}});
+}
+
+// A load killed at any step of its commit leaves every table as before the load, or every one as
+// after it: never pay headers without their items, or items of employees the company lacks.
+TEST_F(ReadFileTest, AKilledCommitLeavesTheLoadWholeOrAbsent) {
+  const std::string folder = Company("killedcommit");
+  ASSERT_EQ(Process(folder, {{"2005", folder + "/YTD2005.TXT"}}), std::vector<String>{"Records : 11"});
+  WriteFile(folder, "killed.txt", kTestFile);
+  const Tables before = AllRows(folder, "");
+  const std::string done = Company("committed");
+  ASSERT_EQ(Process(done, {{"2005", done + "/YTD2005.TXT"}}), std::vector<String>{"Records : 11"});
+  ASSERT_EQ(Process(done, {{"2005", WriteFile(done, "killed.txt", kTestFile), true}}), std::vector<String>{"Records : 11"});
+  const Tables after = AllRows(done, "");
+  ASSERT_NE(before, after);
+
+  std::vector<std::string> found;
+  const int steps = commitsteps::KillAtEachStep("ReadFileTest.LoadsInAChildUntilItsCommitIsKilled", folder, [&](int) {
+    const Tables tables = AllRows(folder, "");
+    found.push_back(tables == before ? "before" : tables == after ? "after" : "between");
+  });
+  // Killed before the record is removed the load did not happen; killed after, it did.
+  std::vector<std::string> expected(static_cast<std::size_t>(std::max(steps, 1) - 1), "before");
+  expected.push_back("after");
+  EXPECT_GE(steps, 5) << "a record, four files, the record removed";
+  EXPECT_EQ(found, expected);
+}
+
+// A disk that fills at any step of the load's commit leaves the tables as before the load (as
+// after it when nothing was left to write), and the message names the cause and the file.
+TEST_F(ReadFileTest, ADiskThatFillsDuringTheCommitLeavesTheLoadWholeOrAbsent) {
+  const std::string original = Company("fullcommit");
+  ASSERT_EQ(Process(original, {{"2005", original + "/YTD2005.TXT"}}), std::vector<String>{"Records : 11"});
+  WriteFile(original, "full.txt", kTestFile);
+  const Tables before = AllRows(original, "");
+  const std::string done = Company("fullcommitted");
+  ASSERT_EQ(Process(done, {{"2005", done + "/YTD2005.TXT"}}), std::vector<String>{"Records : 11"});
+  ASSERT_EQ(Process(done, {{"2005", WriteFile(done, "full.txt", kTestFile), true}}), std::vector<String>{"Records : 11"});
+  const Tables after = AllRows(done, "");
+
+  commitsteps::SmallDisk disk(original + "-disk", "64m");
+  if (!disk.Mounted()) GTEST_SKIP() << "a small disk cannot be mounted here";
+  int failed = 0;
+  for (int step = 0;; ++step) {
+    const std::string folder = original + "-disk/company";
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(original, folder, std::filesystem::copy_options::recursive);
+    std::vector<String> messages;
+    bool reached = false;
+    {
+      commitsteps::DiskFilledAtStep full(original + "-disk", step);
+      messages = Process(folder, {{"2005", folder + "/full.txt", true}});
+      reached = full.Reached();
+    }
+    const Tables tables = AllRows(folder, "");
+    if (!reached) {
+      EXPECT_EQ(tables, after);
+      EXPECT_GE(failed, 2) << "the record and the first file need room";
+      EXPECT_GE(step, 5) << "a record, four files, the record removed";
+      break;
+    }
+    if (messages == std::vector<String>{"Records : 11"}) {
+      EXPECT_EQ(tables, after) << "the disk filled at step " << step;
+      continue;
+    }
+    EXPECT_EQ(tables, before) << "the disk filled at step " << step;
+    ASSERT_EQ(messages.size(), 1u) << "the disk filled at step " << step;
+    const std::string message = messages[0];
+    EXPECT_TRUE(message.find("full") != std::string::npos || message.find("No space left") != std::string::npos)
+        << message;
+    EXPECT_NE(message.find(folder), std::string::npos) << message;
+    EXPECT_EQ(message.find("No transaction is active"), std::string::npos) << message;
+    ++failed;
+  }
 }
 
 }  // namespace

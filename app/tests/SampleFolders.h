@@ -13,14 +13,18 @@
 #include <utility>
 #include <vector>
 
+#include "app/tests/KilledChild.h"
 #include "controls/composite/CompositeStartup.h"
 #include "tools/samplegen/SampleCompany.h"
 
 class SampleFolders {
  public:
   SampleFolders() {
-    char pattern[] = "/tmp/payroll-startup-XXXXXX";
-    root_ = mkdtemp(pattern);
+    // A child that is killed cleans nothing up: its folders go inside the one its parent gave
+    // it, which the parent's clean-up removes.
+    const char* parentFolder = killedchild::ChildFolder();
+    std::string pattern = parentFolder ? std::string(parentFolder) + "/.child-XXXXXX" : "/tmp/payroll-startup-XXXXXX";
+    root_ = mkdtemp(pattern.data());
   }
   ~SampleFolders() { std::filesystem::remove_all(root_); }
   SampleFolders(const SampleFolders&) = delete;

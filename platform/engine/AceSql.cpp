@@ -1,4 +1,5 @@
 // Call interface: SQL statements, their settings and parameters, transactions and table lists.
+#include "platform/engine/CommitIntent.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineText.h"
 #include "platform/runtime/CodePages.h"
@@ -8,6 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fnmatch.h>
+#include <memory>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -184,23 +188,115 @@ UNSIGNED32 AdsBeginTransaction(ADSHANDLE connection) {
 
 namespace {
 
-// Finishes every file the transaction wrote. Each file's commit is atomic; a crash between two
-// files' commits leaves the earlier ones committed.
+// Rolls back every file still in the transaction.
+void RollBackAll(const std::vector<std::shared_ptr<TableFile>>& files) {
+  for (const auto& file : files) {
+    try {
+      file->EndTransaction(false);
+    } catch (const EngineError&) {
+      // A rollback that fails leaves the file as it was committed last: as before.
+    }
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// Commits files that the transaction wrote together, all or none (see CommitIntent.h): an intent
+// record in each of their folders, then each file with its marked undo log, then the record
+// removed. A file that cannot commit has the parts committed before it undone at once, or, where
+// that fails too, at the next open of each; either way the transaction did not happen.
+void CommitTogether(const std::vector<std::shared_ptr<TableFile>>& files) {
+  std::vector<std::string> paths;
+  commitintent::Keys keys;
+  std::set<std::string> folders;
+  for (const auto& file : files) {
+    paths.push_back(file->Path());
+    if (!file->RowsKey().empty()) keys[file->Path()] = file->RowsKey();
+    folders.insert(FolderOf(file->Path()));
+  }
+  // Folders are locked in one order, so two committers never wait for each other.
+  std::vector<std::unique_ptr<commitintent::FolderLock>> locks;
+  std::vector<std::string> recorded;
+  const std::uint64_t id = commitintent::NewCommitId();
+  commitintent::Step(0);
+  try {
+    for (const std::string& folder : folders) locks.push_back(std::make_unique<commitintent::FolderLock>(folder, true));
+    for (const std::string& folder : folders) {
+      commitintent::WriteIntent(folder, id, paths);
+      recorded.push_back(folder);
+    }
+  } catch (const EngineError&) {
+    for (const std::string& folder : recorded) commitintent::RemoveIntent(folder, id);
+    RollBackAll(files);
+    throw;
+  }
+  int step = 1;
+  commitintent::Step(step);
+  std::optional<EngineError> failure;
+  std::size_t committed = 0;
+  for (; committed < files.size(); ++committed) {
+    try {
+      files[committed]->EndTransaction(true, id);
+    } catch (const EngineError& e) {
+      failure = e;
+      break;
+    }
+    commitintent::Step(++step);
+  }
+  if (!failure) {
+    for (const std::string& path : paths) commitintent::SyncTableFile(path);
+    bool removed = true;
+    for (const std::string& folder : folders) removed = commitintent::RemoveIntent(folder, id) && removed;
+    if (removed) {
+      commitintent::Step(++step);
+      return;
+    }
+    failure = EngineError(AE_TRANSACTION, "The commit's record in \"" + *folders.begin() + "/.ads-commit\" could not be removed.");
+  }
+  RollBackAll({files.begin() + static_cast<std::ptrdiff_t>(std::min(committed + 1, files.size())), files.end()});
+  for (const std::string& folder : folders) {
+    try {
+      commitintent::UndoInterrupted(folder, keys, {}, commitintent::Committer::kIsThis);
+    } catch (const EngineError&) {
+      // Left for the next open of each file: the record stays until its part is undone.
+    }
+  }
+  throw *failure;
+}
+
+// Finishes every file the transaction wrote. A commit of one file is that file's own atomic
+// commit; several commit together, all or none.
 void EndTransaction(ADSHANDLE connection, bool commit) {
   ConnectionObject& c = Engine::Instance().ConnectionOf(connection);
   if (!c.inTransaction) RaiseEngineError(AE_TRANSACTION, "No transaction is active.");
-  std::string failure;
-  for (auto& [key, file] : c.files) {
+  // The transaction is over whatever happens below: a failed commit leaves it rolled back.
+  c.inTransaction = false;
+  std::vector<std::shared_ptr<TableFile>> written;
+  for (auto& [key, file] : c.files)
+    if (file->InTransaction()) written.push_back(file);
+  // The failure goes on as it was raised: it names the file and the cause.
+  std::optional<EngineError> failure;
+  if (commit && written.size() > 1) {
     try {
-      file->EndTransaction(commit);
+      CommitTogether(written);
     } catch (const EngineError& e) {
-      failure = e.Text();
-      commit = false;
+      failure = e;
+    }
+  } else {
+    for (const auto& file : written) {
+      try {
+        file->EndTransaction(commit);
+      } catch (const EngineError& e) {
+        failure = e;
+        commit = false;
+      }
     }
   }
-  c.inTransaction = false;
   std::erase_if(c.files, [](const auto& entry) { return entry.second.use_count() == 1; });
-  if (!failure.empty()) RaiseEngineError(AE_TRANSACTION, failure);
+  if (failure) throw *failure;
 }
 
 }  // namespace

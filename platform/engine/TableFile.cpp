@@ -2,6 +2,7 @@
 // is written to them, journal settings, record-number reservation and error mapping.
 #include "platform/engine/TableFile.h"
 
+#include "platform/engine/CommitIntent.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/KeyBuilder.h"
 #include "platform/engine/OneShotStatement.h"
@@ -31,6 +32,11 @@ std::mutex shareMutex;
 std::map<std::string, std::weak_ptr<TableShare>>& Shares() {
   static std::map<std::string, std::weak_ptr<TableShare>> shares;
   return shares;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
 }
 
 std::shared_ptr<TableShare> ShareFor(const std::string& path) {
@@ -293,6 +299,9 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
   file->path_ = path;
   file->storageReadOnly_ = !detail::MayWrite(path);
   file->readOnly_ = readOnly || file->storageReadOnly_;
+  // Before anything of the file is read: its part of a commit over several files that never
+  // finished is undone (an encrypted file's when its key comes).
+  if (!file->storageReadOnly_) commitintent::UndoInterrupted(FolderOf(path), {}, path, commitintent::Committer::kLeave);
   file->OpenHandle(&head);
   file->share_ = ShareFor(path);
   file->changeCounter_ = ChangeCounter(*file);
@@ -318,6 +327,7 @@ void TableFile::OpenHandle(const Head* head) {
   const bool kept = cookie >= 0 && TakeKeptMetadata(*head, cookie);
   if (!kept) ReadMetadata();
   dataSchema_ = "main";
+  undoSql_.clear();
   unlocked_ = false;
   keyText_.clear();
   if (!readOnly_) {
@@ -511,12 +521,47 @@ void TableFile::Fail(int rc) const {
 }
 
 void TableFile::BeforeWrite() {
-  if (began_ || transactionActive_ == nullptr || !*transactionActive_) return;
-  Exec("BEGIN IMMEDIATE");
-  began_ = true;
+  if (began_) return;
+  if (transactionActive_ == nullptr || !*transactionActive_) {
+    // A write of its own commits at once: a dead commit's part of the file goes back first, so
+    // undoing it later cannot take this write with it.
+    if (!readOnly_ && Unlocked() && path_ != ":memory:" && commitintent::AnyIntent(FolderOf(path_)))
+      UndoInterruptedCommits(keyText_, commitintent::Committer::kLeave);
+    return;
+  }
+  // The undo log may still hold the part of a commit over several files that never finished
+  // (this handle was open before its committer died): that part is undone before anything is
+  // written over it, a committer at work is waited for, and only then is the log emptied. Its
+  // mark is read under the write lock, so no committer can mark it meanwhile.
+  for (int attempt = 0;; ++attempt) {
+    Exec("BEGIN IMMEDIATE");
+    began_ = true;
+    if (readOnly_ || !Unlocked()) return;
+    try {
+      const std::uint64_t mark = UndoLogMark();
+      if (mark != 0 && attempt < 3 && commitintent::IntentExists(FolderOf(path_), mark)) {
+        began_ = false;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        UndoInterruptedCommits(keyText_, commitintent::Committer::kWait);
+        continue;
+      }
+      StartUndoLog();
+    } catch (...) {
+      began_ = false;
+      undo_.logging = false;
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+    return;
+  }
 }
 
-void TableFile::EndTransaction(bool commit) {
+void TableFile::UndoInterruptedCommits(const std::string& key, commitintent::Committer committer) {
+  if (storageReadOnly_) return;
+  commitintent::UndoInterrupted(FolderOf(path_), {{path_, key}}, path_, committer);
+}
+
+void TableFile::EndTransaction(bool commit, std::uint64_t commitId) {
   if (!began_) return;
   std::string restoreFailure;
   if (commit) {
@@ -529,6 +574,15 @@ void TableFile::EndTransaction(bool commit) {
       ReturnNumbersOfTransaction();
     } catch (const EngineError&) {
       // The sequence then stays further on: the numbers between are only left unused.
+    }
+  }
+  undo_.logging = false;
+  if (commit && restoreFailure.empty()) {
+    try {
+      if (commitId != 0) MarkUndoLog(commitId);
+      else ClearUndoLog();
+    } catch (const EngineError& e) {
+      restoreFailure = e.Text();
     }
   }
   began_ = false;

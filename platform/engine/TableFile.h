@@ -2,9 +2,11 @@
 // prepared statements. Shared by the cursors of one connection on that file.
 #pragma once
 
+#include "platform/engine/CommitIntent.h"
 #include "platform/engine/LockFile.h"
 #include "platform/engine/TableSchema.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <sqlcipher/sqlite3.h>
@@ -55,7 +57,8 @@ class TableFile {
   // sees an empty table of the same structure.
   bool Encrypted() const { return encrypted_; }
   bool Unlocked() const { return !encrypted_ || unlocked_; }
-  std::string CompanionPath() const;
+  std::string CompanionPath() const { return CompanionPathOf(path_); }
+  static std::string CompanionPathOf(const std::string& path);
   // Throws AE_WRONG_PASSWORD; attaches the rows on the first right password.
   void Unlock(const std::string& password);
   // The raw key text of the companion for a password; throws AE_WRONG_PASSWORD.
@@ -104,7 +107,17 @@ class TableFile {
   // Transactions of the owning connection: the first write inside one begins it on this file.
   void SetTransactionFlag(const bool* active) { transactionActive_ = active; }
   void BeforeWrite();
-  void EndTransaction(bool commit);
+  // With a commit id the file commits as one part of a commit over several files: its undo log
+  // (TableFileUndo.cpp) stays, marked with the id, to undo the part while the commit's intent
+  // record stands. Throws AE_TRANSACTION naming the file and the cause when it cannot commit;
+  // the part is then rolled back.
+  void EndTransaction(bool commit, std::uint64_t commitId = 0);
+  // The raw key of the encrypted rows once unlocked, to undo an interrupted part; else empty.
+  const std::string& RowsKey() const { return keyText_; }
+  // Undoes the part of the file that an interrupted commit left committed, through a handle of
+  // its own. False when that cannot be told now (encrypted rows and no key); throws the engine
+  // error of a failure.
+  static bool UndoCommittedPart(const std::string& path, const std::string& key, std::uint64_t commitId);
 
   // The table of the rows as SQL names it on this handle ("main.data", or the encrypted one).
   std::string DataTable() const { return dataSchema_ + ".data"; }
@@ -149,6 +162,15 @@ class TableFile {
   void ReadCipher();
   void AttachSealed(const std::string& keyText);
   void ClearStatements();
+  // Inside the transaction just begun: empties the undo log and starts writing it.
+  void StartUndoLog();
+  static void UndoLogOn(sqlite3_context* context, int count, sqlite3_value** values);
+  std::uint64_t UndoLogMark();
+  void MarkUndoLog(std::uint64_t commitId);
+  void ClearUndoLog();
+  // Undoes what interrupted commits of this file's folder left, before the file is read or
+  // written; the key opens this file's rows when they are encrypted.
+  void UndoInterruptedCommits(const std::string& key, commitintent::Committer committer);
   sqlite3_int64 SequenceValue();
   void WriteSequence(sqlite3_int64 current, sqlite3_int64 value);
 
@@ -177,6 +199,14 @@ class TableFile {
   sqlite3_int64 reservedInTransactionEnd_ = 0;  // the sequence as the open transaction's block left it
   const bool* transactionActive_ = nullptr;
   bool began_ = false;
+  // Read by the undo log's triggers: whether they log, and the last record number in use when the
+  // transaction began. Rows past it are the transaction's own appends, which the log does not
+  // copy: undoing removes them all.
+  struct UndoState {
+    bool logging = false;
+    sqlite3_int64 appendedAfter = 0;
+  } undo_;
+  std::string undoSql_;  // makes the undo log and its triggers where missing, and empties it
   // The open transaction's appends, whether it found the table empty, and the indexes it dropped.
   std::uint64_t appendsInTransaction_ = 0;
   bool filledFromEmpty_ = false;
@@ -226,4 +256,12 @@ class ReadTransaction {
  private:
   TableFile& file_;
   bool began_ = false;
+  // Read by the undo log's triggers: whether they log, and the last record number in use when the
+  // transaction began. Rows past it are the transaction's own appends, which the log does not
+  // copy: undoing removes them all.
+  struct UndoState {
+    bool logging = false;
+    sqlite3_int64 appendedAfter = 0;
+  } undo_;
+  std::string undoSql_;  // makes the undo log and its triggers where missing, and empties it
 };

@@ -11,6 +11,7 @@
 #include "platform/engine/TableFile.h"
 
 #include "platform/engine/CipherKeys.h"
+#include "platform/engine/CommitIntent.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/OneShotStatement.h"
 
@@ -113,8 +114,8 @@ void Rename(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::string TableFile::CompanionPath() const {
-  return std::filesystem::path(path_).replace_extension(path_.size() > 4 && path_[path_.size() - 1] == 'T' ? ".ADX" : ".adx");
+std::string TableFile::CompanionPathOf(const std::string& path) {
+  return std::filesystem::path(path).replace_extension(path.size() > 4 && path[path.size() - 1] == 'T' ? ".ADX" : ".adx");
 }
 
 void TableFile::ReadCipher() {
@@ -146,7 +147,11 @@ std::string TableFile::KeyText(const std::string& password) const {
 
 void TableFile::Unlock(const std::string& password) {
   const std::string key = KeyText(password);
-  if (!unlocked_) AttachSealed(key);
+  if (unlocked_) return;
+  // Before the rows are read: their part of a commit over several files that never finished is
+  // undone, which needs the key.
+  UndoInterruptedCommits(key, commitintent::Committer::kLeave);
+  AttachSealed(key);
 }
 
 void TableFile::AttachSealed(const std::string& key) {
