@@ -5,7 +5,21 @@
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Paths.h"
 
-String PayrollSettingsFileName() { return ProgramFolder() + kPayrollSettingsName; }
+namespace {
+
+String& SettingsFolder() {
+  static String folder;
+  return folder;
+}
+
+}  // namespace
+
+String PayrollSettingsFileName() {
+  const String& folder = SettingsFolder();
+  return (folder.empty() ? ProgramFolder() : folder) + kPayrollSettingsName;
+}
+
+void SetPayrollSettingsFolder(const String& folder) { SettingsFolder() = folder; }
 
 TPayrollSettings ReadPayrollSettings(const String& fileName) {
   auto ini = std::make_unique<TIniFile>(fileName);

@@ -24,8 +24,11 @@ inline constexpr const char* kPayrollSettingsName = "KOVAR.Ini";
 inline constexpr const char* kPayrollSettingsSection = "SETTING";
 inline constexpr const char* kDefaultCompanyCode = "VUD";
 
-// The program's folder followed by "KOVAR.Ini".
+// The program's folder followed by "KOVAR.Ini", or the folder set below.
 String PayrollSettingsFileName();
+// Keeps the settings file in another folder (ending in '/'); empty puts it back beside the
+// program. Test programs, which run side by side from one folder, each keep theirs apart.
+void SetPayrollSettingsFolder(const String& folder);
 // Reads the settings from the file given (a missing file gives the defaults).
 TPayrollSettings ReadPayrollSettings(const String& fileName);
 // Reads the settings file beside the program.

@@ -74,6 +74,11 @@ TEST_F(PayrollSettingsFile, AllKeysAreRead) {
   EXPECT_EQ(s.DateFormat, "MM/DD/YYYY");
 }
 
-TEST(PayrollSettings, TheFileLivesBesideTheProgram) {
+TEST(PayrollSettings, TheFileLivesBesideTheProgramUnlessATestProgramKeepsItApart) {
+  const String own = PayrollSettingsFileName();
+  EXPECT_NE(own, ProgramFolder() + "KOVAR.Ini") << "test programs run side by side from one folder";
+  SetPayrollSettingsFolder("");
   EXPECT_EQ(PayrollSettingsFileName(), ProgramFolder() + "KOVAR.Ini");
+  SetPayrollSettingsFolder(ExtractFilePath(own));
+  EXPECT_EQ(PayrollSettingsFileName(), own);
 }
