@@ -523,6 +523,93 @@ TEST_F(JournalDataWorkspace, TheQueryWizardFromTheJournalsDataPageMakesAViewThat
   EXPECT_TRUE(previewHasRows);
 }
 
+// The tables the journal's Designer offers on its Data page: File > New, the "Query Wizard",
+// its first page's list of available tables, then Cancel.
+Lines TablesInTheQueryWizard(const std::string& aFolder) {
+  Lines tables;
+  int wizards = 0;
+  journaltest::ShowDialog(aFolder, "GEP", nullptr, [&](TQRJNDia& d) {
+    TModalResponderScope inner([&](TModalRequest& r) {
+      // The visit marks the layout modified: closing the designer asks to save it, answered No.
+      if (r.Kind == mkMessage && r.Text.rfind("Save changes to ", 0) == 0) r.Result = mrNo;
+      if (r.Kind != mkForm) return;
+      if (auto* gallery = dynamic_cast<TppNewDialog*>(r.Subject)) {
+        gallery->pgcNew->SetActivePage(gallery->tshWizards);
+        TListItem* item = GalleryItem(gallery->lvwWizards, "Query Wizard");
+        ASSERT_NE(item, nullptr);
+        gallery->lvwWizards->SetSelected(item);
+        TestKit::Click(gallery->btnOK);
+        return;
+      }
+      if (auto* wizard = dynamic_cast<TdaQueryWizardDialog*>(r.Subject)) {
+        ++wizards;
+        if (auto* page = dynamic_cast<TdaWizardTablePage*>(wizard->CurrentPage()))
+          for (int i = 0; i < page->AvailableList()->Items()->Count(); ++i)
+            tables.push_back(page->AvailableList()->Items()->Strings(i));
+        TestKit::Click(wizard->btnCancel);
+        return;
+      }
+      auto* designer = dynamic_cast<TppDesignerWindow*>(r.Subject);
+      if (!designer) return;
+      TdaDataManager* page = DataPageOf(designer);
+      ASSERT_NE(page, nullptr);
+      designer->ActivatePage(page->TabSheet());
+      TestKit::ProcessMessages();
+      page->FileCommand(daFileNew)->Click();
+      TestKit::ProcessMessages();
+      designer->ActivatePage(designer->tshDesign);
+      designer->Perform(WM_CLOSE);
+    });
+    TestKit::Click(d.Button1);
+  });
+  EXPECT_EQ(wizards, 1) << aFolder;
+  return tables;
+}
+
+// The fields a new view over the table offers in a run on the folder.
+Lines FieldsOffered(const std::string& aFolder, const String& aTable) {
+  Lines fields;
+  TPayrollSession session;
+  RunWithSetUp(session, aFolder, kExportJournalRun, [&] {
+    CompanyReport r;
+    TdaADSQueryDataView* view = r.NewView(aTable, {});
+    TdaSQL* sql = view->SQL();
+    for (int i = 0; i < sql->AvailableSelectFieldCount(); ++i) fields.push_back(sql->AvailableSelectFields(i)->FieldName());
+  });
+  return fields;
+}
+
+bool Lists(const Lines& aLines, const String& aName) {
+  return std::find(aLines.begin(), aLines.end(), aName) != aLines.end();
+}
+
+// Two companies in one run of the program, in either order and back: the designer offers the
+// tables of the company open now, and a table's fields as that company has them. The second
+// company has a table ZZEXTRA and a field ZZNOTE in GLPARA that the first lacks.
+TEST_F(JournalDataWorkspace, EachCompanyOpenedInTurnOffersItsOwnTablesAndFields) {
+  const std::string second = folders->WithSchemaChange(
+      "ledger-extra", "table GLPARA\n", "table ZZEXTRA\n  NOTE C 10\n\ntable GLPARA\n  ZZNOTE C 10\n",
+      {{"GLCOST", kCostRows}, {"GLPARA", kGLParaRows}});
+  struct Visit {
+    const std::string* folder;
+    bool extra;
+  };
+  const Visit first{&company, false}, other{&second, true};
+  const std::vector<Visit> orders[] = {{other, first}, {first, other}, {other, first, other}, {first, other, first}};
+  for (const std::vector<Visit>& order : orders) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const Visit& visit = order[i];
+      SCOPED_TRACE(testing::Message() << "visit " << i << " of " << order.size() << ", on " << *visit.folder);
+      const Lines tables = TablesInTheQueryWizard(*visit.folder);
+      EXPECT_TRUE(Lists(tables, "GLPARA"));
+      EXPECT_EQ(Lists(tables, "ZZEXTRA"), visit.extra);
+      const Lines fields = FieldsOffered(*visit.folder, "GLPARA");
+      EXPECT_TRUE(Lists(fields, "PARAMETER"));
+      EXPECT_EQ(Lists(fields, "ZZNOTE"), visit.extra);
+    }
+  }
+}
+
 // A view of every EMPLOYEE field is wider than an upright page: the preview turns the page on
 // its side and puts what still does not fit on a further row; every field's heading shows and
 // nothing is drawn past the page's right margin.

@@ -38,7 +38,8 @@ struct TdaProgramDatabase {
 };
 
 // Offers the database under its name (compared without case); a name offered again takes the
-// new one. Safe from any thread.
+// new one. Offering or taking back a database empties the meta data cache (daGetMetaDataManager),
+// so a name that now stands for another folder lists that folder's tables. Safe from any thread.
 void daAddProgramDatabase(const TdaProgramDatabase& aDatabase);
 void daRemoveProgramDatabase(const String& aName);
 // The program's databases, in the order they were first offered.
