@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -338,6 +339,63 @@ TEST_F(JournalDataWorkspace, ALayoutsViewsReadTheCompanyTheProgramHasOpen) {
   EXPECT_EQ(sums.size(), 6u) << "the other company's rows";
   EXPECT_EQ(cells, FullGrid(sums));
   EXPECT_NE(std::find(printed.begin(), printed.end(), "CC400"), printed.end());
+}
+
+// A layout whose views name a company folder that is not open now (layouts saved before named the
+// folder of the company they were made on) reads the company the program has open, as one saved
+// on "Company" does: the same crosstab over the open company's rows, without a message.
+TEST_F(JournalDataWorkspace, ALayoutNamingAnotherCompanysFolderReadsTheOpenCompany) {
+  TPrivateSettingsStorage settings("kovar-journal-folder-named");
+  std::filesystem::create_directories(settings.Root());
+  const String saved = (settings.Root() / "saved.rtm").string();
+  InARun([&] {
+    CompanyReport r;
+    BuildLedger(r);
+    r.report->Template()->SetFormat(ftASCII);
+    r.report->Template()->SetFileName(saved);
+    r.report->Template()->SaveToFile();
+  });
+  std::string text;
+  {
+    std::ifstream in(saved, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string other = folders->WithTables(
+      "ledger3", {{"GLCOST", std::string(kCostRows) + "D,CC500,6400,SGPS002,20.00,MASTER\n"}, {"GLPARA", kGLParaRows}});
+  // The folder the layout was made on, one of the company open then that is gone, and the
+  // program's own name, which reads whichever is open.
+  for (const std::string name : {CompanyDatabaseName(company), std::string("company-gone"), std::string("Company")}) {
+    SCOPED_TRACE(name);
+    std::string named = text;
+    const std::string from = "DatabaseName = 'Company'", to = "DatabaseName = '" + name + "'";
+    int views = 0;
+    for (std::size_t at = named.find(from); at != std::string::npos; at = named.find(from, at + to.size()), ++views)
+      named.replace(at, from.size(), to);
+    ASSERT_EQ(views, 2);
+    const String file = (settings.Root() / (name + ".rtm")).string();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << named;
+    Lines messages, printed;
+    Cells sums, cells;
+    TModalResponderScope responder([&](TModalRequest& request) {
+      if (request.Kind == mkMessage) messages.push_back(request.Text);
+    });
+    TPayrollSession session;
+    RunWithSetUp(session, other, kExportJournalRun, [&] {
+      TForm form(nullptr);
+      form.SetName("Form1");
+      auto* report = new TppReport(&form);
+      report->SetName("ppReport1");
+      report->Template()->SetFileName(file);
+      report->Template()->LoadFromFile();
+      printed = PrintedTexts(report, &form);
+      if (TppCrossTab* crossTab = FindCrossTab(&form)) cells = CrossTabCells(crossTab);
+      sums = DatabaseSums();
+    });
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(sums.size(), 6u) << "the open company's rows";
+    EXPECT_EQ(cells, FullGrid(sums));
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "CC500"), printed.end());
+  }
 }
 
 // Where a pipeline stands: open or not, its record, its state flags and the key of its record.

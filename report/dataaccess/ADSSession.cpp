@@ -45,6 +45,17 @@ bool FindProgramDatabase(const String& aName, TdaProgramDatabase& aFound) {
   return false;
 }
 
+bool FindDatabaseForUnknownNames(TdaProgramDatabase& aFound) {
+  ProgramDatabases& databases = TheProgramDatabases();
+  std::lock_guard guard(databases.lock);
+  for (const TdaProgramDatabase& database : databases.list)
+    if (database.TakesUnknownNames) {
+      aFound = database;
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 void daAddProgramDatabase(const TdaProgramDatabase& aDatabase) {
@@ -87,7 +98,10 @@ TdaADSDatabase::TdaADSDatabase(TComponent* AOwner, const String& aDatabaseName)
       tablePassword_ = program.TablePassword;
     } else if (!ReadAdsAlias(aDatabaseName).path.empty()) connection_->SetAliasName(aDatabaseName);
     else if (DirectoryExists(aDatabaseName)) connection_->SetConnectPath(aDatabaseName);
-    else throw EDataError("no alias and no folder of that name");
+    else if (FindDatabaseForUnknownNames(program)) {
+      connection_->SetConnectPath(program.Path);
+      tablePassword_ = program.TablePassword;
+    } else throw EDataError("no alias and no folder of that name");
     connection_->SetLoginPrompt(false);
     connection_->Connect();
   } catch (const Exception& e) {

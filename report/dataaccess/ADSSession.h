@@ -35,6 +35,9 @@ struct TdaProgramDatabase {
   String Name;
   String Path;
   String TablePassword;
+  // Also reached by a name no program database, alias or folder answers: a layout that names a
+  // folder the program had open when it was saved reads the one it has open now.
+  bool TakesUnknownNames = false;
 };
 
 // Offers the database under its name (compared without case); a name offered again takes the
@@ -50,7 +53,8 @@ class TdaADSDatabase : public TppCommunicator {
   KOVAR_CLASS(TdaADSDatabase, TppCommunicator)
 
   // Connects to the program's database of that name, else the alias, else the folder the name
-  // is the path of; EDataError (with the engine's reason) when none can be reached.
+  // is the path of, else the program's database that takes unknown names; EDataError (naming
+  // the name, with the engine's reason) when none can be reached.
   TdaADSDatabase(TComponent* AOwner, const String& aDatabaseName);
   ~TdaADSDatabase() override;
 
