@@ -364,7 +364,7 @@ TEST_F(JournalDataWorkspace, ALayoutNamingAnotherCompanysFolderReadsTheOpenCompa
       "ledger3", {{"GLCOST", std::string(kCostRows) + "D,CC500,6400,SGPS002,20.00,MASTER\n"}, {"GLPARA", kGLParaRows}});
   // The folder the layout was made on, one of the company open then that is gone, and the
   // program's own name, which reads whichever is open.
-  for (const std::string name : {CompanyDatabaseName(company), std::string("company-gone"), std::string("Company")}) {
+  for (const std::string& name : {CompanyDatabaseName(company), std::string("company-gone"), std::string("Company")}) {
     SCOPED_TRACE(name);
     std::string named = text;
     const std::string from = "DatabaseName = 'Company'", to = "DatabaseName = '" + name + "'";
