@@ -26,7 +26,8 @@ void OfferCompanyDatabase(const String& aFolder, bool aFreeTables) {
   const String name = CompanyDatabaseName(aFolder);
   if (name.empty()) return;
   const String password = aFreeTables ? String(kPayrollTablePassword) : String();
-  daAddProgramDatabase({kOpenCompanyDatabase, aFolder, password});
+  // Layouts saved on another company name its folder: they read this one.
+  daAddProgramDatabase({kOpenCompanyDatabase, aFolder, password, true});
   daAddProgramDatabase({name, aFolder, password});
   OfferedFolderName() = name;
 }

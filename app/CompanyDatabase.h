@@ -2,7 +2,8 @@
 // run is set up on a company folder, the database session of the program's connections lists
 // that folder as "Company", the program's own database, which the views made on it store: a
 // saved layout reads whichever company the program has open. The folder is also listed under its
-// own name (the name the clerk typed on the start-up form), which layouts saved before stored.
+// own name (the name the clerk typed on the start-up form), which layouts saved before stored; a
+// layout that names the folder of a company not open now reads the open one.
 // Its encrypted tables are read with the payroll's password. Nothing is written to an alias file.
 //
 // While a run is set up on a company folder, the report designer's data workspace offers that
@@ -23,7 +24,8 @@ inline constexpr const char* kOpenCompanyDatabase = "Company";
 // The folder's own name the session offers it by too: the folder's last part.
 String CompanyDatabaseName(const String& aFolder);
 // Offers the folder as the program's own database and by its own name (replacing the company
-// offered before); aFreeTables gives the session the tables' password.
+// offered before), and for any database name nothing else answers; aFreeTables gives the session
+// the tables' password.
 void OfferCompanyDatabase(const String& aFolder, bool aFreeTables);
 // Takes the offered company out again; nothing when none is offered.
 void WithdrawCompanyDatabase();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -339,6 +340,63 @@ TEST_F(JournalDataWorkspace, ALayoutsViewsReadTheCompanyTheProgramHasOpen) {
   EXPECT_EQ(sums.size(), 6u) << "the other company's rows";
   EXPECT_EQ(cells, FullGrid(sums));
   EXPECT_NE(std::find(printed.begin(), printed.end(), "CC400"), printed.end());
+}
+
+// A layout whose views name a company folder that is not open now (layouts saved before named the
+// folder of the company they were made on) reads the company the program has open, as one saved
+// on "Company" does: the same crosstab over the open company's rows, without a message.
+TEST_F(JournalDataWorkspace, ALayoutNamingAnotherCompanysFolderReadsTheOpenCompany) {
+  TPrivateSettingsStorage settings("kovar-journal-folder-named");
+  std::filesystem::create_directories(settings.Root());
+  const String saved = (settings.Root() / "saved.rtm").string();
+  InARun([&] {
+    CompanyReport r;
+    BuildLedger(r);
+    r.report->Template()->SetFormat(ftASCII);
+    r.report->Template()->SetFileName(saved);
+    r.report->Template()->SaveToFile();
+  });
+  std::string text;
+  {
+    std::ifstream in(saved, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string other = folders->WithTables(
+      "ledger3", {{"GLCOST", std::string(kCostRows) + "D,CC500,6400,SGPS002,20.00,MASTER\n"}, {"GLPARA", kGLParaRows}});
+  // The folder the layout was made on, one of the company open then that is gone, and the
+  // program's own name, which reads whichever is open.
+  for (const std::string& name : {CompanyDatabaseName(company), std::string("company-gone"), std::string("Company")}) {
+    SCOPED_TRACE(name);
+    std::string named = text;
+    const std::string from = "DatabaseName = 'Company'", to = "DatabaseName = '" + name + "'";
+    int views = 0;
+    for (std::size_t at = named.find(from); at != std::string::npos; at = named.find(from, at + to.size()), ++views)
+      named.replace(at, from.size(), to);
+    ASSERT_EQ(views, 2);
+    const String file = (settings.Root() / (name + ".rtm")).string();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << named;
+    Lines messages, printed;
+    Cells sums, cells;
+    TModalResponderScope responder([&](TModalRequest& request) {
+      if (request.Kind == mkMessage) messages.push_back(request.Text);
+    });
+    TPayrollSession session;
+    RunWithSetUp(session, other, kExportJournalRun, [&] {
+      TForm form(nullptr);
+      form.SetName("Form1");
+      auto* report = new TppReport(&form);
+      report->SetName("ppReport1");
+      report->Template()->SetFileName(file);
+      report->Template()->LoadFromFile();
+      printed = PrintedTexts(report, &form);
+      if (TppCrossTab* crossTab = FindCrossTab(&form)) cells = CrossTabCells(crossTab);
+      sums = DatabaseSums();
+    });
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(sums.size(), 6u) << "the open company's rows";
+    EXPECT_EQ(cells, FullGrid(sums));
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "CC500"), printed.end());
+  }
 }
 
 // Where a pipeline stands: open or not, its record, its state flags and the key of its record.
@@ -712,6 +770,93 @@ TEST_F(JournalDataWorkspace, TheQueryWizardFromTheJournalsDataPageMakesAViewThat
   EXPECT_NE(std::find(fields.begin(), fields.end(), "EMP_NO"), fields.end());
   EXPECT_NE(std::find(fields.begin(), fields.end(), "EMP_NAME"), fields.end());
   EXPECT_TRUE(previewHasRows);
+}
+
+// The tables the journal's Designer offers on its Data page: File > New, the "Query Wizard",
+// its first page's list of available tables, then Cancel.
+Lines TablesInTheQueryWizard(const std::string& aFolder) {
+  Lines tables;
+  int wizards = 0;
+  journaltest::ShowDialog(aFolder, "GEP", nullptr, [&](TQRJNDia& d) {
+    TModalResponderScope inner([&](TModalRequest& r) {
+      // The visit marks the layout modified: closing the designer asks to save it, answered No.
+      if (r.Kind == mkMessage && r.Text.rfind("Save changes to ", 0) == 0) r.Result = mrNo;
+      if (r.Kind != mkForm) return;
+      if (auto* gallery = dynamic_cast<TppNewDialog*>(r.Subject)) {
+        gallery->pgcNew->SetActivePage(gallery->tshWizards);
+        TListItem* item = GalleryItem(gallery->lvwWizards, "Query Wizard");
+        ASSERT_NE(item, nullptr);
+        gallery->lvwWizards->SetSelected(item);
+        TestKit::Click(gallery->btnOK);
+        return;
+      }
+      if (auto* wizard = dynamic_cast<TdaQueryWizardDialog*>(r.Subject)) {
+        ++wizards;
+        if (auto* page = dynamic_cast<TdaWizardTablePage*>(wizard->CurrentPage()))
+          for (int i = 0; i < page->AvailableList()->Items()->Count(); ++i)
+            tables.push_back(page->AvailableList()->Items()->Strings(i));
+        TestKit::Click(wizard->btnCancel);
+        return;
+      }
+      auto* designer = dynamic_cast<TppDesignerWindow*>(r.Subject);
+      if (!designer) return;
+      TdaDataManager* page = DataPageOf(designer);
+      ASSERT_NE(page, nullptr);
+      designer->ActivatePage(page->TabSheet());
+      TestKit::ProcessMessages();
+      page->FileCommand(daFileNew)->Click();
+      TestKit::ProcessMessages();
+      designer->ActivatePage(designer->tshDesign);
+      designer->Perform(WM_CLOSE);
+    });
+    TestKit::Click(d.Button1);
+  });
+  EXPECT_EQ(wizards, 1) << aFolder;
+  return tables;
+}
+
+// The fields a new view over the table offers in a run on the folder.
+Lines FieldsOffered(const std::string& aFolder, const String& aTable) {
+  Lines fields;
+  TPayrollSession session;
+  RunWithSetUp(session, aFolder, kExportJournalRun, [&] {
+    CompanyReport r;
+    TdaADSQueryDataView* view = r.NewView(aTable, {});
+    TdaSQL* sql = view->SQL();
+    for (int i = 0; i < sql->AvailableSelectFieldCount(); ++i) fields.push_back(sql->AvailableSelectFields(i)->FieldName());
+  });
+  return fields;
+}
+
+bool Lists(const Lines& aLines, const String& aName) {
+  return std::find(aLines.begin(), aLines.end(), aName) != aLines.end();
+}
+
+// Two companies in one run of the program, in either order and back: the designer offers the
+// tables of the company open now, and a table's fields as that company has them. The second
+// company has a table ZZEXTRA and a field ZZNOTE in GLPARA that the first lacks.
+TEST_F(JournalDataWorkspace, EachCompanyOpenedInTurnOffersItsOwnTablesAndFields) {
+  const std::string second = folders->WithSchemaChange(
+      "ledger-extra", "table GLPARA\n", "table ZZEXTRA\n  NOTE C 10\n\ntable GLPARA\n  ZZNOTE C 10\n",
+      {{"GLCOST", kCostRows}, {"GLPARA", kGLParaRows}});
+  struct Visit {
+    const std::string* folder;
+    bool extra;
+  };
+  const Visit first{&company, false}, other{&second, true};
+  const std::vector<Visit> orders[] = {{other, first}, {first, other}, {other, first, other}, {first, other, first}};
+  for (const std::vector<Visit>& order : orders) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const Visit& visit = order[i];
+      SCOPED_TRACE(testing::Message() << "visit " << i << " of " << order.size() << ", on " << *visit.folder);
+      const Lines tables = TablesInTheQueryWizard(*visit.folder);
+      EXPECT_TRUE(Lists(tables, "GLPARA"));
+      EXPECT_EQ(Lists(tables, "ZZEXTRA"), visit.extra);
+      const Lines fields = FieldsOffered(*visit.folder, "GLPARA");
+      EXPECT_TRUE(Lists(fields, "PARAMETER"));
+      EXPECT_EQ(Lists(fields, "ZZNOTE"), visit.extra);
+    }
+  }
 }
 
 // A view of every EMPLOYEE field is wider than an upright page: the preview turns the page on

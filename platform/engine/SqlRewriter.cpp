@@ -675,3 +675,12 @@ bool IsReservedSqlWord(const std::string& word) {
   const std::string upper = UpperCase(word);
   return Keywords().count(upper) || RewrittenWords().count(upper) || SqliteKeywords().count(upper);
 }
+
+std::string GeneratedResultColumnName(std::string text) {
+  for (char& c : text) {
+    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                      c == '%' || c == '$' || c == '#';
+    if (!kept) c = '_';
+  }
+  return text;
+}

@@ -64,3 +64,11 @@ std::vector<std::string> SqlParameterNames(const std::string& sql);
 // (a clause keyword, TRUE, FALSE) or one of SQLite's keywords, which the statement meets after
 // rewriting. Any letter case.
 bool IsReservedSqlWord(const std::string& word);
+
+// The name the engine gives a result column the statement does not name, made from the item's
+// text: every character but an ASCII letter or digit, "_", "%", "$" and "#" becomes "_" (empty,
+// or longer than a field name may be, it takes the column's place instead: the caller's part).
+// Before result columns kept the names statements give them, a result read whole named every
+// column so, from the name in the code page ("my col" was my_col, a letter outside ASCII one
+// "_"); layouts saved then still name those columns that way.
+std::string GeneratedResultColumnName(std::string text);

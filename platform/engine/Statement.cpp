@@ -49,10 +49,11 @@ bool FieldFromDecltype(const char* declared, FieldDefinition& f) {
 // live cursor does, whatever letters, blanks or quotes it holds; only control characters go. The
 // text of an expression without a name becomes a name of letters, digits, "_", "%", "$", "#".
 std::string FieldName(std::string name, std::size_t column, bool named) {
-  for (char& c : name) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    const bool kept = named ? u >= 32 && u != 127 : std::isalnum(u) || c == '_' || c == '%' || c == '$' || c == '#';
-    if (!kept) c = '_';
+  if (named) {
+    for (char& c : name)
+      if (const unsigned char u = static_cast<unsigned char>(c); u < 32 || u == 127) c = '_';
+  } else {
+    name = GeneratedResultColumnName(std::move(name));
   }
   if (name.empty() || name.size() > ADS_MAX_FIELD_NAME) name = "EXPR_" + std::to_string(column + 1);
   return name;

@@ -2,6 +2,7 @@
 // dictionary, and field descriptions from queries that are described, never run.
 #include "report/dataaccess/ADSSession.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "adsdb/AdsConnection.h"
@@ -9,6 +10,7 @@
 #include "platform/engine/AliasFile.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Strings.h"
+#include "report/dataaccess/MetaData.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Field.h"
 #include "report/foundation/ReportErrors.h"
@@ -43,23 +45,40 @@ bool FindProgramDatabase(const String& aName, TdaProgramDatabase& aFound) {
   return false;
 }
 
+bool FindDatabaseForUnknownNames(TdaProgramDatabase& aFound) {
+  ProgramDatabases& databases = TheProgramDatabases();
+  std::lock_guard guard(databases.lock);
+  for (const TdaProgramDatabase& database : databases.list)
+    if (database.TakesUnknownNames) {
+      aFound = database;
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 void daAddProgramDatabase(const TdaProgramDatabase& aDatabase) {
-  ProgramDatabases& databases = TheProgramDatabases();
-  std::lock_guard guard(databases.lock);
-  for (TdaProgramDatabase& database : databases.list)
-    if (SameText(database.Name, aDatabase.Name)) {
-      database = aDatabase;
-      return;
-    }
-  databases.list.push_back(aDatabase);
+  {
+    ProgramDatabases& databases = TheProgramDatabases();
+    std::lock_guard guard(databases.lock);
+    auto same = std::find_if(databases.list.begin(), databases.list.end(),
+                             [&](const TdaProgramDatabase& database) { return SameText(database.Name, aDatabase.Name); });
+    if (same == databases.list.end()) databases.list.push_back(aDatabase);
+    else *same = aDatabase;
+  }
+  // The name may now stand for another folder: what the meta data cache read under it is not
+  // that folder's. Emptied outside the list's lock, which a meta data request takes inside its own.
+  daGetMetaDataManager().ClearCaches();
 }
 
 void daRemoveProgramDatabase(const String& aName) {
-  ProgramDatabases& databases = TheProgramDatabases();
-  std::lock_guard guard(databases.lock);
-  std::erase_if(databases.list, [&](const TdaProgramDatabase& database) { return SameText(database.Name, aName); });
+  {
+    ProgramDatabases& databases = TheProgramDatabases();
+    std::lock_guard guard(databases.lock);
+    std::erase_if(databases.list, [&](const TdaProgramDatabase& database) { return SameText(database.Name, aName); });
+  }
+  daGetMetaDataManager().ClearCaches();
 }
 
 std::vector<TdaProgramDatabase> daProgramDatabases() {
@@ -79,7 +98,10 @@ TdaADSDatabase::TdaADSDatabase(TComponent* AOwner, const String& aDatabaseName)
       tablePassword_ = program.TablePassword;
     } else if (!ReadAdsAlias(aDatabaseName).path.empty()) connection_->SetAliasName(aDatabaseName);
     else if (DirectoryExists(aDatabaseName)) connection_->SetConnectPath(aDatabaseName);
-    else throw EDataError("no alias and no folder of that name");
+    else if (FindDatabaseForUnknownNames(program)) {
+      connection_->SetConnectPath(program.Path);
+      tablePassword_ = program.TablePassword;
+    } else throw EDataError("no alias and no folder of that name");
     connection_->SetLoginPrompt(false);
     connection_->Connect();
   } catch (const Exception& e) {

@@ -35,10 +35,14 @@ struct TdaProgramDatabase {
   String Name;
   String Path;
   String TablePassword;
+  // Also reached by a name no program database, alias or folder answers: a layout that names a
+  // folder the program had open when it was saved reads the one it has open now.
+  bool TakesUnknownNames = false;
 };
 
 // Offers the database under its name (compared without case); a name offered again takes the
-// new one. Safe from any thread.
+// new one. Offering or taking back a database empties the meta data cache (daGetMetaDataManager),
+// so a name that now stands for another folder lists that folder's tables. Safe from any thread.
 void daAddProgramDatabase(const TdaProgramDatabase& aDatabase);
 void daRemoveProgramDatabase(const String& aName);
 // The program's databases, in the order they were first offered.
@@ -49,7 +53,8 @@ class TdaADSDatabase : public TppCommunicator {
   KOVAR_CLASS(TdaADSDatabase, TppCommunicator)
 
   // Connects to the program's database of that name, else the alias, else the folder the name
-  // is the path of; EDataError (with the engine's reason) when none can be reached.
+  // is the path of, else the program's database that takes unknown names; EDataError (naming
+  // the name, with the engine's reason) when none can be reached.
   TdaADSDatabase(TComponent* AOwner, const String& aDatabaseName);
   ~TdaADSDatabase() override;
 

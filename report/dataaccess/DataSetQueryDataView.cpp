@@ -1,6 +1,9 @@
 #include "report/dataaccess/DataSetQueryDataView.h"
 
 #include "platform/data/DataSet.h"
+#include "platform/data/Fields.h"
+#include "platform/engine/SqlRewriter.h"
+#include "platform/runtime/CodePages.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/dataaccess/SQL.h"
 #include "report/dataaccess/Session.h"
@@ -37,8 +40,26 @@ void TdaDataSetQueryDataView::CreateDefaults() {
   ConnectDataPipelines();
 }
 
+namespace {
+
+// The result column a layout saved before result columns kept their names still names: the one
+// whose name, as the engine generated it then (in the code page, one "_" for each character it
+// did not keep), is the name asked for ("my col" for my_col).
+TField* FieldByEarlierResultName(TDataSet& aDataSet, const String& aName) {
+  for (Integer i = 0; i < aDataSet.FieldCount(); ++i) {
+    TField* field = aDataSet.Fields()->Fields(i);
+    if (SameText(GeneratedResultColumnName(Utf8ToAnsi(field->FieldName())), aName)) return field;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void TdaDataSetQueryDataView::ConnectDataPipelines() {
-  if (TppDBPipeline* pipeline = Pipeline()) pipeline->SetDataSource(source_);
+  TppDBPipeline* pipeline = Pipeline();
+  if (!pipeline) return;
+  pipeline->SetDataSource(source_);
+  pipeline->SetFieldFallback(FieldByEarlierResultName);
 }
 
 void TdaDataSetQueryDataView::UpdateDataSetSQL() {

@@ -1,7 +1,9 @@
 // TdaDataSetQueryDataView: a query view whose rows come from one query of the class library's
 // kind (a TDataSet). It owns that query, a data source over it and one dataset pipeline named
 // after the query's pipeline name; the concrete view of a session says only which query and
-// session it uses and how the query reaches the session's database.
+// session it uses and how the query reaches the session's database. A field name the query's
+// result lacks reaches the column the engine once named so (GeneratedResultColumnName): layouts
+// saved before result columns kept their names print them still.
 #pragma once
 
 #include <memory>

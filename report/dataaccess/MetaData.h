@@ -1,7 +1,8 @@
 // The meta data cache: the tables of a database and the fields of each table, read from the
-// session (or from a data dictionary) once per run and reused while a user edits queries. One
-// TdaMetaData per pair of session class and database name; every request goes through the one
-// TdaMetaDataManager, which serialises callers.
+// session (or from a data dictionary) once and reused while a user edits queries, until a program
+// offers or takes back a database (daAddProgramDatabase), after which every database is read
+// again. One TdaMetaData per pair of session class and database name; every request goes through
+// the one TdaMetaDataManager, which serialises callers.
 //
 // Tables and fields are handed out as shared, read-only objects: a caller may keep them after
 // its request although the cache may be emptied or filled from another thread meanwhile.

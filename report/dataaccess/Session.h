@@ -30,7 +30,7 @@
 // storage (section "DataAccess"), and guards its dictionary reference with a notify link of its own
 // whether or not a parent is set. The meta data cache (TdaMetaDataManager,
 // report/dataaccess/MetaData.h) holds one TdaMetaData per session class and database for the whole
-// run, behind one lock; it hands out tables and fields as shared read-only objects, so what a
+// run (emptied when a program offers or takes back a database), behind one lock; it hands out tables and fields as shared read-only objects, so what a
 // caller holds stays valid when the cache is emptied or filled on another thread. TppDataDictionary
 // (report/dataaccess/DataDictionary.h) reads the site's description through three report pipelines
 // (tables, fields, joins) it holds by notify links, with the column names its three name maps

@@ -268,13 +268,23 @@ bool TppDBPipeline::ResolveField(const String& name) {
   }
   TField* field = nullptr;
   try {
-    field = fieldsOf_->FindField(name);
+    field = FindDataSetField(fieldsOf_, name);
   } catch (const EDatabaseError&) {
     return false;  // not remembered: the next read asks again
   }
   fieldsByName_.emplace(name, field);
   resolved_ = field;
   return field != nullptr;
+}
+
+TField* TppDBPipeline::FindDataSetField(TDataSet* aDataSet, const String& name) const {
+  if (TField* field = aDataSet->FindField(name)) return field;
+  return fieldFallback_ ? fieldFallback_(*aDataSet, name) : nullptr;
+}
+
+void TppDBPipeline::SetFieldFallback(TFieldFallback aFallback) {
+  fieldFallback_ = std::move(aFallback);
+  ForgetFields();
 }
 
 void TppDBPipeline::ForgetFields() {
@@ -329,7 +339,7 @@ bool TppDBPipeline::DataSetFieldType(const String& name, TFieldType& type) {
   TDataSet* dataSet = DataSet();
   if (!dataSet) return false;
   // A closed dataset still knows its persistent fields and the definitions it last read.
-  if (TField* field = dataSet->FindField(name)) {
+  if (TField* field = FindDataSetField(dataSet, name)) {
     type = field->DataType();
     return true;
   }
@@ -467,15 +477,18 @@ bool TppDBPipeline::Locate(const String& name, const Variant& value, unsigned op
   if (!dataSet) return false;
   if (!dataSet->Active()) dataSet->Open();
   Variant key = value;
+  const bool resolved = ResolveField(name);
   if (value.VarType() == varString) {
-    if (!ResolveField(name)) return false;
+    if (!resolved) return false;
     // A text stored in the field was cut to its size when written: cut the key the same way.
     const Integer size = ResolvedField()->Size();
     const String text = value.AsString();
     if (size > 0 && static_cast<Integer>(text.size()) > size) key = Variant(text.substr(0, static_cast<std::size_t>(size)));
   }
+  // The dataset knows the field by its own name, which a fallback's field need not have.
+  const String fieldName = resolved ? ResolvedField()->FieldName() : name;
   dataSet->First();
-  return dataSet->Locate(name, key, options & (loCaseInsensitive | loPartialKey));
+  return dataSet->Locate(fieldName, key, options & (loCaseInsensitive | loPartialKey));
 }
 
 // ---- details linked through their datasets ------------------------------------------------------

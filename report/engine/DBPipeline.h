@@ -82,6 +82,10 @@ class TppDBPipeline : public TppCustomDataPipeline {
   // True when the name resolves to a field of the dataset; database errors answer false.
   // Names are resolved once while the dataset stays open with the same fields.
   bool ResolveField(const String& name);
+  // The field a name the dataset has no field of stands for, or null: set by an owner that
+  // knows what its dataset's fields were called before (a layout may still name them so).
+  using TFieldFallback = std::function<TField*(TDataSet& aDataSet, const String& aName)>;
+  void SetFieldFallback(TFieldFallback aFallback);
   TField* ResolvedField() const { return resolved_; }
   bool BookmarkValid(const TppBookmark& bookmark);
 
@@ -134,6 +138,8 @@ class TppDBPipeline : public TppCustomDataPipeline {
   void LinkDataChanged() { DataChanged(); }
 
  private:
+  // The dataset's field of that name, else the fallback's; null when neither has one.
+  TField* FindDataSetField(TDataSet* aDataSet, const String& name) const;
   // The dataset's own type of a field, without opening anything.
   bool DataSetFieldType(const String& name, TFieldType& type);
   // The type of a field already resolved under that name.
@@ -147,6 +153,7 @@ class TppDBPipeline : public TppCustomDataPipeline {
   std::unordered_map<String, TField*> fieldsByName_;
   TDataSet* fieldsOf_ = nullptr;
   TField* resolved_ = nullptr;
+  TFieldFallback fieldFallback_;
   TDataSource* dataSource_ = nullptr;
   TDataSet* dataSetSeen_ = nullptr;
   bool openDataSource_ = true;

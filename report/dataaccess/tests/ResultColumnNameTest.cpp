@@ -1,6 +1,7 @@
 // Every column a query view selects prints, whatever its name holds: letters outside ASCII,
 // blanks and quotes, in a plain, DISTINCT, grouped or joined statement alike (the engine reads
-// all but the plain one into a result of its own), and under bracket quoting too.
+// all but the plain one into a result of its own), and under bracket quoting too; a layout that
+// names the columns as the engine generated their names before prints them as well.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -10,7 +11,12 @@
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
+#include "platform/components/ComponentStreams.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/Streams.h"
 #include "report/dataaccess/tests/ShopReport.h"
+#include "report/engine/Field.h"
+#include "report/engine/ReportTemplate.h"
 
 namespace resultcolumnnames {
 
@@ -167,6 +173,69 @@ TEST_F(ResultColumnNames, EveryColumnPrintsInEveryShapeOfStatement) {
     const Lines expected = Rows(c.reference);
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(PrintAll(shop, view), expected) << view->SQL()->SQLText()->Text();
+  }
+}
+
+// A layout saved while the engine named every column of a result it reads whole by the text of
+// the column's name (letters, digits, "_", "%", "$", "#", the rest "_"): its hand-edited query's
+// pipeline fields and texts still name the columns so. Read back, each prints the column it named.
+TEST_F(ResultColumnNames, ALayoutSavedWithTheEarlierGeneratedNamesPrintsThoseColumns) {
+  // The query's text is a text list, whose stream form the streams register on first use: this
+  // layout may be the program's first.
+  RegisterStringsStreaming();
+  const String folder = SizesFolder::Instance().Path();
+  const String size = "\"" + kSize + "\"";
+  struct Case {
+    const char* name;
+    String sql;
+    std::vector<String> earlier;  // the names the layout holds, by hand from the earlier rule
+  };
+  const Case cases[] = {
+      {"blanks, grouped", "SELECT " + size + " AS \"the size\", SUM(Qty) AS \"total qty\" FROM sizes GROUP BY 1 ORDER BY 1",
+       {"the_size", "total_qty"}},
+      {"a letter outside ASCII, distinct", "SELECT DISTINCT " + size + " FROM sizes ORDER BY 1", {"Gr__e"}},
+      {"a quote and a dash, joined",
+       "SELECT o.Name AS \"Owner's name\", s.Qty AS \"Qty-1\" FROM sizes s, owners o WHERE o.CustNo = s.CustNo "
+       "ORDER BY 2",
+       {"Owner_s_name", "Qty_1"}},
+      {"one name unchanged beside a changed one, distinct",
+       "SELECT DISTINCT Qty, " + size + " AS \"Size %\" FROM sizes ORDER BY 1", {"Qty", "Size_%"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Lines expected = Rows(c.sql);
+    ASSERT_FALSE(expected.empty());
+    TMemoryStream saved;
+    {
+      ShopReport shop;
+      TdaADSQueryDataView* view = shop.NewView("sizes", {}, folder);
+      TdaSQL edited(nullptr);
+      edited.Assign(view->SQL());
+      TStringList lines;
+      lines.SetText(c.sql);
+      edited.SetSQLText(&lines);
+      view->AssignSQL(&edited);
+      TppDataPipeline* pipeline = view->GetDataPipeline(0);
+      ASSERT_EQ(pipeline->GetFieldCount(), static_cast<int>(c.earlier.size()));
+      shop.report->SetDataPipeline(pipeline);
+      auto* band = new TppDetailBand(shop.form.get());
+      band->SetReport(shop.report);
+      band->SetmmHeight(5000);
+      for (std::size_t i = 0; i < c.earlier.size(); ++i) {
+        pipeline->GetField(static_cast<int>(i))->SetFieldName(c.earlier[i]);
+        ShopReport::AddText(shop.form.get(), band, pipeline, c.earlier[i], static_cast<Integer>(i) * 40000);
+      }
+      for (int i = 0; i < shop.form->ComponentCount(); ++i)
+        if (TComponent* part = shop.form->Components(i); part->Name().empty()) part->SetName("Part" + IntToStr(i));
+      shop.report->Template()->SaveToStream(saved);
+    }
+    TForm form(nullptr);
+    form.SetName("Form1");
+    auto* report = new TppReport(&form);
+    report->SetName("ppReport1");
+    saved.SetPosition(0);
+    report->Template()->LoadFromStream(saved);
+    EXPECT_EQ(ShopReport::Printed(report, &form), expected);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "report/designer/tests/EventHandlers.h"
 #include "report/designer/tests/ShownDesignerWindow.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/window/DocHistory.h"
@@ -529,6 +531,79 @@ TEST_F(DesignerMenusTest, ClosingAsksForAModifiedSubreportByItsTabAndCancelKeeps
   EXPECT_TRUE(window_->CloseQuery());
   EXPECT_EQ(answers.seen, std::vector<String>{question});
   EXPECT_FALSE(std::filesystem::exists(Folder() / "totals.rtm"));
+}
+
+// Yes to the save prompt with a save that fails: the error shows, and what asked (closing the
+// window, File > Open, File > New) stops with the layout unsaved and still modified; nothing
+// escapes to end the designer's modal loop. No afterwards lets the window close.
+TEST_F(DesignerMenusTest, AFailedSaveAfterYesShowsTheErrorAndKeepsTheDesignerAndItsLayout) {
+  std::filesystem::create_directories(Folder() / "a folder");
+  TTestHandlers handlers;
+  handlers.notify = [](TObject*) { throw EFCreateError("The layouts table is locked"); };
+  struct Failure {
+    const char* name;
+    std::filesystem::path file;
+    bool customSaveRaises;
+  };
+  const Failure failures[] = {
+      {"a file in a folder that is not there", Folder() / "missing" / "kept.rtm", false},
+      {"a file name that is a folder", Folder() / "a folder", false},
+      {"the program's own save raising", Folder() / "kept.rtm", true},
+  };
+  struct Asker {
+    const char* name;
+    std::function<bool()> ask;  // whether the window would close
+  };
+  const Asker askers[] = {
+      {"close", [this] { return window_->CloseQuery(); }},
+      {"File > Open",
+       [this] {
+         Choose("mniFile", "mniFileOpen");
+         return false;
+       }},
+      {"File > New Report",
+       [this] {
+         Choose("mniFile", "mniFileNewReport");
+         return false;
+       }},
+  };
+  for (const Failure& failure : failures)
+    for (const Asker& asker : askers) {
+      SCOPED_TRACE(std::string(failure.name) + ", " + asker.name);
+      report_->Template()->SetFileName(failure.file.string());
+      report_->Template()->SetSaveTo(stFile);
+      window_->OnCustomSaveDoc = nullptr;
+      if (failure.customSaveRaises) window_->OnCustomSaveDoc = TNotifyEvent(&handlers, &TTestHandlers::Notify);
+      LabelNow()->SetCaption("Unsaved");
+      report_->SetModified(true);
+      std::vector<String> errors, others;
+      TModalResponderScope scope([&](TModalRequest& r) {
+        if (r.Kind == mkMessage && r.DialogType == mtError) {
+          errors.push_back(r.Text);
+          r.Result = mrOk;
+          return;
+        }
+        others.push_back(r.Kind == mkMessage ? r.Text : String("dialog"));
+        r.Result = r.Kind == mkMessage ? mrYes : mrCancel;
+      });
+      bool closes = true;
+      EXPECT_NO_THROW(closes = asker.ask());
+      EXPECT_FALSE(closes);
+      EXPECT_EQ(others, std::vector<String>{"Save changes to " + failure.file.string() + " ?"})
+          << "only the prompt: no Open dialog, no new layout";
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_FALSE(errors[0].empty());
+      if (failure.customSaveRaises) EXPECT_EQ(errors[0], "The layouts table is locked");
+      EXPECT_TRUE(window_->Visible());
+      EXPECT_TRUE(report_->Modified());
+      ASSERT_NE(LabelNow(), nullptr);
+      EXPECT_EQ(LabelNow()->Caption(), "Unsaved");
+      EXPECT_FALSE(std::filesystem::is_regular_file(failure.file));
+    }
+  window_->OnCustomSaveDoc = nullptr;
+  TAnswers answers;
+  answers.Result = mrNo;
+  EXPECT_TRUE(window_->CloseQuery());
 }
 
 TEST_F(DesignerMenusTest, TheReportMenuTogglesBandsAndSetsUnitsAndPasses) {

@@ -387,6 +387,8 @@ class TppDesignerWindow : public TppComponentDesigner {
   void mniHelpAboutClick(TObject* Sender);
 
   // ---- file commands; false when the user stopped ----
+  // Asks to save a modified layout; false for Cancel, and for Yes when the save failed, whose
+  // error it shows.
   bool SavePrompt(TppCustomReport* aReport);
   bool SaveReport(TppCustomReport* aReport);
   bool SaveReportAs(TppCustomReport* aReport);

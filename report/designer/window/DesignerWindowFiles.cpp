@@ -3,6 +3,7 @@
 // history, and closing and printing from the File menu.
 #include <memory>
 
+#include "platform/gui/Dialogs.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/window/DesignerWindow.h"
@@ -83,7 +84,15 @@ bool TppDesignerWindow::SavePrompt(TppCustomReport* aReport) {
     case mrNo:
       return true;
     default:
-      return SaveReport(aReport);
+      break;
+  }
+  // A save that fails stops what asked (the close, New, Open) with the layout still here and
+  // still modified, so the user can save it elsewhere.
+  try {
+    return SaveReport(aReport);
+  } catch (const Exception& e) {
+    MessageDlg(e.Message(), mtError, {mbOK});
+    return false;
   }
 }
 
