@@ -819,9 +819,9 @@ void TReader::FixupReferences() {
 void TReader::Cleanup() {
   fixups_.clear();
   // States first: components found in a created one (an inline frame's own) go with it.
-  const std::unordered_set<TComponent*> createdSet(created_.begin(), created_.end());
+  const std::unordered_set<TComponent*> created(created_.begin(), created_.end());
   for (TComponent* c : loaded_) {
-    if (createdSet.count(c)) continue;
+    if (created.count(c)) continue;
     c->SetComponentState(csReading, false);
     c->SetComponentState(csLoading, false);
   }
