@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "controls/foundation/ControlsFoundationRegistrations.h"
-#include "platform/runtime/RuntimeStartup.h"
+#include "platform/components/ComponentsStartup.h"
 #include "platform/runtime/StartupCount.h"
 
 namespace {
@@ -14,7 +14,7 @@ constinit TStartupCount gStarts;
 
 void InitializeControlsFoundationLibrary() {
   gStarts.Start([] {
-    InitializeRuntimeLibrary();
+    InitializeComponentsLibrary();
     RegisterDBEditClasses();
     RegisterDBGridClasses();
     RegisterFileNameEditClasses();
@@ -42,7 +42,7 @@ void FinalizeControlsFoundationLibrary() {
     UnregisterFileNameEditClasses();
     UnregisterDBGridClasses();
     UnregisterDBEditClasses();
-    FinalizeRuntimeLibrary();
+    FinalizeComponentsLibrary();
   });
   assert(matched && "FinalizeControlsFoundationLibrary without its Initialize");
 }

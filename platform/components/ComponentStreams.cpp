@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/components/ComponentsRegistrations.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
 
@@ -47,26 +48,21 @@ void DefineStrings(TPersistent* Instance, TFiler* Filer) {
       hasData);
 }
 
-void EnsureStreaming() {
-  static std::once_flag once;
-  std::call_once(once, RegisterStringsStreaming);
-}
-
 }  // namespace
 
 void RegisterStringsStreaming() { RegisterDefinePropertiesHandler(TStrings::StaticClass(), &DefineStrings); }
 
+void UnregisterStringsStreaming() { UnregisterDefinePropertiesHandler(TStrings::StaticClass(), &DefineStrings); }
+
 void WriteComponent(TStream& Stream, TComponent* Instance) { WriteDescendent(Stream, Instance, nullptr); }
 
 void WriteDescendent(TStream& Stream, TComponent* Instance, TComponent* Ancestor) {
-  EnsureStreaming();
   TWriter writer(Stream);
   writer.WriteDescendent(Instance, Ancestor);
   writer.FlushBuffer();
 }
 
 TComponent* ReadComponent(TStream& Stream, TComponent* Instance, const std::function<void(TReader&)>& Setup) {
-  EnsureStreaming();
   TReader reader(Stream);
   if (Setup) Setup(reader);
   return reader.ReadRootComponent(Instance);

@@ -1,6 +1,7 @@
 // Entry points for writing and reading components through streams in either form, the
 // registry of component texts compiled into the program (forms and data modules built
-// from their stored layouts), and the stream form of string lists.
+// from their stored layouts), and the stream form of string lists (registered by the library's
+// start-up, platform/components/ComponentsStartup.h).
 #pragma once
 
 #include "platform/components/Component.h"
@@ -37,7 +38,3 @@ TComponent* ReadComponentRes(const String& ResName, TComponent* Instance = nullp
 bool InitInheritedComponent(TComponent* Instance, TClass RootAncestor);
 
 KOVAR_DECLARE_EXCEPTION(EResNotFound, Exception);
-
-// Gives TStrings (which lives below the object model) its stream form, "Strings" as a
-// list of strings. Called once by the streams; safe to call again.
-void RegisterStringsStreaming();

@@ -30,6 +30,12 @@ void RegisterDefinePropertiesHandler(TClass cls, TDefinePropertiesHandler handle
   list.items.push_back({cls, handler});
 }
 
+void UnregisterDefinePropertiesHandler(TClass cls, TDefinePropertiesHandler handler) {
+  HandlerList& list = Handlers();
+  std::lock_guard lock(list.mutex);
+  std::erase_if(list.items, [&](const Handler& h) { return h.cls == cls && h.handler == handler; });
+}
+
 void CallDefineProperties(TPersistent* Instance, TFiler* Filer) {
   std::vector<TDefinePropertiesHandler> matching;
   {

@@ -80,4 +80,5 @@ class IInlineComponent {
 // descendant, before the instance's own DefineProperties.
 using TDefinePropertiesHandler = void (*)(TPersistent* Instance, TFiler* Filer);
 void RegisterDefinePropertiesHandler(TClass cls, TDefinePropertiesHandler handler);
+void UnregisterDefinePropertiesHandler(TClass cls, TDefinePropertiesHandler handler);
 void CallDefineProperties(TPersistent* Instance, TFiler* Filer);

@@ -32,6 +32,9 @@ const char* ValueName(TValueType v) {
 
 bool IsIntegerValue(TValueType v) { return v == vaInt8 || v == vaInt16 || v == vaInt32 || v == vaInt64; }
 
+// The readers alive on this thread: a component freed during a read leaves their lists.
+thread_local std::vector<TReader*> activeReaders;
+
 // The lists of components that readers on this thread are telling they are loaded, innermost
 // last: a Loaded may read another stream, and may free components still to be told.
 thread_local std::vector<std::vector<TComponent*>*> pendingLoadedLists;
@@ -47,6 +50,16 @@ struct PendingLoadedScope {
 
 void detail::ForgetLoadingComponent(TComponent* Component) {
   for (std::vector<TComponent*>* list : pendingLoadedLists) std::replace(list->begin(), list->end(), Component, static_cast<TComponent*>(nullptr));
+  for (TReader* reader : activeReaders) reader->Forget(Component);
+}
+
+void TReader::Forget(TComponent* Component) {
+  // Everything the reader holds is in the set from its creation on: the common case, a
+  // component of no read, costs one look-up.
+  if (!loadedSet_.erase(Component)) return;
+  std::erase(loaded_, Component);
+  std::erase(created_, Component);
+  std::erase_if(fixups_, [Component](const detail::TPropFixup& f) { return f.Instance == Component; });
 }
 
 struct TReader::DepthGuard {
@@ -60,9 +73,10 @@ struct TReader::DepthGuard {
   TReader& reader;
 };
 
-TReader::TReader(TStream& Stream) : stream_(Stream), bufStart_(Stream.Position()) {}
+TReader::TReader(TStream& Stream) : stream_(Stream), bufStart_(Stream.Position()) { activeReaders.push_back(this); }
 
 TReader::~TReader() {
+  std::erase(activeReaders, this);
   try {
     stream_.SetPosition(Position());
   } catch (...) {
@@ -746,6 +760,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
       }
       result = static_cast<TComponent*>(cls->NewInstance(owner_));
       created_.push_back(result);
+      if (loadedSet_.insert(result).second) loaded_.push_back(result);
       result->SetComponentState(csLoading, true);
       if (flags & ffInline) result->SetInline(true);
       AssignName(result, name);
@@ -810,10 +825,15 @@ void TReader::Cleanup() {
     c->SetComponentState(csReading, false);
     c->SetComponentState(csLoading, false);
   }
-  // Free what this read created, newest first; each leaves its owner as it goes.
-  for (auto it = created_.rbegin(); it != created_.rend(); ++it) delete *it;
-  created_.clear();
   loaded_.clear();
+  // Free what this read created, newest first; each leaves its owner as it goes, and one that
+  // frees others this read created takes them off the list (Forget).
+  while (!created_.empty()) {
+    TComponent* c = created_.back();
+    created_.pop_back();
+    loadedSet_.erase(c);
+    delete c;
+  }
   loadedSet_.clear();
 }
 

@@ -16,6 +16,14 @@
 
 class TCollection;
 
+namespace detail {
+// A component freed while a reader holds it (a stored object that replaces its sibling frees
+// the one before; a report taking its layout from its template frees the bands it was read
+// with) leaves every list of the readers on this thread: it is neither told it is loaded nor
+// freed again when a read is undone. Called by the component's destructor.
+void ForgetLoadingComponent(TComponent* Component);
+}  // namespace detail
+
 class TReader : public TFiler {
   KOVAR_CLASS(TReader, TFiler)
 
@@ -125,6 +133,9 @@ class TReader : public TFiler {
   String ReferenceName(const String& Name) const;
 
   struct DepthGuard;
+  friend void detail::ForgetLoadingComponent(TComponent* Component);
+  // Drops the component from what this reader would still touch.
+  void Forget(TComponent* Component);
 
   TStream& stream_;
   std::vector<Byte> buffer_;
@@ -144,10 +155,3 @@ class TReader : public TFiler {
   std::vector<detail::TPropFixup> fixups_;
   std::unordered_map<String, String> renamed_;  // upper-case stream name -> name given
 };
-
-namespace detail {
-// A component freed while a reader tells the components it read that they are loaded (a
-// report taking its layout from its template frees the bands it was read with) leaves the
-// reader's list, so it is not told. Called by the component's destructor.
-void ForgetLoadingComponent(TComponent* Component);
-}  // namespace detail

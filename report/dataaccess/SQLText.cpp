@@ -11,7 +11,9 @@
 // (CriteriaPlaces): the criteria split into the groups AND joins at the top, and a group in
 // parentheses with no OR of its own splits further; a group (a condition with its NOTs, or one with
 // an OR or under a NOT) that tests an aggregate and nothing else goes to HAVING whole, with its
-// NOTs, ORs and parentheses. A group that tests an aggregate and a field under one OR or NOT has no
+// NOTs, ORs and parentheses. A calculation tests an aggregate when its function is one or its
+// expression calls one, read by function name and number of arguments as the engine reads them
+// (platform/engine/SqlAggregates.h: MAX(a, b) is plain, SUM (x) and TOTAL(x) are totals). A group that tests an aggregate and a field under one OR or NOT has no
 // clause to stand in: it stays in WHERE, and CriteriaProblem refuses it naming the cause before
 // anything runs (the designer's OK shows that, not the database's words). With no GROUP BY (only
 // calculations selected) a HAVING alone is standard SQL, which the engine reads (its rewriter turns
@@ -76,6 +78,7 @@
 // string as well.
 #include <algorithm>
 
+#include "platform/engine/SqlAggregates.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/dataaccess/SQL.h"
@@ -323,10 +326,7 @@ bool TdaSQL::TestsAggregate(int aIndex) const {
   if (!calculation || !criteria->Expression().empty()) return false;
   if (calculation->CalcType() < dacaExpression) return true;
   if (calculation->CalcType() != dacaExpression) return false;
-  const String upper = UpperCase(calculation->Expression());
-  for (const char* function : {"SUM(", "AVG(", "MIN(", "MAX(", "COUNT("})
-    if (upper.find(function) != String::npos) return true;
-  return false;
+  return SqlCallsAggregate(calculation->Expression());
 }
 
 void TdaSQL::PlaceCriteria(int aFrom, int aTo, int aWholeFrom, int aWholeTo,

@@ -45,7 +45,9 @@
 // out of space (`TppBand` answers `OutOfSpace` and `SpaceUsed` after `Generate`) or the data ends.
 // A component that does not fit a page on which nothing of the body printed prints whole rather
 // than being refused, as a static band that does not fit a fresh page does, so every page makes
-// progress. A request for a page range ends at once without a page. An error leaving the request
+// progress; a band that is refused even so on three fresh pages in a row, or a page whose margins
+// and header and footer bands leave the body less than nothing, stops the main report's run with
+// an EPrintError that says so (`report/engine/EngineRoom.cpp`). A request for a page range ends at once without a page. An error leaving the request
 // resets the engine, so the next request starts a fresh run. A request that finds the report's
 // printer, paper or orientation changed since the last page drops the publisher's cached pages and
 // starts a fresh run as well. On a wanted last page the header and footer bands that do not print

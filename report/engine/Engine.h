@@ -168,6 +168,15 @@ class TppEngine : public TppCustomEngine {
   TppBand* DetailBand() const;
   Integer DetailBandCount() const;
   void EndPage();
+  // Room on the page for the body (report/engine/EngineRoom.cpp), checked for the main report
+  // only: a subreport's page is the room its parent gives it. Raises EPrintError when the
+  // margins and the header and footer bands leave the body less than nothing, before a page.
+  bool MainRun() const;
+  void CheckRoomForBody();
+  // A band out of space on a page with nothing of the body: refused so on fresh pages in a row,
+  // it can never fit, and the run stops naming it rather than turning out blank pages.
+  void BandRefusedOnFreshPage(TppBand* aBand);
+  void ForgetRefusedBand();
   // On a wanted last page: takes off the header and footer bands that do not print on the
   // last page and closes the gaps they leave.
   void RemoveSuppressedPageBands();
@@ -227,6 +236,9 @@ class TppEngine : public TppCustomEngine {
   std::vector<TppBand*> bandLists_[10];
   TppBand* lastBodyBand_ = nullptr;
   TppBand* currentBand_ = nullptr;
+  TppBand* refusedBand_ = nullptr;
+  Integer refusedOnPage_ = 0;
+  Integer freshPagesRefused_ = 0;
   bool pageEnded_ = false;
   bool productionStarted_ = false;
   // The main report's production began and has not ended yet (a reset ends it).

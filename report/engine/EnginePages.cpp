@@ -125,6 +125,8 @@ void TppEngine::PrepareRun() {
   primaryNoticeDue_ = primary_ != nullptr;
   detailNoticeDue_ = detail_ != nullptr;
   bodyPrinted_ = false;
+  ForgetRefusedBand();
+  if (MainRun()) CheckRoomForBody();
   FindPageGroups();
   BuildBandLists();
   for (int b = 0; b < report_->GetBandCount(); ++b) report_->GetBand(b)->InitForGeneration();
@@ -571,6 +573,7 @@ void TppEngine::PrintBands(Integer aPhase, Integer aStartIndex, bool aUpdateInde
     if (laterColumn) usedPageHeight_ = usedBefore;
     usedPageHeight_ = std::max(usedPageHeight_, printPosition_);
     outOfSpace = band->OutOfSpace();
+    if (outOfSpace && !bodyPrinted_) BandRefusedOnFreshPage(band);
     if (outOfSpace) CheckKeepTogether(band);
     if (dataEnded_ && band == lastBodyBand_ && !outOfSpace) lastPageReached_ = true;
     ProcessMessagesWhileBusy();
@@ -630,6 +633,7 @@ void TppEngine::PrintGroupFooters() {
 
 void TppEngine::EndPage() {
   pageEnded_ = true;
+  if (bodyPrinted_) ForgetRefusedBand();
   // A column end has already saved the state and stepped back.
   if (!MultiColumn()) {
     SaveEndOfPageState();

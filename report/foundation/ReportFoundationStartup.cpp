@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "platform/runtime/RuntimeStartup.h"
+#include "platform/components/ComponentsStartup.h"
 #include "platform/runtime/StartupCount.h"
 #include "report/foundation/EnumRegistry.h"
 #include "report/foundation/ReportFoundationRegistrations.h"
@@ -15,7 +15,7 @@ constinit TStartupCount gStarts;
 
 void InitializeReportFoundationLibrary() {
   gStarts.Start([] {
-    InitializeRuntimeLibrary();
+    InitializeComponentsLibrary();
     // The standard enumerations head the registry (Boolean first), whatever registers next.
     ppRegisterStandardEnumTypes();
     RegisterArchiveDeviceClasses();
@@ -65,7 +65,7 @@ void FinalizeReportFoundationLibrary() {
     UnregisterBackgroundPrintSettingsClasses();
     UnregisterArchiveReaderClasses();
     UnregisterArchiveDeviceClasses();
-    FinalizeRuntimeLibrary();
+    FinalizeComponentsLibrary();
   });
   assert(matched && "FinalizeReportFoundationLibrary without its Initialize");
 }

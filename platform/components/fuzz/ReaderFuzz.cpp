@@ -8,10 +8,10 @@
 #include "platform/components/Collection.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/components/tests/Fixtures.h"
-#include "platform/runtime/RuntimeStartup.h"
+#include "platform/components/ComponentsStartup.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitializeRuntimeLibrary();
+  InitializeComponentsLibrary();
   return 0;
 }
 

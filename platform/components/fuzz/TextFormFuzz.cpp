@@ -7,7 +7,7 @@
 
 #include "platform/components/ObjectText.h"
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/RuntimeStartup.h"
+#include "platform/components/ComponentsStartup.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ String ShowWhole(const String& binary) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitializeRuntimeLibrary();
+  InitializeComponentsLibrary();
   return 0;
 }
 

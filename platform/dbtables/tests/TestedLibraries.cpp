@@ -2,12 +2,12 @@
 // started around each run.
 #include "tools/testmain/TestedLibraries.h"
 
-#include "platform/runtime/RuntimeStartup.h"
+#include "platform/components/ComponentsStartup.h"
 
 void InitializeTestedLibraries() {
-  InitializeRuntimeLibrary();
+  InitializeComponentsLibrary();
 }
 
 void FinalizeTestedLibraries() {
-  FinalizeRuntimeLibrary();
+  FinalizeComponentsLibrary();
 }

@@ -222,4 +222,72 @@ TEST_F(HavingClause, ACriterionOnACalculationFollowsItsFunction) {
   }
 }
 
+// An expression tests a total by the calls in it as the engine reads them, the function's name
+// and its number of arguments: "SUM (x)" with a blank, TOTAL, a total inside another function
+// or after a comment go to HAVING, where the engine takes them.
+TEST_F(HavingClause, AnExpressionCallingATotalGoesToHaving) {
+  BuildTotals();
+  Enter("A");
+  TdaCalculation* total = sql.Calculations(0);
+  total->SetCalcType(dacaExpression);
+  const Lines expected = Sorted(AdsShop::Rows(
+      "SELECT c.Company FROM customer c, orders o WHERE o.CustNo = c.CustNo GROUP BY c.Company HAVING SUM(o.Amount) > "
+      "100"));
+  ASSERT_FALSE(expected.empty());
+  for (const char* expression : {"SUM (orders.Amount)", "TOTAL(orders.Amount)", "sum\t(orders.Amount)",
+                                 "SUM/* a note */(orders.Amount)", "COALESCE(SUM(orders.Amount), 0)",
+                                 "\"Sum\"(orders.Amount)", "MAX(SUM(orders.Amount), 0)"}) {
+    SCOPED_TRACE(expression);
+    total->SetExpression(expression);
+    total->SetAlias(CalcDisplayText(total));
+    sql.MakeUniqueFieldAlias(total, true);
+    sql.SetModified();
+    EXPECT_EQ(Clause("WHERE "), "");
+    EXPECT_NE(Clause("HAVING ").find("> 100"), String::npos) << Clause("HAVING ");
+    Lines companies;
+    for (const String& row : Sorted(AdsShop::Rows(sql.SQLText()->Text()))) companies.push_back(row.substr(0, row.find('|') + 1));
+    EXPECT_EQ(companies, expected);
+  }
+}
+
+// A plain function of the same name is no total: the two-argument MAX and MIN, a name in a
+// text. Over a query with no GROUP BY (only the calculation selected) the
+// criterion stays in WHERE and gives every row that matches, as the engine gives them.
+TEST_F(HavingClause, AnExpressionCallingNoTotalStaysInWhere) {
+  TdaTable* ordersTable = sql.AddTableByName("orders");
+  std::unique_ptr<TdaField> amount = sql.CreateFieldForTable(ordersTable, "Amount");
+  auto* calculation = new TdaCalculation(nullptr);
+  calculation->Assign(amount.get());
+  calculation->SetCalcType(dacaExpression);
+  calculation->SetSQLFieldName("Reckoned");
+  calculation->SetChildType(daCalculationChildType);
+  calculation->SetParent(&sql);
+  TdaCriteria* criteria = sql.AddCriteria(calculation);
+  criteria->SetOperator(dacoGreaterThan);
+  criteria->SetValue("40");
+  struct Case {
+    const char* expression;
+    const char* reference;  // the same expression over the alias o
+  };
+  const Case cases[] = {
+      {"MAX(orders.Amount, 0)", "MAX(o.Amount, 0)"},
+      {"min ( orders.Amount , 100 )", "min ( o.Amount , 100 )"},
+      {"COALESCE(orders.Amount, 0) * Max(1, 2) / 2", "COALESCE(o.Amount, 0) * Max(1, 2) / 2"},
+      {"CASE WHEN 'SUM(x)' <> '' THEN orders.Amount END", "CASE WHEN 'SUM(x)' <> '' THEN o.Amount END"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    calculation->SetExpression(c.expression);
+    calculation->SetAlias(CalcDisplayText(calculation));
+    sql.MakeUniqueFieldAlias(calculation, true);
+    sql.SetModified();
+    EXPECT_EQ(Clause("HAVING "), "");
+    EXPECT_NE(Clause("WHERE ").find("> 40"), String::npos) << Clause("WHERE ");
+    const Lines expected =
+        Sorted(AdsShop::Rows(String("SELECT ") + c.reference + " FROM orders o WHERE " + c.reference + " > 40"));
+    EXPECT_GE(expected.size(), 3u);
+    EXPECT_EQ(Sorted(AdsShop::Rows(sql.SQLText()->Text())), expected);
+  }
+}
+
 }  // namespace havingtest

@@ -441,6 +441,10 @@ void TppPageSetupDialog::WarnOfNoPrintableArea() {
   ShowWarning(ppLoadStr(377) + ": the margins would leave no printable area on the page.");
 }
 
+void TppPageSetupDialog::WarnOfNoRoomForBody() {
+  ShowWarning(ppLoadStr(377) + ": the margins would leave the header and footer bands no room on the page.");
+}
+
 void TppPageSetupDialog::WarnOfNoColumnWidth() {
   ShowWarning(ppLoadStr(377) + ": the columns would be narrower than 1 mm.");
 }
@@ -484,6 +488,25 @@ bool TppPageSetupDialog::LeavesPrintableArea(TEdit* aEdit, Single aValue) {
   else if (aEdit == edtMarginBottom) bottom = aValue;
   // Written so that a value that is no number at all is refused too.
   return left >= 0 && right >= 0 && top >= 0 && bottom >= 0 && width - left - right > 0 && height - top - bottom > 0;
+}
+
+bool TppPageSetupDialog::LeavesRoomForBody(TEdit* aEdit, Single aValue) const {
+  if (aEdit != edtPaperHeight && aEdit != edtMarginTop && aEdit != edtMarginBottom) return true;
+  Single height = setup_->GetPaperHeight(), top = setup_->GetMarginTop(), bottom = setup_->GetMarginBottom();
+  if (aEdit == edtPaperHeight) height = aValue;
+  else if (aEdit == edtMarginTop) top = aValue;
+  else bottom = aValue;
+  // Each length is within the largest paper here (LeavesPrintableArea and FitsLargestPaper ran).
+  const auto thousandths = [this](Single aLength) -> long long {
+    return ppToMMThousandths(setup_->Units(), 1, setup_->GetPrinter(), aLength);
+  };
+  long long fixed = 0;
+  for (int i = 0; i < report_->BandCount(); ++i) {
+    TppBand* band = report_->GetBand(i);
+    if (band->Visible() && (dynamic_cast<TppHeaderBand*>(band) || dynamic_cast<TppFooterBand*>(band)))
+      fixed += band->mmHeight();
+  }
+  return fixed == 0 || thousandths(height) - thousandths(top) - thousandths(bottom) > fixed;
 }
 
 bool TppPageSetupDialog::LeavesColumnWidth(Integer aColumns) const {
@@ -554,6 +577,11 @@ void TppPageSetupDialog::TakeEdit(TEdit* aEdit) {
     ShowValues();
     return;
   }
+  if (!LeavesRoomForBody(aEdit, number)) {
+    WarnOfNoRoomForBody();
+    ShowValues();
+    return;
+  }
   if (aEdit == edtPaperWidth) setup_->SetPaperWidth(number);
   else if (aEdit == edtPaperHeight) setup_->SetPaperHeight(number);
   else if (aEdit == edtMarginTop) setup_->SetMarginTop(number);
@@ -602,8 +630,10 @@ void TppPageSetupDialog::UpDownClick(TObject* Sender, TUDBtnType Button) {
 }
 
 void TppPageSetupDialog::StepLength(TEdit* aEdit, Single aValue) {
-  // A step that would leave no printable area, or pass the largest paper, stays where it is.
-  if (!FitsLargestPaper(aEdit, aValue) || !LeavesPrintableArea(aEdit, aValue)) return;
+  // A step that would leave no printable area or the fixed bands no room, or pass the largest
+  // paper, stays where it is.
+  if (!FitsLargestPaper(aEdit, aValue) || !LeavesPrintableArea(aEdit, aValue) || !LeavesRoomForBody(aEdit, aValue))
+    return;
   if (aEdit == edtPaperWidth) setup_->SetPaperWidth(aValue);
   else if (aEdit == edtPaperHeight) setup_->SetPaperHeight(aValue);
   else if (aEdit == edtMarginTop) setup_->SetMarginTop(aValue);

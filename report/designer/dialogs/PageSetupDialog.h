@@ -146,6 +146,10 @@ class TppPageSetupDialog : public TppCustomPageSetupDialog {
   // Margins and paper must leave a printable area, and columns at least 1 mm of width each;
   // values that do not are refused with these warnings.
   void WarnOfNoPrintableArea();
+  // The header and footer bands print on every page: a page height or top or bottom margin that
+  // leaves them the whole height between the margins, or less, leaves the body no room, and the
+  // engine would stop on such a page.
+  void WarnOfNoRoomForBody();
   void WarnOfNoColumnWidth();
   // A paper side beyond the largest paper, fewer than one column, and row spacing that stops
   // the rows advancing or leaves a row no room on the page are refused too.
@@ -159,6 +163,9 @@ class TppPageSetupDialog : public TppCustomPageSetupDialog {
   bool RowsAdvance(Single aSpacing) const;
   // Whether the page, with the edit's length changed to the value, keeps a printable area.
   bool LeavesPrintableArea(TEdit* aEdit, Single aValue);
+  // Whether the height between the margins, with the edit's length changed to the value, is more
+  // than the header and footer bands take.
+  bool LeavesRoomForBody(TEdit* aEdit, Single aValue) const;
   bool LeavesColumnWidth(Integer aColumns) const;
   // An up-down's step of the edit's length, when the page keeps a printable area.
   void StepLength(TEdit* aEdit, Single aValue);

@@ -307,6 +307,52 @@ TEST_F(PageSetupDialogTest, MarginsLeavingNoPrintableAreaAndColumnsLeavingNoWidt
   });
 }
 
+TEST_F(PageSetupDialogTest, MarginsLeavingTheHeaderAndFooterNoRoomAreRefused) {
+  // Letter, 11 inches high, quarter-inch margins; a header of 1 inch and a footer of 1.5 inches,
+  // which print on every page, need more than 2.5 inches between the top and bottom margins.
+  auto* header = new TppHeaderBand(&form);
+  header->SetReport(report);
+  header->SetmmHeight(25400);
+  auto* footer = new TppFooterBand(&form);
+  footer->SetReport(report);
+  footer->SetmmHeight(38100);
+  const String noRoom = "Invalid Value: the margins would leave the header and footer bands no room on the page.";
+  struct Case {
+    const char* Bottom;  // the bottom margin first
+    TEdit* TppPageSetupDialog::*Edit;
+    const char* Text;
+  };
+  const Case refused[] = {
+      {"4.5", &TppPageSetupDialog::edtMarginTop, "4.1"},  // 2.4 inches left for 2.5 inches of bands
+      {"0.25", &TppPageSetupDialog::edtMarginTop, "8.5"},
+      {"0.25", &TppPageSetupDialog::edtMarginBottom, "9"},
+      {"0.25", &TppPageSetupDialog::edtPaperHeight, "3"},
+  };
+  Open([&](TppPageSetupDialog& d) {
+    for (const Case& c : refused) {
+      SCOPED_TRACE(c.Text);
+      run.Messages.clear();
+      Type(d, d.edtMarginBottom, c.Bottom);
+      ASSERT_TRUE(run.Messages.empty());
+      TppPrinterSetup before(nullptr);
+      before.Assign(setup);
+      Type(d, d.*c.Edit, c.Text);
+      ASSERT_EQ(run.Messages.size(), 1u);
+      EXPECT_EQ(run.Messages[0].Text, noRoom);
+      EXPECT_TRUE(setup->IsEqual(&before));
+    }
+    // The up-down stops where the next step would leave no room.
+    Type(d, d.edtMarginBottom, "0.25");
+    Type(d, d.edtMarginTop, "8.2");
+    run.Messages.clear();
+    EXPECT_FLOAT_EQ(setup->GetMarginTop(), 8.2f);
+    for (int i = 0; i < 5; ++i) d.UpDowns[TppPageSetupDialog::udMarginTop]->Click(btNext);
+    EXPECT_LT(setup->GetMarginTop(), 8.25f);
+    EXPECT_TRUE(run.Messages.empty());
+    TestKit::Click(d.btnCancel);
+  });
+}
+
 TEST_F(PageSetupDialogTest, PaperBeyondTheLargestColumnsBelowOneAndRowsThatCannotAdvanceAreRefused) {
   // Letter with quarter-inch margins: 10.5 inches of printable height; the detail band is
   // 13229 mm thousandths (0.52 in) high.

@@ -1,12 +1,12 @@
 // The libraries this test program links that register something, started around its run.
 #include "tools/testmain/TestedLibraries.h"
 
-#include "platform/runtime/RuntimeStartup.h"
+#include "platform/components/ComponentsStartup.h"
 
 void InitializeTestedLibraries() {
-  InitializeRuntimeLibrary();
+  InitializeComponentsLibrary();
 }
 
 void FinalizeTestedLibraries() {
-  FinalizeRuntimeLibrary();
+  FinalizeComponentsLibrary();
 }
