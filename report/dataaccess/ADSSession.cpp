@@ -2,12 +2,11 @@
 // dictionary, and field descriptions from queries that are described, never run.
 #include "report/dataaccess/ADSSession.h"
 
-#include <mutex>
-
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "platform/engine/AliasFile.h"
 #include "platform/runtime/Files.h"
+#include "platform/runtime/LockedList.h"
 #include "platform/runtime/Strings.h"
 #include "report/engine/DBPipeline.h"
 #include "report/engine/Field.h"
@@ -22,50 +21,43 @@ String TableNameOfFile(const String& aFileName) {
   return aFileName;
 }
 
-struct ProgramDatabases {
-  std::mutex lock;
-  std::vector<TdaProgramDatabase> list;
-};
-
-ProgramDatabases& TheProgramDatabases() {
-  static ProgramDatabases databases;
+TLockedList<TdaProgramDatabase>& TheProgramDatabases() {
+  static TLockedList<TdaProgramDatabase> databases;
   return databases;
 }
 
 bool FindProgramDatabase(const String& aName, TdaProgramDatabase& aFound) {
-  ProgramDatabases& databases = TheProgramDatabases();
-  std::lock_guard guard(databases.lock);
-  for (const TdaProgramDatabase& database : databases.list)
-    if (SameText(database.Name, aName)) {
-      aFound = database;
-      return true;
-    }
-  return false;
+  return TheProgramDatabases().With([&](std::vector<TdaProgramDatabase>& list) {
+    for (const TdaProgramDatabase& database : list)
+      if (SameText(database.Name, aName)) {
+        aFound = database;
+        return true;
+      }
+    return false;
+  });
 }
 
 }  // namespace
 
 void daAddProgramDatabase(const TdaProgramDatabase& aDatabase) {
-  ProgramDatabases& databases = TheProgramDatabases();
-  std::lock_guard guard(databases.lock);
-  for (TdaProgramDatabase& database : databases.list)
-    if (SameText(database.Name, aDatabase.Name)) {
-      database = aDatabase;
-      return;
-    }
-  databases.list.push_back(aDatabase);
+  TheProgramDatabases().With([&aDatabase](std::vector<TdaProgramDatabase>& list) {
+    for (TdaProgramDatabase& database : list)
+      if (SameText(database.Name, aDatabase.Name)) {
+        database = aDatabase;
+        return;
+      }
+    list.push_back(aDatabase);
+  });
 }
 
 void daRemoveProgramDatabase(const String& aName) {
-  ProgramDatabases& databases = TheProgramDatabases();
-  std::lock_guard guard(databases.lock);
-  std::erase_if(databases.list, [&](const TdaProgramDatabase& database) { return SameText(database.Name, aName); });
+  TheProgramDatabases().With([&aName](std::vector<TdaProgramDatabase>& list) {
+    std::erase_if(list, [&aName](const TdaProgramDatabase& database) { return SameText(database.Name, aName); });
+  });
 }
 
 std::vector<TdaProgramDatabase> daProgramDatabases() {
-  ProgramDatabases& databases = TheProgramDatabases();
-  std::lock_guard guard(databases.lock);
-  return databases.list;
+  return TheProgramDatabases().Copy();
 }
 
 // ---- TdaADSDatabase ------------------------------------------------------------------------
