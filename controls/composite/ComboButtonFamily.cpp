@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 #include <QtWidgets/QWidget>
 
@@ -38,13 +37,11 @@ static_assert(sizeof(kDropDownGlyphFile) == 94);
 }  // namespace
 
 void RegisterComboButtonPictures() {
-  static std::once_flag registered;
-  std::call_once(registered, [] { RegisterGraphicResource("WWDROPDOWN", kDropDownGlyphFile, sizeof kDropDownGlyphFile); });
+  RegisterGraphicResource("WWDROPDOWN", kDropDownGlyphFile, sizeof kDropDownGlyphFile);
 }
 
 TBitmap* ComboDropDownGlyph() {
   static const std::unique_ptr<TBitmap> glyph = [] {
-    RegisterComboButtonPictures();
     auto bitmap = std::make_unique<TBitmap>();
     bitmap->LoadFromResourceName("WWDROPDOWN");
     return bitmap;

@@ -112,7 +112,8 @@ TBitmap* ComboDropDownGlyph();
 // when it has pixels, the shared arrow for a flat or transparent down arrow, else none (the face
 // is painted).
 TBitmap* ComboGlyphForStyle(TwwComboButtonStyle Style, TBitmap* CustomGlyph, bool ShowsBackground);
-// Registers the library's named pictures; a second call does nothing.
+// Registers the library's named pictures (the library's start-up calls it); a second call
+// registers the same bytes again.
 void RegisterComboButtonPictures();
 
 // Drop-down windows (the combo box's list, the picker's calendar): top-level tool windows with a

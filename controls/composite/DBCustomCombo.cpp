@@ -16,7 +16,6 @@
 // --- construction ----------------------------------------------------------------------------
 
 TwwDBCustomCombo::TwwDBCustomCombo(TComponent* AOwner) : TwwDBCustomEdit(AOwner) {
-  RegisterComboButtonPictures();
   CreateComboButton(this, new TwwComboDlgButton(this));
   button_->OnClick = TNotifyEvent(this, &TwwDBCustomCombo::ButtonClick);
   buttonGlyph_ = std::make_unique<TBitmap>();

@@ -71,7 +71,6 @@ TwwDBNavigator::TwwDBNavigator(TComponent* AOwner)
       buttons_(std::make_unique<TwwNavButtons>(this)),
       dataLink_(std::make_unique<TwwNavDataLink>(this)),
       repeatInterval_(std::make_unique<TwwNavRepeatInterval>()) {
-  RegisterNavigatorGlyphPictures();
   controlStyle_.Exclude(csAcceptsControls);
   controlStyle_.Exclude(csSetCaption);
   SetBevelInner(bvNone);

@@ -72,7 +72,7 @@ bool IsRepeatingStyle(TwwNavButtonStyle Style);
 String FormatNavPageHint(const String& Hint, Integer MoveBy);
 // The shared 18 x 18 glyph list: image 2 x style enabled, 2 x style + 1 disabled.
 TCustomImageList* NavigatorGlyphs();
-// Registers the "WW_DBN_..." pictures.
+// Registers the "WW_DBN_..." pictures; the library's start-up calls it.
 void RegisterNavigatorGlyphPictures();
 // Registers the named glyph pictures and the classes the navigator streams or opens by name.
 void RegisterNavigatorClasses();

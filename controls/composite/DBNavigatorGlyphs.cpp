@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include "controls/composite/DBNavigator.h"
 #include "platform/gui/Bitmap.h"
@@ -94,17 +93,18 @@ String NavGlyphName(TwwNavButtonStyle Style, bool Enabled) {
 }
 
 void RegisterNavGlyphPictures() {
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    for (int s = 0; s < kNavGlyphStyles; ++s) {
-      const auto style = static_cast<TwwNavButtonStyle>(s);
-      for (bool enabled : {true, false}) {
-        NavGlyphFile& file = NavGlyphFiles()[static_cast<size_t>(2 * s + (enabled ? 0 : 1))];
-        DrawNavGlyph(file, style, enabled ? TColor(clBlack) : TColor(clGray));
-        RegisterGraphicResource(NavGlyphName(style, enabled), file.data(), file.size());
-      }
+  // The pictures are drawn into buffers the resource table points at: a second start-up keeps them.
+  const Byte* drawn = nullptr;
+  size_t size = 0;
+  if (FindGraphicResource(NavGlyphName(static_cast<TwwNavButtonStyle>(0), true), drawn, size)) return;
+  for (int s = 0; s < kNavGlyphStyles; ++s) {
+    const auto style = static_cast<TwwNavButtonStyle>(s);
+    for (bool enabled : {true, false}) {
+      NavGlyphFile& file = NavGlyphFiles()[static_cast<size_t>(2 * s + (enabled ? 0 : 1))];
+      DrawNavGlyph(file, style, enabled ? TColor(clBlack) : TColor(clGray));
+      RegisterGraphicResource(NavGlyphName(style, enabled), file.data(), file.size());
     }
-  });
+  }
 }
 
 }  // namespace
@@ -112,7 +112,6 @@ void RegisterNavGlyphPictures() {
 TCustomImageList* NavigatorGlyphs() {
   // Made once and kept for the program's life, like the pictures it holds.
   static TImageList* const list = [] {
-    RegisterNavGlyphPictures();
     auto* images = new TImageList(nullptr);
     images->SetWidth(kNavGlyphSize);
     images->SetHeight(kNavGlyphSize);

@@ -55,7 +55,6 @@ void TwwDTInterval::Publish(TPublisher<TwwDTInterval>& p) {
 
 TwwDBCustomDateTimePicker::TwwDBCustomDateTimePicker(TComponent* AOwner)
     : TCustomEdit(AOwner), dataLink_(std::make_unique<TFieldDataLink>()) {
-  RegisterComboButtonPictures();
   controlStyle_.Include(csReplicatable);
   dataLink_->OnDataChange = TNotifyEvent(this, &TwwDBCustomDateTimePicker::DataChange);
   dataLink_->OnUpdateData = TNotifyEvent(this, &TwwDBCustomDateTimePicker::UpdateData);

@@ -72,7 +72,6 @@ bool IsLookupComboDialog(const TObject* Control) { return InheritsFromClassName(
 // --- construction ----------------------------------------------------------------------------
 
 TwwDBCustomLookupCombo::TwwDBCustomLookupCombo(TComponent* AOwner) : TCustomEdit(AOwner) {
-  RegisterComboButtonPictures();
   SetHeight(25);
   SetControlStyle(ControlStyle() + TControlStyle{csReplicatable});
   dataLink_ = std::make_unique<TFieldDataLink>();

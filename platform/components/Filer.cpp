@@ -1,7 +1,8 @@
 #include "platform/components/Filer.h"
 
-#include <mutex>
 #include <vector>
+
+#include "platform/runtime/LockedList.h"
 
 namespace {
 
@@ -10,40 +11,35 @@ struct Handler {
   TDefinePropertiesHandler handler;
 };
 
-struct HandlerList {
-  std::mutex mutex;
-  std::vector<Handler> items;
-};
-
-HandlerList& Handlers() {
-  static HandlerList list;
+TLockedList<Handler>& Handlers() {
+  static TLockedList<Handler> list;
   return list;
 }
 
 }  // namespace
 
 void RegisterDefinePropertiesHandler(TClass cls, TDefinePropertiesHandler handler) {
-  HandlerList& list = Handlers();
-  std::lock_guard lock(list.mutex);
-  for (const Handler& h : list.items)
-    if (h.cls == cls && h.handler == handler) return;
-  list.items.push_back({cls, handler});
+  Handlers().With([&](std::vector<Handler>& items) {
+    for (const Handler& h : items)
+      if (h.cls == cls && h.handler == handler) return;
+    items.push_back({cls, handler});
+  });
 }
 
 void UnregisterDefinePropertiesHandler(TClass cls, TDefinePropertiesHandler handler) {
-  HandlerList& list = Handlers();
-  std::lock_guard lock(list.mutex);
-  std::erase_if(list.items, [&](const Handler& h) { return h.cls == cls && h.handler == handler; });
+  Handlers().With([&](std::vector<Handler>& items) {
+    std::erase_if(items, [&](const Handler& h) { return h.cls == cls && h.handler == handler; });
+  });
 }
 
 void CallDefineProperties(TPersistent* Instance, TFiler* Filer) {
-  std::vector<TDefinePropertiesHandler> matching;
-  {
-    HandlerList& list = Handlers();
-    std::lock_guard lock(list.mutex);
-    for (const Handler& h : list.items)
-      if (Instance->InheritsFrom(h.cls)) matching.push_back(h.handler);
-  }
+  // Called outside the lock: a handler may stream, and so come back here.
+  const std::vector<TDefinePropertiesHandler> matching = Handlers().With([Instance](std::vector<Handler>& items) {
+    std::vector<TDefinePropertiesHandler> found;
+    for (const Handler& h : items)
+      if (Instance->InheritsFrom(h.cls)) found.push_back(h.handler);
+    return found;
+  });
   for (TDefinePropertiesHandler h : matching) h(Instance, Filer);
   Instance->DefineProperties(Filer);
 }

@@ -4,15 +4,14 @@
 #include <vector>
 
 #include "platform/components/Component.h"
+#include "platform/runtime/LockedList.h"
 #include "platform/runtime/Strings.h"
 
 namespace detail {
 namespace {
 
-struct FixupList {
-  std::recursive_mutex mutex;
-  std::vector<TPropFixup> items;
-};
+// Recursive: resolving a fixup sets a property, which may free a component and so come back.
+using FixupList = TLockedList<TPropFixup, std::recursive_mutex>;
 
 FixupList& Fixups() {
   static FixupList list;
@@ -46,44 +45,44 @@ TComponent* FindNestedComponent(TComponent* root, const String& name) {
 }
 
 void AddGlobalFixup(TPropFixup fixup) {
-  FixupList& list = Fixups();
-  std::lock_guard lock(list.mutex);
-  fixup.Instance->SetComponentState(csFixups, true);
-  if (fixup.Root) fixup.Root->SetComponentState(csFixups, true);
-  list.items.push_back(std::move(fixup));
+  Fixups().With([&fixup](std::vector<TPropFixup>& items) {
+    fixup.Instance->SetComponentState(csFixups, true);
+    if (fixup.Root) fixup.Root->SetComponentState(csFixups, true);
+    items.push_back(std::move(fixup));
+  });
 }
 
 void GlobalFixupReferences() {
-  FixupList& list = Fixups();
-  std::lock_guard lock(list.mutex);
-  std::vector<TPropFixup> pending;
-  std::vector<TComponent*> touched;
-  for (TPropFixup& f : list.items) {
-    if (TComponent* target = FindNestedComponent(f.Root, f.Name)) {
-      SetObjectProp(f.Target, f.Prop, target);
-      touched.push_back(f.Instance);
-      if (f.Root) touched.push_back(f.Root);
-    } else {
-      pending.push_back(std::move(f));
+  Fixups().With([](std::vector<TPropFixup>& items) {
+    std::vector<TPropFixup> pending;
+    std::vector<TComponent*> touched;
+    for (TPropFixup& f : items) {
+      if (TComponent* target = FindNestedComponent(f.Root, f.Name)) {
+        SetObjectProp(f.Target, f.Prop, target);
+        touched.push_back(f.Instance);
+        if (f.Root) touched.push_back(f.Root);
+      } else {
+        pending.push_back(std::move(f));
+      }
     }
-  }
-  list.items = std::move(pending);
-  for (TComponent* c : touched)
-    if (!HasPendingFixups(c)) c->SetComponentState(csFixups, false);
+    items = std::move(pending);
+    for (TComponent* c : touched)
+      if (!HasPendingFixups(c)) c->SetComponentState(csFixups, false);
+  });
 }
 
 void RemoveFixupReferences(TComponent* instance) {
-  FixupList& list = Fixups();
-  std::lock_guard lock(list.mutex);
-  std::erase_if(list.items, [instance](const TPropFixup& f) { return f.Instance == instance || f.Root == instance; });
+  Fixups().With([instance](std::vector<TPropFixup>& items) {
+    std::erase_if(items, [instance](const TPropFixup& f) { return f.Instance == instance || f.Root == instance; });
+  });
 }
 
 bool HasPendingFixups(TComponent* instance) {
-  FixupList& list = Fixups();
-  std::lock_guard lock(list.mutex);
-  for (const TPropFixup& f : list.items)
-    if (f.Instance == instance || f.Root == instance) return true;
-  return false;
+  return Fixups().With([instance](std::vector<TPropFixup>& items) {
+    for (const TPropFixup& f : items)
+      if (f.Instance == instance || f.Root == instance) return true;
+    return false;
+  });
 }
 
 }  // namespace detail

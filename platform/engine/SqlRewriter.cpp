@@ -329,6 +329,30 @@ struct Rewriter {
   }
 
   void Run() {
+    Tokenize();
+    if (N() == 0) RaiseSqlErrorAt(sql, 0, "The statement is empty");
+    const SqlToken& first = T(0);
+    if (Is(first, "CREATE") || Is(first, "DROP")) return SchemaStatement(first);
+    const bool select = Is(first, "SELECT");
+    if (!select && !Is(first, "DELETE") && !Is(first, "INSERT") && !Is(first, "UPDATE"))
+      RaiseSqlErrorAt(sql, first.position, "Unknown statement \"" + first.text + "\"");
+    out.kind = select ? RewrittenSql::Kind::Select : RewrittenSql::Kind::Modify;
+    RefuseStoredValueFunction();
+    // Tables first, so "*" and qualifiers can be expanded.
+    const Shape shape = ReadTables(select);
+    if (!select) DropTableQualifiers();
+    bool plainColumns = true;
+    if (select) plainColumns = RewriteSelectList(shape.selectEnd);
+    RewriteParametersAndLogicals();
+    ExpandAggregateArguments();
+    if (!select && shape.assignmentsAt > 0) WrapAssignments(shape.assignmentsAt, Is(first, "INSERT"));
+    AssembleSql(select, shape.fromAt);
+    out.dynamic = select && plainColumns && out.tables.size() == 1 && !shape.subquery && !shape.grouped &&
+                  !shape.distinct && !shape.joined;
+    if (out.dynamic) Dynamic(shape.fromAt);
+  }
+
+  void Tokenize() {
     all = TokenizeSql(sql);
     for (std::size_t i = 0; i < all.size(); ++i)
       if (all[i].kind != K::Space) sig.push_back(i);
@@ -336,48 +360,55 @@ struct Rewriter {
     // Text literals come in the caller's code page; the tables hold text as UTF-8.
     for (std::size_t i = 0; i < N(); ++i)
       text[i] = T(i).kind == K::String && T(i).text[0] == '\'' ? AnsiToUtf8(T(i).text) : T(i).text;
-    if (N() == 0) RaiseSqlErrorAt(sql, 0, "The statement is empty");
-    const SqlToken& first = T(0);
-    if (Is(first, "CREATE") || Is(first, "DROP")) {
-      bool index = false, table = false;
-      for (std::size_t i = 1; i < N() && i < 3; ++i) {
-        if (Is(T(i), "INDEX")) index = true;
-        if (Is(T(i), "TABLE")) table = true;
-      }
-      if (!index && !table) RaiseSqlErrorAt(sql, first.position, "Only tables and indexes can be created or dropped");
-      out.kind = Is(first, "CREATE") ? (table ? RewrittenSql::Kind::CreateTable : RewrittenSql::Kind::CreateIndex)
-                                     : (table ? RewrittenSql::Kind::DropTable : RewrittenSql::Kind::DropIndex);
-      for (std::size_t i : sig) out.tokens.push_back(all[i]);
-      return;
+  }
+
+  // CREATE or DROP of a table or an index: passed on as it stands.
+  void SchemaStatement(const SqlToken& first) {
+    bool index = false, table = false;
+    for (std::size_t i = 1; i < N() && i < 3; ++i) {
+      if (Is(T(i), "INDEX")) index = true;
+      if (Is(T(i), "TABLE")) table = true;
     }
-    bool select = Is(first, "SELECT");
-    if (!select && !Is(first, "DELETE") && !Is(first, "INSERT") && !Is(first, "UPDATE"))
-      RaiseSqlErrorAt(sql, first.position, "Unknown statement \"" + first.text + "\"");
-    out.kind = select ? RewrittenSql::Kind::Select : RewrittenSql::Kind::Modify;
+    if (!index && !table) RaiseSqlErrorAt(sql, first.position, "Only tables and indexes can be created or dropped");
+    out.kind = Is(first, "CREATE") ? (table ? RewrittenSql::Kind::CreateTable : RewrittenSql::Kind::CreateIndex)
+                                   : (table ? RewrittenSql::Kind::DropTable : RewrittenSql::Kind::DropIndex);
+    for (std::size_t i : sig) out.tokens.push_back(all[i]);
+  }
+
+  void RefuseStoredValueFunction() {
     for (std::size_t i = 0; i + 1 < N(); ++i)
       if (T(i).kind == K::Word && SameText(T(i).text, kStoredValueFunction) && IsSym(T(i + 1), "("))
         RaiseEngineError(AE_SQL_ERROR, "no such function: " + T(i).text + ".");
-    // Tables first, so "*" and qualifiers can be expanded.
-    int depth = 0;
+  }
+
+  // Where the statement's parts are, and what it uses that a dynamic cursor cannot follow.
+  struct Shape {
     std::size_t fromAt = 0, selectEnd = 0, assignmentsAt = 0;
     bool subquery = false, grouped = false, distinct = false, joined = false;
+  };
+
+  Shape ReadTables(bool select) {
+    const SqlToken& first = T(0);
+    Shape shape;
+    int depth = 0;
     for (std::size_t i = 0; i < N(); ++i) {
       const SqlToken& t = T(i);
       if (IsSym(t, "(")) ++depth;
       if (IsSym(t, ")")) --depth;
-      if (depth > 0 && Is(t, "SELECT")) subquery = true;
-      if (Is(t, "GROUP") || Is(t, "HAVING") || Is(t, "UNION") || Is(t, "EXCEPT") || Is(t, "INTERSECT")) grouped = true;
-      if (Is(t, "DISTINCT")) distinct = true;
-      if (Is(t, "JOIN")) joined = true;
-      if (Is(t, "FROM") && depth == 0 && fromAt == 0) {
-        fromAt = i;
-        selectEnd = i;
+      if (depth > 0 && Is(t, "SELECT")) shape.subquery = true;
+      if (Is(t, "GROUP") || Is(t, "HAVING") || Is(t, "UNION") || Is(t, "EXCEPT") || Is(t, "INTERSECT"))
+        shape.grouped = true;
+      if (Is(t, "DISTINCT")) shape.distinct = true;
+      if (Is(t, "JOIN")) shape.joined = true;
+      if (Is(t, "FROM") && depth == 0 && shape.fromAt == 0) {
+        shape.fromAt = i;
+        shape.selectEnd = i;
         i = TableList(i + 1, select) - 1;
       } else if ((Is(t, "INTO") && i == 1) || (Is(first, "UPDATE") && i == 1)) {
         bool into = Is(t, "INTO");
         std::size_t at = i + (into ? 1 : 0);
         i = TableList(at, false) - 1;
-        assignmentsAt = i + 1;
+        shape.assignmentsAt = i + 1;
         // INSERT without a column list means the table's fields, not its record number.
         if (into && i + 1 < N() && (Is(T(i + 1), "VALUES") || Is(T(i + 1), "SELECT"))) {
           std::string columns;
@@ -386,65 +417,71 @@ struct Rewriter {
         }
       }
     }
-    if (select && fromAt == 0) selectEnd = N();
-    if (!select) {
-      // DML names its one table without an alias; qualifiers of it are dropped.
-      for (std::size_t i = 0; i + 2 < N(); ++i)
-        if ((T(i).kind == K::Word || T(i).kind == K::Quoted) && IsSym(T(i + 1), ".") && text[i] == T(i).text &&
-            TableByAlias(Unquote(T(i))))
-          text[i] = text[i + 1] = "\x01";
-    }
-    // Select list: "*", "T.*", aggregates.
+    if (select && shape.fromAt == 0) shape.selectEnd = N();
+    return shape;
+  }
+
+  // DML names its one table without an alias; qualifiers of it are dropped.
+  void DropTableQualifiers() {
+    for (std::size_t i = 0; i + 2 < N(); ++i)
+      if ((T(i).kind == K::Word || T(i).kind == K::Quoted) && IsSym(T(i + 1), ".") && text[i] == T(i).text &&
+          TableByAlias(Unquote(T(i))))
+        text[i] = text[i + 1] = "\x01";
+  }
+
+  // The select list: "*", "T.*", aggregates. Whether every item is a plain column of one table.
+  bool RewriteSelectList(std::size_t selectEnd) {
     bool plainColumns = true, starred = false;
-    if (select) {
-      std::size_t itemStart = 1;
-      if (itemStart < selectEnd && (Is(T(itemStart), "DISTINCT") || Is(T(itemStart), "ALL"))) ++itemStart;
-      int d = 0;
-      for (std::size_t i = itemStart; i <= selectEnd; ++i) {
-        if (i < selectEnd && IsSym(T(i), "(")) ++d;
-        if (i < selectEnd && IsSym(T(i), ")")) --d;
-        if (i < selectEnd && !(d == 0 && IsSym(T(i), ","))) continue;
-        // One item [itemStart, i).
-        std::string fn, inner;
-        if (i > itemStart && IsSym(T(itemStart), "*") && i - itemStart == 1) {
-          std::string list;
-          for (const SqlTableRef& t : out.tables) list += (list.empty() ? "" : ", ") + FieldList(t);
-          if (list.empty()) RaiseSqlErrorAt(sql, T(itemStart).position, "\"*\" needs a table");
-          text[itemStart] = list;
-          starred = true;
-          for (const SqlTableRef& t : out.tables) out.named.insert(out.named.end(), t.schema->Fields().size(), true);
-        } else if (i - itemStart == 3 && IsSym(T(itemStart + 1), ".") && IsSym(T(itemStart + 2), "*")) {
-          const SqlTableRef* t = TableByAlias(Unquote(T(itemStart)));
-          if (!t) RaiseSqlErrorAt(sql, T(itemStart).position, "Unknown table \"" + T(itemStart).text + "\"");
-          text[itemStart] = FieldList(*t);
-          text[itemStart + 1] = text[itemStart + 2] = "\x01";
-          plainColumns = false;  // a qualified star of a join
-          out.named.insert(out.named.end(), t->schema->Fields().size(), true);
-        } else if (PlainColumn(itemStart, i)) {
-          out.named.push_back(true);
-        } else {
-          out.named.push_back(Named(itemStart, i));
-          if (i - itemStart >= 3 && T(itemStart).kind == K::Word && IsSym(T(itemStart + 1), "(")) {
-            std::string f = UpperCase(T(itemStart).text);
-            if (f == "SUM" || f == "MIN" || f == "MAX" || f == "AVG" || f == "COUNT") {
-              fn = f;
-              int dd = 0;
-              std::size_t j = itemStart + 1;
-              for (; j < i; ++j) {
-                if (IsSym(T(j), "(")) ++dd;
-                if (IsSym(T(j), ")") && --dd == 0) break;
-                if (j > itemStart + 1) inner += " " + std::string("\x02") + std::to_string(j);
-              }
+    std::size_t itemStart = 1;
+    if (itemStart < selectEnd && (Is(T(itemStart), "DISTINCT") || Is(T(itemStart), "ALL"))) ++itemStart;
+    int d = 0;
+    for (std::size_t i = itemStart; i <= selectEnd; ++i) {
+      if (i < selectEnd && IsSym(T(i), "(")) ++d;
+      if (i < selectEnd && IsSym(T(i), ")")) --d;
+      if (i < selectEnd && !(d == 0 && IsSym(T(i), ","))) continue;
+      // One item [itemStart, i).
+      std::string fn, inner;
+      if (i > itemStart && IsSym(T(itemStart), "*") && i - itemStart == 1) {
+        std::string list;
+        for (const SqlTableRef& t : out.tables) list += (list.empty() ? "" : ", ") + FieldList(t);
+        if (list.empty()) RaiseSqlErrorAt(sql, T(itemStart).position, "\"*\" needs a table");
+        text[itemStart] = list;
+        starred = true;
+        for (const SqlTableRef& t : out.tables) out.named.insert(out.named.end(), t.schema->Fields().size(), true);
+      } else if (i - itemStart == 3 && IsSym(T(itemStart + 1), ".") && IsSym(T(itemStart + 2), "*")) {
+        const SqlTableRef* t = TableByAlias(Unquote(T(itemStart)));
+        if (!t) RaiseSqlErrorAt(sql, T(itemStart).position, "Unknown table \"" + T(itemStart).text + "\"");
+        text[itemStart] = FieldList(*t);
+        text[itemStart + 1] = text[itemStart + 2] = "\x01";
+        plainColumns = false;  // a qualified star of a join
+        out.named.insert(out.named.end(), t->schema->Fields().size(), true);
+      } else if (PlainColumn(itemStart, i)) {
+        out.named.push_back(true);
+      } else {
+        out.named.push_back(Named(itemStart, i));
+        if (i - itemStart >= 3 && T(itemStart).kind == K::Word && IsSym(T(itemStart + 1), "(")) {
+          std::string f = UpperCase(T(itemStart).text);
+          if (f == "SUM" || f == "MIN" || f == "MAX" || f == "AVG" || f == "COUNT") {
+            fn = f;
+            int dd = 0;
+            std::size_t j = itemStart + 1;
+            for (; j < i; ++j) {
+              if (IsSym(T(j), "(")) ++dd;
+              if (IsSym(T(j), ")") && --dd == 0) break;
+              if (j > itemStart + 1) inner += " " + std::string("\x02") + std::to_string(j);
             }
           }
-          plainColumns = false;
         }
-        out.aggregate.push_back(fn);
-        out.inner.push_back(inner);
-        itemStart = i + 1;
+        plainColumns = false;
       }
+      out.aggregate.push_back(fn);
+      out.inner.push_back(inner);
+      itemStart = i + 1;
     }
-    // Parameters and logical literals.
+    return plainColumns && !(starred && !out.columns.empty());
+  }
+
+  void RewriteParametersAndLogicals() {
     for (std::size_t i = 0; i < N(); ++i) {
       const SqlToken& t = T(i);
       if (t.kind == K::Param) {
@@ -454,7 +491,10 @@ struct Rewriter {
         text[i] = Is(t, "TRUE") ? "1" : "0";
       }
     }
-    // Expand the aggregate arguments now that their tokens are rewritten.
+  }
+
+  // The aggregates' arguments, now that their tokens are rewritten.
+  void ExpandAggregateArguments() {
     for (std::string& inner : out.inner) {
       std::string expanded;
       for (std::size_t at = 0; at < inner.size();) {
@@ -467,13 +507,17 @@ struct Rewriter {
       }
       inner = expanded;
     }
-    if (!select && assignmentsAt > 0) WrapAssignments(assignmentsAt, Is(first, "INSERT"));
-    auto span = [&](std::size_t from, std::size_t to) {
-      std::string part;
-      for (std::size_t i = from; i < to; ++i)
-        if (text[i] != "\x01") part += " " + text[i];
-      return part;
-    };
+  }
+
+  // The rewritten tokens [from, to), each after a blank; dropped ones left out.
+  std::string Span(std::size_t from, std::size_t to) const {
+    std::string part;
+    for (std::size_t i = from; i < to; ++i)
+      if (text[i] != "\x01") part += " " + text[i];
+    return part;
+  }
+
+  void AssembleSql(bool select, std::size_t fromAt) {
     // HAVING without GROUP BY is standard SQL: the rows, even none, are one group, whose one row
     // the condition keeps or drops. The SQLite underneath groups nothing without GROUP BY, so
     // the condition over the same rows makes a LIMIT of 1 or 0 instead.
@@ -495,17 +539,14 @@ struct Rewriter {
       if (grouping) havingAt = 0;
     }
     if (havingAt > 0) {
-      out.sql = span(0, havingAt).substr(1) + span(havingEnd, N()) + " LIMIT ( SELECT CASE WHEN (" +
-                span(havingAt + 1, havingEnd) + " ) THEN 1 ELSE 0 END" + span(fromAt, havingAt) + " )";
-      out.fromTail = span(fromAt, havingAt);
+      out.sql = Span(0, havingAt).substr(1) + Span(havingEnd, N()) + " LIMIT ( SELECT CASE WHEN (" +
+                Span(havingAt + 1, havingEnd) + " ) THEN 1 ELSE 0 END" + Span(fromAt, havingAt) + " )";
+      out.fromTail = Span(fromAt, havingAt);
     } else {
-      const std::string all = span(0, N());
-      out.sql = all.empty() ? all : all.substr(1);
-      if (select && fromAt > 0) out.fromTail = span(fromAt, N());
+      const std::string whole = Span(0, N());
+      out.sql = whole.empty() ? whole : whole.substr(1);
+      if (select && fromAt > 0) out.fromTail = Span(fromAt, N());
     }
-    if (starred && !out.columns.empty()) plainColumns = false;
-    out.dynamic = select && plainColumns && out.tables.size() == 1 && !subquery && !grouped && !distinct && !joined;
-    if (out.dynamic) Dynamic(fromAt);
   }
 
   // The WHERE and ORDER BY of a dynamic cursor, in terms of the table's own columns.

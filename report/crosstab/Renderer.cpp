@@ -3,20 +3,15 @@
 #include "report/crosstab/Renderer.h"
 
 #include <algorithm>
-#include <mutex>
 
+#include "platform/runtime/LockedList.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/crosstab/CrossTabInterface.h"
 
 namespace {
 
-struct Registry {
-  std::mutex mutex;
-  std::vector<TppCrossTabRendererClass> classes;
-};
-
-Registry& TheRegistry() {
-  static Registry registry;
+TLockedList<TppCrossTabRendererClass>& TheRegistry() {
+  static TLockedList<TppCrossTabRendererClass> registry;
   return registry;
 }
 
@@ -28,36 +23,33 @@ void TppCustomCrossTabRenderer::SetStatusText(const String& aText) {
 }
 
 void ppRegisterCrossTabRenderer(const TppCrossTabRendererClass& aClass) {
-  Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
-  std::erase_if(registry.classes, [&aClass](const TppCrossTabRendererClass& entry) {
-    return entry.RendererClass == aClass.RendererClass || SameText(entry.StyleName, aClass.StyleName);
+  TheRegistry().With([&aClass](std::vector<TppCrossTabRendererClass>& classes) {
+    std::erase_if(classes, [&aClass](const TppCrossTabRendererClass& entry) {
+      return entry.RendererClass == aClass.RendererClass || SameText(entry.StyleName, aClass.StyleName);
+    });
+    classes.push_back(aClass);
   });
-  registry.classes.push_back(aClass);
 }
 
 void ppUnRegisterCrossTabRenderer(TClass aClass) {
-  Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
-  std::erase_if(registry.classes,
-                [aClass](const TppCrossTabRendererClass& entry) { return entry.RendererClass == aClass; });
+  TheRegistry().With([aClass](std::vector<TppCrossTabRendererClass>& classes) {
+    std::erase_if(classes, [aClass](const TppCrossTabRendererClass& entry) { return entry.RendererClass == aClass; });
+  });
 }
 
 std::optional<TppCrossTabRendererClass> ppFindCrossTabRenderer(const String& aName) {
-  Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
-  auto byStyle = std::find_if(registry.classes.begin(), registry.classes.end(),
-                              [&aName](const TppCrossTabRendererClass& entry) { return SameText(entry.StyleName, aName); });
-  if (byStyle != registry.classes.end()) return *byStyle;
-  auto byClass = std::find_if(registry.classes.begin(), registry.classes.end(), [&aName](const TppCrossTabRendererClass& entry) {
-    return entry.RendererClass && SameText(entry.RendererClass->ClassName(), aName);
+  return TheRegistry().With([&aName](std::vector<TppCrossTabRendererClass>& classes) -> std::optional<TppCrossTabRendererClass> {
+    auto byStyle = std::find_if(classes.begin(), classes.end(),
+                                [&aName](const TppCrossTabRendererClass& entry) { return SameText(entry.StyleName, aName); });
+    if (byStyle != classes.end()) return *byStyle;
+    auto byClass = std::find_if(classes.begin(), classes.end(), [&aName](const TppCrossTabRendererClass& entry) {
+      return entry.RendererClass && SameText(entry.RendererClass->ClassName(), aName);
+    });
+    if (byClass != classes.end()) return *byClass;
+    return std::nullopt;
   });
-  if (byClass != registry.classes.end()) return *byClass;
-  return std::nullopt;
 }
 
 std::vector<TppCrossTabRendererClass> ppCrossTabRenderers() {
-  Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
-  return registry.classes;
+  return TheRegistry().Copy();
 }

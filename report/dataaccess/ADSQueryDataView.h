@@ -22,9 +22,10 @@ class TdaADSQueryDataView : public TdaDataSetQueryDataView {
 
   explicit TdaADSQueryDataView(TComponent* AOwner);
 
-  // Puts the class in the data view class list; the first view made calls it, so may anyone
-  // earlier, and only the first call adds it.
+  // Puts the class in the data view class list and takes it out again; the library's start-up
+  // and its reverse call them.
   static void Register();
+  static void Unregister();
 
   TClass SessionClass() const override;
 

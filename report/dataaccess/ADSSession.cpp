@@ -2,13 +2,11 @@
 // dictionary, and field descriptions from queries that are described, never run.
 #include "report/dataaccess/ADSSession.h"
 
-#include <algorithm>
-#include <mutex>
-
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "platform/engine/AliasFile.h"
 #include "platform/runtime/Files.h"
+#include "platform/runtime/LockedList.h"
 #include "platform/runtime/Strings.h"
 #include "report/dataaccess/MetaData.h"
 #include "report/engine/DBPipeline.h"
@@ -24,67 +22,58 @@ String TableNameOfFile(const String& aFileName) {
   return aFileName;
 }
 
-struct ProgramDatabases {
-  std::mutex lock;
-  std::vector<TdaProgramDatabase> list;
-};
-
-ProgramDatabases& TheProgramDatabases() {
-  static ProgramDatabases databases;
+TLockedList<TdaProgramDatabase>& TheProgramDatabases() {
+  static TLockedList<TdaProgramDatabase> databases;
   return databases;
 }
 
 bool FindProgramDatabase(const String& aName, TdaProgramDatabase& aFound) {
-  ProgramDatabases& databases = TheProgramDatabases();
-  std::lock_guard guard(databases.lock);
-  for (const TdaProgramDatabase& database : databases.list)
-    if (SameText(database.Name, aName)) {
-      aFound = database;
-      return true;
-    }
-  return false;
+  return TheProgramDatabases().With([&](std::vector<TdaProgramDatabase>& list) {
+    for (const TdaProgramDatabase& database : list)
+      if (SameText(database.Name, aName)) {
+        aFound = database;
+        return true;
+      }
+    return false;
+  });
 }
 
 bool FindDatabaseForUnknownNames(TdaProgramDatabase& aFound) {
-  ProgramDatabases& databases = TheProgramDatabases();
-  std::lock_guard guard(databases.lock);
-  for (const TdaProgramDatabase& database : databases.list)
-    if (database.TakesUnknownNames) {
-      aFound = database;
-      return true;
-    }
-  return false;
+  return TheProgramDatabases().With([&](std::vector<TdaProgramDatabase>& list) {
+    for (const TdaProgramDatabase& database : list)
+      if (database.TakesUnknownNames) {
+        aFound = database;
+        return true;
+      }
+    return false;
+  });
 }
 
 }  // namespace
 
 void daAddProgramDatabase(const TdaProgramDatabase& aDatabase) {
-  {
-    ProgramDatabases& databases = TheProgramDatabases();
-    std::lock_guard guard(databases.lock);
-    auto same = std::find_if(databases.list.begin(), databases.list.end(),
-                             [&](const TdaProgramDatabase& database) { return SameText(database.Name, aDatabase.Name); });
-    if (same == databases.list.end()) databases.list.push_back(aDatabase);
-    else *same = aDatabase;
-  }
+  TheProgramDatabases().With([&aDatabase](std::vector<TdaProgramDatabase>& list) {
+    for (TdaProgramDatabase& database : list)
+      if (SameText(database.Name, aDatabase.Name)) {
+        database = aDatabase;
+        return;
+      }
+    list.push_back(aDatabase);
+  });
   // The name may now stand for another folder: what the meta data cache read under it is not
   // that folder's. Emptied outside the list's lock, which a meta data request takes inside its own.
   daGetMetaDataManager().ClearCaches();
 }
 
 void daRemoveProgramDatabase(const String& aName) {
-  {
-    ProgramDatabases& databases = TheProgramDatabases();
-    std::lock_guard guard(databases.lock);
-    std::erase_if(databases.list, [&](const TdaProgramDatabase& database) { return SameText(database.Name, aName); });
-  }
+  TheProgramDatabases().With([&aName](std::vector<TdaProgramDatabase>& list) {
+    std::erase_if(list, [&aName](const TdaProgramDatabase& database) { return SameText(database.Name, aName); });
+  });
   daGetMetaDataManager().ClearCaches();
 }
 
 std::vector<TdaProgramDatabase> daProgramDatabases() {
-  ProgramDatabases& databases = TheProgramDatabases();
-  std::lock_guard guard(databases.lock);
-  return databases.list;
+  return TheProgramDatabases().Copy();
 }
 
 // ---- TdaADSDatabase ------------------------------------------------------------------------

@@ -1,20 +1,16 @@
 #include "report/dataaccess/BDEQueryDataView.h"
 
 #include <memory>
-#include <mutex>
 
 #include "report/dataaccess/BDESession.h"
 #include "report/dataaccess/DataViewClasses.h"
 
 TdaBDEQueryDataView::TdaBDEQueryDataView(TComponent* AOwner)
-    : TdaDataSetQueryDataView(AOwner, std::make_unique<TQuery>(nullptr), std::make_unique<TdaBDESession>(nullptr)) {
-  Register();
-}
+    : TdaDataSetQueryDataView(AOwner, std::make_unique<TQuery>(nullptr), std::make_unique<TdaBDESession>(nullptr)) {}
 
-void TdaBDEQueryDataView::Register() {
-  static std::once_flag once;
-  std::call_once(once, [] { TdaDataViewClassList::Instance().Add(StaticClass()); });
-}
+void TdaBDEQueryDataView::Register() { TdaDataViewClassList::Instance().Add(StaticClass()); }
+
+void TdaBDEQueryDataView::Unregister() { TdaDataViewClassList::Instance().Remove(StaticClass()); }
 
 TClass TdaBDEQueryDataView::SessionClass() const { return TdaBDESession::StaticClass(); }
 

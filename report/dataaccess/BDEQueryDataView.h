@@ -11,8 +11,10 @@ class TdaBDEQueryDataView : public TdaDataSetQueryDataView {
 
   explicit TdaBDEQueryDataView(TComponent* AOwner);
 
-  // Puts the class in the data view class list; only the first call adds it.
+  // Puts the class in the data view class list and takes it out again; the library's start-up
+  // and its reverse call them.
   static void Register();
+  static void Unregister();
 
   TClass SessionClass() const override;
 

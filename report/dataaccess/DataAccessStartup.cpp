@@ -52,7 +52,9 @@ void InitializeDataAccessLibrary() {
 
 void FinalizeDataAccessLibrary() {
   gStarts.Stop([] {
+    TdaADSQueryDataView::Unregister();
     GetSessionClassList().Remove(TdaADSSession::SessionTypeName());
+    TdaBDEQueryDataView::Unregister();
     GetSessionClassList().Remove(TdaBDESession::SessionTypeName());
     for (auto cls = gRegistered.rbegin(); cls != gRegistered.rend(); ++cls) UnRegisterClass(*cls);
     gRegistered.clear();

@@ -59,46 +59,46 @@ TObject* AsObject(const TTypeInfo* info) {
 }  // namespace
 
 void ppRegisterStandardEnumTypes() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    ppRegisterEnumType("Boolean", TypeInfo<bool>());
-    ppRegisterEnumType("TBrushStyle", LibraryEnum("TBrushStyle", "bsSolid, bsClear, bsHorizontal, bsVertical, "
-                                                                  "bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross"));
-    ppRegisterEnumType("TPenStyle", LibraryEnum("TPenStyle", "psSolid, psDash, psDot, psDashDot, psDashDotDot, "
-                                                              "psClear, psInsideFrame"));
-    ppRegisterEnumType("TAlignment", LibraryEnum("TAlignment", "taLeftJustify, taRightJustify, taCenter"));
-    ppRegisterEnumType("TppBarCodeType", TypeInfo<TppBarCodeType>());
-    ppRegisterEnumType("TppBarCodeOrientation", TypeInfo<TppBarCodeOrientation>());
-    ppRegisterEnumType("TppBreakType", TypeInfo<TppBreakType>());
-    ppRegisterEnumType("TppCalcType", TypeInfo<TppCalcType>());
-    ppRegisterEnumType("TppDataType", TypeInfo<TppDataType>());
-    ppRegisterEnumType("TppDBCalcType", TypeInfo<TppDBCalcType>());
-    ppRegisterEnumType("TppDuplexType", TypeInfo<TppDuplexType>());
-    ppRegisterEnumType("TppFileType", TypeInfo<TppFileType>());
-    ppRegisterEnumType("TppFormatType", TypeInfo<TppFormatType>());
-    ppRegisterEnumType("TppLanguageType", TypeInfo<TppLanguageType>());
-    ppRegisterEnumType("TppLinePositionType", TypeInfo<TppLinePositionType>());
-    ppRegisterEnumType("TppLineStyleType", TypeInfo<TppLineStyleType>());
-    ppRegisterEnumType("TppPassSettingType", TypeInfo<TppPassSettingType>());
-    ppRegisterEnumType("TppPrintBehaviorType", TypeInfo<TppPrintBehaviorType>());
-    ppRegisterEnumType("TppPrintHeightType", TypeInfo<TppPrintHeightType>());
-    ppRegisterEnumType("TppRangeBeginType", TypeInfo<TppRangeBeginType>());
-    ppRegisterEnumType("TppRangeEndType", TypeInfo<TppRangeEndType>());
-    ppRegisterEnumType("TppSaveToType", TypeInfo<TppSaveToType>());
-    ppRegisterEnumType("TppSearchOperatorType", TypeInfo<TppSearchOperatorType>());
-    ppRegisterEnumType("TShapeType", LibraryEnum("TShapeType", "stRectangle, stSquare, stRoundRect, "
-                                                                "stRoundSquare, stEllipse, stCircle"));
-    ppRegisterEnumType("TppSortOrderType", TypeInfo<TppSortOrderType>());
-    ppRegisterEnumType("TppTextAlignment", TypeInfo<TppTextAlignment>());
-    ppRegisterEnumType("TppUnitType", TypeInfo<TppUnitType>());
-    ppRegisterEnumType("TppVarEventType", TypeInfo<TppVarEventType>());
-    ppRegisterEnumType("TppVarType", TypeInfo<TppVarType>());
-    ppRegisterEnumType("TPrinterOrientation", LibraryEnum("TPrinterOrientation", "poPortrait, poLandscape"));
-  });
+  Registry& r = State();
+  std::lock_guard guard(r.Lock);
+  // A second start-up (another library's, or after a finalize) finds them listed.
+  if (r.Types.IndexOf("Boolean") >= 0) return;
+  ppRegisterEnumType("Boolean", TypeInfo<bool>());
+  ppRegisterEnumType("TBrushStyle", LibraryEnum("TBrushStyle", "bsSolid, bsClear, bsHorizontal, bsVertical, "
+                                                                "bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross"));
+  ppRegisterEnumType("TPenStyle", LibraryEnum("TPenStyle", "psSolid, psDash, psDot, psDashDot, psDashDotDot, "
+                                                            "psClear, psInsideFrame"));
+  ppRegisterEnumType("TAlignment", LibraryEnum("TAlignment", "taLeftJustify, taRightJustify, taCenter"));
+  ppRegisterEnumType("TppBarCodeType", TypeInfo<TppBarCodeType>());
+  ppRegisterEnumType("TppBarCodeOrientation", TypeInfo<TppBarCodeOrientation>());
+  ppRegisterEnumType("TppBreakType", TypeInfo<TppBreakType>());
+  ppRegisterEnumType("TppCalcType", TypeInfo<TppCalcType>());
+  ppRegisterEnumType("TppDataType", TypeInfo<TppDataType>());
+  ppRegisterEnumType("TppDBCalcType", TypeInfo<TppDBCalcType>());
+  ppRegisterEnumType("TppDuplexType", TypeInfo<TppDuplexType>());
+  ppRegisterEnumType("TppFileType", TypeInfo<TppFileType>());
+  ppRegisterEnumType("TppFormatType", TypeInfo<TppFormatType>());
+  ppRegisterEnumType("TppLanguageType", TypeInfo<TppLanguageType>());
+  ppRegisterEnumType("TppLinePositionType", TypeInfo<TppLinePositionType>());
+  ppRegisterEnumType("TppLineStyleType", TypeInfo<TppLineStyleType>());
+  ppRegisterEnumType("TppPassSettingType", TypeInfo<TppPassSettingType>());
+  ppRegisterEnumType("TppPrintBehaviorType", TypeInfo<TppPrintBehaviorType>());
+  ppRegisterEnumType("TppPrintHeightType", TypeInfo<TppPrintHeightType>());
+  ppRegisterEnumType("TppRangeBeginType", TypeInfo<TppRangeBeginType>());
+  ppRegisterEnumType("TppRangeEndType", TypeInfo<TppRangeEndType>());
+  ppRegisterEnumType("TppSaveToType", TypeInfo<TppSaveToType>());
+  ppRegisterEnumType("TppSearchOperatorType", TypeInfo<TppSearchOperatorType>());
+  ppRegisterEnumType("TShapeType", LibraryEnum("TShapeType", "stRectangle, stSquare, stRoundRect, "
+                                                              "stRoundSquare, stEllipse, stCircle"));
+  ppRegisterEnumType("TppSortOrderType", TypeInfo<TppSortOrderType>());
+  ppRegisterEnumType("TppTextAlignment", TypeInfo<TppTextAlignment>());
+  ppRegisterEnumType("TppUnitType", TypeInfo<TppUnitType>());
+  ppRegisterEnumType("TppVarEventType", TypeInfo<TppVarEventType>());
+  ppRegisterEnumType("TppVarType", TypeInfo<TppVarType>());
+  ppRegisterEnumType("TPrinterOrientation", LibraryEnum("TPrinterOrientation", "poPortrait, poLandscape"));
 }
 
 TStringList& ppEnumTypeList() {
-  ppRegisterStandardEnumTypes();
   return State().Types;
 }
 
@@ -113,7 +113,6 @@ void ppRegisterEnumType(const String& typeName, const TTypeInfo* typeInfo) {
 }
 
 void ppUnregisterEnumType(const String& typeName) {
-  ppRegisterStandardEnumTypes();
   Registry& r = State();
   std::lock_guard guard(r.Lock);
   r.ValuesBuilt = false;
@@ -123,7 +122,6 @@ void ppUnregisterEnumType(const String& typeName) {
 }
 
 void ppEnumValueNameOf(const String& typeName, Integer ordinal, String& name) {
-  ppRegisterStandardEnumTypes();
   Registry& r = State();
   std::lock_guard guard(r.Lock);
   TStringList& types = r.Types;
@@ -134,7 +132,6 @@ void ppEnumValueNameOf(const String& typeName, Integer ordinal, String& name) {
 }
 
 bool ppLookupEnumValue(const String& valueName, String& typeName, Integer& ordinal) {
-  ppRegisterStandardEnumTypes();
   Registry& r = State();
   std::lock_guard guard(r.Lock);
   typeName.clear();
@@ -148,7 +145,6 @@ bool ppLookupEnumValue(const String& valueName, String& typeName, Integer& ordin
 }
 
 bool ppIsEnumTypeName(const String& typeName) {
-  ppRegisterStandardEnumTypes();
   Registry& r = State();
   std::lock_guard guard(r.Lock);
   if (!r.ValuesBuilt) BuildValues(r);

@@ -15,5 +15,6 @@ void ppEnumValueNameOf(const String& typeName, Integer ordinal, String& name);
 // Which registered type has a value of that name (ignoring case; the type registered first
 // wins). The value names are gathered again after a type is registered or unregistered.
 bool ppLookupEnumValue(const String& valueName, String& typeName, Integer& ordinal);
-// Registers the report writer's own types; done once, on first use of the registry.
+// Registers the report writer's own types; the library's start-up calls it, and a second call
+// finds them listed.
 void ppRegisterStandardEnumTypes();

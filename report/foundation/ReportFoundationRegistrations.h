@@ -17,6 +17,10 @@ void UnregisterBackgroundPrintSettingsClasses();
 // Communicator.cpp
 void RegisterCommunicatorRtti();
 
+// ScriptRtti.cpp: the classes of the descriptions the scripting registry starts with.
+void RegisterBaseScriptRtti();
+void UnregisterBaseScriptRtti();
+
 // DrawBarCode.cpp
 void RegisterDrawBarCodeClasses();
 void UnregisterDrawBarCodeClasses();

@@ -21,6 +21,7 @@ void InitializeReportFoundationLibrary() {
     RegisterArchiveDeviceClasses();
     RegisterArchiveReaderClasses();
     RegisterBackgroundPrintSettingsClasses();
+    RegisterBaseScriptRtti();
     RegisterCommunicatorRtti();
     RegisterDrawBarCodeClasses();
     RegisterDrawCommandClasses();
@@ -65,6 +66,7 @@ void FinalizeReportFoundationLibrary() {
     UnregisterBackgroundPrintSettingsClasses();
     UnregisterArchiveReaderClasses();
     UnregisterArchiveDeviceClasses();
+    UnregisterBaseScriptRtti();
     FinalizeComponentsLibrary();
   });
   assert(matched && "FinalizeReportFoundationLibrary without its Initialize");

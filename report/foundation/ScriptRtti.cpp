@@ -1,6 +1,7 @@
 // The base descriptions (from published type information) and the description registry.
 #include "report/foundation/ScriptRtti.h"
 
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Variant.h"
+#include "report/foundation/ReportFoundationRegistrations.h"
 
 namespace {
 
@@ -378,6 +380,11 @@ bool TraTComponentRTTI::SetPropValue(TObject* object, const String& name, const 
 
 namespace {
 
+// The descriptions every registry starts with; their classes are registered by the library's start-up.
+std::array<TraRTTIClass, 2> BaseRtti() {
+  return {raRTTIClassOf<TraTObjectRTTI>(), raRTTIClassOf<TraTComponentRTTI>()};
+}
+
 struct RegistryEntry {
   String Key;  // the described class's name
   TraRTTIClass Rtti;
@@ -388,10 +395,7 @@ class RegistryData {
   static RegistryData& Instance() {
     static RegistryData* data = [] {
       auto* created = new RegistryData;
-      for (TraRTTIClass rtti : {raRTTIClassOf<TraTObjectRTTI>(), raRTTIClassOf<TraTComponentRTTI>()}) {
-        created->entries_.push_back({rtti->RefClass()->ClassName(), rtti});
-        RegisterClass(rtti->DescriptionClass());
-      }
+      for (TraRTTIClass rtti : BaseRtti()) created->entries_.push_back({rtti->RefClass()->ClassName(), rtti});
       return created;
     }();
     return *data;
@@ -443,6 +447,14 @@ class RegistryData {
 };
 
 }  // namespace
+
+void RegisterBaseScriptRtti() {
+  for (TraRTTIClass rtti : BaseRtti()) RegisterClass(rtti->DescriptionClass());
+}
+
+void UnregisterBaseScriptRtti() {
+  for (TraRTTIClass rtti : BaseRtti()) UnRegisterClass(rtti->DescriptionClass());
+}
 
 void TraRTTIClassRegistry::RegisterRTTI(TraRTTIClass rtti) {
   if (!rtti) return;

@@ -319,158 +319,166 @@ void TraExpression::Compile(TraProgram* aProgram, TraToken* aToken) {
   depth_ = 0;
   nodeCount_ = 0;
   tooDeep_ = false;
-  const TraTokenSet terminators = Terminators();
-  TraTokenSet expected = allowAssignment_ ? TraTokenSet{ttIdentifier, ttType} : kOperandStart;
-  Integer code = raecExpected;
-  bool atTarget = allowAssignment_;
-  bool assignment = false;
-  TraTokenType previous = ttUnknown;
+  CompileWalk walk;
+  walk.terminators = Terminators();
+  walk.expected = allowAssignment_ ? TraTokenSet{ttIdentifier, ttType} : kOperandStart;
+  walk.atTarget = allowAssignment_;
   TraToken* token = nullptr;
-  // After ":=", an operator or "(" the expression cannot end: "Text := ;" is refused.
-  bool operandDue = false;
-
   for (;;) {
     token = program_->NextToken();
-    if (program_->CheckToken(token, program_->LastToken(), code, operandDue ? expected : expected + terminators) ||
-        !token) {
+    const TraTokenSet allowed = walk.operandDue ? walk.expected : walk.expected + walk.terminators;
+    if (program_->CheckToken(token, program_->LastToken(), walk.code, allowed) || !token) {
       Abandon();
       return;
     }
-    code = raecExpected;
+    walk.code = raecExpected;
     const TraTokenType kind = token->TokenType();
-    TraTokenSet afterOperand = kOperators;
-    bool ended = false;
-
-    if (atTarget && (kind == ttIdentifier || kind == ttType)) {
-      atTarget = false;
-      const String& name = token->GetText();
-      TraValue* target = kind == ttIdentifier ? program_->FindVariable(name) : program_->FindIdentifier(name);
-      if (target) {
-        // Members, casts and brackets after the name belong to the target.
-        if (TraObjectResolver* linked = raLinkedObjectValue(target)) target = linked;
-        if (!CompileContinuation(target, token, terminators + TraTokenSet{ttSemiColon, ttColonEqual})) return;
-        SetValue1(target);
-        returnDataType_ = target->GetDataType();
-        TraToken* next = program_->NextToken();
-        if (next) program_->PreviousToken();
-        expected = next && next->TokenType() == ttSemiColon ? terminators : TraTokenSet{ttColonEqual};
-      } else if (kind == ttIdentifier && (target = program_->FindProcedure(name))) {
-        if (!CompileContinuation(target, token, terminators + kOperators)) return;
-        SetValue1(target);
-        expected = terminators;
-      } else {
-        program_->AddSyntaxError(token, TraTokenSet(), kind == ttType ? raecNotTypeIdentifier : raecUndeclared);
-        Abandon();
-        return;
-      }
-      previous = kind;
+    if (walk.atTarget && (kind == ttIdentifier || kind == ttType)) {
+      if (!CompileTarget(token, walk)) return;
+      walk.previous = kind;
       continue;
     }
-
-    switch (kind) {
-      case ttIdentifier:
-      case ttType: {
-        TraValue* value = program_->FindIdentifier(token->GetText());
-        if (!value) {
-          program_->AddSyntaxError(token, TraTokenSet(), kind == ttType ? raecNotTypeIdentifier : raecUndeclared);
-          break;
-        }
-        if (TraObjectResolver* linked = raLinkedObjectValue(value)) value = linked;
-        if (!CompileContinuation(value, token, terminators + kOperators)) return;
-        AddOperand(value, token);
-        expected = afterOperand;
-        operandDue = false;
-        break;
-      }
-      case ttNumber:
-      case ttString: {
-        TraValue* value = program_->CreateLiteralValue(token);
-        if (!value) {
-          program_->AddSyntaxError(token, expected, raecExpected);
-          break;
-        }
-        AddOperand(value, token);
-        expected = afterOperand;
-        operandDue = false;
-        break;
-      }
-      case ttStar: case ttMinus: case ttPlus: case ttEqual: case ttLt: case ttGt: case ttSlash: case ttLe:
-      case ttGe: case ttNe: case ttAnd: case ttDiv: case ttIs: case ttMod: case ttNot: case ttOr:
-        if ((kind == ttPlus || kind == ttMinus) && (previous == ttUnknown || kSignAfter.Contains(previous)))
-          token->SetUnary(true);
-        if (IsUnaryOperator(token->TokenType())) AddUnaryOperator(token->TokenType());
-        else AddBinaryOperator(token->TokenType());
-        expected = kOperandStart;
-        operandDue = true;
-        break;
-      case ttLParen:
-        if (!current_ || current_->HasBothOperands()) {
-          MakeRoom();
-        } else {
-          TraExpression* node = NewNode(daUnknown);
-          if (!current_->value1_) current_->SetValue1(node);
-          else current_->SetValue2(node);
-          current_ = node;
-        }
-        current_->nestLevel_ = ++depth_;
-        expected = kOperandStart;
-        operandDue = true;
-        break;
-      case ttRParen:
-        if (terminators.Contains(ttRParen) && depth_ == 0) {
-          program_->PreviousToken();
-          ended = true;
-          break;
-        }
-        if (depth_ == 0) {
-          program_->AddSyntaxError(token, TraTokenSet(), raecMissingRightParen);
-          break;
-        }
-        CloseParenthesis();
-        CheckNode(current_, token);
-        expected = afterOperand;
-        operandDue = false;
-        // A surplus ")" right after the last one closed is reported as such.
-        if (depth_ == 0) code = raecMissingRightParen;
-        break;
-      case ttColonEqual:
-        if (terminators.Contains(ttColonEqual)) {
-          program_->PreviousToken();
-          ended = true;
-          break;
-        }
-        operator_ = ttColonEqual;
-        assignment = true;
-        expected = kOperandStart;
-        operandDue = true;
-        break;
-      default:
-        if (terminators.Contains(kind)) {
-          program_->PreviousToken();
-          ended = true;
-          break;
-        }
-        program_->AddSyntaxError(token, TraTokenSet(), raecUnexpectedToken);
-        break;
-    }
+    if (!CompileToken(token, walk)) return;
     if (tooDeep_ && !program_->HasSyntaxErrors()) program_->AddSyntaxError(token, TraTokenSet(), raecUnexpectedToken);
     if (program_->HasSyntaxErrors()) {
       Abandon();
       return;
     }
-    if (ended) break;
-    if (depth_ > 0 && expected == afterOperand) expected.Include(ttRParen);
-    previous = token->TokenType();
+    if (walk.ended) break;
+    if (depth_ > 0 && walk.expected == kOperators) walk.expected.Include(ttRParen);
+    walk.previous = token->TokenType();
   }
+  FinishTree(token, walk.assignment);
+}
 
+bool TraExpression::CompileTarget(TraToken* aToken, CompileWalk& aWalk) {
+  aWalk.atTarget = false;
+  const TraTokenType kind = aToken->TokenType();
+  const String& name = aToken->GetText();
+  TraValue* target = kind == ttIdentifier ? program_->FindVariable(name) : program_->FindIdentifier(name);
+  if (target) {
+    // Members, casts and brackets after the name belong to the target.
+    if (TraObjectResolver* linked = raLinkedObjectValue(target)) target = linked;
+    if (!CompileContinuation(target, aToken, aWalk.terminators + TraTokenSet{ttSemiColon, ttColonEqual})) return false;
+    SetValue1(target);
+    returnDataType_ = target->GetDataType();
+    TraToken* next = program_->NextToken();
+    if (next) program_->PreviousToken();
+    aWalk.expected = next && next->TokenType() == ttSemiColon ? aWalk.terminators : TraTokenSet{ttColonEqual};
+  } else if (kind == ttIdentifier && (target = program_->FindProcedure(name))) {
+    if (!CompileContinuation(target, aToken, aWalk.terminators + kOperators)) return false;
+    SetValue1(target);
+    aWalk.expected = aWalk.terminators;
+  } else {
+    program_->AddSyntaxError(aToken, TraTokenSet(), kind == ttType ? raecNotTypeIdentifier : raecUndeclared);
+    Abandon();
+    return false;
+  }
+  return true;
+}
+
+bool TraExpression::CompileToken(TraToken* aToken, CompileWalk& aWalk) {
+  const TraTokenType kind = aToken->TokenType();
+  // After an operand only an operator (or the end) may come.
+  const TraTokenSet afterOperand = kOperators;
+  switch (kind) {
+    case ttIdentifier:
+    case ttType: {
+      TraValue* value = program_->FindIdentifier(aToken->GetText());
+      if (!value) {
+        program_->AddSyntaxError(aToken, TraTokenSet(), kind == ttType ? raecNotTypeIdentifier : raecUndeclared);
+        break;
+      }
+      if (TraObjectResolver* linked = raLinkedObjectValue(value)) value = linked;
+      if (!CompileContinuation(value, aToken, aWalk.terminators + kOperators)) return false;
+      AddOperand(value, aToken);
+      aWalk.expected = afterOperand;
+      aWalk.operandDue = false;
+      break;
+    }
+    case ttNumber:
+    case ttString: {
+      TraValue* value = program_->CreateLiteralValue(aToken);
+      if (!value) {
+        program_->AddSyntaxError(aToken, aWalk.expected, raecExpected);
+        break;
+      }
+      AddOperand(value, aToken);
+      aWalk.expected = afterOperand;
+      aWalk.operandDue = false;
+      break;
+    }
+    case ttStar: case ttMinus: case ttPlus: case ttEqual: case ttLt: case ttGt: case ttSlash: case ttLe:
+    case ttGe: case ttNe: case ttAnd: case ttDiv: case ttIs: case ttMod: case ttNot: case ttOr:
+      if ((kind == ttPlus || kind == ttMinus) && (aWalk.previous == ttUnknown || kSignAfter.Contains(aWalk.previous)))
+        aToken->SetUnary(true);
+      if (IsUnaryOperator(aToken->TokenType())) AddUnaryOperator(aToken->TokenType());
+      else AddBinaryOperator(aToken->TokenType());
+      aWalk.expected = kOperandStart;
+      aWalk.operandDue = true;
+      break;
+    case ttLParen:
+      if (!current_ || current_->HasBothOperands()) {
+        MakeRoom();
+      } else {
+        TraExpression* node = NewNode(daUnknown);
+        if (!current_->value1_) current_->SetValue1(node);
+        else current_->SetValue2(node);
+        current_ = node;
+      }
+      current_->nestLevel_ = ++depth_;
+      aWalk.expected = kOperandStart;
+      aWalk.operandDue = true;
+      break;
+    case ttRParen:
+      if (aWalk.terminators.Contains(ttRParen) && depth_ == 0) {
+        program_->PreviousToken();
+        aWalk.ended = true;
+        break;
+      }
+      if (depth_ == 0) {
+        program_->AddSyntaxError(aToken, TraTokenSet(), raecMissingRightParen);
+        break;
+      }
+      CloseParenthesis();
+      CheckNode(current_, aToken);
+      aWalk.expected = afterOperand;
+      aWalk.operandDue = false;
+      // A surplus ")" right after the last one closed is reported as such.
+      if (depth_ == 0) aWalk.code = raecMissingRightParen;
+      break;
+    case ttColonEqual:
+      if (aWalk.terminators.Contains(ttColonEqual)) {
+        program_->PreviousToken();
+        aWalk.ended = true;
+        break;
+      }
+      operator_ = ttColonEqual;
+      aWalk.assignment = true;
+      aWalk.expected = kOperandStart;
+      aWalk.operandDue = true;
+      break;
+    default:
+      if (aWalk.terminators.Contains(kind)) {
+        program_->PreviousToken();
+        aWalk.ended = true;
+        break;
+      }
+      program_->AddSyntaxError(aToken, TraTokenSet(), raecUnexpectedToken);
+      break;
+  }
+  return true;
+}
+
+void TraExpression::FinishTree(TraToken* aLastToken, bool aAssignment) {
   if (!root_) return;
   if (!IsTypeCompatible(root_->GetDataType(), returnDataType_)) {
-    program_->AddSyntaxError(token, TraTokenSet(), raecIncompatibleTypes);
+    program_->AddSyntaxError(aLastToken, TraTokenSet(), raecIncompatibleTypes);
     Abandon();
     return;
   }
   TraExpression* root = root_;
   root_ = current_ = nullptr;
-  if (assignment) SetValue2(root);
+  if (aAssignment) SetValue2(root);
   else SetValue1(root);
 }

@@ -73,6 +73,22 @@ class TraExpression final : public TraValue {
   // Compiles what follows a name that stands for an object or a call; on an error the value
   // (when not a reference) and the tree are freed and false is answered.
   bool CompileContinuation(TraValue* aValue, TraToken* aToken, const TraTokenSet& aTerminators);
+  // Where one Compile walk over the tokens stands.
+  struct CompileWalk {
+    TraTokenSet terminators;
+    TraTokenSet expected;
+    Integer code = raecExpected;  // what a refused token is reported as
+    bool atTarget = false;        // an assignment's target may come next
+    bool assignment = false;
+    bool operandDue = false;  // after ":=", an operator or "(" the expression cannot end
+    bool ended = false;
+    TraTokenType previous = ttUnknown;
+  };
+  // The steps of Compile; each answers false when it abandoned the compile.
+  bool CompileTarget(TraToken* aToken, CompileWalk& aWalk);
+  bool CompileToken(TraToken* aToken, CompileWalk& aWalk);
+  // Checks the finished tree against the wanted type and hangs it under this expression.
+  void FinishTree(TraToken* aLastToken, bool aAssignment);
 
   bool allowAssignment_ = true;
   TraTokenType operator_ = ttUnknown;

@@ -206,7 +206,6 @@ TraOperatorInfoList::TraOperatorInfoList() {
 // ---- enumerated types ------------------------------------------------------------------
 
 TraEnumTypeInfoList::TraEnumTypeInfoList() {
-  ppRegisterStandardEnumTypes();
   const TStringList& types = ppEnumTypeList();
   for (int t = 0; t < types.Count(); ++t) {
     const auto* info = static_cast<const TTypeInfo*>(static_cast<const void*>(types.Objects(t)));
