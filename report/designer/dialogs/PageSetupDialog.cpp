@@ -285,6 +285,9 @@ void TppPageSetupDialog::ReportAssigned() {
   report_ = dynamic_cast<TppCustomReport*>(Report());
   if (!report_) return;
   setup_ = report_->PrinterSetup();
+  savedModified_.clear();
+  for (TppCustomReport* r = report_; r; r = r->ParentReport() == r ? nullptr : r->ParentReport())
+    savedModified_.emplace_back(r, r->Modified());
   detail_ = dynamic_cast<TppDetailBand*>(report_->FindBand(ppBandKindNo::Detail));
   const TSteps steps = StepsOf(report_->Units());
   largeStep_ = steps.Large;
@@ -431,6 +434,13 @@ void TppPageSetupDialog::btnCancelClick(TObject*) {
     detail_->SetmmBottomOffset(savedBottomOffset_);
     detail_->SetColumnTraversal(static_cast<TppColumnTraversalType>(savedTraversal_));
   }
+  // Taken back nearest first: a subreport's mark is passed up to its parent.
+  for (const auto& [report, modified] : savedModified_) report->SetModified(modified);
+}
+
+void TppPageSetupDialog::DoClose(TCloseAction& Action) {
+  if (ModalResult() != mrOk) btnCancelClick(this);
+  inherited::DoClose(Action);
 }
 
 // ---- editing ----

@@ -307,6 +307,48 @@ TEST_F(PageSetupDialogTest, MarginsLeavingNoPrintableAreaAndColumnsLeavingNoWidt
   });
 }
 
+// Only OK keeps the edits: leaving by Esc, Cancel or the close box puts the layout back and leaves
+// the report's modified mark as it was.
+TEST_F(PageSetupDialogTest, LeavingWithoutOKPutsTheLayoutAndItsModifiedMarkBack) {
+  using TLeave = std::function<void(TppPageSetupDialog&)>;
+  const TLeave esc = [](TppPageSetupDialog& d) {
+    TestKit::Focus(d.btnOK);
+    TestKit::PressKey(VK_ESCAPE);
+  };
+  const TLeave cancel = [](TppPageSetupDialog& d) { TestKit::Click(d.btnCancel); };
+  const TLeave closeBox = [](TppPageSetupDialog& d) { d.Close(); };
+  const TLeave ok = [](TppPageSetupDialog& d) { TestKit::Click(d.btnOK); };
+  struct Case {
+    const char* what;
+    bool modifiedBefore;
+    TLeave leave;
+    bool editsKept;
+  } cases[] = {
+      {"Esc", false, esc, false},
+      {"Cancel", false, cancel, false},
+      {"the close box", false, closeBox, false},
+      {"Esc on a layout already changed", true, esc, false},
+      {"OK", false, ok, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    report->SetModified(c.modifiedBefore);
+    Open([&](TppPageSetupDialog& d) {
+      Type(d, d.edtMarginTop, "0.5");
+      Type(d, d.edtColumns, "2");
+      ClickOn(d, d.rdbLandscape);
+      c.leave(d);
+    });
+    EXPECT_EQ(setup->Orientation(), c.editsKept ? poLandscape : poPortrait);
+    EXPECT_FLOAT_EQ(setup->GetMarginTop(), c.editsKept ? 0.5f : 0.25f);
+    EXPECT_EQ(report->Columns(), c.editsKept ? 2 : 1);
+    if (!c.editsKept) EXPECT_EQ(report->Modified(), c.modifiedBefore);
+    setup->SetOrientation(poPortrait);
+    setup->SetMarginTop(0.25f);
+    report->SetColumns(1);
+  }
+}
+
 TEST_F(PageSetupDialogTest, PaperBeyondTheLargestColumnsBelowOneAndRowsThatCannotAdvanceAreRefused) {
   // Letter with quarter-inch margins: 10.5 inches of printable height; the detail band is
   // 13229 mm thousandths (0.52 in) high.

@@ -387,6 +387,8 @@ class TppDesignerWindow : public TppComponentDesigner {
   void mniHelpAboutClick(TObject* Sender);
 
   // ---- file commands; false when the user stopped ----
+  // The layout's name in the save question.
+  String LayoutTitle(TppCustomReport* aReport);
   bool SavePrompt(TppCustomReport* aReport);
   bool SaveReport(TppCustomReport* aReport);
   bool SaveReportAs(TppCustomReport* aReport);
