@@ -365,6 +365,7 @@ TEST_F(PageSetupDialogTest, PaperBeyondTheLargestColumnsBelowOneAndRowsThatCanno
       {&TppPageSetupDialog::edtPaperWidth, "1e9", tooLarge},
       {&TppPageSetupDialog::edtPaperWidth, "500", tooLarge},
       {&TppPageSetupDialog::edtPaperWidth, "50.1", tooLarge},
+      {&TppPageSetupDialog::edtPaperHeight, "50.001", tooLarge},
       {&TppPageSetupDialog::edtPaperHeight, "99999", tooLarge},
       {&TppPageSetupDialog::edtPaperHeight, "1e999", tooLarge},
       {&TppPageSetupDialog::edtColumns, "0", noColumns},
@@ -397,11 +398,13 @@ TEST_F(PageSetupDialogTest, PaperBeyondTheLargestColumnsBelowOneAndRowsThatCanno
     for (int i = 0; i < 200; ++i) d.UpDowns[TppPageSetupDialog::udRowSpacing]->Click(btNext);
     EXPECT_LE(detail->mmHeight() + detail->mmBottomOffset(), setup->PageDef()->GetPrintableHeight());
     for (int i = 0; i < 200; ++i) d.UpDowns[TppPageSetupDialog::udPaperWidth]->Click(btNext);
-    // Half-inch steps up to the largest paper, within the thousandths a length is kept in.
-    EXPECT_GE(setup->GetPaperWidth(), 49.5f);
-    EXPECT_LE(setup->PageDef()->mmWidth(), 1270000);
-    // What still makes a page is taken.
+    // Half-inch steps up to the largest paper, 50 in itself, and no further.
+    EXPECT_FLOAT_EQ(setup->GetPaperWidth(), 50.0f);
+    EXPECT_LE(setup->PageDef()->mmWidth(), 1270012);
+    // What still makes a page is taken, the largest paper included.
     run.Messages.clear();
+    Type(d, d.edtPaperHeight, "50");
+    EXPECT_FLOAT_EQ(setup->GetPaperHeight(), 50.0f);
     Type(d, d.edtPaperWidth, "49.5");
     Type(d, d.edtRowSpacing, "-0.5");
     EXPECT_FLOAT_EQ(detail->GetBottomOffset(), -0.5f);

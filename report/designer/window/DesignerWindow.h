@@ -559,6 +559,10 @@ class TppDesignerWindow : public TppComponentDesigner {
   unsigned state_ = 0;
   bool hosted_ = false;
   bool freeOnClose_ = true;
+  // Placed before any window told the window manager's frame: fitted again once the frame is
+  // known, so that a window as large as the screen keeps its status bar on it.
+  bool refitWhenFramed_ = false;
+  void RefitOnceFramed();
   bool showData_ = true;
   bool tabsVisible_ = true;
   bool snapshotModified_ = false;
