@@ -1,7 +1,7 @@
 // A designer user's stories under a window manager with the real pointer and keys: a label
 // deleted with the Delete key and Ctrl+O right after, a size typed into the Format bar's size
-// box, the window opened where a stored place would put its title bar or status bar off the screen, and
-// the pointer resting on a toolbar button.
+// box, the window opened where a stored place would put its title bar or status bar off the
+// screen, and the pointer resting on a toolbar button.
 #include <gtest/gtest.h>
 
 #include <QtGui/QWindow>
