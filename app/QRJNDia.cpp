@@ -21,6 +21,8 @@
 #include "app/ProgramRegistrations.h"
 #include "app/StartupRun.h"
 #include "report/designer/window/Designer.h"
+#include "report/designer/window/DesignerWindow.h"
+#include "report/preview/Viewer.h"
 #include "controls/composite/DBRichEdit.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
@@ -30,8 +32,10 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/GroupBox.h"
+#include "platform/gui/PageControl.h"
 #include "platform/gui/Panel.h"
 #include "platform/richedit/RichEdit.h"
 #include "platform/runtime/StringList.h"
@@ -518,8 +522,24 @@ void TQRJNDia::Button1Click(TObject*) {
     // database in its Database Settings.
     SelectCompanyDatabase(*ppDesigner1->DataSettings());
     ppDesigner1->SetAllowDataSettingsChange(true);
+    ppDesigner1->SetOnTabChanged(TNotifyEvent(this, &TQRJNDia::DesignerTabChanged));
     ppDesigner1->ShowModal();
   });
+}
+
+void TQRJNDia::DesignerTabChanged(TObject* Sender) {
+  auto* window = dynamic_cast<TppDesignerWindow*>(Sender);
+  if (!window || window->pgcDesigner->ActivePage() != window->tshPreview) return;
+  TppViewer* viewer = window->Viewer();
+  if (!viewer || viewer->GetAbsolutePageNo() != 0) return;
+  const bool wasOpen = wwQueryGL->Active();
+  if (!wasOpen) wwQueryGL->Open();
+  const bool noLines = wwQueryGL->IsEmpty();
+  if (!wasOpen) wwQueryGL->Close();
+  if (!noLines) return;
+  ShowMessage("The journal's page is empty: company " + CompanyCode +
+              " has no journal lines yet, as no GL posting has run for it. Run a posting, then preview the "
+              "journal again.");
 }
 
 bool TQRJNDia::FindParameter(const String& key) {

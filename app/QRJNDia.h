@@ -153,6 +153,9 @@ class TQRJNDia : public TForm {
   void FormDestroy(TObject* Sender);
   void BitBtn4Click(TObject* Sender);
   void Button1Click(TObject* Sender);
+  // The designer's Preview of a journal with no lines (a company no posting has run for) says
+  // why its page is empty.
+  void DesignerTabChanged(TObject* Sender);
 
   // ---- the reports' event handlers (JournalReportHandlers.cpp), bound by name ----
   // The company name of the year's PAYPARA1 row.

@@ -510,6 +510,47 @@ TEST_F(QRJNDiaTest, TheDesignersPreviewShowsTheJournalBeforeAnyPrint) {
   EXPECT_TRUE(backOnDesign);
 }
 
+// A company no posting has run for has no journal lines: the designer's Preview, whose page is
+// then empty, says why; a company with lines previews without a word.
+TEST_F(QRJNDiaTest, TheDesignersPreviewOfACompanyWithoutPostingsSaysWhyItsPageIsEmpty) {
+  TPrivateSettingsStorage settings("kovar-qrjndia-designer-fresh");
+  const std::string fresh = folders->WithTables(
+      "journal-fresh", {{"GLPARA", GepParameters("YES")},
+                        {"OUTGL_D", kLayoutRows},
+                        {"P_HIST3", kHeadCountRows},
+                        {"GLCOST", "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,USERID\n"}});
+  struct Case {
+    const char* what;
+    std::string folder;
+    Integer pageNo;
+    bool told;
+  } cases[] = {{"a fresh company", fresh, 0, true}, {"a company with postings", journal, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<String> messages;
+    Integer pageNo = -1;
+    ShowDialog(c.folder, "GEP", nullptr, [&](TQRJNDia& d) {
+      TModalResponderScope inner([&](TModalRequest& r) {
+        if (r.Kind == mkMessage) messages.push_back(r.Text);
+        auto* designer = dynamic_cast<TppDesignerWindow*>(r.Subject);
+        if (r.Kind != mkForm || !designer) return;
+        designer->ActivatePage(designer->tshPreview);
+        pageNo = designer->Viewer()->GetAbsolutePageNo();
+        designer->ActivatePage(designer->tshDesign);
+        designer->Perform(WM_CLOSE);
+      });
+      TestKit::Click(d.Button1);
+    });
+    EXPECT_EQ(pageNo, c.pageNo);
+    if (c.told) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("no GL posting has run"), String::npos) << messages[0];
+    } else {
+      EXPECT_TRUE(messages.empty()) << messages.front();
+    }
+  }
+}
+
 // The journal's layout saved to a file and opened again from it: the designer's caption names the
 // file each time, though the journal does not keep its layout as a template.
 TEST_F(QRJNDiaTest, TheDesignersCaptionNamesTheLayoutFileSavedAndOpened) {

@@ -510,6 +510,12 @@ TRect& detail::KnownFrameInsets() {
   return insets;
 }
 
+TRect TCustomForm::WorkAreaInsideFrame() {
+  const TRect work = Screen->WorkAreaRect();
+  const TRect& frame = detail::KnownFrameInsets();
+  return Rect(work.Left + frame.Left, work.Top + frame.Top, work.Right - frame.Right, work.Bottom - frame.Bottom);
+}
+
 void TCustomForm::KeepInsideWorkArea(Integer& ALeft, Integer& ATop, Integer& AWidth, Integer& AHeight) const {
   const TRect work = Screen->WorkAreaRect();
   AWidth = std::min(AWidth, work.Width());
@@ -517,11 +523,7 @@ void TCustomForm::KeepInsideWorkArea(Integer& ALeft, Integer& ATop, Integer& AWi
   // Left and Top are the window's own area's: the window manager's frame lies around it. The
   // frame moves the window in, so that its title bar can be reached, but takes nothing of the
   // size the form asked for.
-  TRect inner = work;
-  if (BorderStyle() != bsNone) {
-    const TRect& frame = detail::KnownFrameInsets();
-    inner = Rect(work.Left + frame.Left, work.Top + frame.Top, work.Right - frame.Right, work.Bottom - frame.Bottom);
-  }
+  const TRect inner = BorderStyle() != bsNone ? WorkAreaInsideFrame() : work;
   ALeft = std::max(std::min(ALeft, inner.Right - AWidth), inner.Left);
   ATop = std::max(std::min(ATop, inner.Bottom - AHeight), inner.Top);
 }

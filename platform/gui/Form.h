@@ -125,6 +125,10 @@ class TCustomForm : public TWinControl {
   void SetFormStyle(TFormStyle value);
   TPosition Position() const { return position_; }
   void SetPosition(TPosition value) { position_ = value; }
+  // The screen's work area less the window manager's frame around a form (as far as a shown
+  // window has told it): the largest place a framed form's own area can take with its whole
+  // frame, title bar to bottom edge, on the work area.
+  static TRect WorkAreaInsideFrame();
   TWindowState WindowState() const { return windowState_; }
   // Follows the window: a maximised, minimised or restored window changes it.
   void SetWindowState(TWindowState value);

@@ -228,17 +228,26 @@ void TToolBar::AlignControls(TControl* AControl, TRect& Rect) {
   ArrangeButtons();
 }
 
+// Other controls on the bar (a font box, a size box) take their place in the row as a button
+// does, at their own width and height: a button laid out under them could not be seen or clicked.
 void TToolBar::ArrangeButtons() {
   if (arranging_ || IsLoading()) return;
   arranging_ = true;
-  const std::vector<TToolButton*> buttons = SortedButtons(this);
+  std::vector<TControl*> controls;
+  for (int i = 0; i < ControlCount(); ++i) controls.push_back(Controls(i));
+  std::stable_sort(controls.begin(), controls.end(), [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
   Integer x = 0;
-  for (TToolButton* b : buttons) {
-    if (!b->Visible()) continue;
-    const bool gap = b->Style() == tbsSeparator || b->Style() == tbsDivider;
-    const Integer w = gap ? b->Width() : buttonWidth_;
-    b->SetBounds(x, 2, w, buttonHeight_);
-    x += w;
+  for (TControl* c : controls) {
+    if (!c->Visible()) continue;
+    if (auto* b = dynamic_cast<TToolButton*>(c)) {
+      const bool gap = b->Style() == tbsSeparator || b->Style() == tbsDivider;
+      const Integer w = gap ? b->Width() : buttonWidth_;
+      b->SetBounds(x, 2, w, buttonHeight_);
+      x += w;
+    } else {
+      c->SetBounds(x, c->Top(), c->Width(), c->Height());
+      x += c->Width();
+    }
   }
   arranging_ = false;
 }

@@ -70,7 +70,8 @@ class TToolBar : public TCustomControl {
   TToolButton* Buttons(int Index) const;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
-  // Lays the buttons out in a row.
+  // Lays the buttons and any other controls on the bar out in a row, in the order of their
+  // left edges.
   void ArrangeButtons();
 
   static void Publish(TPublisher<TToolBar>& p);

@@ -658,7 +658,13 @@ CHARFORMAT2 TCustomRichEdit::GetCharFormat(bool selection) const {
   if (f.fontStrikeOut() || (!f.hasProperty(QTextFormat::FontStrikeOut) && base.strikeOut())) cf.dwEffects |= CFE_STRIKEOUT;
   if (f.boolProperty(ProtectedProperty)) cf.dwEffects |= CFE_PROTECTED;
   if (f.isAnchor()) cf.dwEffects |= CFE_LINK;
-  const double points = f.fontPointSize() > 0 ? f.fontPointSize() : base.pointSizeF();
+  // The control's font gives the default its size in pixels, which has no point size: read back
+  // in whole points as the font's own Size reads it.
+  const Integer pixelsPerInch = std::max<Integer>(Font()->PixelsPerInch(), 1);
+  const double basePoints = base.pointSizeF() > 0   ? base.pointSizeF()
+                            : base.pixelSize() > 0 ? static_cast<double>(std::lround(base.pixelSize() * 72.0 / pixelsPerInch))
+                                                   : 0;
+  const double points = f.fontPointSize() > 0 ? f.fontPointSize() : basePoints;
   cf.yHeight = static_cast<std::int32_t>(std::lround(points * 20));
   if (f.hasProperty(QTextFormat::ForegroundBrush)) cf.crTextColor = ToRgb(f.foreground().color());
   else cf.dwEffects |= CFE_AUTOCOLOR;

@@ -60,7 +60,11 @@ void TppComponent::UpdateDesignControlBounds() {
   if (!visible) return;
   // A side cut by the region leaves room for the region's frame.
   const Integer width = rect.Right < spWidth() ? rect.Width() - 3 : rect.Width();
-  const Integer height = rect.Bottom < spHeight() ? rect.Height() - 3 : rect.Height();
+  Integer height = rect.Bottom < spHeight() ? rect.Height() - 3 : rect.Height();
+  // Cut at the band's bottom as the page cuts it: the band's divider and the band below stay
+  // clear. A component starting below its band keeps its size, so that it can still be found.
+  const Integer bandRoom = band_->GetSpHeight() - spTop();
+  if (bandRoom > 0) height = std::min(height, bandRoom);
   control->SetBounds(spLeft(), spTop() + band_->GetSpTop(), std::max(width, 0), std::max(height, 0));
 }
 

@@ -1,5 +1,6 @@
 #include "report/engine/RichText.h"
 
+#include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
 #include <algorithm>
 #include <cstring>
@@ -67,6 +68,7 @@ void TppCustomRichText::LoadEditor(TStream& aStream) {
 void TppCustomRichText::SetRichText(const String& value) {
   LoadBytes(*richTextStream_, value);
   LoadEditor(*richTextStream_);
+  InvalidateDesignControl();
 }
 
 TMemoryStream* TppCustomRichText::GetRichTextStream() { return richTextStream_.get(); }
@@ -303,6 +305,32 @@ TppRichText::TppRichText(TComponent* AOwner) : TppCustomRichText(AOwner) { SetDe
 TMemoryStream* TppRichText::GetRichTextStream() {
   RefreshText();
   return Stream();
+}
+
+void TppRichText::PaintDesignControl(TCanvas* aCanvas) {
+  if (!aCanvas || RichEdit()->Document()->isEmpty()) {
+    inherited::PaintDesignControl(aCanvas);
+    return;
+  }
+  const TRect rect = GetScreenRect();
+  const TColor oldBrushColor = aCanvas->Brush()->Color();
+  if (!Transparent()) {
+    aCanvas->Brush()->SetStyle(bsSolid);
+    aCanvas->Brush()->SetColor(Color());
+    aCanvas->FillRect(rect);
+  }
+  aCanvas->Brush()->SetStyle(bsClear);
+  QPainter* painter = aCanvas->Painter();
+  if (painter) {
+    painter->save();
+    painter->setClipRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), Qt::IntersectClip);
+  }
+  TppRTFEngine::DrawRange(RichEdit(), aCanvas, TppCharRange{0, -1}, rect, aCanvas);
+  if (painter) painter->restore();
+  aCanvas->Brush()->SetStyle(bsSolid);
+  aCanvas->Brush()->SetColor(clBlack);
+  aCanvas->FrameRect(rect);
+  aCanvas->Brush()->SetColor(oldBrushColor);
 }
 
 // ---- TppDBRichText ----

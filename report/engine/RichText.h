@@ -97,6 +97,9 @@ class TppRichText : public TppCustomRichText {
   // Nothing happens when no editor is registered.
   void EditText();
   void EditClick(TObject* Sender);
+  // The design page shows the text as it prints, cut at the component's edges; an empty text
+  // shows the component's name.
+  void PaintDesignControl(TCanvas* aCanvas) override;
 
   static void Publish(TPublisher<TppRichText>& p);
 };

@@ -790,6 +790,7 @@ constexpr MessageEntry kMessages[] = {
     {1184, "DBBarCode"},
     {1185, "Region"},
     {1186, "SubReport"},
+    {1195, "Delete the <name> band and the <count> component(s) in it? Undo cannot bring them back."},
     {1901, "<identifier> is not type identifier."},
     {1902, "Parser error."},
     {1903, "Undeclared identifier: <identifier>."},

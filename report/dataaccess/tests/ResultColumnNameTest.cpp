@@ -180,9 +180,6 @@ TEST_F(ResultColumnNames, EveryColumnPrintsInEveryShapeOfStatement) {
 // the column's name (letters, digits, "_", "%", "$", "#", the rest "_"): its hand-edited query's
 // pipeline fields and texts still name the columns so. Read back, each prints the column it named.
 TEST_F(ResultColumnNames, ALayoutSavedWithTheEarlierGeneratedNamesPrintsThoseColumns) {
-  // The query's text is a text list, whose stream form the streams register on first use: this
-  // layout may be the program's first.
-  RegisterStringsStreaming();
   const String folder = SizesFolder::Instance().Path();
   const String size = "\"" + kSize + "\"";
   struct Case {

@@ -50,6 +50,10 @@ String WithoutAmpersands(String aText) {
 // The largest paper side taken, in mm thousandths: 50 inches holds A0 either way up and the
 // wide rolls, while a page of it still fits the previewer's memory at full zoom.
 constexpr Integer kLargestPaperSide = 1270000;
+// Lengths reach mm thousandths through the rounded inches-per-millimetre constant, which puts
+// exactly 50 in at 1270002: the limit takes what rounding adds (a millionth part and more), so
+// that the largest paper the warning names is itself taken.
+constexpr Integer kLargestPaperSideRounded = kLargestPaperSide + kLargestPaperSide / 100000;
 
 bool ReadNumber(const String& aText, Single& aValue) {
   Extended value = 0;
@@ -285,6 +289,9 @@ void TppPageSetupDialog::ReportAssigned() {
   report_ = dynamic_cast<TppCustomReport*>(Report());
   if (!report_) return;
   setup_ = report_->PrinterSetup();
+  savedModified_.clear();
+  for (TppCustomReport* r = report_; r; r = r->ParentReport() == r ? nullptr : r->ParentReport())
+    savedModified_.emplace_back(r, r->Modified());
   detail_ = dynamic_cast<TppDetailBand*>(report_->FindBand(ppBandKindNo::Detail));
   const TSteps steps = StepsOf(report_->Units());
   largeStep_ = steps.Large;
@@ -431,6 +438,13 @@ void TppPageSetupDialog::btnCancelClick(TObject*) {
     detail_->SetmmBottomOffset(savedBottomOffset_);
     detail_->SetColumnTraversal(static_cast<TppColumnTraversalType>(savedTraversal_));
   }
+  // Taken back nearest first: a subreport's mark is passed up to its parent.
+  for (const auto& [report, modified] : savedModified_) report->SetModified(modified);
+}
+
+void TppPageSetupDialog::DoClose(TCloseAction& Action) {
+  if (ModalResult() != mrOk) btnCancelClick(this);
+  inherited::DoClose(Action);
 }
 
 // ---- editing ----
@@ -463,7 +477,7 @@ bool TppPageSetupDialog::FitsLargestPaper(TEdit* aEdit, Single aValue) {
   if (aEdit != edtPaperWidth && aEdit != edtPaperHeight) return true;
   if (!std::isfinite(aValue)) return false;
   const Integer axis = aEdit == edtPaperWidth ? 0 : 1;
-  return ppToMMThousandths(setup_->Units(), axis, setup_->GetPrinter(), aValue) <= kLargestPaperSide;
+  return ppToMMThousandths(setup_->Units(), axis, setup_->GetPrinter(), aValue) <= kLargestPaperSideRounded;
 }
 
 bool TppPageSetupDialog::RowsAdvance(Single aSpacing) const {

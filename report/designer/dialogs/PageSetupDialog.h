@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/Grids.h"
 #include "report/foundation/Forms.h"
@@ -41,6 +43,7 @@ class TppPageSetupDialog : public TppCustomPageSetupDialog {
   void RecomputeColumnPositions();
 
   void btnOKClick(TObject* Sender);
+  // Puts the report back as the dialog found it, its modified marks included.
   void btnCancelClick(TObject* Sender);
 
   Single LargeStep() const { return largeStep_; }
@@ -171,7 +174,12 @@ class TppPageSetupDialog : public TppCustomPageSetupDialog {
   void StepLength(TEdit* aEdit, Single aValue);
   void SetRowSpacing(Single aSpacing);
   bool LeavingForCancel() const;
+  // Leaving any other way than by OK (the close box) cancels as the Cancel button does.
+  void DoClose(TCloseAction& Action) override;
 
+  // The report and the reports above it (a subreport's changes mark its parent) with their
+  // modified marks as the dialog found them: Cancel gives them back.
+  std::vector<std::pair<TppCustomReport*, bool>> savedModified_;
   Integer savedColumns_ = 0;
   std::unique_ptr<TStringList> savedPositions_;
   Integer savedColumnWidth_ = 0;  // mm thousandths, so Cancel brings it back exactly

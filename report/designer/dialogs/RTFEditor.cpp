@@ -172,10 +172,10 @@ void TppRTFEditor::BuildControls() {
   FontName->OnGetPrinter = TppGetPrinterEvent(this, &TppRTFEditor::GetPrinter);
   left = FontName->Left() + FontName->Width();
   ToolButton11 = button(-1, tbsSeparator, none);
-  FontSize = ppPlaceControl<TEdit>(ToolBar, this, left, 0, 112, 22);
+  FontSize = ppPlaceControl<TEdit>(ToolBar, this, left, 0, 36, 22);
   FontSize->SetText("0");
   FontSize->OnChange = TNotifyEvent(this, &TppRTFEditor::FontSizeChange);
-  left += 112;
+  left += 36;
   UpDown1 = ppPlaceControl<TUpDown>(ToolBar, this, left, 0, 15, 22);
   UpDown1->SetMin(0);
   UpDown1->SetWrap(false);

@@ -31,6 +31,10 @@
 #include "report/designer/tests/EventHandlers.h"
 #include "report/designer/tests/ShownDesignerWindow.h"
 #include "report/designer/window/DesignerWindow.h"
+#include "report/designer/dialogs/PageSetupDialog.h"
+#include "report/designer/tests/DialogRun.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/PageControl.h"
 #include "report/designer/window/DocHistory.h"
 #include "report/designer/docks/FontComboBox.h"
 #include "report/designer/docks/FormatToolbar.h"
@@ -510,6 +514,81 @@ TEST_F(DesignerMenusTest, AModifiedTemplateReportAsksBeforeItsLayoutIsReplaced) 
   }
 }
 
+// A layout never saved is asked about under the name its window's caption shows (a subreport
+// under its tab's), and the question gives it no file name.
+TEST_F(DesignerMenusTest, ANeverSavedLayoutIsAskedAboutAsTheCaptionNamesIt) {
+  AddTotalsSubreport();
+  TppCustomReport* child = window_->TabReport(1);
+  child->SetSaveAsTemplate(true);
+  struct Case {
+    const char* what;
+    TppCustomReport* report;
+    String expected;
+  } cases[] = {{"the report", report_, window_->Caption()},
+               {"a subreport", child, window_->tbsReport->Tabs()->Strings(1)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    report_->SetModified(false);
+    child->SetModified(false);
+    c.report->Template()->SetFileName("");
+    c.report->SetModified(true);
+    const String caption = window_->Caption();
+    TAnswers answers;
+    answers.Result = mrCancel;
+    EXPECT_FALSE(window_->CloseQuery());
+    EXPECT_EQ(answers.seen, std::vector<String>{"Save changes to " + c.expected + " ?"});
+    EXPECT_EQ(c.report->Template()->FileName(), "");
+    EXPECT_EQ(window_->Caption(), caption);
+  }
+}
+
+// File > Page Setup edits the live layout: left with Esc or Cancel, after edits or none, the
+// layout is not marked modified (so the next Open asks nothing); OK after an edit marks it.
+TEST_F(DesignerMenusTest, PageSetupLeftWithoutOKLeavesTheLayoutUnmodified) {
+  const auto edit = [](TppPageSetupDialog& d) {
+    d.nbkPageSetup->SetActivePage(d.tsMargins);
+    TypeInto(d.edtMarginTop, "1.5");
+    d.nbkPageSetup->SetActivePage(d.tsLayout);
+    TypeInto(d.edtColumns, "2");
+  };
+  const auto esc = [](TppPageSetupDialog& d) {
+    TestKit::Focus(d.btnOK);
+    TestKit::PressKey(VK_ESCAPE);
+  };
+  const auto cancel = [](TppPageSetupDialog& d) { TestKit::Click(d.btnCancel); };
+  const auto ok = [](TppPageSetupDialog& d) { TestKit::Click(d.btnOK); };
+  struct Case {
+    const char* what;
+    bool edits;
+    std::function<void(TppPageSetupDialog&)> leave;
+    bool modified;
+  } cases[] = {{"Esc, nothing edited", false, esc, false},
+               {"Esc after edits", true, esc, false},
+               {"Cancel after edits", true, cancel, false},
+               {"OK after edits", true, ok, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestKit::ProcessMessages();
+    report_->SetModified(false);
+    int shown = 0;
+    {
+      TModalResponderScope scope([&](TModalRequest& r) {
+        auto* dialog = dynamic_cast<TppPageSetupDialog*>(r.Subject);
+        if (r.Kind != mkForm || !dialog) return;
+        ++shown;
+        if (c.edits) edit(*dialog);
+        c.leave(*dialog);
+      });
+      Choose("mniFile", "mniFilePageSetup");
+      TestKit::ProcessMessages();
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(report_->Modified(), c.modified);
+    EXPECT_EQ(report_->Columns(), c.modified ? 2 : 1);
+    report_->SetColumns(1);
+  }
+}
+
 TEST_F(DesignerMenusTest, ClosingAsksForAModifiedSubreportByItsTabAndCancelKeepsTheWindow) {
   AddTotalsSubreport();
   ASSERT_EQ(window_->tbsReport->Tabs()->Count(), 2);
@@ -665,13 +744,15 @@ TEST_F(DesignerMenusTest, ATitleBandToggledOnIsNamedUniquelyAndToggledOffTakesIt
   caption->SetBand(title);
   TestKit::ProcessMessages();
   report_->SetModified(false);
-  const String question = "Delete the Title band and the 1 component(s) in it?";
-  {
+  const String question = "Delete the Title band and the 1 component(s) in it? Undo cannot bring them back.";
+  // No and Enter (the default button, answered 0 here) keep the band.
+  for (const Integer answer : {Integer(mrNo), Integer(0)}) {
+    SCOPED_TRACE(answer);
     TAnswers answers;
-    answers.Result = mrNo;
+    answers.Result = answer;
     Item("mniReportTitle")->Click();
     EXPECT_EQ(answers.seen, std::vector<String>{question});
-    EXPECT_EQ(report_->FindBand(ppBandKindNo::Title), title) << "No keeps the band";
+    EXPECT_EQ(report_->FindBand(ppBandKindNo::Title), title) << "the band stays";
     EXPECT_EQ(owner_.FindComponent("lblCaption"), caption);
     EXPECT_FALSE(report_->Modified());
     Item("mniReport")->Click();

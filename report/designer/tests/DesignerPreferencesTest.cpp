@@ -17,6 +17,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Colors.h"
+#include "platform/gui/Form.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Screen.h"
@@ -204,7 +205,8 @@ TEST_P(DesignerPreferencesTest, AStoredPlaceThatCannotShowTheWindowIsFittedToThe
   } cases[] = {
       {"height zero", 10, 20, 700, 0, {10, 20, 700, 240}},
       {"negative size", 10, 20, -5, -300, {10, 20, 320, 240}},
-      {"larger than the work area", 0, 0, 5000, 5000, {0, 0, 1024, 728}},
+      // The window manager's frame around it on the work area too (-1: the work area less the frame).
+      {"larger than the work area", 0, 0, 5000, 5000, {0, 0, -1, -1}},
       {"far off to the right and below", 9000, 9000, 700, 500, {324, 228, 700, 500}},
       {"off to the left and above", -800, -600, 700, 500, {0, 0, 700, 500}},
       {"fits as stored", 5, 6, 700, 500, {5, 6, 700, 500}},
@@ -223,8 +225,9 @@ TEST_P(DesignerPreferencesTest, AStoredPlaceThatCannotShowTheWindowIsFittedToThe
     // The platform may nudge a window at the work area's edge by its frame's width.
     EXPECT_NEAR(w->Left(), c.expected.Left, 2);
     EXPECT_NEAR(w->Top(), c.expected.Top, 2);
-    EXPECT_EQ(w->Width(), c.expected.Right);
-    EXPECT_EQ(w->Height(), c.expected.Bottom);
+    const TRect inside = TCustomForm::WorkAreaInsideFrame();
+    EXPECT_EQ(w->Width(), c.expected.Right < 0 ? inside.Width() : c.expected.Right);
+    EXPECT_EQ(w->Height(), c.expected.Bottom < 0 ? inside.Height() : c.expected.Bottom);
     Close();
   }
 }

@@ -353,6 +353,48 @@ TEST_F(PageSetupDialogTest, MarginsLeavingTheHeaderAndFooterNoRoomAreRefused) {
   });
 }
 
+// Only OK keeps the edits: leaving by Esc, Cancel or the close box puts the layout back and leaves
+// the report's modified mark as it was.
+TEST_F(PageSetupDialogTest, LeavingWithoutOKPutsTheLayoutAndItsModifiedMarkBack) {
+  using TLeave = std::function<void(TppPageSetupDialog&)>;
+  const TLeave esc = [](TppPageSetupDialog& d) {
+    TestKit::Focus(d.btnOK);
+    TestKit::PressKey(VK_ESCAPE);
+  };
+  const TLeave cancel = [](TppPageSetupDialog& d) { TestKit::Click(d.btnCancel); };
+  const TLeave closeBox = [](TppPageSetupDialog& d) { d.Close(); };
+  const TLeave ok = [](TppPageSetupDialog& d) { TestKit::Click(d.btnOK); };
+  struct Case {
+    const char* what;
+    bool modifiedBefore;
+    TLeave leave;
+    bool editsKept;
+  } cases[] = {
+      {"Esc", false, esc, false},
+      {"Cancel", false, cancel, false},
+      {"the close box", false, closeBox, false},
+      {"Esc on a layout already changed", true, esc, false},
+      {"OK", false, ok, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    report->SetModified(c.modifiedBefore);
+    Open([&](TppPageSetupDialog& d) {
+      Type(d, d.edtMarginTop, "0.5");
+      Type(d, d.edtColumns, "2");
+      ClickOn(d, d.rdbLandscape);
+      c.leave(d);
+    });
+    EXPECT_EQ(setup->Orientation(), c.editsKept ? poLandscape : poPortrait);
+    EXPECT_FLOAT_EQ(setup->GetMarginTop(), c.editsKept ? 0.5f : 0.25f);
+    EXPECT_EQ(report->Columns(), c.editsKept ? 2 : 1);
+    if (!c.editsKept) EXPECT_EQ(report->Modified(), c.modifiedBefore);
+    setup->SetOrientation(poPortrait);
+    setup->SetMarginTop(0.25f);
+    report->SetColumns(1);
+  }
+}
+
 TEST_F(PageSetupDialogTest, PaperBeyondTheLargestColumnsBelowOneAndRowsThatCannotAdvanceAreRefused) {
   // Letter with quarter-inch margins: 10.5 inches of printable height; the detail band is
   // 13229 mm thousandths (0.52 in) high.
@@ -369,6 +411,7 @@ TEST_F(PageSetupDialogTest, PaperBeyondTheLargestColumnsBelowOneAndRowsThatCanno
       {&TppPageSetupDialog::edtPaperWidth, "1e9", tooLarge},
       {&TppPageSetupDialog::edtPaperWidth, "500", tooLarge},
       {&TppPageSetupDialog::edtPaperWidth, "50.1", tooLarge},
+      {&TppPageSetupDialog::edtPaperHeight, "50.001", tooLarge},
       {&TppPageSetupDialog::edtPaperHeight, "99999", tooLarge},
       {&TppPageSetupDialog::edtPaperHeight, "1e999", tooLarge},
       {&TppPageSetupDialog::edtColumns, "0", noColumns},
@@ -401,11 +444,13 @@ TEST_F(PageSetupDialogTest, PaperBeyondTheLargestColumnsBelowOneAndRowsThatCanno
     for (int i = 0; i < 200; ++i) d.UpDowns[TppPageSetupDialog::udRowSpacing]->Click(btNext);
     EXPECT_LE(detail->mmHeight() + detail->mmBottomOffset(), setup->PageDef()->GetPrintableHeight());
     for (int i = 0; i < 200; ++i) d.UpDowns[TppPageSetupDialog::udPaperWidth]->Click(btNext);
-    // Half-inch steps up to the largest paper, within the thousandths a length is kept in.
-    EXPECT_GE(setup->GetPaperWidth(), 49.5f);
-    EXPECT_LE(setup->PageDef()->mmWidth(), 1270000);
-    // What still makes a page is taken.
+    // Half-inch steps up to the largest paper, 50 in itself, and no further.
+    EXPECT_FLOAT_EQ(setup->GetPaperWidth(), 50.0f);
+    EXPECT_LE(setup->PageDef()->mmWidth(), 1270012);
+    // What still makes a page is taken, the largest paper included.
     run.Messages.clear();
+    Type(d, d.edtPaperHeight, "50");
+    EXPECT_FLOAT_EQ(setup->GetPaperHeight(), 50.0f);
     Type(d, d.edtPaperWidth, "49.5");
     Type(d, d.edtRowSpacing, "-0.5");
     EXPECT_FLOAT_EQ(detail->GetBottomOffset(), -0.5f);

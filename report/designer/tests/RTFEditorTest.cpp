@@ -29,6 +29,7 @@
 #include "platform/gui/StatusBar.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/ToolBar.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/gui/tests/ClipboardViewerSupport.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/PrintTestSupport.h"
@@ -276,6 +277,71 @@ TEST_F(RTFEditorTest, FormattingCommandsChangeTheSelectionAndTheRulerFollows) {
     Select(d, 11, 0);
     EXPECT_EQ(marker->Left(), static_cast<Integer>(std::lround(expected * 4.0 / 3.0)) + 2);
 
+    d.FileExit(nullptr);
+  });
+}
+
+// The formatting buttons sit on the toolbar beside the font and size boxes, none under another
+// control and all within the bar, at the editor's first size and after it was made wider.
+TEST_F(RTFEditorTest, EveryToolbarControlHasAPlaceOfItsOwnWithinTheBar) {
+  run.Answers = {mrNo};
+  run.Open(text, [&](TppRTFEditor& d) {
+    const auto check = [&] {
+      TToolBar* bar = d.ToolBar;
+      for (int i = 0; i < bar->ControlCount(); ++i) {
+        TControl* a = bar->Controls(i);
+        if (!a->Visible()) continue;
+        for (int j = i + 1; j < bar->ControlCount(); ++j) {
+          TControl* b = bar->Controls(j);
+          if (!b->Visible()) continue;
+          const bool apart = a->Left() + a->Width() <= b->Left() || b->Left() + b->Width() <= a->Left();
+          EXPECT_TRUE(apart) << a->ClassName() << " at " << a->Left() << " and " << b->ClassName() << " at " << b->Left();
+        }
+      }
+      for (TToolButton* button : {d.BoldButton, d.ItalicButton, d.UnderlineButton, d.LeftAlign, d.CenterAlign,
+                                  d.RightAlign, d.BulletsButton}) {
+        SCOPED_TRACE(button->Hint());
+        EXPECT_TRUE(button->Visible());
+        EXPECT_GT(button->Left(), d.UpDown1->Left());
+        EXPECT_LE(button->Left() + button->Width(), bar->ClientWidth());
+      }
+    };
+    check();
+    d.SetWidth(d.Width() + 300);
+    TestKit::ProcessMessages();
+    check();
+    d.FileExit(nullptr);
+  });
+}
+
+// The size box shows the size of the text at the selection: the editor's own 12 points where the
+// text sets none, else the size the text carries.
+TEST_F(RTFEditorTest, TheSizeBoxShowsTheSelectionsSize) {
+  run.Answers = {mrNo};
+  run.Open(text, [&](TppRTFEditor& d) {
+    d.FileNew(nullptr);
+    TypeAtEnd(d, "Net pay");
+    struct Case {
+      const char* what;
+      Integer start, length;
+      String shown;
+    } cases[] = {{"the caret in new text", 3, 0, "12"}, {"new text selected", 0, 7, "12"}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      Select(d, c.start, c.length);
+      EXPECT_EQ(d.FontSize->Text(), c.shown);
+    }
+    d.FileExit(nullptr);
+  });
+  run.Answers = {mrNo};
+  run.Open(text, [&](TppRTFEditor& d) {
+    Select(d, 10, 10);
+    TypeInto(d.FontSize, "14", false);
+    Select(d, 0, 0);
+    const String first = d.FontSize->Text();
+    EXPECT_GT(StrToIntDef(first, -1), 0) << first;
+    Select(d, 11, 3);
+    EXPECT_EQ(d.FontSize->Text(), "14");
     d.FileExit(nullptr);
   });
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Menus.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/dialogs/ReportDialogOpeners.h"
@@ -242,11 +243,11 @@ void TppDesignerWindow::ToggleBand(const char* aItem, Integer aKind, const char*
       if (band && band->Report() != currentReport_) band->SetReport(currentReport_);
     }
   } else if (TppBand* band = currentReport_->FindBand(aKind)) {
-    // Nothing can bring a deleted band back, so a band with components in it goes only on a Yes.
+    // Nothing can bring a deleted band back, so a band with components in it goes only on a Yes
+    // the user chose: Enter answers No.
     if (band->GetObjectCount() > 0) {
-      const String question = "Delete the " + band->GetDescription() + " band and the " +
-                              std::to_string(band->GetObjectCount()) + " component(s) in it?";
-      if (ppShowMessageDialog(String(), question, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) != mrYes) {
+      const String question = ppLoadStrFormat(1195, {band->GetDescription(), band->GetObjectCount()});
+      if (MessageDlgEx(question, String(), mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, mbNo) != mrYes) {
         item->SetChecked(true);
         return;
       }

@@ -633,4 +633,5 @@ void TppDesignerWindow::VisibleChanging() {
 
 void TppDesignerWindow::BoundsChanged() {
   TppComponentDesigner::BoundsChanged();
+  RefitOnceFramed();
 }

@@ -387,6 +387,8 @@ class TppDesignerWindow : public TppComponentDesigner {
   void mniHelpAboutClick(TObject* Sender);
 
   // ---- file commands; false when the user stopped ----
+  // The layout's name in the save question.
+  String LayoutTitle(TppCustomReport* aReport);
   // Asks to save a modified layout; false for Cancel, and for Yes when the save failed, whose
   // error it shows.
   bool SavePrompt(TppCustomReport* aReport);
@@ -559,6 +561,10 @@ class TppDesignerWindow : public TppComponentDesigner {
   unsigned state_ = 0;
   bool hosted_ = false;
   bool freeOnClose_ = true;
+  // Placed before any window told the window manager's frame: fitted again once the frame is
+  // known, so that a window as large as the screen keeps its status bar on it.
+  bool refitWhenFramed_ = false;
+  void RefitOnceFramed();
   bool showData_ = true;
   bool tabsVisible_ = true;
   bool snapshotModified_ = false;

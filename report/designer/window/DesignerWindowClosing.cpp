@@ -1,6 +1,7 @@
 // The designer window's close rule and its preferences (position, size, data display, grid).
 #include <algorithm>
 
+#include "platform/gui/Form.h"
 #include "platform/gui/Screen.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/docks/FormatToolbar.h"
@@ -17,11 +18,13 @@ constexpr const char* kFormat = "Format";
 
 // A damaged or hand-edited settings file must not hide the window: a size below this, or larger
 // than the work area, is taken back to what fits, and the window is moved into the work area.
+// The window manager's frame counts: the title bar above and the status bar at the bottom stay
+// on the screen.
 constexpr Integer kSmallestWidth = 320;
 constexpr Integer kSmallestHeight = 240;
 
 TRect FitOnWorkArea(Integer aLeft, Integer aTop, Integer aWidth, Integer aHeight) {
-  const TRect area = Screen->WorkAreaRect();
+  const TRect area = TCustomForm::WorkAreaInsideFrame();
   const Integer width = std::clamp<Integer>(aWidth, std::min(kSmallestWidth, area.Width()), area.Width());
   const Integer height = std::clamp<Integer>(aHeight, std::min(kSmallestHeight, area.Height()), area.Height());
   const Integer left = std::clamp<Integer>(aLeft, area.Left, area.Right - width);
@@ -82,6 +85,7 @@ void TppDesignerWindow::LoadPreferences() {
     height = storage->ReadInteger(kPosition, "Height", height);
   }
   const TRect place = FitOnWorkArea(left, top, width, height);
+  refitWhenFramed_ = TCustomForm::WorkAreaInsideFrame() == Screen->WorkAreaRect();
   // Placed here: a centring rule set before would move the window on showing.
   SetPosition(poDesigned);
   SetLeft(place.Left);
@@ -102,6 +106,17 @@ void TppDesignerWindow::LoadPreferences() {
   DefaultFont()->SetSize(TppCustomFormatToolbar::FontSizeOr(storage->ReadInteger(kFormat, "DefaultFontSize", 10), 10));
   storage.reset();
   NotifyModules(TppDesignPageMoment::LoadPreferences);
+}
+
+// The frame becomes known when the window manager frames the shown window and the platform
+// moves the window inside the work area: its size is then fitted once more.
+void TppDesignerWindow::RefitOnceFramed() {
+  if (!refitWhenFramed_ || !Visible() || WindowState() != wsNormal) return;
+  if (TCustomForm::WorkAreaInsideFrame() == Screen->WorkAreaRect()) return;
+  refitWhenFramed_ = false;
+  const TRect place = FitOnWorkArea(Left(), Top(), Width(), Height());
+  if (place.Width() != Width() || place.Height() != Height() || place.Left != Left() || place.Top != Top())
+    SetBounds(place.Left, place.Top, place.Width(), place.Height());
 }
 
 void TppDesignerWindow::SavePreferences() {

@@ -1,6 +1,10 @@
 // The designer window's dialog commands (File > Page Setup, Report > Data, Outline Settings and
 // Find Text Settings, Help > About), its help requests and the reload of its texts when the
 // Report's language changes.
+#include <utility>
+#include <vector>
+
+#include "platform/gui/Application.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/PageControl.h"
 #include "platform/gui/StatusBar.h"
@@ -20,8 +24,19 @@
 
 // ---- dialogs ----
 
+// The dialog edits the live layout and Cancel puts it back; the changes and their undoing reach
+// this window as posted messages, which are taken here, so that a cancelled dialog leaves the
+// layouts' modified marks as they were.
 void TppDesignerWindow::FilePageSetupClick(TObject*) {
-  if (currentReport_) ppShowPageSetupDialog(currentReport_);
+  if (!currentReport_) return;
+  std::vector<std::pair<TppCustomReport*, bool>> marks;
+  for (TppCustomReport* r = currentReport_; r; r = r->ParentReport() == r ? nullptr : r->ParentReport())
+    marks.emplace_back(r, r->Modified());
+  if (ppShowPageSetupDialog(currentReport_)) return;
+  Application->ProcessMessages();
+  if (!currentReport_ || currentReport_ != marks.front().first) return;
+  // Nearest first: a subreport passes its mark up to its parent.
+  for (const auto& [report, modified] : marks) report->SetModified(modified);
 }
 
 void TppDesignerWindow::mniReportDataClick(TObject*) {

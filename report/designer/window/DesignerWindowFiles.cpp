@@ -63,21 +63,30 @@ bool TppDesignerWindow::CanReplaceLayout() {
   return true;
 }
 
+// A subreport's layout is named after its tab. A layout that has never been saved has no name
+// of its own: the main one is named as the window's caption names it, rather than given one
+// ("New Report") that the caption does not show.
+String TppDesignerWindow::LayoutTitle(TppCustomReport* aReport) {
+  String tab;
+  if (tbsReport->Visible() && aReport != TabReport(0)) {
+    for (Integer i = 1; i < tbsReport->Tabs()->Count(); ++i)
+      if (TabReport(i) == aReport) tab = tbsReport->Tabs()->Strings(i);
+  }
+  const String description = aReport->Template()->GetDescription();
+  if (description.empty()) {
+    if (!tab.empty()) return tab;
+    return Caption().empty() ? ppLoadStr(571) : Caption();
+  }
+  return tab.empty() ? description : tab + ": " + description;
+}
+
 bool TppDesignerWindow::SavePrompt(TppCustomReport* aReport) {
   if (!aReport || !aReport->Modified()) return true;
   // A subreport's layout without a template of its own is a part of its parent's, whose prompt
   // covers it (its changes mark the parent modified). Any other modified layout asks, also one
   // kept only in its program's form: closing that form would lose the work.
   if (!aReport->SaveAsTemplate() && aReport->ParentReport() && aReport->ParentReport() != aReport) return true;
-  TppTemplate* tpl = aReport->Template();
-  if (tpl->GetDescription().empty()) tpl->SetDescription(ppLoadStr(571));
-  String argument;
-  if (tbsReport->Visible() && aReport != TabReport(0)) {
-    for (Integer i = 1; i < tbsReport->Tabs()->Count(); ++i)
-      if (TabReport(i) == aReport) argument = tbsReport->Tabs()->Strings(i) + ": ";
-  }
-  argument += tpl->GetDescription();
-  const String text = ppLoadStrFormat(357, {argument});
+  const String text = ppLoadStrFormat(357, {LayoutTitle(aReport)});
   switch (ppShowMessageDialog(String(), text, mtConfirmation, TMsgDlgButtons{mbYes, mbNo, mbCancel})) {
     case mrCancel:
       return false;

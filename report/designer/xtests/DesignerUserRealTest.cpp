@@ -1,7 +1,7 @@
 // A designer user's stories under a window manager with the real pointer and keys: a label
 // deleted with the Delete key and Ctrl+O right after, a size typed into the Format bar's size
-// box, the window opened where a stored position would put its title bar off the screen, and
-// the pointer resting on a toolbar button.
+// box, the window opened where a stored place would put its title bar or status bar off the
+// screen, and the pointer resting on a toolbar button.
 #include <gtest/gtest.h>
 
 #include <QtGui/QWindow>
@@ -117,15 +117,19 @@ TEST_F(DesignerUserRealTest, TheFontSizeBoxTakesATypedSizeOnEnterAndRefusesOneNo
 }
 
 TEST_F(DesignerUserRealTest, TheDesignerWindowOpensWithItsTitleBarOnTheScreenWhereverItWasStored) {
-  for (const TPoint stored : {Point(0, 0), Point(-300, -200)}) {
-    SCOPED_TRACE(stored.Y);
+  // Places that would put the title bar, or (larger than the screen) the status bar, off it.
+  const TRect storedPlaces[] = {Rect(0, 0, 5000, 5000), Rect(0, 0, 700, 500), Rect(-300, -200, 700, 500),
+                                Rect(40, 30, 5000, 5000)};
+  for (const TRect& stored : storedPlaces) {
+    SCOPED_TRACE(std::to_string(stored.Left) + "," + std::to_string(stored.Top) + " " +
+                 std::to_string(stored.Right) + "x" + std::to_string(stored.Bottom));
     {
       auto storage = TppIniStoragePlugIn::CreateInstance();
       storage->WriteInteger("Designer Position", "WindowState", 0);
-      storage->WriteInteger("Designer Position", "Left", stored.X);
-      storage->WriteInteger("Designer Position", "Top", stored.Y);
-      storage->WriteInteger("Designer Position", "Width", 700);
-      storage->WriteInteger("Designer Position", "Height", 500);
+      storage->WriteInteger("Designer Position", "Left", stored.Left);
+      storage->WriteInteger("Designer Position", "Top", stored.Top);
+      storage->WriteInteger("Designer Position", "Width", stored.Right);
+      storage->WriteInteger("Designer Position", "Height", stored.Bottom);
     }
     window_ = std::make_unique<TppDesignerWindow>(nullptr);
     window_->AfterConstruction();
@@ -139,6 +143,12 @@ TEST_F(DesignerUserRealTest, TheDesignerWindowOpensWithItsTitleBarOnTheScreenWhe
     const TRect work = Screen->WorkAreaRect();
     EXPECT_TRUE(WaitUntil([&] { return frameTop() >= work.Top && frameLeft() >= work.Left; }))
         << "frame at " << frameLeft() << ", " << frameTop();
+    const auto frameBottom = [w] { return w->geometry().bottom() + w->windowHandle()->frameMargins().bottom(); };
+    const auto frameRight = [w] { return w->geometry().right() + w->windowHandle()->frameMargins().right(); };
+    EXPECT_TRUE(WaitUntil([&] { return frameBottom() < work.Bottom && frameRight() < work.Right; }))
+        << "frame to " << frameRight() << ", " << frameBottom();
+    QWidget* status = window_->stbStatusBar->Widget();
+    EXPECT_LT(status->mapToGlobal(QPoint(0, status->height() - 1)).y(), work.Bottom) << "the status bar shows";
     window_.reset();
   }
 }

@@ -1,10 +1,14 @@
 // The rich text editor as a designer user opens it: a right-click on a rich text component, Edit
-// in its menu, then the editor's own menu bar, toolbar and title bar as the screen shows them.
+// in its menu, then the editor's own menu bar, toolbar and title bar as the screen shows them, and
+// its Bold button clicked over selected text.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 #include <cstdlib>
 
@@ -33,6 +37,15 @@ class RichTextEditorRealTest : public DesignerRealBench {
   void SetUp() override {
     if (!std::getenv("KOVAR_WINDOW_MANAGER")) GTEST_SKIP() << "needs X and a window manager: scripts/real-display";
     DesignerRealBench::SetUp();
+  }
+
+  // The Yes button of the message box shown; null while none shows.
+  static QAbstractButton* YesOfTheShownQuestion() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return nullptr;
+    for (QAbstractButton* button : box->buttons())
+      if (button->property("kovarResult").toInt() == mrYes && button->isVisible()) return button;
+    return nullptr;
   }
 
   // Where the control's window is on the screen.
@@ -101,6 +114,64 @@ TEST_F(RichTextEditorRealTest, EditOpensTheEditorWithItsMenuBarItsToolbarAboveTh
   EXPECT_LT(ruler.bottom(), textArea.top());
   EXPECT_LT(textArea.bottom(), statusBar.top());
   EXPECT_EQ(title.toStdString(), "Rich Text Editor");
+}
+
+// Bold on the editor's toolbar, clicked with the real pointer over text selected with the keys:
+// the text turns bold in the editor, and the component keeps it when the editor closes with Yes.
+TEST_F(RichTextEditorRealTest, BoldClickedOnTheToolbarMakesTheSelectedTextBold) {
+  auto* text = new TppRichText(&owner_);
+  text->SetName("rtfGreeting");
+  text->SetUserName("rtfGreeting");
+  text->SetBand(detail_);
+  text->SetSpBounds(16, 8, 200, 40);
+  text->RichEdit()->Lines()->SetText("Dear employee\n");
+  text->RefreshText();
+  ASSERT_TRUE(Open());
+  TMenuItem* edit = dynamic_cast<TppPopupMenu*>(text->DesignControl()->PopupMenu())->ItemByName("Edit");
+  ASSERT_NE(edit, nullptr);
+  TppRTFEditor* editor = nullptr;
+  bool boldInEditor = false, buttonDown = false;
+  QImage before, after;
+  const auto editorBold = [&] {
+    TCustomRichEdit* e = editor->RichEdit();
+    return e->SelLength() > 0 && e->SelAttributes()->Style().Contains(fsBold);
+  };
+  EXPECT_TRUE(TSequence()
+                  .Click([&] { return Middle(text); }, mbRight)
+                  .WaitFor([] { return ShownMenu() != nullptr; }, "the rich text's menu up")
+                  .Click(ShownMenuEntry(edit))
+                  .WaitFor(
+                      [&] {
+                        editor = dynamic_cast<TppRTFEditor*>(Screen->ActiveForm());
+                        return editor && OnScreen(editor) && OnScreen(editor->RichEdit()) && OnScreen(editor->ToolBar);
+                      },
+                      "the editor up")
+                  .Click([&] { return ScreenPointOf(editor->RichEdit(), 40, 10); })
+                  .PressKey('A', {ssCtrl})
+                  .WaitFor([&] { return editor->RichEdit()->SelLength() >= 12; }, "Ctrl+A selects the text")
+                  .Do([&] { before = editor->RichEdit()->Widget()->grab().toImage(); })
+                  .Click([&] { return ScreenPointOf(editor->BoldButton); })
+                  .WaitFor(editorBold, "Bold makes the selection bold")
+                  .Do([&] {
+                    boldInEditor = true;
+                    buttonDown = editor->BoldButton->Down();
+                    QApplication::processEvents();
+                    after = editor->RichEdit()->Widget()->grab().toImage();
+                  })
+                  .Click([&] { return MenuBarEntry(editor, editor->FileMenu)(); })
+                  .WaitFor([&] { return MenuShows(editor->FileExitItem); }, "the File menu drops down")
+                  .Click([&] { return ShownMenuEntry(editor->FileExitItem)(); })
+                  .WaitFor([] { return YesOfTheShownQuestion() != nullptr; }, "the keep-changes question")
+                  .Click([] { return YesOfTheShownQuestion()->mapToGlobal(YesOfTheShownQuestion()->rect().center()); })
+                  .WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "Yes closes the editor")
+                  .Run());
+  EXPECT_TRUE(boldInEditor);
+  EXPECT_TRUE(buttonDown);
+  EXPECT_FALSE(before.isNull());
+  EXPECT_NE(before, after) << "the text is drawn bold";
+  text->RichEdit()->SetSelStart(0);
+  text->RichEdit()->SetSelLength(4);
+  EXPECT_TRUE(text->RichEdit()->SelAttributes()->Style().Contains(fsBold)) << "the component keeps the bold text";
 }
 
 }  // namespace richtexteditorrealtest

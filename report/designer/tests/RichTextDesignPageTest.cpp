@@ -1,0 +1,116 @@
+// Rich text on the designer's design page offscreen: the component shows its text as it prints
+// (its name only while it holds none), and a component taller than its band is cut at the band's
+// bottom, so that the band's divider and the band below stay clear.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <memory>
+
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/TestKit.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/richedit/RichEdit.h"
+#include "report/designer/tests/ShownDesignerWindow.h"
+#include "report/engine/Band.h"
+#include "report/engine/Memo.h"
+#include "report/engine/Report.h"
+#include "report/engine/RichText.h"
+#include "report/engine/Shape.h"
+#include "report/foundation/tests/PrivateSettingsStorage.h"
+
+namespace {
+
+class RichTextDesignPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiApplication();
+    RegisterReportClasses();
+    storage_ = std::make_unique<TPrivateSettingsStorage>("kovar-richtext-design-page");
+    report_ = new TppReport(&owner_);
+    report_->SetName("rptMain");
+    report_->CreateDefaultBands();
+    detail_ = report_->FindBand(ppBandKindNo::Detail);
+  }
+  void TearDown() override {
+    window_.reset();
+    TestKit::ProcessMessages();
+    storage_.reset();
+  }
+
+  TppRichText* AddRichText(const String& aText) {
+    auto* text = new TppRichText(&owner_);
+    text->SetBand(detail_);
+    text->RichEdit()->Lines()->SetText(aText);
+    text->RefreshText();
+    return text;
+  }
+
+  // The component's picture as the design page draws it.
+  static QImage Picture(TppPrintable* aComponent) {
+    TBitmap bitmap;
+    bitmap.SetSize(aComponent->spWidth(), aComponent->spHeight());
+    bitmap.Canvas()->Brush()->SetColor(clWhite);
+    bitmap.Canvas()->FillRect(Rect(0, 0, bitmap.Width(), bitmap.Height()));
+    aComponent->PaintDesignControl(bitmap.Canvas());
+    return bitmap.Image().copy();
+  }
+
+  TComponent owner_{nullptr};
+  std::unique_ptr<TPrivateSettingsStorage> storage_;
+  TppReport* report_ = nullptr;
+  TppBand* detail_ = nullptr;
+  std::unique_ptr<TppDesignerWindow> window_;
+};
+
+TEST_F(RichTextDesignPageTest, TheComponentShowsItsTextAndItsNameOnlyWhileEmpty) {
+  TppRichText* gross = AddRichText("Gross pay");
+  TppRichText* net = AddRichText("Net pay due");
+  TppRichText* empty = AddRichText("");
+  TppRichText* grossAgain = AddRichText("Gross pay");
+  for (TppRichText* t : {gross, net, empty, grossAgain}) t->SetSpBounds(0, 0, 185, 40);
+  const QImage grossPicture = Picture(gross);
+  EXPECT_EQ(Picture(grossAgain), grossPicture) << "the same text draws the same";
+  EXPECT_NE(Picture(net), grossPicture) << "another text draws otherwise";
+  EXPECT_NE(Picture(empty), grossPicture);
+  // Edited text reaches the page.
+  gross->SetRichText(net->GetRichText());
+  EXPECT_EQ(Picture(gross), Picture(net));
+}
+
+TEST_F(RichTextDesignPageTest, AComponentTallerThanItsBandStopsAtTheBandsDivider) {
+  detail_->SetSpHeight(40);
+  struct Case {
+    const char* what;
+    TppComponent* component;
+    Integer top, height;
+  };
+  auto* shape = new TppShape(&owner_);
+  shape->SetBand(detail_);
+  auto* memo = new TppMemo(&owner_);
+  memo->SetBand(detail_);
+  const Case cases[] = {{"rich text at the default size", AddRichText("Gross pay"), 0, 89},
+                        {"rich text lower down", AddRichText("Net pay"), 10, 35},
+                        {"shape", shape, 0, 200},
+                        {"memo", memo, 5, 60}};
+  for (const Case& c : cases) c.component->SetSpBounds(8, c.top, 150, c.height);
+  window_ = ShowDesignerWindow(report_);
+  TControl* divider = detail_->DesignPanel();
+  ASSERT_NE(divider, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TControl* control = c.component->DesignControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->Visible());
+    EXPECT_EQ(control->Top(), detail_->GetSpTop() + c.top);
+    EXPECT_EQ(control->Top() + control->Height(), divider->Top()) << "cut at the band's bottom";
+    EXPECT_EQ(c.component->spHeight(), c.height) << "the component keeps its size";
+  }
+  // A component that fits keeps its whole height.
+  TppRichText* small = AddRichText("Tax");
+  small->SetSpBounds(8, 4, 100, 20);
+  TestKit::ProcessMessages();
+  ASSERT_NE(small->DesignControl(), nullptr);
+  EXPECT_EQ(small->DesignControl()->Height(), 20);
+}
+
+}  // namespace
