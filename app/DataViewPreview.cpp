@@ -12,6 +12,7 @@
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Field.h"
 #include "report/engine/Report.h"
+#include "report/foundation/Forms.h"
 #include "report/foundation/PrinterSetup.h"
 
 namespace {
@@ -107,6 +108,10 @@ void TDataViewPreview::SetDataView(TdaCustomDataView* aDataView) {
   TdaCustomPreviewDataDialog::SetDataView(aDataView);
   if (!aDataView) return;
   SetCaption("Preview: " + aDataView->GetDescription());
+  // The report's preview window is the one the user sees: it bears the view's name, not the
+  // preview's general title, and so does the job of a print from it.
+  report_->PrinterSetup()->SetDocumentName(aDataView->GetDescription());
+  report_->OnPreviewFormCreate = TNotifyEvent(this, &TDataViewPreview::PreviewFormCreate);
   // The preview is a look at the view: every pipeline of its module ends where it stood, so the
   // layout's own report, and a detail previewed again, read from the same places.
   SavePlaces(aDataView);
@@ -157,9 +162,11 @@ void TDataViewPreview::PlaceColumns(const std::vector<TColumn>& aColumns, TppBan
       left = 0;
       ++row;
     }
+    // Heading and value take the column's whole width, so a value aligned right (a number, a
+    // count) ends under its heading's end, as one aligned left starts under its start.
     for (TppComponent* part : {c.Label, c.Value}) {
       part->SetSpLeft(left);
-      if (part->spWidth() > width) part->SetSpWidth(width);
+      part->SetSpWidth(width);
     }
     c.Label->SetSpTop(row * (labelHeight + kRowGap));
     c.Value->SetSpTop(row * (valueHeight + kRowGap));
@@ -168,6 +175,10 @@ void TDataViewPreview::PlaceColumns(const std::vector<TColumn>& aColumns, TppBan
   const Integer rows = row + 1;
   aHeader->SetSpHeight(std::max(aHeader->GetSpHeight(), rows * (labelHeight + kRowGap)));
   aDetail->SetSpHeight(std::max(aDetail->GetSpHeight(), rows * (valueHeight + kRowGap)));
+}
+
+void TDataViewPreview::PreviewFormCreate(TObject*) {
+  if (TppForm* form = report_->PreviewForm()) form->SetCaption(Caption());
 }
 
 TModalResult TDataViewPreview::ShowModal() {

@@ -39,6 +39,9 @@ class TDataViewPreview : public TdaCustomPreviewDataDialog {
   // Left to right across the page; a column that would pass the right edge starts a new row.
   void PlaceColumns(const std::vector<TColumn>& aColumns, TppBand* aHeader, TppBand* aDetail);
 
+  // Names the report's preview window after the view.
+  void PreviewFormCreate(TObject* Sender);
+
   // Where a pipeline of the view's module stood before the preview readied and traversed it.
   struct PipelinePlace {
     TppDataPipeline* Pipeline = nullptr;

@@ -252,6 +252,43 @@ TEST_F(JournalDataWorkspace, ADataViewsPreviewShowsTheCompanysRowsInTheProgramsP
     EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), expected), shownTexts.end()) << expected;
 }
 
+// The preview window bears the view's name, and each value stands under its heading: a number,
+// aligned right, ends where its heading ends (a count printed far to the right of it before).
+TEST_F(JournalDataWorkspace, AViewsPreviewIsNamedAfterTheViewAndItsValuesStandUnderTheirHeadings) {
+  String caption, description;
+  struct Column {
+    Integer left, right;
+  };
+  std::vector<Column> headings, values;
+  InARun([&] {
+    CompanyReport r;
+    TdaADSQueryDataView* costs = r.NewView("GLCOST", {"GLCODE", "AMOUNT", "EMPCODE"});
+    description = costs->GetDescription();
+    TModalResponderScope responder([&](TModalRequest& request) {
+      auto* preview = dynamic_cast<TppPrintPreview*>(request.Subject);
+      if (request.Kind != mkForm || !preview) return;
+      caption = preview->Caption();
+      if (auto* report = dynamic_cast<TppReport*>(preview->Report()))
+        for (auto [kind, columns] : {std::pair{ppBandKindNo::Header, &headings}, {ppBandKindNo::Detail, &values}})
+          if (TppBand* band = report->FindBand(kind))
+            for (int i = 0; i < band->GetObjectCount(); ++i) {
+              TppComponent* part = band->GetObject(i);
+              columns->push_back({part->spLeft(), part->spLeft() + part->spWidth()});
+            }
+      preview->SetModalResult(mrOk);
+    });
+    costs->Preview();
+  });
+  EXPECT_FALSE(description.empty());
+  EXPECT_EQ(caption, "Preview: " + description);
+  ASSERT_EQ(headings.size(), 3u);
+  ASSERT_EQ(values.size(), headings.size());
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    EXPECT_EQ(values[i].left, headings[i].left) << i;
+    EXPECT_EQ(values[i].right, headings[i].right) << i;
+  }
+}
+
 TEST_F(JournalDataWorkspace, ACrossTabOverLinkedViewsSumsAsTheDatabaseAndReadsAgainInANewRun) {
   TPrivateSettingsStorage settings("kovar-journal-crosstab");
   std::filesystem::create_directories(settings.Root());

@@ -468,7 +468,11 @@ void TReader::ReadProperty(TPersistent* Instance) {
     start = dot + 1;
   }
   if (prop) {
-    ReadPropValue(target, prop);
+    try {
+      ReadPropValue(target, prop);
+    } catch (const EStoredValueRefused& e) {
+      if (!Error(e.Message())) ReadError(e.Message());
+    }
     return;
   }
   propHandled_ = false;

@@ -13,6 +13,7 @@
 #include "platform/components/Filer.h"
 #include "platform/components/Fixups.h"
 #include "platform/components/TypInfo.h"
+#include "platform/runtime/Exceptions.h"
 
 class TCollection;
 
@@ -23,6 +24,11 @@ namespace detail {
 // freed again when a read is undone. Called by the component's destructor.
 void ForgetLoadingComponent(TComponent* Component);
 }  // namespace detail
+
+// Raised by a property setter for a stored value its object cannot take. While a stream is read
+// it is a reading error like an unknown property: the OnError handler may ignore it, and the
+// property keeps its value; anywhere else it is an EInvalidOperation.
+KOVAR_DECLARE_EXCEPTION(EStoredValueRefused, EInvalidOperation);
 
 class TReader : public TFiler {
   KOVAR_CLASS(TReader, TFiler)

@@ -6,8 +6,11 @@
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Strings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -346,10 +349,11 @@ struct Rewriter {
     RewriteParametersAndLogicals();
     ExpandAggregateArguments();
     if (!select && shape.assignmentsAt > 0) WrapAssignments(shape.assignmentsAt, Is(first, "INSERT"));
-    AssembleSql(select, shape.fromAt);
+    AssembleSql(select, shape.fromAt, shape.selectEnd);
     out.dynamic = select && plainColumns && out.tables.size() == 1 && !shape.subquery && !shape.grouped &&
                   !shape.distinct && !shape.joined;
     if (out.dynamic) Dynamic(shape.fromAt);
+    if (out.dynamic) MakeResultNamesUnique(out.columnNames);
   }
 
   void Tokenize() {
@@ -457,8 +461,10 @@ struct Rewriter {
         out.named.insert(out.named.end(), t->schema->Fields().size(), true);
       } else if (PlainColumn(itemStart, i)) {
         out.named.push_back(true);
+        RefuseLongName(i - 1);
       } else {
         out.named.push_back(Named(itemStart, i));
+        if (out.named.back()) RefuseLongName(i - 1);
         if (i - itemStart >= 3 && T(itemStart).kind == K::Word && IsSym(T(itemStart + 1), "(")) {
           std::string f = UpperCase(T(itemStart).text);
           if (f == "SUM" || f == "MIN" || f == "MAX" || f == "AVG" || f == "COUNT") {
@@ -517,11 +523,12 @@ struct Rewriter {
     return part;
   }
 
-  void AssembleSql(bool select, std::size_t fromAt) {
+  void AssembleSql(bool select, std::size_t fromAt, std::size_t selectEnd) {
     // HAVING without GROUP BY is standard SQL: the rows, even none, are one group, whose one row
     // the condition keeps or drops. The SQLite underneath groups nothing without GROUP BY, so
-    // the condition over the same rows makes a LIMIT of 1 or 0 instead.
-    std::size_t havingAt = 0, havingEnd = N();
+    // the condition over the same rows makes a LIMIT of 1 or 0 instead; a LIMIT of the statement's
+    // own then applies to that result, and a closing ";" ends it.
+    std::size_t havingAt = 0, havingEnd = N(), limitAt = N(), end = N();
     if (select && fromAt > 0) {
       bool grouping = false;
       int level = 0;
@@ -530,23 +537,66 @@ struct Rewriter {
         if (IsSym(t, "(")) ++level;
         if (IsSym(t, ")")) --level;
         if (level != 0) continue;
-        if (Is(t, "GROUP") || Is(t, "UNION") || Is(t, "EXCEPT") || Is(t, "INTERSECT") || Is(t, "LIMIT") ||
-            IsSym(t, ";"))
+        if (Is(t, "GROUP") || Is(t, "UNION") || Is(t, "EXCEPT") || Is(t, "INTERSECT") || (IsSym(t, ";") && i + 1 < N()))
           grouping = true;
         if (Is(t, "HAVING") && havingAt == 0) havingAt = i;
-        else if (havingAt > 0 && havingEnd == N() && Is(t, "ORDER")) havingEnd = i;
+        const bool closing = IsSym(t, ";") || Is(t, "LIMIT");
+        if (havingAt > 0 && havingEnd == N() && (Is(t, "ORDER") || closing)) havingEnd = i;
+        if (Is(t, "LIMIT") && limitAt == N()) limitAt = i;
+        if (IsSym(t, ";") && end == N()) end = i;
       }
-      if (grouping) havingAt = 0;
+      if (grouping || limitAt < havingAt) havingAt = 0;
     }
     if (havingAt > 0) {
-      out.sql = Span(0, havingAt).substr(1) + Span(havingEnd, N()) + " LIMIT ( SELECT CASE WHEN (" +
-                Span(havingAt + 1, havingEnd) + " ) THEN 1 ELSE 0 END" + Span(fromAt, havingAt) + " )";
+      const std::string condition = HavingWithAliasesResolved(havingAt + 1, havingEnd, selectEnd);
+      const std::string own = Span(0, havingAt).substr(1) + Span(havingEnd, std::min(limitAt, end)) +
+                              " LIMIT ( SELECT CASE WHEN (" + condition + " ) THEN 1 ELSE 0 END" +
+                              Span(fromAt, havingAt) + " )";
+      out.sql = limitAt < end ? "SELECT * FROM ( " + own + " )" + Span(limitAt, end) : own;
       out.fromTail = Span(fromAt, havingAt);
     } else {
       const std::string whole = Span(0, N());
       out.sql = whole.empty() ? whole : whole.substr(1);
       if (select && fromAt > 0) out.fromTail = Span(fromAt, N());
     }
+  }
+
+  // A result column's name is at most 128 bytes: a longer alias is refused, not renamed.
+  void RefuseLongName(std::size_t at) const {
+    const std::string name = Unquote(T(at));
+    if (name.size() > ADS_MAX_FIELD_NAME)
+      RaiseSqlErrorAt(sql, T(at).position, "The column name \"" + name.substr(0, 20) + "...\" is longer than " +
+                                               std::to_string(ADS_MAX_FIELD_NAME) + " characters");
+  }
+
+  // The HAVING condition [from, to) with each select item's alias replaced by its expression, as
+  // the condition is read again where only the table's columns are known.
+  std::string HavingWithAliasesResolved(std::size_t from, std::size_t to, std::size_t selectEnd) const {
+    std::vector<std::pair<std::string, std::string>> aliases;
+    std::size_t itemStart = 1;
+    if (itemStart < selectEnd && (Is(T(itemStart), "DISTINCT") || Is(T(itemStart), "ALL"))) ++itemStart;
+    int d = 0;
+    for (std::size_t i = itemStart; i <= selectEnd; ++i) {
+      if (i < selectEnd && IsSym(T(i), "(")) ++d;
+      if (i < selectEnd && IsSym(T(i), ")")) --d;
+      if (i < selectEnd && !(d == 0 && IsSym(T(i), ","))) continue;
+      if (i >= itemStart + 2 && Named(itemStart, i) && !IsSym(T(i - 2), ".")) {
+        const std::size_t expressionEnd = Is(T(i - 2), "AS") ? i - 2 : i - 1;
+        aliases.emplace_back(Unquote(T(i - 1)), Span(itemStart, expressionEnd));
+      }
+      itemStart = i + 1;
+    }
+    std::string condition;
+    for (std::size_t i = from; i < to; ++i) {
+      const SqlToken& t = T(i);
+      const bool name = (t.kind == K::Word || t.kind == K::Quoted) && !(i > from && IsSym(T(i - 1), ".")) &&
+                        !(i + 1 < to && (IsSym(T(i + 1), ".") || IsSym(T(i + 1), "(")));
+      const auto alias = std::find_if(aliases.begin(), aliases.end(),
+                                      [&](const auto& a) { return name && SameText(a.first, Unquote(t)); });
+      if (alias != aliases.end()) condition += " (" + alias->second + " )";
+      else if (text[i] != "\x01") condition += " " + text[i];
+    }
+    return condition;
   }
 
   // The WHERE and ORDER BY of a dynamic cursor, in terms of the table's own columns.
@@ -697,6 +747,18 @@ std::vector<SqlToken> TokenizeSql(const std::string& sql) {
     tokens.push_back(t);
   }
   return tokens;
+}
+
+void MakeResultNamesUnique(std::vector<std::string>& names) {
+  for (auto name = names.begin(); name != names.end(); ++name) {
+    auto taken = [&](const std::string& candidate) {
+      return std::any_of(names.begin(), name, [&](const std::string& n) { return SameText(n, candidate); });
+    };
+    if (!taken(*name)) continue;
+    std::string candidate;
+    for (int suffix = 1; candidate.empty() || taken(candidate); ++suffix) candidate = *name + "_" + std::to_string(suffix);
+    *name = candidate;
+  }
 }
 
 RewrittenSql RewriteSql(const std::string& sql, const SqlTableResolver& resolve) {

@@ -54,6 +54,10 @@ struct RewrittenSql {
 // Resolves a table name to its file and schema; throws naming the table when it is missing.
 using SqlTableResolver = std::function<void(SqlTableRef&)>;
 
+// Result column names: one already taken by an earlier column (letter case aside) becomes
+// name_1, name_2 ..., the first of these that is free.
+void MakeResultNamesUnique(std::vector<std::string>& names);
+
 // Throws 7200 with the position for statements it cannot read.
 RewrittenSql RewriteSql(const std::string& sql, const SqlTableResolver& resolve);
 

@@ -510,17 +510,11 @@ std::vector<FieldDefinition> DeclaredResultFields(sqlite3_stmt* s, sqlite3* db, 
   return fields;
 }
 
-// A name already taken by an earlier column gets _1, _2 ... until it is free.
 void MakeFieldNamesUnique(std::vector<FieldDefinition>& fields) {
-  for (auto field = fields.begin(); field != fields.end(); ++field) {
-    auto takenEarlier = [&] {
-      return std::any_of(fields.begin(), field, [&](const FieldDefinition& f) { return SameText(f.name, field->name); });
-    };
-    for (int suffix = 1; takenEarlier(); ++suffix) {
-      field->name += '_';
-      field->name += std::to_string(suffix);
-    }
-  }
+  std::vector<std::string> names;
+  for (const FieldDefinition& f : fields) names.push_back(f.name);
+  MakeResultNamesUnique(names);
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i].name = names[i];
 }
 
 // Columns without a declared type take the type their values need.

@@ -1,5 +1,6 @@
 #include "platform/gui/ListView.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
@@ -41,6 +42,13 @@ class TListViewDelegate : public QStyledItemDelegate {
   TListViewDelegate(TListView* view, QObject* parent) : QStyledItemDelegate(parent), view_(view) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (!view_->PaintOwnerDrawn(painter, option, index)) QStyledItemDelegate::paint(painter, option, index);
+  }
+  // An owner draws its text 2 pixels below the row's top: the row holds the text's whole height
+  // below that, the underscores of names included, and 2 pixels more.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (view_->OwnerDraw()) size.setHeight(std::max(size.height(), QFontMetrics(option.font).height() + 4));
+    return size;
   }
 
  protected:

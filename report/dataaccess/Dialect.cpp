@@ -16,12 +16,10 @@
 
 namespace {
 
-// Cuts the text to at most aMaxBytes bytes, never inside a character of several bytes.
-void CutAtCharacterBoundary(String& aText, std::size_t aMaxBytes) {
-  if (aText.size() <= aMaxBytes) return;
-  std::size_t end = aMaxBytes;
-  while (end > 0 && (static_cast<unsigned char>(aText[end]) & 0xC0) == 0x80) --end;
-  aText.resize(end);
+// Cuts the text to at most aMaxChars characters. The text is Windows-1252, one byte a character,
+// so any byte is a boundary (a UTF-8 reading would take "\x80" or "\x8A" for a continuation).
+void CutToCharacters(String& aText, std::size_t aMaxChars) {
+  if (aText.size() > aMaxChars) aText.resize(aMaxChars);
 }
 
 }  // namespace
@@ -110,7 +108,7 @@ String daCleanSQLFieldAlias(const String& aBase, TppDatabaseType aDatabaseType, 
     if (c != '_' || collapsed.empty() || collapsed.back() != '_') collapsed += c;
   if (aDatabaseType == dtADS && !collapsed.empty() && collapsed[0] >= '0' && collapsed[0] <= '9')
     collapsed = "cw" + collapsed;
-  if (aMaxLength > 0) CutAtCharacterBoundary(collapsed, static_cast<std::size_t>(aMaxLength));
+  if (aMaxLength > 0) CutToCharacters(collapsed, static_cast<std::size_t>(aMaxLength));
   const std::size_t first = collapsed.find_first_not_of('_');
   if (first == String::npos) return String();
   const std::size_t last = collapsed.find_last_not_of('_');
@@ -131,7 +129,7 @@ void daMakeUniqueSQLFieldAlias(String& aAlias, const String& aCurrentName, Integ
   String base = aAlias;
   // Room for a suffix of two characters: "_2" to "_9", then "10" on.
   const Integer room = std::max<Integer>(aMaxLength - 2, 0);
-  if (aMaxLength > 0) CutAtCharacterBoundary(base, static_cast<std::size_t>(room));
+  if (aMaxLength > 0) CutToCharacters(base, static_cast<std::size_t>(room));
   for (Integer n = 2;; ++n) {
     String candidate = base;
     if (n <= 9) candidate += '_';

@@ -205,8 +205,8 @@ void TdaMetaData::ApplyDataSetLengths(const String& aDataName, TdaMetaFieldList&
   dataSet->SetDataName(aDataName);
   try {
     dataSet->SetActive(true);
-  } catch (const Exception&) {
-    throw EDataError("TdaMetaData.GetFieldLengthsFromDataSet: Unable to open dataset: " + aDataName);
+  } catch (const Exception& e) {
+    throw EDataError("The fields of \"" + aDataName + "\" cannot be listed: it cannot be opened.\r\n" + e.Message());
   }
   TMutableFields fields;
   for (const auto& field : aList) {
@@ -233,8 +233,9 @@ TdaMetaFieldList TdaMetaData::FieldsFromDataSet(const String& aDataName) {
   dataSet->SetDataName(aDataName);
   try {
     dataSet->SetActive(true);
-  } catch (const Exception&) {
-    throw EDataError("TdaMetaData.GetFieldsFromDataSet: Unable to open dataset: " + aDataName);
+  } catch (const Exception& e) {
+    // The database's own reason follows, so a missing table or a broken view can be told apart.
+    throw EDataError("The fields of \"" + aDataName + "\" cannot be listed: it cannot be opened.\r\n" + e.Message());
   }
   TMutableFields fields;
   for (int i = 0; i < GetDataSetFieldCount(dataSet.get()); ++i) {

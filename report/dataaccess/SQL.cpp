@@ -828,8 +828,36 @@ void TdaSQL::UpdateCriteriaLevels() {
   }
 }
 
+int TdaSQL::CriteriaNesting() const {
+  int depth = 0, deepest = 0;
+  for (int i = 0; i < CriteriaCount(); ++i) {
+    const TdaCriteriaType type = Criteria(i)->CriteriaType();
+    if (type == dacrBegin) deepest = std::max(deepest, ++depth);
+    else if (type == dacrEnd && depth > 0) --depth;
+  }
+  return deepest;
+}
+
+String TdaSQL::GroupingProblem(const std::vector<int>& aIndexes) const {
+  if (aIndexes.empty()) return String();
+  const auto [first, last] = std::minmax_element(aIndexes.begin(), aIndexes.end());
+  if (*first < 0 || *last >= CriteriaCount()) return String();
+  // The new pair adds one level to every group open over the selection or inside it.
+  int depth = 0, deepest = 0;
+  for (int i = 0; i < CriteriaCount(); ++i) {
+    const TdaCriteriaType type = Criteria(i)->CriteriaType();
+    const int inside = i >= *first && i <= *last ? 1 : 0;
+    if (type == dacrBegin) deepest = std::max(deepest, ++depth + inside);
+    else if (type == dacrEnd && depth > 0) --depth;
+    else deepest = std::max(deepest, depth + inside);
+  }
+  if (deepest <= daMaxCriteriaNesting) return String();
+  return "Search conditions can be grouped at most " + IntToStr(daMaxCriteriaNesting) +
+         " levels deep; this group would make " + IntToStr(deepest) + ".";
+}
+
 bool TdaSQL::GroupCriteria(const std::vector<int>& aIndexes) {
-  if (aIndexes.empty()) return false;
+  if (aIndexes.empty() || !GroupingProblem(aIndexes).empty()) return false;
   const auto [first, last] = std::minmax_element(aIndexes.begin(), aIndexes.end());
   if (*first < 0 || *last >= CriteriaCount()) return false;
   const int from = *first;

@@ -65,6 +65,9 @@ class TdaSQL;
 using TdaSQLTextEvent = TMethodRef<void(TdaSQL* Sender, TObject* aItem, String& aText)>;
 
 inline constexpr Integer daSelectFieldChildType = 0;
+// Search condition groups nest at most this deep: the database's parser gives up near 100, and
+// the placing of deeper groups would cost time that grows with the square of the depth.
+inline constexpr int daMaxCriteriaNesting = 50;
 inline constexpr Integer daGroupByChildType = 1;
 
 // What the available lists compare entries by: the table and, for a calculation, its alias, for
@@ -238,7 +241,12 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   TdaCriteria* AddCriteria(TdaField* aCriteriaField);
   TdaCriteria* InsertCriteria(int aPosition, TdaCriteriaType aCriteriaType);
   bool RemoveCriteria(int aIndex);
+  // Encloses the entries in parentheses; false, changing nothing, when there are none or when
+  // the group would nest deeper than daMaxCriteriaNesting (GroupingProblem says so).
   bool GroupCriteria(const std::vector<int>& aIndexes);
+  String GroupingProblem(const std::vector<int>& aIndexes) const;
+  // How many groups deep the criteria nest at most; counted in one pass.
+  int CriteriaNesting() const;
   bool UngroupCriteria(const std::vector<int>& aIndexes);
   void UpdateCriteriaLevels();
   // The SQL of one criterion after one of type aLastType; false when it is left out. A value the
@@ -327,9 +335,9 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   enum class TdaCriteriaPlace { Where, Having, Mixed };
   std::vector<TdaCriteriaPlace> CriteriaPlaces() const;
   bool IsHavingCriteria(int aIndex) const;
-  // The first reason the criteria cannot run ("TdaSQL.ValidateCriteria: " and the criterion):
-  // a value its operator cannot take, or an aggregate and a field under one OR or NOT; empty
-  // when they can.
+  // The first reason the criteria cannot run, in the designer's words: groups nested deeper than
+  // daMaxCriteriaNesting, a value its operator cannot take, or an aggregate and a field under
+  // one OR or NOT; empty when they can.
   String CriteriaProblem() const;
 
   // ---- tables and joins

@@ -410,6 +410,9 @@ void TdaSQL::PlaceCriteria(int aFrom, int aTo, int aWholeFrom, int aWholeTo,
 
 std::vector<TdaSQL::TdaCriteriaPlace> TdaSQL::CriteriaPlaces() const {
   std::vector<TdaCriteriaPlace> places(static_cast<std::size_t>(CriteriaCount()), TdaCriteriaPlace::Where);
+  // Groups nested deeper than that are refused (CriteriaProblem) and not placed: the placing
+  // recurses once a level and scans each group's rest again.
+  if (CriteriaNesting() > daMaxCriteriaNesting) return places;
   PlaceCriteria(0, CriteriaCount(), 0, CriteriaCount(), places);
   return places;
 }
@@ -725,17 +728,21 @@ String TdaSQL::CriteriaValueProblem(TdaCriteria* aCriteria) const {
 }
 
 String TdaSQL::CriteriaProblem() const {
+  if (const int nesting = CriteriaNesting(); nesting > daMaxCriteriaNesting)
+    return "The search conditions are grouped " + IntToStr(nesting) + " levels deep; at most " +
+           IntToStr(daMaxCriteriaNesting) + " can be run.";
+  // The criterion as the search page shows it, without its blanks of alignment.
+  auto condition = [this](int i) { return "The search condition \"" + Trim(CriteriaDisplayText(Criteria(i))) + "\" cannot run. "; };
   for (int i = 0; i < CriteriaCount(); ++i) {
     const String problem = CriteriaValueProblem(Criteria(i));
-    if (!problem.empty()) return "TdaSQL.ValidateCriteria: " + CriteriaDisplayText(Criteria(i)) + ": " + problem;
+    if (!problem.empty()) return condition(i) + problem;
   }
   // A total is tested after the rows are grouped, a field before: one OR or NOT over both has
   // no clause to stand in.
   const std::vector<TdaCriteriaPlace> places = CriteriaPlaces();
   for (int i = 0; i < CriteriaCount(); ++i)
     if (places[static_cast<std::size_t>(i)] == TdaCriteriaPlace::Mixed && TestsAggregate(i) && WritesCondition(i))
-      return "TdaSQL.ValidateCriteria: " + CriteriaDisplayText(Criteria(i)) +
-             ": A condition on a calculation cannot share an OR or a NOT with a condition on a field; "
+      return condition(i) + "A condition on a calculation cannot share an OR or a NOT with a condition on a field; "
              "join them with AND.";
   return String();
 }

@@ -94,7 +94,7 @@ String ChildTypeRefused(const TppRelative& aRelative, Integer aValue) {
 
 void TppRelative::SetChildType(Integer value) {
   if (!HasParent()) return;
-  if (!TakesChildType(value)) throw EInvalidOperation(ChildTypeRefused(*this, value));
+  if (!TakesChildType(value)) throw EStoredValueRefused(ChildTypeRefused(*this, value));
   TppRelative* parent = parent_;
   if (parent) parent->RemoveChild(this);
   childType_ = value;

@@ -47,7 +47,8 @@ class TppRelative : public TppCommunicator {
   void MoveToPosition(int index);
   Integer ChildType() const { return childType_; }
   // Files the child again (at the end) under its new kind; a kind the object's class cannot
-  // be raises EInvalidOperation naming the object, and nothing changes.
+  // be raises EStoredValueRefused (an EInvalidOperation) naming the object, and nothing
+  // changes: in a stream being read, a reading error that Ignore passes over.
   void SetChildType(Integer value);
   // Whether objects of this class can be filed as that kind: a parent keeps its children in
   // lists by kind and casts them by it.

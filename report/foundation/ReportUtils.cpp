@@ -367,7 +367,8 @@ bool ppThousandSeparatorsInPlace(const String& text) {
   if (separator == '\0' || text.find(separator) == String::npos) return true;
   // The integer part runs from its first digit to the decimal separator or the exponent; a
   // separator anywhere else, or one that leaves a group other than three digits after it, is
-  // no thousands separator ("1,5" is not fifteen).
+  // no thousands separator ("1,5" is not fifteen), nor is one after a first group that starts
+  // with a zero ("0,123" is not 123).
   const std::size_t begin = text.find_first_of("0123456789");
   if (begin == String::npos || text.find(separator) < begin) return false;
   std::size_t end = begin;
@@ -380,7 +381,7 @@ bool ppThousandSeparatorsInPlace(const String& text) {
       ++group;
       continue;
     }
-    if (first ? group == 0 || group > 3 : group != 3) return false;
+    if (first ? group == 0 || group > 3 || text[begin] == '0' : group != 3) return false;
     first = false;
     group = 0;
   }

@@ -61,4 +61,29 @@ TEST_F(HavingWithoutGroupBy, TheRowsAreOneGroupEvenNone) {
   for (const Case& c : cases) EXPECT_EQ(Values(c.sql, c.params), c.values) << c.sql;
 }
 
+TEST_F(HavingWithoutGroupBy, HoldsBesideALimitAClosingSemicolonAndAnAlias) {
+  ASSERT_EQ(Exec("INSERT INTO T VALUES (1)"), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(Exec("INSERT INTO T VALUES (2)"), AE_SUCCESS) << LastErrorText();
+  using Texts = std::vector<std::string>;
+  struct Case {
+    std::string sql;
+    Texts values;
+  };
+  const Case cases[] = {
+      {"SELECT COUNT(*) AS N FROM T HAVING COUNT(*) > 1 LIMIT 5", {"2"}},
+      {"SELECT COUNT(*) AS N FROM T HAVING COUNT(*) > 2 LIMIT 5", {}},
+      {"SELECT COUNT(*) AS N FROM T HAVING COUNT(*) > 1 LIMIT 0", {}},
+      {"SELECT COUNT(*) AS N FROM T HAVING COUNT(*) > 1 ORDER BY 1 LIMIT 1 OFFSET 0", {"2"}},
+      {"SELECT COUNT(*) AS N FROM T HAVING COUNT(*) > 1;", {"2"}},
+      {"SELECT COUNT(*) AS N FROM T HAVING COUNT(*) > 2 ;", {}},
+      {"SELECT COUNT(*) AS N FROM T HAVING COUNT(*) > 1 LIMIT 5;", {"2"}},
+      // The condition names the item by its alias, plain, quoted or without AS.
+      {"SELECT COUNT(*) AS N FROM T HAVING N > 1", {"2"}},
+      {"SELECT COUNT(*) AS N FROM T HAVING N > 2", {}},
+      {"SELECT COUNT(*) N FROM T HAVING \"N\" = 2 AND MIN(Qty) = 1", {"2"}},
+      {"SELECT COUNT(*) AS N FROM T WHERE Qty > 5 HAVING N = 0 LIMIT 1;", {"0"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Values(c.sql), c.values) << c.sql;
+}
+
 }  // namespace havingwithoutgroupby

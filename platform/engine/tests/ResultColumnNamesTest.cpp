@@ -66,4 +66,36 @@ TEST_F(ResultColumnNames, TheStatementsNamesStayAndOnlyAnExpressionsTextIsMadeAN
   for (const Case& c : cases) EXPECT_EQ(Columns(c.sql), c.names) << c.sql;
 }
 
+TEST_F(ResultColumnNames, ATakenNameGetsASuffixInALiveCursorAsInAResultReadWhole) {
+  ASSERT_EQ(Exec("INSERT INTO T VALUES ('S', 1)"), AE_SUCCESS) << LastErrorText();
+  struct Case {
+    std::string sql;
+    std::string names;
+  };
+  const Case cases[] = {
+      {"SELECT Qty, Qty FROM T", "Qty|Qty_1"},  // live
+      {"SELECT Qty, qty, T.Qty FROM T", "Qty|qty_1|Qty_2"},
+      {"SELECT Qty, Qty AS Qty_1, Qty FROM T", "Qty|Qty_1|Qty_2"},
+      {"SELECT DISTINCT Qty, Qty FROM T", "Qty|Qty_1"},
+      {"SELECT Qty AS n, SUM(Qty) AS n FROM T GROUP BY 1", "n|n_1"},
+      {"SELECT Qty, Qty AS Qty_1, Qty FROM T GROUP BY 1", "Qty|Qty_1|Qty_2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Columns(c.sql), c.names) << c.sql;
+}
+
+TEST_F(ResultColumnNames, AnAliasLongerThanANameMayBeIsRefusedNotRenamed) {
+  const std::string fits(128, 'a'), over(129, 'a');
+  EXPECT_EQ(Columns("SELECT Qty AS " + fits + " FROM T"), fits);
+  EXPECT_EQ(Columns("SELECT SUM(Qty) AS \"" + fits + "\" FROM T"), fits);
+  for (const std::string& sql : {"SELECT Qty AS " + over + " FROM T", "SELECT SUM(Qty) AS \"" + over + "\" FROM T",
+                                 "SELECT DISTINCT Qty " + over + " FROM T"}) {
+    ADSHANDLE s = 0, cursor = 0;
+    ASSERT_EQ(AdsCreateSQLStatement(connection, &s), AE_SUCCESS);
+    EXPECT_EQ(AdsExecuteSQLDirect(s, sql.c_str(), &cursor), AE_SQL_ERROR) << sql;
+    EXPECT_NE(LastErrorText().find("is longer than 128 characters"), std::string::npos) << LastErrorText();
+    if (cursor) AdsCloseTable(cursor);
+    AdsCloseSQLStatement(s);
+  }
+}
+
 }  // namespace resultnames

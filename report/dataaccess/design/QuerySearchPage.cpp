@@ -14,6 +14,7 @@
 #include "report/dataaccess/Field.h"
 #include "report/dataaccess/SQL.h"
 #include "report/designer/toolwindows/ReportListView.h"
+#include "report/foundation/MessageDialog.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
@@ -323,6 +324,10 @@ void TdaSearchPage::RemoveClick(TObject*) {
 }
 
 void TdaSearchPage::AddParenthesesClick(TObject*) {
+  if (const String refusal = SQL()->GroupingProblem(PickedPositions()); !refusal.empty()) {
+    ppShowMessageDialog(String(), refusal, mtWarning, TMsgDlgButtons{mbOK});
+    return;
+  }
   if (!SQL()->GroupCriteria(PickedPositions())) return;
   SQL()->SetModified();
   pickedItems_.clear();

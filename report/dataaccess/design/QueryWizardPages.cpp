@@ -884,6 +884,10 @@ void TdaWizardSearchPage::RemoveClick(TObject*) {
 }
 
 void TdaWizardSearchPage::AddParenthesesClick(TObject*) {
+  if (const String refusal = SQL()->GroupingProblem(PickedOrSelected()); !refusal.empty()) {
+    ShowWizardError(refusal);
+    return;
+  }
   if (!SQL()->GroupCriteria(PickedOrSelected())) return;
   SQL()->SetModified();
   LoadValues();

@@ -216,6 +216,14 @@ TEST_F(Criteria, AThousandsSeparatorOutsideAThousandsPlaceIsRefusedNotDropped) {
       {',', '.', "1.5", "( orders.Amount = 1.5 )", false},
       {'.', ',', "1.5", "( orders.Amount = '1.5' )", true},
       {'.', ',', "1.500,25", "( orders.Amount = 1500.25 )", false},
+      // A first group of zeros is no thousands place: these were run as 123 and 500.
+      {',', '.', "0,123", "( orders.Amount = '0,123' )", true},
+      {',', '.', "-0,500", "( orders.Amount = '-0,500' )", true},
+      {',', '.', "00,123", "( orders.Amount = '00,123' )", true},
+      {',', '.', "01,234", "( orders.Amount = '01,234' )", true},
+      {'.', ',', "0.123", "( orders.Amount = '0.123' )", true},
+      {',', '.', "0.123", "( orders.Amount = 0.123 )", false},
+      {',', '.', "10,000", "( orders.Amount = 10000 )", false},
   };
   for (const Case& c : cases) {
     FormatSettingsScope scope;
@@ -311,6 +319,52 @@ TEST_F(Criteria, GroupingPutsParenthesesAroundTheSelectionAndUngroupingRemovesTh
   }
   EXPECT_TRUE(sql.RemoveCriteria(4));
   EXPECT_EQ(sql.CriteriaCount(), 4);
+}
+
+TEST_F(Criteria, GroupsNestedDeeperThanTheDatabaseReadsAreRefusedBeforeAnyTextIsMade) {
+  Add(amount, dacoEqual, "1");
+  for (int level = 1; level <= daMaxCriteriaNesting; ++level)
+    ASSERT_TRUE(sql.GroupCriteria({level - 1})) << level;  // the condition, after the "("s so far
+  EXPECT_EQ(sql.CriteriaNesting(), daMaxCriteriaNesting);
+  EXPECT_EQ(sql.CriteriaProblem(), "");
+  Add(amount, dacoEqual, "2");  // beside the groups, at the top
+  const int count = sql.CriteriaCount();
+  const int field = daMaxCriteriaNesting;
+  struct Case {
+    std::vector<int> picked;
+    int deepest;  // 0: the group is taken
+  };
+  const Case cases[] = {
+      {{field}, daMaxCriteriaNesting + 1},
+      {{0, count - 2}, daMaxCriteriaNesting + 1},  // around the outermost pair
+      {{field - 1, field + 1}, daMaxCriteriaNesting + 1},
+      {{0, count - 1}, daMaxCriteriaNesting + 1},
+      {{count - 1}, 0},  // the second condition alone
+  };
+  for (const Case& c : cases) {
+    const String problem = sql.GroupingProblem(c.picked);
+    if (c.deepest == 0) {
+      EXPECT_EQ(problem, "") << c.picked.front();
+      continue;
+    }
+    EXPECT_EQ(problem, "Search conditions can be grouped at most 50 levels deep; this group would make " +
+                           std::to_string(c.deepest) + ".")
+        << c.picked.front();
+    EXPECT_FALSE(sql.GroupCriteria(c.picked));
+    EXPECT_EQ(sql.CriteriaCount(), count);
+  }
+
+  // Deeper groups, as a stored query may hold them, are refused at once, placed in one pass
+  // and not recursed into: 5000 levels deep took seconds and the stack's depth before.
+  TdaSQL stored(nullptr);
+  stored.SetSession(&session);
+  const int deep = 5000;
+  for (int i = 0; i < deep; ++i) stored.InsertCriteria(stored.CriteriaCount(), dacrBegin);
+  stored.AddCriteria(&amount)->SetValue("1");
+  for (int i = 0; i < deep; ++i) stored.InsertCriteria(stored.CriteriaCount(), dacrEnd);
+  EXPECT_EQ(stored.CriteriaNesting(), deep);
+  EXPECT_EQ(stored.CriteriaProblem(), "The search conditions are grouped 5000 levels deep; at most 50 can be run.");
+  EXPECT_FALSE(stored.IsHavingCriteria(deep));
 }
 
 TEST_F(Criteria, NumbersFollowTheValueText) {

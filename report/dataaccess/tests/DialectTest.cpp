@@ -135,26 +135,27 @@ TEST(Dialect, ColumnAliasesAreCleanedAndMadeUnique) {
   EXPECT_EQ(alias, "quanti10");
 }
 
-TEST(Dialect, ColumnAliasesAreCutBetweenCharactersNeverInside) {
-  // "Größe" is G r C3B6 C39F e in UTF-8: a cut at 3 or 5 bytes falls inside ö or ß.
+TEST(Dialect, ColumnAliasesAreCutByWindows1252Characters) {
+  // One byte is one character: "\x80" is the euro sign and "\x8A" is "Š", not UTF-8 continuations.
   struct Case {
+    const char* name;
     Integer max;
-    const char* cleaned;  // the alias cut to max bytes
-    const char* unique;   // the second alias of the name, cut to max - 2 bytes and given "_2"
+    const char* cleaned;  // the alias cut to max characters
+    const char* unique;   // the second alias of the name, cut to max - 2 characters and given "_2"
   };
   const Case cases[] = {
-      {3, "Gr", "G_2"},
-      {4, "Gr\xC3\xB6", "Gr_2"},
-      {5, "Gr\xC3\xB6", "Gr_2"},
-      {6, "Gr\xC3\xB6\xC3\x9F", "Gr\xC3\xB6_2"},
-      {7, "Gr\xC3\xB6\xC3\x9F" "e", "Gr\xC3\xB6_2"},
+      {"Preis_\x80\x80\x80", 8, "Preis_\x80\x80", "Preis__2"},
+      {"Preis_\x80\x80\x80", 9, "Preis_\x80\x80\x80", "Preis_\x80_2"},
+      {"\x8A", 4, "\x8A", "\x8A_2"},
+      {"\x8A\x8A\x8A", 4, "\x8A\x8A\x8A", "\x8A\x8A_2"},
+      {"Gr\xF6\xDF" "e", 3, "Gr\xF6", "G_2"},
+      {"Gr\xF6\xDF" "e", 4, "Gr\xF6\xDF", "Gr_2"},
   };
-  const String name = "Gr\xC3\xB6\xC3\x9F" "e";
   for (const Case& c : cases) {
-    EXPECT_EQ(daCleanSQLFieldAlias(name, dtADS, c.max), c.cleaned) << c.max;
-    String alias = name;
-    daMakeUniqueSQLFieldAlias(alias, "", c.max, {name}, Reserved);
-    EXPECT_EQ(alias, c.unique) << c.max;
+    EXPECT_EQ(daCleanSQLFieldAlias(c.name, dtADS, c.max), c.cleaned) << c.name << " " << c.max;
+    String alias = c.name;
+    daMakeUniqueSQLFieldAlias(alias, "", c.max, {c.name}, Reserved);
+    EXPECT_EQ(alias, c.unique) << c.name << " " << c.max;
   }
 }
 

@@ -153,7 +153,7 @@ TEST_F(HavingClause, ABooleanGroupOnTotalsGoesToHavingWholeAndRunsAsTheReference
 TEST_F(HavingClause, ATotalAndAFieldUnderOneOrOrNotAreRefusedNamingTheCause) {
   BuildTotals();
   const String cause =
-      ": A condition on a calculation cannot share an OR or a NOT with a condition on a field; join them with AND.";
+      "\" cannot run. A condition on a calculation cannot share an OR or a NOT with a condition on a field; join them with AND.";
   struct Case {
     const char* entries;
     const char* criterion;
@@ -168,7 +168,7 @@ TEST_F(HavingClause, ATotalAndAFieldUnderOneOrOrNotAreRefusedNamingTheCause) {
   };
   for (const Case& c : cases) {
     Enter(c.entries);
-    EXPECT_EQ(sql.CriteriaProblem(), String("TdaSQL.ValidateCriteria: ") + c.criterion + cause) << c.entries;
+    EXPECT_EQ(sql.CriteriaProblem(), String("The search condition \"") + c.criterion + cause) << c.entries;
     // The text still reads; the check through the session shows the cause and asks nothing.
     EXPECT_NO_THROW(sql.SQLText());
     std::vector<String> asked;

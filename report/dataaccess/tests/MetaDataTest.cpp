@@ -132,7 +132,9 @@ TEST_F(MetaDataTest, ATableThatFailsIsAskedAgainNextTime) {
     manager_.GetFields(&session_, nullptr, "MetaShop", "pending", "pending", fields);
     ADD_FAILURE() << "no error";
   } catch (const EDataError& e) {
-    EXPECT_EQ(e.Message(), "TdaMetaData.GetFieldsFromDataSet: Unable to open dataset: pending");
+    // The table or view by name and the database's own reason, no class or routine name.
+    EXPECT_EQ(String(e.Message()).substr(0, 62), "The fields of \"pending\" cannot be listed: it cannot be opened.");
+    EXPECT_NE(String(e.Message()).find("later"), String::npos) << e.Message();
   }
   shop_.Exec("CREATE TABLE later (Ref VARCHAR(8));");
   manager_.GetFields(&session_, nullptr, "MetaShop", "pending", "pending", fields);

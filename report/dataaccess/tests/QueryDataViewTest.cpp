@@ -377,7 +377,7 @@ TEST_F(QueryDataView, ACriterionItsOperatorCannotTakeStopsThePrintBeforeAnyPage)
     report->PrintToDevices();
     ADD_FAILURE() << "printed";
   } catch (const EDataError& e) {
-    EXPECT_EQ(String(e.Message()).substr(0, 24), "TdaSQL.ValidateCriteria:");
+    EXPECT_EQ(e.Message(), "The search condition \"customer.CustNo  Between 1\" cannot run. BETWEEN needs exactly two values.");
   }
   EXPECT_TRUE(device->Pages.empty());
   device->SetPublisher(nullptr);

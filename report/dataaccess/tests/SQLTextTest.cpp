@@ -443,8 +443,8 @@ TEST_F(SQLText, CheckSQLRunsTheEmptyResultTextAndLeavesTheTextAsItWas) {
   EXPECT_FALSE(sql.CheckSQL());
   EXPECT_EQ(session.DatabaseRequests, requests);
   ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[1].Text, "Invalid SQL statement.\r\n\r\nTdaSQL.ValidateCriteria: customer.Company  Between A: "
-                           "BETWEEN needs exactly two values.");
+  EXPECT_EQ(asked[1].Text, "Invalid SQL statement.\r\n\r\nThe search condition \"customer.Company  Between A\" "
+                           "cannot run. BETWEEN needs exactly two values.");
 }
 
 TEST_F(SQLText, AHandEditedTextGivesItsColumnsAndAsksTheSessionOnce) {

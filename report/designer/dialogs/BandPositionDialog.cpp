@@ -9,10 +9,14 @@
 #include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/base/DesignerRegistrations.h"
+#include "report/engine/Band.h"
+#include "report/engine/CustomReport.h"
+#include "report/foundation/PageDef.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ReportFont.h"
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
+#include "report/foundation/Units.h"
 
 namespace {
 
@@ -103,8 +107,36 @@ void TppBandPositionDialog::Activate() {
   for (Integer i = 0; i < riCount; ++i) ShowValue(i);
 }
 
-// Lengths take a number a layout can hold (a height none below 0), the counts whole numbers not
-// below 0; anything else is refused with the reason and the value stays. Fewer than one band per record is one.
+// The page's printable height in the dialog's units; 0 when the band has no report to ask.
+Extended TppBandPositionDialog::PrintableHeight() const {
+  auto* band = dynamic_cast<TppBand*>(Band);
+  if (!band || !band->Report()) return 0;
+  return ppFromMMThousandths(band->Report()->PageDef()->GetPrintableHeight(), Units, 1, nullptr);
+}
+
+// Why a length cannot be the row's value, in the warning's words; empty when it can. A length is
+// none below 0 and none the page cannot hold: no band higher than the printable height when its
+// height is static (the band would keep its old height), none of 0 holding components, and no
+// print position or bottom offset beyond the printable height.
+String TppBandPositionDialog::LengthRefusal(Integer aRow, Extended aValue) const {
+  const String refusal = ppLengthRefusal(aValue, Units, true);
+  if (!refusal.empty()) return refusal;
+  auto* band = dynamic_cast<TppBand*>(Band);
+  const Extended printable = PrintableHeight();
+  const String most = " The page's printable height is " + ppPositionText(printable) + ".";
+  if (aRow == riHeight) {
+    if (band && band->Report() && aValue <= 0 && band->GetObjectCount() > 0) return ppLoadStr(296);
+    if (band && band->PrintHeight() == phStatic && printable > 0 && aValue > printable) return ppLoadStr(297) + most;
+    return String();
+  }
+  if (printable > 0 && aValue > printable)
+    return ppLoadStr(377) + ": the page's printable height is " + ppPositionText(printable) + ".";
+  return String();
+}
+
+// Lengths take a number the band and page can hold (LengthRefusal), the counts whole numbers
+// not below 0; anything else is refused with the reason and the value stays. Fewer than one band
+// per record is one.
 void TppBandPositionDialog::TakeEdit(Integer aRow) {
   if (ActiveControl() == btnCancel) return;
   const String text = Rows[aRow].Edit->Text();
@@ -119,13 +151,30 @@ void TppBandPositionDialog::TakeEdit(Integer aRow) {
   } else {
     Extended value = 0;
     if (TryStrToFloat(text, value)) {
-      refusal = ppLengthRefusal(value, Units, aRow == riHeight);
-      Single& target = aRow == riHeight ? Values.Height : aRow == riBottomOffset ? Values.BottomOffset : Values.PrintPosition;
-      if (refusal.empty()) target = static_cast<Single>(value);
+      refusal = LengthRefusal(aRow, value);
+      if (refusal.empty()) LengthOf(aRow) = static_cast<Single>(value);
     }
   }
   if (!refusal.empty()) ShowWarning(refusal);
   ShowValue(aRow);
+}
+
+Single& TppBandPositionDialog::LengthOf(Integer aRow) {
+  return aRow == riHeight ? Values.Height : aRow == riBottomOffset ? Values.BottomOffset : Values.PrintPosition;
+}
+
+// The arrows may have taken a length the band cannot have: the first such row's reason is
+// shown, its edit focused, and nothing is handed over.
+bool TppBandPositionDialog::LengthsHold() {
+  for (Integer row : {riHeight, riPrintPosition, riBottomOffset}) {
+    if (!Rows[row].Edit->Enabled()) continue;
+    const String refusal = LengthRefusal(row, LengthOf(row));
+    if (refusal.empty()) continue;
+    ShowWarning(refusal);
+    if (Rows[row].Edit->CanFocus()) Rows[row].Edit->SetFocus();
+    return false;
+  }
+  return true;
 }
 
 void TppBandPositionDialog::RowKeyPress(Integer aRow, char& Key) {
@@ -165,6 +214,7 @@ void TppBandPositionDialog::btnOKClick(TObject*) {
 }
 
 void TppBandPositionDialog::btnApplyClick(TObject*) {
+  if (!LengthsHold()) return;
   if (Band && ppPropertyExists(Band, kBandsPerRecord)) ppSetOrdProp(Band, kBandsPerRecord, BandsPerRecord);
   DoApply();
 }

@@ -37,6 +37,10 @@ class TppBandPositionDialog : public TppCustomBandPositionDialog {
  private:
   void ShowValue(Integer aRow);
   void TakeEdit(Integer aRow);
+  Extended PrintableHeight() const;
+  String LengthRefusal(Integer aRow, Extended aValue) const;
+  Single& LengthOf(Integer aRow);
+  bool LengthsHold();
   void RowKeyPress(Integer aRow, char& Key);
   void UpDownClick(TObject* Sender, TUDBtnType Button);
 

@@ -8,6 +8,9 @@
 #include "platform/gui/Label.h"
 #include "platform/runtime/FloatFormat.h"
 #include "report/designer/base/DesignerRegistrations.h"
+#include "report/engine/Component.h"
+#include "report/engine/CustomReport.h"
+#include "report/foundation/PageDef.h"
 #include "report/foundation/PlacedControl.h"
 #include "report/foundation/ReportFont.h"
 #include "report/foundation/ReportUtils.h"
@@ -164,15 +167,33 @@ void TppPositionDialog::Activate() {
   ShowValues();
 }
 
-// The typed number becomes the value; a text that is none, or a length out of range, is refused
-// with the reason and the value stays.
+// Why a length cannot be the row's value; empty when it can. Beyond range and below 0 as for
+// every length; a component placed beyond the page's printable width or height would not show
+// on the page at all.
+String TppPositionDialog::LengthRefusal(Integer aRow, Extended aValue) const {
+  const String refusal = ppLengthRefusal(aValue, Units, kRows[aRow].NotBelowZero);
+  if (!refusal.empty() || (aRow != riLeft && aRow != riTop)) return refusal;
+  auto* component = dynamic_cast<TppComponent*>(Component);
+  TppCustomReport* report = component ? component->GetReport() : nullptr;
+  if (!report) return String();
+  const bool across = aRow == riLeft;
+  const TppPageDef* page = report->PageDef();
+  const Extended room = ppFromMMThousandths(across ? page->GetPrintableWidth() : page->GetPrintableHeight(), Units,
+                                            across ? 0 : 1, nullptr);
+  if (room <= 0 || aValue < room) return String();
+  return ppLoadStr(377) + (across ? ": the page's printable width is " : ": the page's printable height is ") +
+         ppPositionText(room) + "; the component would not show on it.";
+}
+
+// The typed number becomes the value; a text that is none, or a length the layout or the page
+// cannot hold, is refused with the reason and the value stays.
 // Leaving for Cancel takes nothing.
 void TppPositionDialog::TakeEdit(Integer aRow) {
   if (ActiveControl() == btnCancel) return;
   TEdit* edit = Rows[aRow].Edit;
   Extended value = 0;
   const bool number = TryStrToFloat(edit->Text(), value);
-  const String refusal = number ? ppLengthRefusal(value, Units, kRows[aRow].NotBelowZero) : ppLoadStr(377);
+  const String refusal = number ? LengthRefusal(aRow, value) : ppLoadStr(377);
   if (refusal.empty()) ValueOf(aRow) = static_cast<Single>(value);
   else ShowWarning(refusal);
   edit->SetText(ppPositionText(ValueOf(aRow)));
@@ -194,13 +215,29 @@ void TppPositionDialog::UpDownClick(TObject* Sender, TUDBtnType Button) {
   }
 }
 
+// The arrows may have taken a place the page cannot show: its reason is shown, its edit
+// focused, and nothing is handed over.
+bool TppPositionDialog::LengthsHold() {
+  for (Integer row : {riLeft, riTop}) {
+    if (!Rows[row].Edit->Enabled()) continue;
+    const String refusal = LengthRefusal(row, ValueOf(row));
+    if (refusal.empty()) continue;
+    ShowWarning(refusal);
+    if (Rows[row].Edit->CanFocus()) Rows[row].Edit->SetFocus();
+    return false;
+  }
+  return true;
+}
+
 void TppPositionDialog::btnOKClick(TObject*) {
   ExitActiveEdit();
-  if (ModalResult() == mrNone) return;
+  if (ModalResult() == mrNone || !LengthsHold()) return;
   DoApply();
 }
 
-void TppPositionDialog::btnApplyClick(TObject*) { DoApply(); }
+void TppPositionDialog::btnApplyClick(TObject*) {
+  if (LengthsHold()) DoApply();
+}
 
 void TppPositionDialog::edtLeftExit(TObject*) { TakeEdit(riLeft); }
 void TppPositionDialog::edtLeftKeyPress(TObject*, char& Key) { RowKeyPress(riLeft, Key); }

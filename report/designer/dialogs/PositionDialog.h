@@ -68,6 +68,8 @@ class TppPositionDialog : public TppCustomPositionDialog {
 
  private:
   Single& ValueOf(Integer aRow);
+  String LengthRefusal(Integer aRow, Extended aValue) const;
+  bool LengthsHold();
   void ShowValues();
   void TakeEdit(Integer aRow);
   void UpDownClick(TObject* Sender, TUDBtnType Button);

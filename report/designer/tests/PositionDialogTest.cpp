@@ -14,6 +14,8 @@
 #include "report/engine/Report.h"
 #include "report/engine/Stretchable.h"
 #include "report/engine/Text.h"
+#include "report/foundation/PageDef.h"
+#include "report/foundation/Units.h"
 
 namespace {
 
@@ -153,6 +155,105 @@ TEST_F(PositionDialogTest, ANumberTheLayoutCannotHoldIsRefusedWithItsReason) {
   });
   ASSERT_EQ(band.Shown, 1);
   EXPECT_EQ(band.Texts(), (std::vector<String>{belowZero, "Invalid Value: a count cannot be below 0.", tooLong}));
+}
+
+// What the band or the page cannot hold is refused as it is typed, naming the reason, and the
+// band keeps its values: before, -5 went in without a word and a height of 393 in was taken and
+// then dropped by the band on OK.
+TEST_F(PositionDialogTest, ABandRefusesWhatItOrThePageCannotHold) {
+  report->SetUnits(utInches);
+  const String printable =
+      ppPositionText(ppFromMMThousandths(report->PageDef()->GetPrintableHeight(), utInches, 1, nullptr));
+  const String belowZero = "Invalid Value: this length cannot be below 0.";
+  const String beyondPage = "Invalid Value: the page's printable height is " + printable + ".";
+  struct Case {
+    TppBand* Band;
+    TppBandPositionDialog::TRowId Row;
+    const char* Typed;
+    String Warning;
+  } cases[] = {
+      {detail, TppBandPositionDialog::riPrintPosition, "-5", belowZero},
+      {detail, TppBandPositionDialog::riBottomOffset, "-5", belowZero},
+      {detail, TppBandPositionDialog::riPrintPosition, "393", beyondPage},
+      {detail, TppBandPositionDialog::riBottomOffset, "393", beyondPage},
+      {detail, TppBandPositionDialog::riHeight, "393",
+       "Invalid value: Height of band cannot exceed height of page. The page's printable height is " + printable + "."},
+      {detail, TppBandPositionDialog::riHeight, "0", "Invalid value: Zero height band cannot contain components."},
+      {title, TppBandPositionDialog::riHeight, "0", ""},  // nothing in it
+      {detail, TppBandPositionDialog::riPrintPosition, "2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.Typed) + " in row " + IntToStr(c.Row));
+    const Integer height = c.Band->mmHeight();
+    TDialogRun each;
+    each.ShowFrom<TppBandPositionDialog>([&] { c.Band->EditPosition(); },
+                                         [&](TppBandPositionDialog& d) {
+                                           TypeInto(d.Rows[c.Row].Edit, c.Typed);
+                                           TestKit::Click(c.Warning.empty() ? d.btnOK : d.btnCancel);
+                                         });
+    ASSERT_EQ(each.Shown, 1);
+    EXPECT_EQ(each.Texts(), c.Warning.empty() ? std::vector<String>{} : std::vector<String>{c.Warning});
+    if (!c.Warning.empty()) {
+      EXPECT_EQ(c.Band->mmHeight(), height);
+      EXPECT_EQ(c.Band->mmPrintPosition(), 0);
+      EXPECT_EQ(c.Band->mmBottomOffset(), 0);
+    }
+  }
+  EXPECT_EQ(detail->mmPrintPosition(), 50800);
+  EXPECT_EQ(title->mmHeight(), 0);
+}
+
+// The arrows may step a length past what the band can hold: OK then names the reason and stays
+// open, so the value is neither dropped nor handed over.
+TEST_F(PositionDialogTest, AnArrowedLengthTheBandCannotHoldIsRefusedOnOK) {
+  report->SetUnits(utInches);
+  const Integer printable = report->PageDef()->GetPrintableHeight();
+  detail->SetmmHeight(printable);
+  Integer shown = 0;
+  EditBand(detail, [&](TppBandPositionDialog& d) {
+    ClickArrow(d.Rows[TppBandPositionDialog::riHeight], true);
+    TestKit::Click(d.btnOK);
+    shown = d.Visible() ? 1 : 0;
+    TestKit::Click(d.btnCancel);
+  });
+  EXPECT_EQ(shown, 1) << "OK kept the dialog open";
+  ASSERT_EQ(run.Texts().size(), 1u);
+  EXPECT_EQ(run.Texts()[0].substr(0, 59), "Invalid value: Height of band cannot exceed height of page.");
+  EXPECT_EQ(detail->mmHeight(), printable);
+}
+
+// A component placed beyond the page's printable width or height would vanish from the page:
+// refused as typed, and the label stays where it was.
+TEST_F(PositionDialogTest, AComponentIsNotPlacedBeyondThePage) {
+  report->SetUnits(utInches);
+  const TppPageDef* page = report->PageDef();
+  const String width = ppPositionText(ppFromMMThousandths(page->GetPrintableWidth(), utInches, 0, nullptr));
+  const String height = ppPositionText(ppFromMMThousandths(page->GetPrintableHeight(), utInches, 1, nullptr));
+  struct Case {
+    TppPositionDialog::TRowId Row;
+    const char* Typed;
+    String Warning;
+  } cases[] = {
+      {TppPositionDialog::riLeft, "393", "Invalid Value: the page's printable width is " + width +
+                                             "; the component would not show on it."},
+      {TppPositionDialog::riLeft, width.c_str(), "Invalid Value: the page's printable width is " + width +
+                                                     "; the component would not show on it."},
+      {TppPositionDialog::riTop, "393", "Invalid Value: the page's printable height is " + height +
+                                            "; the component would not show on it."},
+      {TppPositionDialog::riLeft, "1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    TDialogRun each;
+    each.ShowFrom<TppPositionDialog>([this] { label->EditPosition(); }, [&](TppPositionDialog& d) {
+      TypeInto(d.Rows[c.Row].Edit, c.Typed);
+      TestKit::Click(c.Warning.empty() ? d.btnOK : d.btnCancel);
+    });
+    ASSERT_EQ(each.Shown, 1);
+    EXPECT_EQ(each.Texts(), c.Warning.empty() ? std::vector<String>{} : std::vector<String>{c.Warning});
+  }
+  EXPECT_EQ(label->mmLeft(), 25400);
+  EXPECT_NEAR(label->mmTop(), 5000, 3);  // through inches and back
 }
 
 // Apply hands the numbers over at once; Cancel afterwards takes nothing back.

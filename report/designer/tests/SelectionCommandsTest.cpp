@@ -2,6 +2,8 @@
 // worked out by hand, and the Format and Draw toolbars' actions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -369,6 +371,19 @@ TEST_F(SelectionCommandsTest, AVariablesDataTypeAndOtherValueListsAreChosenInThe
     Choose(values, c.Chosen);
     EXPECT_EQ(c.Value(), c.Expected);
     EXPECT_TRUE(report_->Modified());
+  }
+  // Opened again, each list holds every kind once and shows the one chosen.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Chosen);
+    Select({c.Component});
+    std::vector<String> listed;
+    for (int i = 0; i < values->Items()->Count(); ++i) listed.push_back(values->Items()->Strings(i));
+    std::vector<String> once = listed;
+    std::sort(once.begin(), once.end());
+    EXPECT_EQ(std::unique(once.begin(), once.end()), once.end()) << "a kind listed twice";
+    EXPECT_EQ(values->Text(), c.Chosen);
+    ASSERT_GE(values->ItemIndex(), 0);
+    EXPECT_EQ(listed[static_cast<std::size_t>(values->ItemIndex())], c.Chosen);
   }
 }
 

@@ -398,7 +398,10 @@ void TppReportListView::PaintItem(TListItem* aItem, TRect aRect, TFont* aFont, T
   canvas->Brush()->SetStyle(bsClear);
   // The owner's font carries its own colour (the data workspace colours linked fields).
   canvas->Font()->SetColor(highlighted ? clHighlightText : aFont ? aFont->Color() : clWindowText);
-  canvas->TextOut(textLeft, 2, aItem->Caption());
+  // The name keeps to its own column: a long or bold one is cut at the column's edge rather than
+  // run on into the next column's text.
+  const Integer captionRight = Columns()->Count() > 1 ? Column(0)->Width() - 2 : width;
+  canvas->TextRect(Rect(textLeft, 0, captionRight, height), textLeft, 2, aItem->Caption());
   DrawCells(canvas, aItem, textLeft, 1, height - 1, false, clHighlightText, highlighted);
   Canvas()->Draw(aRect.Left, aRect.Top, offScreen_.get());
 }

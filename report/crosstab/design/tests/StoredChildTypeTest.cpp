@@ -2,7 +2,8 @@
 // property the reader does not know: opened as a layout (the read error answered Cancel or
 // Ignore) and pasted in the designer. A refused kind names the definition; a load that fails
 // leaves the report as it was and nothing pointing at a freed definition (the run is under
-// ASan); an ignored one keeps the definition's own kind.
+// ASan); an ignored one keeps the definition's own kind and the load goes on, whether the class
+// publishes ChildType (the totals) or reads it from older streams.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,20 +29,19 @@ namespace {
 struct DefinitionKind {
   const char* className;
   std::set<Integer> kinds;  // the ChildTypes the class can have
-  bool published;           // ChildType is a published property: a wrong one fails the load at once
   // The objects the definition sits in, outermost first, after the crosstab.
   std::vector<const char*> around;
 };
 
 const DefinitionKind kKinds[] = {
-    {"TppColumnDef", {ctctColumnDef}, false, {}},
-    {"TppRowDef", {ctctRowDef}, false, {}},
-    {"TppValueDef", {ctctValueDef}, false, {}},
-    {"TppValueCaptionDef", {ctctValueCaptionDef}, false, {"object TppValueDef"}},
-    {"TppTotalDef", {ctctTotalDef}, false, {"object TppGrandTotal\r\nChildType = 6"}},
-    {"TppTotalCaptionDef", {ctctTotalCaptionDef}, false, {"object TppGrandTotal\r\nChildType = 6"}},
-    {"TppSubTotal", {ctctSubTotal}, true, {"object TppColumnDef"}},
-    {"TppGrandTotal", {ctctColumnGrandTotal, ctctRowGrandTotal}, true, {}},
+    {"TppColumnDef", {ctctColumnDef}, {}},
+    {"TppRowDef", {ctctRowDef}, {}},
+    {"TppValueDef", {ctctValueDef}, {}},
+    {"TppValueCaptionDef", {ctctValueCaptionDef}, {"object TppValueDef"}},
+    {"TppTotalDef", {ctctTotalDef}, {"object TppGrandTotal\r\nChildType = 6"}},
+    {"TppTotalCaptionDef", {ctctTotalCaptionDef}, {"object TppGrandTotal\r\nChildType = 6"}},
+    {"TppSubTotal", {ctctSubTotal}, {"object TppColumnDef"}},
+    {"TppGrandTotal", {ctctColumnGrandTotal, ctctRowGrandTotal}, {}},
 };
 
 // Every kind there is, and two that are none.
@@ -118,21 +118,16 @@ TEST_F(StoredChildType, AWrongKindIsRefusedNamingTheDefinitionAndAFailedLoadKeep
         });
         TStringStream stream(LayoutText(kind, childType));
         const String named = String(kind.className) + " cannot have ChildType " + IntToStr(childType);
-        if (kind.published || answer == mrCancel) {
+        if (answer == mrCancel) {
           String error;
           try {
             report_->Template()->LoadFromStream(stream);
           } catch (const Exception& e) {
             error = e.Message();
           }
-          if (kind.published) {
-            EXPECT_TRUE(messages.empty()) << "refused before the unknown property is met";
-            EXPECT_NE(error.find(named), String::npos) << error;
-          } else {
-            ASSERT_EQ(messages.size(), 1u);
-            EXPECT_NE(messages[0].find(named), String::npos) << messages[0];
-            EXPECT_FALSE(error.empty());
-          }
+          ASSERT_EQ(messages.size(), 1u);
+          EXPECT_NE(messages[0].find(named), String::npos) << messages[0];
+          EXPECT_FALSE(error.empty());
           EXPECT_EQ(Bands(), before) << "the layout as it was";
           continue;
         }

@@ -1056,8 +1056,8 @@ TEST_F(QueryDesigner, ANumberNoDatabaseHoldsIsRefusedOnOKNamingTheField) {
     EXPECT_EQ(saved, !c.refused) << c.value;
     if (c.refused) {
       ASSERT_EQ(messages.size(), 1u) << c.value;
-      EXPECT_EQ(messages[0], String("Invalid SQL statement.\r\n\r\nTdaSQL.ValidateCriteria: orders.Amount  < ") +
-                                 c.value + ": The value is outside the range of numbers.");
+      EXPECT_EQ(messages[0], String("Invalid SQL statement.\r\n\r\nThe search condition \"orders.Amount  < ") +
+                                 c.value + "\" cannot run. The value is outside the range of numbers.");
     } else {
       EXPECT_TRUE(messages.empty()) << messages.front();
     }
@@ -1158,8 +1158,8 @@ TEST_F(QueryDesigner, OKRefusesATotalAndAFieldUnderOneOrNamingTheCauseAndTakesTw
     EXPECT_EQ(saved, !c.refused) << c.second;
     if (c.refused) {
       ASSERT_EQ(messages.size(), 1u);
-      EXPECT_EQ(messages[0], String("Invalid SQL statement.\r\n\r\nTdaSQL.ValidateCriteria: Max(orders.Amount)  > 100: "
-                                    "A condition on a calculation cannot share an OR or a NOT with a condition on a "
+      EXPECT_EQ(messages[0], String("Invalid SQL statement.\r\n\r\nThe search condition \"Max(orders.Amount)  > 100\" "
+                                    "cannot run. A condition on a calculation cannot share an OR or a NOT with a condition on a "
                                     "field; join them with AND."));
       continue;
     }
