@@ -198,6 +198,35 @@ set(KOVAR_X11_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=xcb;KOVAR_X11=1;DBUS_SESSION_BUS_ADDRESS=disabled:;${KOVAR_TEST_ENVIRONMENT_COMMON}")
 set(KOVAR_XVFB_RUN xvfb-run -a -s "-screen 0 1024x768x24")
 
+# The home folder every CTest entry is given (scripts/guarded-home): empty and read-only, checked
+# after the last entry. The test programs set a home of their own as they start, so nothing a test
+# stores reaches the user's settings, and a write that slips past them fails the run.
+set(KOVAR_GUARDED_HOME ${CMAKE_BINARY_DIR}/guarded-home)
+set(KOVAR_GUARDED_HOME_ENVIRONMENT
+    "HOME=${KOVAR_GUARDED_HOME};XDG_CONFIG_HOME=${KOVAR_GUARDED_HOME}/.config;XDG_CACHE_HOME=${KOVAR_GUARDED_HOME}/.cache;XDG_DATA_HOME=${KOVAR_GUARDED_HOME}/.local/share;XDG_STATE_HOME=${KOVAR_GUARDED_HOME}/.local/state")
+
+# Every entry of the directory, however it was added, runs in the guarded home; deferred to the
+# end of the directory, after the last add_test and set_tests_properties there.
+function(kovar_guard_home_of_directory_tests)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    if(test STREQUAL "guarded_home_prepare" OR test STREQUAL "guarded_home_untouched")
+      continue()
+    endif()
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${KOVAR_GUARDED_HOME_ENVIRONMENT})
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED guarded_home)
+  endforeach()
+endfunction()
+
+# Schedules the above once for the directory being read.
+macro(kovar_guard_home_of_this_directory)
+  get_property(kovar_home_guarded DIRECTORY PROPERTY KOVAR_HOME_GUARDED)
+  if(KOVAR_TESTS AND NOT kovar_home_guarded)
+    set_property(DIRECTORY PROPERTY KOVAR_HOME_GUARDED TRUE)
+    cmake_language(DEFER CALL kovar_guard_home_of_directory_tests)
+  endif()
+endmacro()
+
 # kovar_shared_tested_libraries(<sources variable> <folder>): the folder's other programs (xtests/,
 # benchmarks/) start the same libraries as its test program, so one without a TestedLibraries.cpp
 # of its own shares tests/TestedLibraries.cpp.
@@ -223,6 +252,7 @@ endmacro()
 # Includes are written from the repository root: #include "platform/runtime/SysUtils.h".
 function(kovar_library name)
   cmake_parse_arguments(ARG "GUI_HEAVY" "SHARDS;COST" "DEPS;PRIVATE_DEPS;SOURCE_DIRS" ${ARGN})
+  kovar_guard_home_of_this_directory()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(dir IN LISTS ARG_SOURCE_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)

@@ -31,7 +31,10 @@ class AnswersNoToTheSavePrompt {
         if (button->property("kovarResult").toInt() == mrNo) no = button;
       ASSERT_NE(no, nullptr) << "the prompt offers No";
       ASSERT_TRUE(RealDisplay::Click(RealDisplay::CentreOf(no)));
-      EXPECT_TRUE(RealDisplay::WaitUntil([&] { return !box->isVisible(); })) << "No closed the prompt";
+      const bool closed = RealDisplay::WaitUntil([&] { return !box->isVisible(); });
+      EXPECT_TRUE(closed) << "No closed the prompt";
+      // The failure is told; the designer's loop under the prompt must still end.
+      if (!closed) no->click();
     });
   }
   bool Answered() const { return steps_ && steps_->Ran(); }

@@ -633,8 +633,9 @@ void FileDialogFor(TppDesignerWindow* aWindow, const QString& aItem, const std::
 TEST_F(PayrollRealStoryTest, AGLCostViewLinkedByDragFeedsACrossTabThatSumsAsTheDatabaseAndReadsAgainAfterARestart) {
   KOVAR_NEEDS_WINDOW_MANAGER();
   FormatSettingsScope formats;
+  // A first-time user's start: no stored designer, toolbar or data settings.
   TPrivateSettingsStorage settings("kovar-real-ledger-crosstab");
-  std::filesystem::create_directories(settings.Root());
+  ASSERT_TRUE(std::filesystem::is_empty(settings.Root())) << "an empty settings folder";
   const std::string layout = (settings.Root() / "ledger.rtm").string();
   const std::string folder = folders->WithTables(
       "real-ledger-crosstab",
@@ -771,6 +772,7 @@ void WalkCrossTabWizard(TppCrossTabWizardDialog* aWizard, TppDataPipeline* aPipe
 TEST_F(PayrollRealStoryTest, TheCrossTabWizardOverAViewPreviewsTheSumsTheDatabaseGroupsBlankCentresAndAll) {
   KOVAR_NEEDS_WINDOW_MANAGER();
   FormatSettingsScope formats;
+  TPrivateSettingsStorage settings("kovar-real-crosstab-wizard");
   const std::string folder = folders->WithTables(
       "real-crosstab-wizard",
       {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nGEP,1,ID,Export layout code,GEPLAY,\n"}, {"GLCOST", kPostedCostRows}});

@@ -1,7 +1,7 @@
 // The benchmark programs' entry point: Google Benchmark's own, with the libraries under
 // measurement started before the first benchmark and finished after the last. A benchmark
 // whose check failed (SkipWithError) makes the program exit 1, so a run that measured the
-// wrong thing cannot pass for a figure.
+// wrong thing cannot pass for a figure. Like the tests, it runs with a home folder of its own.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/testmain/TestHome.h"
 #include "tools/testmain/TestedLibraries.h"
 
 namespace {
@@ -46,6 +47,7 @@ std::string_view FlagValue(int argc, char** argv, std::string_view name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TTestHome home;
   const std::string_view format = FlagValue(argc, argv, "benchmark_format");
   const std::string_view color = FlagValue(argc, argv, "benchmark_color");
   const bool colored = color == "true" || (color.empty() && isatty(STDOUT_FILENO));

@@ -7,7 +7,8 @@
 // <seconds>", written by scripts/suite-costs): the costliest first, each to the entry with the least
 // so far, so that the entries end together. A suite the file does not list counts as one second.
 // Every entry computes the same deal, so each suite runs in exactly one. The libraries under test
-// start before the first test and finish after the last.
+// start before the first test and finish after the last, and the program runs with a home folder
+// of its own (TestHome.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/testmain/TestHome.h"
 #include "tools/testmain/TestedLibraries.h"
 
 namespace {
@@ -85,6 +87,7 @@ void KeepThisShardsSuites() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TTestHome home;
   ::testing::InitGoogleTest(&argc, argv);
   KeepThisShardsSuites();
   InitializeTestedLibraries();
