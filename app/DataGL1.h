@@ -1,6 +1,6 @@
 // TDataGL1: the GL data module that turns the pay transactions of one period into the journal
 // rows of GLCOST. The journal dialog creates it for each run with the run's options (a
-// TJournalRun), sets its MEDICAL and ALWDTL flags, calls ComputeGLCost once and frees it; the
+// TJournalRun), calls ComputeGLCost once and frees it; the
 // module reads the run's options from that value and the payroll's shared state from the
 // payroll data module (DataModule1), never from the dialog. Its members are spread over
 // DataGL1.cpp (datasets, creation), GLPostingRun.cpp (the passes), GLLineResolution.cpp (GL
@@ -180,9 +180,6 @@ class TDataGL1 : public TDataModule {
   TAdsTable* ADS_INVOICE_TYPE_NEW = nullptr;
   TAdsTable* AdsTableCtrSetup = nullptr;  // CTRSETUP, the journal's names of cost centres
 
-  // Set by the dialog after creation.
-  bool MedicalFlag = false;
-  bool AlwDtlFlag = false;
   // Set by ComputeGLCost when the error pass wrote error rows instead of a journal.
   bool ErrorRowsWritten = false;
 
@@ -197,7 +194,6 @@ class TDataGL1 : public TDataModule {
   String LineCode, Char1, Char2, ControlFlag, FourthKey;
   String Side;
   String Category;
-  String Period;
   bool RecurringFlag = false;
   bool OverrideFlag = false;
   String Employee;

@@ -126,7 +126,7 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
     if (type == "B" && ControlFlag == "A") costCentre.clear(), department.clear();
   } else if (lineSide == "D") {
     if (type != "B") employeeCostCentre();
-  } else if (AlwDtlFlag && RecurringFlag) {
+  } else if (run_.AlwDtlFlag && RecurringFlag) {
     employeeCostCentre();
     department.clear();
   } else if (type == "P") {

@@ -139,6 +139,11 @@ class TQRJNDia : public TForm {
   bool DetailFlag = false;      // GLPARA DETAIL is "YES"
   bool CostCtrFlag = false;     // GLPARA COSTCTR is "YES"
   bool CpfDistFlag = false;     // GLPARA CPFDIST is "YES"
+  bool MedicalFlag = false;     // GLPARA MEDICAL is "YES"
+  bool AlwDtlFlag = false;      // GLPARA ALWDTL is "YES"
+  String JournalDateText;       // GLPARA JNDT
+  String CompanyIdText;         // GLPARA COMID
+  String DescriptionText;       // GLPARA DESCR
   String GSTAccount;            // GLPARA GSTCODE
   String DetailText;            // GLPARA DETAIL
   String AllowCtText;           // GLPARA ALLOW_CT
@@ -196,6 +201,9 @@ class TQRJNDia : public TForm {
   // Hands the journal, with the run the dialog's fields make, to the "Export Program" form
   // when the company asks for it; what the form raises is dropped after it is released.
   void OpenExcelExport();
+  // The company's GLPARA rows into the fields the run is made of; a click of Preview or Export
+  // reads them first.
+  void ReadRunParameters();
   // Prints the head-count check report over the run's "@MASTER" rows of p_hist3.
   void PrintHeadCountReport();
 
@@ -246,7 +254,6 @@ class TQRJNDia : public TForm {
   void PostBatchNumbers();
   void TakeColumnSums();
   // The steps of BitBtn2Click (JournalFlows.cpp).
-  void ReadRunParameters();
   bool LoadLayoutFile(bool preview);
   // False when the run failed; its message has been shown.
   bool RunPosting();

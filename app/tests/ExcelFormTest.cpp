@@ -107,6 +107,7 @@ ExcelFormRun RunExcelForm(const std::string& folder, const char* company, const 
 // The dialog offers the form for the layout code as it is after a journal.
 std::function<void(TQRJNDia&)> OfferFor(const char* layout) {
   return [layout](TQRJNDia& d) {
+    d.ReadRunParameters();
     d.LayoutCode = layout;
     d.ExportFlag = true;
     d.OpenExcelExport();
