@@ -225,6 +225,9 @@ class TDataGL1 : public TDataModule {
   bool WriteErrorRows();
   void PostEmployees();
   void StopAtAmountsWithoutPlace();
+  // The final signs: a zero row goes, a negative amount posts its size, a negative debit as a
+  // credit and a negative credit still a credit (how a credit line's sum holds its deductions;
+  // a credit line's refunds are debits posted alone, ProcessGLLine).
   void FinalPass();
   // Whether the final pass would leave GLCOST's current row as it is.
   bool InFinalForm() const;
