@@ -1,126 +1,12 @@
 // TDataGL1: the GL data module that turns the pay transactions of one period into the journal
-// rows of GLCOST. The journal dialog creates it for each run with the run's options (a
-// TJournalRun), sets its MEDICAL and ALWDTL flags, calls ComputeGLCost once and frees it; the
-// module reads the run's options from that value and the payroll's shared state from the
-// payroll data module (DataModule1), never from the dialog. Its members are spread over
-// DataGL1.cpp (datasets, creation), GLPostingRun.cpp (the passes), GLLineResolution.cpp (GL
-// accounts and rows), GLLinePosting.cpp (pay items and the cost-centre split) and
-// GLNettPay.cpp (nett pay by bank and the SDF cents), GLEmployerCPF.cpp (the employer CPF of
-// bonus runs and overtime) and GLClaims.cpp (claims and their tally).
-//
-// The posting run is the GL data module TDataGL1, made by the dialog for each run from the run's
-// options as one value (TQRJNDia::JournalRun); the period goes from that value into the statements'
-// parameters. Its members are spread over a few files by what they do: the
-// passes (app/GLPostingRun.cpp), the GL account and row of an amount (app/GLLineResolution.cpp),
-// pay items and the cost-centre split (app/GLLinePosting.cpp), nett pay and the SDF cents
-// (app/GLNettPay.cpp), the rows keyed by CHAR1, CHAR2 and the GL line of the company codes GEP,
-// FELMOR, ZORVAT and DRUMLE with DRUMLE's bonus CPF and FELMOR's head count
-// (app/GLKeyedPosting.cpp), the employer CPF of a debit line's bonus runs (by the CPF bands of the
-// run's year and the employee's levy and age at the run's month, both read from the run's
-// period: on the start-up road the data module's copy holds the session defaults) and of overtime
-// (app/GLEmployerCPF.cpp), and the claims with their GST and tally (app/GLClaims.cpp); the
-// statements' shared pieces (cycle clause, the run context's extra clauses, period and user bound as
-// parameters) are in app/GLRunStatements.h. Which code takes which keyed rules is a trait of the
-// company-code table (TCompanyCodeTraits::KeyedRows), and so is each company's shape of the general
-// rows (VOSKE's rows with the department, VANSTOCK's contra credit, VUNT's location and division,
-// ZUB's descriptions, QELB's employee and section, QY's department, KUZ's line descriptions and SDF
-// mark) and ROF's order of GLTYPE.adt; the layout codes' traits (KUZ's bonus portion, fourth key by
-// side and SDF cents on the marked row, QY's department as fourth key, department order and claims
-// with GST) are in the layout-code table. The account override of GLTYPE.adt
-// (app/GLOverridePosting.cpp) is tried for each pay item of a line before the line's rules when the
-// table has rows, or when ALWDTL and MEDICAL are both on. Every EMPMISC, EMPLOYEE or CODE lookup of
-// the posting reads empty values on a miss, never the row the cursor was left on. The GLCOST writes
-// of each pass (emptying and error rows; emptying and the employees; the GL file mode's conversion;
-// the final signs, or the head count) run in one transaction of the payroll connection
-// (TPassTransaction), committed when the pass ends and taken back when it stops. The SDF cents
-// pass, whose statement joins GLCOST with other tables, runs between the employees' pass and the
-// later ones, which start after the employees' rows are committed; so the run keeps the rows its
-// cursor sees before its first emptying, and a stop in any pass (also inside a trial check's one
-// transaction, which commits) deletes the run's rows and writes those back in one transaction
-// (TakeBackJournal): GLCOST is left as it was before the run, with no part of a journal. Amounts the
-// journal would leave out are looked for over every pay row before the employees' pass writes its
-// first row (nett pay that the bank, cash and cheque shares do not add up to, fixed amounts above
-// it; in the GL file mode an amount of the pay row or an allowance with no GLFILE row, or whose row
-// lacks an account), and the stop names the employee, the item and the amount. A keyed row of a
-// company whose rows carry their side as a posting key (GEP) stops the run when its account's type
-// gets no key, naming the employee, the line, the amount, the account and its type. Money is posted
-// in cents (half away from zero), as the GL file writes it, so the dialog's totals are the file's:
-// every amount added to a GLCOST row is rounded, and the pay row's amounts, the period's allowances
-// and claims are read in cents, so that a claim's expense, its GST and the item's rest add up to
-// the item paid, and the run's SDF, summed as posted, leaves whole dollars once its cents are taken
-// off. Nett pay is divided over the bank accounts in cents. In the employees' pass the general rows
-// (not trial rows, not the keyed rows, not those of a company code that shapes its rows, and none
-// while the override route is on, whose rows are sought in GLCOST with the general ones) are summed
-// in memory by their merge key (side, cost centre, account, fourth key as GLCOST stores them) and
-// each is written once when the pass ends or stops, in the order first made. Trial rows are
-// appended in natural order when their employee is done, already in the form the final pass gives a
-// row (that pass leaves such rows unwritten), so each is written once; the final pass walks GLCOST
-// only when a count finds a row that it might change or delete. The passes step the progress form
-// (app/FormMsg.h) once per row; it paints its message only when the message changes, and a loop of
-// another maximum starts the bar afresh over its own range, so the bar is drawn again only when its
-// filled part grows. On a credit line a pay-header code credits its stored amount, the employee's
-// CPF (CPFEMPEE, stored negative as a deduction) its negation, so a CPF-payable line of both shares
-// owes their sum. A code that so credits a negative amount is a refund (a negative nett pay owed by
-// the employee, CPF paid back): it is posted alone, as a debit of its size on the line's account,
-// where in the line's sum the final pass would keep it a credit, as it must the deductions (a "-"
-// item) that credit lines collect as negative sums. The leave encashment named on one side under
-// both "MSO" and "ANLV_BAL" is posted once, under ANLV_BAL. An employee's nett pay over several
-// bank accounts matches each nett-pay row to its EMP_BNK row by bank and number, and what the fixed
-// amounts leave goes once, to the first account without one; fixed amounts that leave part of it to
-// no account, or take more than it, stop the run. The CPF rows belong to the employees' pass and
-// merge with its general rows by the same key (summed in memory where the general rows are; through
-// the table on the order in force where they are not). A layout that switches GLCOST's order to the
-// department (QY) writes the pass through the table. The claims come after every employee's rows
-// are written, in the same pass's transaction, and add into rows of their key; a claim's expense
-// row with a GST account is sought on the order with department and project, the key it is stored
-// with. The period's allowances are read once, before the error pass, into amounts by employee and
-// item; the error rows take their totals by item from the same rows. The CPF query's employer CPF
-// by employee and cycle, the CPF bands, GLBONUCPFER and the period's claims (with their totals by
-// employee and item) are each read once per run too. The company whose GLCOST is shared by its
-// users and whose pay runs by week (BRAXEL: traits GLCostByUser, WeeklyRuns, ProjectRows; its
-// layout code's ClaimsOfPayRuns) selects the pay rows of the run's week, takes the category from
-// the pay row's business type, posts nothing split by cost centre and sums its rows in memory by
-// their own key (side, cost centre, account, department, project), written once when the pass ends
-// or stops (with the trial box ticked, through GLCOST on the order by project), while the pass
-// keeps GLCOST on that order for the rows it still seeks there (CPF, the claims' GST); its
-// allowances are read once like the others', by employee, cycle and item, and each pay row takes
-// those of its own cycle. A run of such a company sees, reads by statement and deletes only the rows of
-// the data module's user code, and every row it writes (journal, error, trial, CPF, claim and GST rows
-// alike) is stamped with that code when it is made (GLCOST's new-record event), so that no path can
-// leave a row another of the user's runs would not see. In the GL file mode (GLPARA DETAIL "YES",
-// app/GLFilePosting.cpp) the error pass looks the items up in GLFILE, and each employee's items are
-// split by cost centre (the split of the GL lines, same percent check before any share) into
-// intermediate "X" rows keyed (X, cost centre, item, category): where the pass sums its rows in
-// memory they are summed there under that key of their own and written at the pass's end in the
-// order first made, else written through GLCOST on the order in force. GLFILE and GLSUPP are read
-// once per run. After the employees' pass (and the SDF cents, taken off the first "X" row of item
-// SDF) the "X" rows are read by one statement on GLCOST alone, outside any pass's transaction, so
-// the conversion works on them as they stood; it then appends the numbered debit and credit rows in
-// its own transaction and deletes the "X" rows through the cursor. A negative "X" row posts its
-// absolute amount with the sides swapped. An "X" row carries the code of its GLFILE row ("MSO" for
-// the leave encashment read from ANLV_BAL; GLFILE naming ANLV_BAL too, the encashment is posted
-// once, under ANLV_BAL), so the conversion finds its accounts. The pay row's amounts of pay, levy
-// and contribution (BASIC, OTAMT, SHIFTAMT, RESTAMT, the two CPF shares, which TOTAL_CPF may stand
-// for, SDF, FWL, ANLV_BAL) each need a GLFILE row; nett pay is what they leave. An amount with no
-// GLFILE row (an allowance the error pass passed over, an "X" row of no GLFILE item) stops the run
-// with its item and amount rather than leave the journal. With the trial box ticked (and rows not
-// listed by employee) the click holds one transaction from before the posting's first emptying
-// until the trial rows are summed by employee and deleted; the passes' own transactions then do
-// nothing, so the trial rows are never committed, and the commit, before the listing of employees
-// is shown, has no index to build over them. Before the journal is shown, printed or written,
-// Preview and Export sum its rows as the final pass leaves them (a negative debit is a credit,
-// every amount by its size) and say once, with the company code, the period and the difference,
-// when debits and credits differ. Preview and the printed journal then go on, but the "Export
-// Program" form is not offered, and the say adds that no workbook is written; Export writes no GL
-// file and says so (a layout whose export is the external library is handed the run, not the rows,
-// and is still called). Where users share GLCOST (company code BRAXEL), the journal previewed or
-// printed is the user's rows, as the totals and the export take them. Every pass of the run joins
-// EMPSERV to the employees, so a row of the user's there twice would post its employee twice: the
-// run stops before it starts, naming the row. GLCOST is one table that every run empties and fills
-// again, so a click of Preview or Export holds it for itself (app/JournalTableLock.h, the engine's
-// table lock) from before the posting's first emptying until its journal, file or trial check is
-// done; a click that finds it held by another program stops at once with a message, before it
-// changes anything, and leaves both buttons enabled.
+// rows of GLCOST. It is made for one run from that run's options (a TJournalRun), runs
+// ComputeGLCost once and is freed; it reads the payroll's shared state from DataModule1, never
+// from the dialog, so a posting runs the same with or without one. Its members are spread over
+// DataGL1.cpp (datasets, creation), GLPostingRun.cpp (the passes), GLLineResolution.cpp (accounts
+// and rows), GLLinePosting.cpp (pay items, the cost-centre split), GLNettPay.cpp, GLKeyedPosting.cpp
+// (the CHAR-keyed companies), GLEmployerCPF.cpp, GLClaims.cpp, GLOverridePosting.cpp and
+// GLFilePosting.cpp (the GL file mode); each company's and layout's shape of the rows is a trait
+// of PayrollCodes.h, the statements' shared pieces are GLRunStatements.h.
 #pragma once
 
 #include <functional>
@@ -180,9 +66,6 @@ class TDataGL1 : public TDataModule {
   TAdsTable* ADS_INVOICE_TYPE_NEW = nullptr;
   TAdsTable* AdsTableCtrSetup = nullptr;  // CTRSETUP, the journal's names of cost centres
 
-  // Set by the dialog after creation.
-  bool MedicalFlag = false;
-  bool AlwDtlFlag = false;
   // Set by ComputeGLCost when the error pass wrote error rows instead of a journal.
   bool ErrorRowsWritten = false;
 
@@ -197,7 +80,6 @@ class TDataGL1 : public TDataModule {
   String LineCode, Char1, Char2, ControlFlag, FourthKey;
   String Side;
   String Category;
-  String Period;
   bool RecurringFlag = false;
   bool OverrideFlag = false;
   String Employee;
@@ -208,6 +90,12 @@ class TDataGL1 : public TDataModule {
   void AdsQueryCPFBeforeOpen(TDataSet* DataSet);
 
   // The run. Raises plain exceptions with the posting's messages; the caller shows them.
+  // Each pass writes GLCOST in one transaction of the payroll connection (TPassTransaction), and
+  // a stop in any pass leaves GLCOST as it was before the run (TakeBackJournal). Amounts the
+  // journal would leave out stop the run before its first row, naming employee, item and amount.
+  // Money is posted in cents (half away from zero), as the GL file writes it, so the dialog's
+  // totals are the file's. Every EMPMISC, EMPLOYEE or CODE lookup reads empty values on a miss,
+  // never the row the cursor was left on.
   void ComputeGLCost();
 
   // GL line resolution.
@@ -293,7 +181,8 @@ class TDataGL1 : public TDataModule {
 
  private:
   // The passes of ComputeGLCost: the error pass, then the journal's; a stop in any of them
-  // leaves GLCOST as it was before the run (TakeBackJournal).
+  // leaves GLCOST as it was before the run (TakeBackJournal). The SDF cents pass joins GLCOST
+  // with other tables, so it runs after the employees' rows are committed.
   void WritePostings();
   void WriteJournal();
   void TakeBackJournal();
@@ -336,6 +225,9 @@ class TDataGL1 : public TDataModule {
   bool WriteErrorRows();
   void PostEmployees();
   void StopAtAmountsWithoutPlace();
+  // The final signs: a zero row goes, a negative amount posts its size, a negative debit as a
+  // credit and a negative credit still a credit (how a credit line's sum holds its deductions;
+  // a credit line's refunds are debits posted alone, ProcessGLLine).
   void FinalPass();
   // Whether the final pass would leave GLCOST's current row as it is.
   bool InFinalForm() const;
@@ -376,7 +268,9 @@ class TDataGL1 : public TDataModule {
   String payCycle_;
   // The allowance lookup's key of the current employee (and pay row's cycle where it counts).
   String AllowanceKey(const String& employee, const String& cycle) const;
-  // Every row a run of a company whose GLCOST is shared by users writes carries its user code.
+  // Every row a run of a company whose GLCOST is shared by users writes carries its user code,
+  // stamped when the row is made (GLCOST's new-record event), so no path leaves a row another of
+  // the user's runs would not see.
   void StampUserCode(TDataSet* DataSet);
   // A cost centre through CTRSETUP's mapping; no cost centre has no mapping.
   String MappedCostCentre(const String& costCentre);
@@ -536,7 +430,9 @@ class TDataGL1 : public TDataModule {
   std::map<std::tuple<String, String, String, String>, std::size_t> pendingByKey_;
   // The rows of the company with project rows (not trial rows), summed in memory by their
   // merge key (side, cost centre, account, DEPARTMENT, PROJECT) and written once when the pass
-  // ends or stops, in the order first made, as the general rows are.
+  // ends or stops, in the order first made, as the general rows are. Such a company runs by week:
+  // it posts the pay rows of the run's week, each with the allowances of its own cycle, and
+  // nothing split by cost centre.
   struct ProjectRow {
     String side, costCentre, account, department, project, description;
     Currency amount;

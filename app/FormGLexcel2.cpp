@@ -13,7 +13,6 @@
 #include "app/DataModule1.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollPasswords.h"
-#include "app/QRJNDia.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Application.h"
@@ -271,11 +270,6 @@ TAdsTable* TFormGLexcel2::JournalCostCentres() {
   if (!JournalRun) return nullptr;
   if (!AdsTableCtrSetup->Active()) AdsTableCtrSetup->Open();
   return AdsTableCtrSetup;
-}
-
-String TFormGLexcel2::GetGLParameter(const String& Key) {
-  if (!QRJNDia || !QRJNDia->FindParameter(Key)) return String();
-  return QRJNDia->wwTableBatch->FieldByName("PARAMETER")->AsString();
 }
 
 void RegisterFormGLexcel2() {

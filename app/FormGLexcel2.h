@@ -97,8 +97,6 @@ class TFormGLexcel2 : public TForm {
 
   // Whether the spreadsheet server is connected (between runs it is not).
   bool ExcelConnected() const;
-  // The PARAMETER of the journal dialog's GLPARA row (company code, Key); empty without one.
-  String GetGLParameter(const String& Key);
   // Cells placed by the layout rows: header cells in bold, one sheet row per GLCOST row.
   void BuildLayoutJournal();
   // The layout rows' cells from row 12, with the progress form; Esc can stop it unsaved.

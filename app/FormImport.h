@@ -1,44 +1,11 @@
 // TFormIMPORT: the "IMPORT UTILITY" form, which copies the rows of a workbook into one payroll
-// table, column by column as the target's mapping rows (EXCELTEMPLATE) prescribe. Each target has
-// its own way of finding or creating the row and its own rules for the fields the workbook leaves
-// empty; employee rows also get bank rows, companion rows and a work calendar. Rows that cannot be
-// imported are listed in the log form (TFormInit). The start-up form's first button opens it.
-//
-// A batch target (MEDICAL, CODE, PSMAPCODE) replaces the batch's old rows: the workbook is opened
-// first, and the delete and the import run in one transaction, rolled back when the import fails,
-// so a bad workbook or a failed run keeps the old batch.
-//
-// The start-up form's first button opens the import utility TFormIMPORT (its log form TFormInit
-// with it), which copies a workbook's rows into one payroll table through the target's
-// EXCELTEMPLATE mapping rows, reading cells through the spreadsheet component's range item
-// (SimpleText). The per-target rules run in the target's before-post handler (app/ImportRules.cpp);
-// an employee's bank, companion and calendar rows are written after its row is stored, so a row the
-// table refuses leaves none of them.
-// The mapping rows are read once before the row loop and their VALUE and MAPDESC written once after
-// it (the last row's texts, as a per-cell post would leave them), so a workbook row costs its cells
-// and its target post only. The workbook opens first; then every target imports inside one
-// transaction of the payroll connection (a batch target, MEDICAL, CODE or PSMAPCODE, deleting its
-// batch, bound as a parameter, first), rolled back when the import ends by an error, so that an
-// import killed part way leaves the tables as they were. The batch text names both the rows deleted
-// and the rows stored, so one longer than its field (MEDICAL.BATCH, CATEGORY) is refused, with the
-// field and its width, before anything changes; cut, it would name another batch. A row whose cell
-// conversion or post fails, whose text is longer than its field (the key column too: the employee
-// tables' employee number and the codes' code, which cut would name another employee or code), or
-// whose claim names an employee the company does not have, is cancelled and logged, and the import
-// goes on; a cell the server cannot read ends it. An empty key cell does not end the rows while any
-// cell below shows a text: the last such row is found once, by halving over blocks from a row to
-// the sheet's end (a block's text reads only the cells in use), and then an empty row is passed
-// over and a row with values but no key is logged. The closing count is that of the rows stored.
-// Claims without a period take the run's, which the start-up form hands to the form (RunPeriod),
-// not the data module's copy. The employee's bank account is looked for by a seek on the first
-// field of EMP_BNK's order, not by a range, which the engine reads by a pass over the table; so the
-// import stays linear in the workbook's rows (app/benchmarks/ImportBench.cpp). The mapping grid
-// edits FIELD_CODE and MAPCODE through the form's drop-down combo (filled by "Setup" with the
-// target's fields) and lookup combo (over SETCODE), named in the grid's ControlType lines and laid
-// over the current cell by the grid. On the start-up road the run's year is 2003, so the sample
-// holds the pay groups' weekly set-ups and periods of 2003 as well: its newcomers get their
-// calendars (2003 has 261 working days of the OFFICE pattern, 2006 only 260), and the import
-// benchmark's plain baseline writes the calendar of that year too.
+// table, column by column as the target's mapping rows (EXCELTEMPLATE) prescribe, reading cells
+// through the spreadsheet component's range item. Each target has its own way of finding or
+// creating the row and its own rules for the fields the workbook leaves empty (app/ImportRules.cpp,
+// run in the target's before-post handler); employee rows also get bank rows, companion rows and a
+// work calendar. Rows that cannot be imported are listed in the log form (TFormInit). The start-up
+// form's first button opens it. The mapping grid edits FIELD_CODE and MAPCODE through the form's
+// drop-down combo (filled by "Setup" with the target's fields) and lookup combo (over SETCODE).
 #pragma once
 
 #include "platform/gui/Form.h"
@@ -138,13 +105,17 @@ class TFormIMPORT : public TForm {
   void BitBtn1Click(TObject* Sender);
   void AdsTable1BeforePost(TDataSet* DataSet);
 
+  // The employee's bank account is sought on the first field of EMP_BNK's order, not by a range
+  // (which the engine reads by a pass over the table), so the import stays linear in the
+  // workbook's rows (app/benchmarks/ImportBench.cpp).
   void AddBankAccount();
   void SaveCodeRow(const String& Category, const String& Code, const String& Description);
   void PostLeaveDays(Integer RowNumber);
   void ComputeSalaryIncrements();
 
   // The period claims are filed under when the workbook gives none: the run's, which its
-  // opener sets; 0 takes the data module's.
+  // opener sets; 0 takes the data module's. On the start-up road the run's year is 2003, so the
+  // sample holds the pay groups' set-ups and periods of 2003 too, and newcomers get calendars.
   Integer RunPeriod = 0;
 
   // The import's figures, read by the closing message.
@@ -155,14 +126,29 @@ class TFormIMPORT : public TForm {
   static void Publish(TPublisher<TFormIMPORT>& p);
 
  private:
+  // The workbook opens first; then every target imports inside one transaction of the payroll
+  // connection (a batch target, MEDICAL, CODE or PSMAPCODE, deleting its batch first), rolled back
+  // when the import ends by an error, so a bad workbook or an import killed part way leaves the
+  // tables, and the old batch, as they were. The closing count is that of the rows stored.
   void Import();
   void CheckBatchInput(const String& target);
+  // The batch text names both the rows deleted and the rows stored: one longer than its field
+  // (MEDICAL.BATCH, CATEGORY) is refused, with the field and its width, before anything changes.
   void CheckBatchFits(const String& target);
   void OpenTables(const String& target);
   void OpenWorkbook();
   void DeleteOldBatch(const String& target);
+  // The mapping rows are read once before the row loop and their VALUE and MAPDESC written once
+  // after it (the last row's texts), so a workbook row costs its cells and its post only. A row
+  // whose conversion or post fails, whose text is longer than its field (the key column too: cut,
+  // it would name another employee or code), or whose claim names an employee the company does
+  // not have, is cancelled and logged, and the import goes on; a cell the server cannot read ends
+  // it. An empty row is passed over and a row with values but no key is logged, up to the last
+  // row with text (LastRowWithText).
   void ImportRows(const String& target);
   bool PositionTargetRow(const String& target);
+  // An employee's bank, companion and calendar rows, written after its row is stored, so a row
+  // the table refuses leaves none of them.
   void AfterTargetPost(const String& target);
   void SaveNoneCodes();
   void CloseAfterImport();
@@ -178,6 +164,8 @@ class TFormIMPORT : public TForm {
   String CellText(const String& column, Integer row);
   bool TextFromRow(Integer first);
   bool RowHasText(Integer row);
+  // Found once, by halving over blocks from a row to the sheet's end (a block's text reads only
+  // the cells in use).
   Integer LastRowWithText(Integer first);
   bool KnownClaimant();
 

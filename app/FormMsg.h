@@ -54,7 +54,9 @@ extern TFormMsg* FormMsg;
 // Creates the form from its layout, hidden, without owner.
 TFormMsg* NewFormMsg();
 
-// Shows the progress form (not modal) with Max units of work and a message.
+// Shows the progress form (not modal) with Max units of work and a message. The message is
+// painted only when it changes, and a loop of another Max starts the bar afresh over its own
+// range, so the bar is drawn again only when its filled part grows.
 void ShowProgress(Integer Max, const String& Message);
 // One unit of work done: handles the waiting messages (so Esc can be pressed and other
 // windows stay usable) and steps the bar. False when the operator confirmed stopping

@@ -42,7 +42,7 @@ void TDataGL1::OpenClaimsQuery() {
     sql->Add(cycle == 0 ? String(" AND ( P_HTRX.\"CYCLE\" ='1')") : WeekClause("P_HTRX.\"BRAXEL_CYCLE\"", cycle));
     AddLines(sql, {"GROUP BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE", "ORDER BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE"});
     query->UnPrepare();
-    query->ParamByName("period")->SetAsString(Period);
+    query->ParamByName("period")->SetAsString(run_.Period);
     query->Prepare();
     query->Open();
   } else {
@@ -58,7 +58,7 @@ void TDataGL1::OpenClaimsQuery() {
     AddLines(sql, {"GROUP BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE,MEDICAL.COST_CENTRE",
                    "ORDER BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE,MEDICAL.COST_CENTRE"});
     query->UnPrepare();
-    OpenWithPeriodAndUser(query, Period, run_.Session.UserCode);
+    OpenWithPeriodAndUser(query, run_.Period, run_.Session.UserCode);
   }
 
   claims_.clear();
@@ -137,7 +137,7 @@ void TDataGL1::PostClaims() {
       overrideCentre = costCentre = ClaimText(AdsTableGLTYPE, "USE_COSTCENTRE");
       if (ClaimText(AdsTableGLTYPE, "BREAKITEM") == "T") subKey = claim.item;
     }
-    if (side == "C") costCentre = AlwDtlFlag ? overrideCentre : String();
+    if (side == "C") costCentre = run_.AlwDtlFlag ? overrideCentre : String();
     auto found = accounts_.find(account);
     const String description = found != accounts_.end() ? found->second.description : String();
 
@@ -179,7 +179,7 @@ void TDataGL1::PostClaims() {
 }
 
 void TDataGL1::CheckMedicalTally() {
-  if (!MedicalFlag) return;
+  if (!run_.MedicalFlag) return;
   TAdsQuery* query = AdsQueryMedical;
   query->Close();
   TStrings* sql = query->SQL();
@@ -189,7 +189,7 @@ void TDataGL1::CheckMedicalTally() {
   sql->Add(CycleClause("MEDICAL", run_.PayRun));
   AddLines(sql, {"GROUP BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE ", "ORDER BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE "});
   query->UnPrepare();
-  query->ParamByName("period")->SetAsString(Period);
+  query->ParamByName("period")->SetAsString(run_.Period);
   query->Prepare();
   query->Open();
   std::map<std::pair<String, String>, Currency> claims;

@@ -111,16 +111,18 @@ void TFormGLexcel2::BuildLayoutJournal() {
 
 void TFormGLexcel2::WriteCellLayoutHeader(TOpExcelRange* Range) {
   const TPayrollSession& session = JournalSession(JournalRun);
+  const TJournalRun noRun;
+  const TJournalRun& run = JournalRun ? *JournalRun : noRun;
   RestrictLayout("H10", "H99");
   for (; !AdsTableOUTGL->Eof(); AdsTableOUTGL->Next()) {
     const String code = FieldText(AdsTableOUTGL, "FORMULA_CODE");
     String text;
-    if (code == "JNDT") text = GetGLParameter("JNDT");
+    if (code == "JNDT") text = run.JournalDateText;
     else if (code == "FIX") text = FieldText(AdsTableOUTGL, "VALUE");
-    else if (code == "COMID") text = GetGLParameter("COMID");
+    else if (code == "COMID") text = run.CompanyIdText;
     else if (code == "YEAR") text = IntToStr(session.PayYear);
     else if (code == "MTH") text = IntToStr(session.PayMonth);
-    else if (code == "DESCR") text = GetGLParameter("DESCR");
+    else if (code == "DESCR") text = run.DescriptionText;
     else continue;
     TExcelRun::Write(Range, FieldText(AdsTableOUTGL, "CELL"), text);
   }

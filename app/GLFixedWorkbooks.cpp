@@ -15,6 +15,7 @@
 #include "app/ExcelRun.h"
 #include "app/ExcelFormRows.h"
 #include "app/FormGLexcel2.h"
+#include "app/JournalCostCentre.h"
 #include "app/GLRunStatements.h"
 #include "app/PayrollMath.h"
 #include "app/PayrollPasswords.h"
@@ -303,11 +304,7 @@ void TFormGLexcel2::FillHeadCountBlock(TOpExcelRange* Range) {
   // which a cost centre's CTRSETUP row may name differently: each count goes to the column
   // its cost centre posts to, summed where several meet there.
   TAdsTable* centres = JournalCostCentres();
-  auto journalCostCentre = [&](const String& costCentre) {
-    if (costCentre.empty() || !centres || !centres->FindKey({Variant(costCentre)})) return costCentre;
-    const String mapped = FieldText(centres, "COSTCTR");
-    return mapped.empty() ? costCentre : mapped;
-  };
+  auto journalCostCentre = [&](const String& costCentre) { return JournalCostCentreName(centres, costCentre); };
   std::map<std::pair<String, String>, double> counted;
   for (counts->First(); !counts->Eof(); counts->Next())
     counted[{FieldText(counts, "DEPT_CODE"), journalCostCentre(FieldText(counts, "CAT_CODE"))}] +=

@@ -7,6 +7,7 @@
 #include "app/ExcelFormRows.h"
 #include "app/FormGLexcel2.h"
 #include "app/GLExportPassingFile.h"
+#include "app/JournalCostCentre.h"
 #include "app/PayrollDates.h"
 #include "app/PayrollPasswords.h"
 #include "app/PayrollStrings.h"
@@ -52,8 +53,7 @@ void TFormGLexcel2::WriteHeadCountFile() {
     TGLExportPassingFile file(target);
     for (AdsTableEmp->First(); !AdsTableEmp->Eof(); AdsTableEmp->Next()) {
       CostCentreText = AdsTableEmp->FieldByName("cost_centre_code")->AsString();
-      String shown = CostCentreText;
-      if (centres && centres->FindKey({Variant(CostCentreText)})) shown = centres->FieldByName("COSTCTR")->AsString();
+      const String shown = JournalCostCentreName(centres, CostCentreText);
       CostCentreDescText = CostCentreText;
       if (AdsTableCode->FindKey({Variant(String("CST")), Variant(CostCentreText)}))
         CostCentreDescText = AdsTableCode->FieldByName("DESC")->AsString();

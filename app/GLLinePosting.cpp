@@ -94,7 +94,7 @@ Currency TDataGL1::AllowanceAmount(const String& item) {
 
 void TDataGL1::ReadPayItems() {
   payItems_.clear();
-  const String year = Period.substr(0, 4);
+  const String year = run_.Period.substr(0, 4);
   for (AdsTableAllw->First(); !AdsTableAllw->Eof(); AdsTableAllw->Next())
     if (AdsTableAllw->FieldByName("YEAR")->AsString() == year)
       payItems_[AdsTableAllw->FieldByName("ALLOW_CODE")->AsString()] = {
@@ -237,7 +237,7 @@ Currency TDataGL1::ItemLineAmount(const String& Item) {
     PostClaimGST(claim->gst);
     return onLine(amount - claim->gst);
   }
-  if (MedicalFlag) {
+  if (run_.MedicalFlag) {
     const Currency rest = amount - ClaimTotal(Item);
     return onLine(rest);
   }
@@ -247,9 +247,9 @@ Currency TDataGL1::ItemLineAmount(const String& Item) {
 void TDataGL1::CountCostCentreRows() {
   costCentreRows_.clear();
   currentCostRow_ = nullptr;
-  if (wwTableCostTable->FindKey({Variant(Employee), Variant(Period)})) {
+  if (wwTableCostTable->FindKey({Variant(Employee), Variant(run_.Period)})) {
     while (!wwTableCostTable->Eof() && wwTableCostTable->FieldByName("EMPCODE")->AsString() == Employee &&
-           wwTableCostTable->FieldByName("PERIOD")->AsString() == Period) {
+           wwTableCostTable->FieldByName("PERIOD")->AsString() == run_.Period) {
       TField* department = wwTableCostTable->FindField("DEPARTMENT");
       costCentreRows_.push_back({wwTableCostTable->FieldByName("COST_CENTRE")->AsString(),
                                  department ? department->AsString() : String(),

@@ -6,6 +6,7 @@
 #include "adsdb/AdsTable.h"
 #include "app/DataGL1.h"
 #include "app/DataModule1.h"
+#include "app/JournalCostCentre.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollMath.h"
 #include "platform/data/Fields.h"
@@ -76,12 +77,7 @@ void TDataGL1::FindGLHeader() {
 }
 
 String TDataGL1::MappedCostCentre(const String& costCentre) {
-  // An empty key value would find the first row.
-  if (costCentre.empty()) return costCentre;
-  if (!AdsTableCtrSetup->Active()) AdsTableCtrSetup->Open();
-  if (!AdsTableCtrSetup->FindKey({Variant(costCentre)})) return costCentre;
-  const String mapped = FieldText(AdsTableCtrSetup, "COSTCTR");
-  return mapped.empty() ? costCentre : mapped;
+  return JournalCostCentreName(AdsTableCtrSetup, costCentre);
 }
 
 const TDataGL1::CostCentreRow* TDataGL1::CostRowInForce() const {
@@ -126,7 +122,7 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
     if (type == "B" && ControlFlag == "A") costCentre.clear(), department.clear();
   } else if (lineSide == "D") {
     if (type != "B") employeeCostCentre();
-  } else if (AlwDtlFlag && RecurringFlag) {
+  } else if (run_.AlwDtlFlag && RecurringFlag) {
     employeeCostCentre();
     department.clear();
   } else if (type == "P") {

@@ -37,7 +37,7 @@ void TDataGL1::ComputeGLCost() {
     AdsTable1->Open();
   }
   // Also with GLTYPE.adt empty when the claims and their allowances are both posted in detail.
-  overrideRoute_ = OverrideFlag || (AlwDtlFlag && MedicalFlag);
+  overrideRoute_ = OverrideFlag || (run_.AlwDtlFlag && run_.MedicalFlag);
   hasDebitColumn_ = wwTableGLCOST->FindField("DEBIT") != nullptr;
   // Error, trial, CPF and claim rows included: the user's next run, error report and trial
   // check see only rows of the user's code.
@@ -45,18 +45,17 @@ void TDataGL1::ComputeGLCost() {
     wwTableGLCOST->OnNewRecord = TDataSetNotifyEvent(this, &TDataGL1::StampUserCode);
 
   wwTableGLCOST->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
-  Period = run_.Period;
   AdsQueryCPF->Close();
   AdsQueryCPF->SQL()->Clear();
   AddLines(AdsQueryCPF->SQL(), {"SELECT P_HTRX.\"EMPCODE\" , P_htrx.\"PERIOD\" , P_HTRX.\"CYCLE\",",
                                 " P_htrx.\"CPFEMPER\"", "FROM P_htrx", "WHERE P_htrx.\"PERIOD\" =:period"});
-  AdsQueryCPF->ParamByName("period")->SetAsString(Period);
+  AdsQueryCPF->ParamByName("period")->SetAsString(run_.Period);
   AdsQueryCPF->Open();
   ReadEmployerCPFOfRuns();
 
   const TCompanyCodeTraits& company = CompanyCodeTraits(run_.CompanyCode);
   if (company.ProjectRows) ReadInvoiceTypeAccounts();
-  if (MedicalFlag || LayoutCodeTraits(run_.LayoutCode).ClaimsOfPayRuns) OpenClaimsQuery();
+  if (run_.MedicalFlag || LayoutCodeTraits(run_.LayoutCode).ClaimsOfPayRuns) OpenClaimsQuery();
 
   OpenNettPayQuery();
   OpenPayHeaderQuery();
@@ -111,7 +110,7 @@ void TDataGL1::WriteJournal() {
     PostEmployeesCollected();
     AdsTableGLTYPE->SetIndexFieldNames("COST_CENTRE_CODE;ALLOW_DED_CODE");
     // After every employee's rows are written: a claim adds into a row of the same key.
-    if (MedicalFlag) PostClaims();
+    if (run_.MedicalFlag) PostClaims();
     postingPass.Commit();
   }
 
@@ -211,7 +210,7 @@ void TDataGL1::OpenPayHeaderQuery() {
                  ",Employee.\"LOCATION_CODE\"", ",Employee.\"COST_CENTRE_CODE\"", ",Employee.\"DIVISION_CODE\"",
                  ",Employee.\"JOB_GRADE_CODE\" ", ",Employee.\"OCCUPATION_CODE\""});
   if (projectRows) AddLines(sql, {",P_HTRX.\"COSTCENTE\",", "P_HTRX.\"CYCLE\",", " P_HTRX.\"BUZ_TYPE_NEW\" "});
-  OpenWithPeriodAndUser(wwQueryHTRX, Period, run_.Session.UserCode);
+  OpenWithPeriodAndUser(wwQueryHTRX, run_.Period, run_.Session.UserCode);
 }
 
 void TDataGL1::OpenNettPayQuery() {
@@ -231,7 +230,7 @@ void TDataGL1::OpenNettPayQuery() {
   AddExtraClauses(sql, run_.Session);
   AddLines(sql, {"Group By", " P_HTRX.\"EMPCODE\" ,", " EMP_BNK.\"BANK_ID\" ,", " EMP_BNK.\"BANK_AC_NO\" ,",
                  " EMP_BNK.\"BANK_CODE\" ,", " EMP_BNK.\"BANK_BRANCH\"", "ORDER BY", " P_HTRX.\"EMPCODE\""});
-  OpenWithPeriodAndUser(TableEmpTrxHdr, Period, run_.Session.UserCode);
+  OpenWithPeriodAndUser(TableEmpTrxHdr, run_.Period, run_.Session.UserCode);
 }
 
 void TDataGL1::OpenAllowanceQuery(const String& Kind, const String& Cycle) {
@@ -273,7 +272,7 @@ void TDataGL1::OpenAllowanceQuery(const String& Kind, const String& Cycle) {
     cycle->SetDataType(ftString);
     cycle->SetAsString(Cycle);
   }
-  OpenWithPeriodAndUser(wwQueryHTRXAW, Period, run_.Session.UserCode);
+  OpenWithPeriodAndUser(wwQueryHTRXAW, run_.Period, run_.Session.UserCode);
 }
 
 void TDataGL1::SaveRowsBeforeRun() {
@@ -297,7 +296,7 @@ void TDataGL1::EmptyGLCost() {
 }
 
 bool TDataGL1::WriteErrorRows() {
-  const String year = Period.substr(0, 4);
+  const String year = run_.Period.substr(0, 4);
   ShowProgress(static_cast<Integer>(allowanceTotals_.size()), "Check Allowance/Deduction...");
   for (const auto& [code, total] : allowanceTotals_) {
     StopWhenTerminated(StepProgress());

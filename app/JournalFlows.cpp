@@ -193,6 +193,14 @@ void TQRJNDia::ReadRunParameters() {
   CpfDistFlag = false;
   if (FindParameter("CPFDIST")) CpfDistFlag = wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
   if (FindParameter("COSTCTR")) CostCtrFlag = wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
+  MedicalFlag = FindParameter("MEDICAL") && wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
+  AlwDtlFlag = FindParameter("ALWDTL") && wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
+  auto parameter = [this](const char* key) {
+    return FindParameter(key) ? wwTableBatch->FieldByName("PARAMETER")->AsString() : String();
+  };
+  JournalDateText = parameter("JNDT");
+  CompanyIdText = parameter("COMID");
+  DescriptionText = parameter("DESCR");
   if (FindParameter("ALLOW_CT")) AllowCtText = wwTableBatch->FieldByName("PARAMETER")->AsString();
 }
 
@@ -208,7 +216,12 @@ TJournalRun TQRJNDia::JournalRun() const {
                      .CostCtrFlag = CostCtrFlag,
                      .CpfDistFlag = CpfDistFlag,
                      .GSTAccount = GSTAccount,
-                     .AllowCtText = AllowCtText};
+                     .AllowCtText = AllowCtText,
+                     .MedicalFlag = MedicalFlag,
+                     .AlwDtlFlag = AlwDtlFlag,
+                     .JournalDateText = JournalDateText,
+                     .CompanyIdText = CompanyIdText,
+                     .DescriptionText = DescriptionText};
 }
 
 bool TQRJNDia::LoadLayoutFile(bool preview) {
@@ -225,8 +238,6 @@ bool TQRJNDia::LoadLayoutFile(bool preview) {
 bool TQRJNDia::RunPosting() {
   try {
     GLModuleOfRun module(JournalRun());
-    DataGL1->MedicalFlag = FindParameter("MEDICAL") && wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
-    DataGL1->AlwDtlFlag = FindParameter("ALWDTL") && wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
     StopAtRepeatedServingRow(Session.UserCode);
     DataGL1->ComputeGLCost();
     if (DataGL1->ErrorRowsWritten) wwTableGL->SetTag(1);

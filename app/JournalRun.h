@@ -24,4 +24,10 @@ struct TJournalRun {
   bool CpfDistFlag = false;    // GLPARA CPFDIST is "YES"
   String GSTAccount;           // GLPARA GSTCODE
   String AllowCtText;          // GLPARA ALLOW_CT
+  bool MedicalFlag = false;    // GLPARA MEDICAL is "YES": approved claims are posted
+  bool AlwDtlFlag = false;     // GLPARA ALWDTL is "YES": allowances by their own cost centre
+  // As GLPARA holds them, for the workbook's header cells.
+  String JournalDateText;      // GLPARA JNDT
+  String CompanyIdText;        // GLPARA COMID
+  String DescriptionText;      // GLPARA DESCR
 };

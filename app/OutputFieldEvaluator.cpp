@@ -10,6 +10,7 @@
 #include "adsdb/AdsTable.h"
 #include "app/DataModule1.h"
 #include "app/FormRef.h"
+#include "app/JournalCostCentre.h"
 #include "app/PayrollCodes.h"
 #include "app/PayrollDates.h"
 #include "app/PayrollStrings.h"
@@ -174,11 +175,10 @@ FieldText AccountSegment(const OutputField& f, int segment) {
     return {Fit(MidString(f.Row("GLCODE"), starts[segment], lengths[segment]), f.width)};
   }
   // A missing mapping would leave the segments empty in a file that looks complete.
-  if (!FindKeyRow(f.dialog.wwTableCst, {f.Row("COST_CENTRE")}))
-    throw Exception("GL Mapping for Cost Centre " + f.Row("COST_CENTRE") + " not found !");
+  const std::optional<String> mapped = CtrSetupName(f.dialog.wwTableCst, f.Row("COST_CENTRE"));
+  if (!mapped) throw Exception("GL Mapping for Cost Centre " + f.Row("COST_CENTRE") + " not found !");
   static const Byte starts[] = {1, 6, 11, 16}, lengths[] = {5, 5, 5, 2};
-  const String mapped = f.dialog.wwTableCst->FieldByName("COSTCTR")->AsString();
-  return {Fit(MidString(mapped, starts[segment], lengths[segment]), f.width)};
+  return {Fit(MidString(*mapped, starts[segment], lengths[segment]), f.width)};
 }
 
 FieldText PostingKey(const OutputField& f) {

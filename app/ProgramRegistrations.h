@@ -54,7 +54,8 @@ void UnregisterFormViewer();
 void RegisterJournalScripts();
 void UnregisterJournalScripts();
 
-// QRJNDia.cpp: the journal dialog, the report writer's print flow, print and cancel dialogs,
-// export devices and text search that its reports use.
+// QRJNDia.cpp: the journal dialog, the report writer's print flow, print, cancel and no-data
+// dialogs (so Print in the preview asks for printer, pages and copies), export devices and text
+// search that its reports use.
 void RegisterQRJNDia();
 void UnregisterQRJNDia();

@@ -1,51 +1,11 @@
 // TQRJNDia: the "Export Journal" dialog, the payroll function that turns one pay period into
 // general-ledger postings and hands them on. Creating it opens the GL parameters, makes the
-// reference and viewer forms, clears the head-count work rows of the user and opens the
-// GLCOST rows; showing it reads the layout code and the year's company parameters. Preview
-// and Export take its fields and choices as one run value (TJournalRun) and hand it to the
-// posting module and the Excel form; the export writer and the output fields are the dialog's
-// own and read its fields.
-//
-// The start-up form's fourth button opens the "Export Journal" dialog TQRJNDia with its viewer
-// TFormViewer (app/FormViewer.h) and reference form TFormRef (app/FormRef.h), both built of the
-// data-aware controls (the viewer's rich edit and size combo, the reference form's edits and date
-// picker, unbound); its "&Setup" button makes the GL parameter form TFormBatch (app/FormBatch.h),
-// owned by the application, shows it modally and releases it. The form's grid edits the dialog's
-// own GLPARA table (its data source is put on the table when the form is created), restricted to
-// the dialog's company code and opened sequenced, counting inside that range, so that the scroll
-// thumb follows the row's place among the company's rows; the row a post refuses stays in edit and
-// keeps the form open. GLPARA's CODE;KEY index is unique. The company codes and layout codes that
-// change behaviour are two tables of traits (app/PayrollCodes.h); rules ask the table of the kind
-// they are about, and no code literal is compared anywhere else. The dialog's eight reports are TppReports with their TppBDEPipelines,
-// objects of the dialog's own layout text, built by app/JournalReportLayouts.cpp from small helpers
-// (label, database text, count, sum, system variable, rule, band, group) so positions stay
-// readable; RegisterQRJNDia registers the report classes, installs the print flow and the preview
-// form, and registers the report writer's print, cancel and no-data dialogs, so that Print in the
-// preview asks for printer, pages and copies. Their event handlers are published methods of the
-// dialog (app/JournalReportHandlers.cpp), bound by name, so a layout file loaded as template binds
-// them too; a handler asked for a text while its dataset is closed (a layout being read) leaves the
-// text alone. The template journal's stored layout also carries a code module whose script handlers
-// fill its period, month, description and posting-key texts by calling ExtractPeriod, a routine the
-// payroll registers with the scripting language's function registry (app/JournalScripts.h; it reads
-// the open dialog's run). The module's program stream is written by the scripting library's own
-// stream writer when the layout text is built; a layout file loaded as template replaces it with
-// whatever scripts the file carries. Printing opens the report writer's preview, where the
-// application's modal responder meets it. The payroll's table password has one definition
-// (app/PayrollPasswords.h), shared with the sample company generator.
-//
-// The dialog's Designer button (user MASTER only) opens the journal's layout in the report
-// designer. It first gives wwQueryGL the template journal's statement for the layout code, so that
-// the designer's Preview tab lists the rows GLCOST holds even before the dialog has printed
-// anything. The designer's Data tab is the data workspace: File > New there offers the "Query
-// Wizard", whose view of a company table gets a window listing its fields; a field dragged from one
-// view's window onto another's links the first to the second. A crosstab comes from the "Advanced
-// Components" palette on the Design tab, placed with a click on a band; its popup menu's
-// "Configure..." opens the "Configure Crosstab" dialog, where fields dragged from its list onto the
-// diagram become its rows, columns and values (Sum by default). File > Save As keeps the layout
-// with its data workspace, and File > Open reads both again. tests/RealDataWorkspaceTest.cpp goes
-// this way with the real pointer under a window manager. tests/RealDesignerReopenTest.cpp opens,
-// maximises, closes and opens the designer again in one run and checks that labels near the right
-// edge of the landscape page show their letters each time.
+// reference and viewer forms (app/FormRef.h, app/FormViewer.h), clears the head-count work rows
+// of the user and opens the GLCOST rows; showing it reads the layout code and the year's company
+// parameters. Preview and Export take its fields and choices as one run value (TJournalRun) and
+// hand it to the posting module and the Excel form; the export writer and the output fields are
+// the dialog's own and read its fields. Behaviour that differs by company or layout code is a
+// trait of app/PayrollCodes.h.
 #pragma once
 
 #include <functional>
@@ -91,7 +51,7 @@ class TQRJNDia : public TForm {
   // Datasets, all on "DataModule1.AdsConnection1".
   TAdsQuery* wwTableGL = nullptr;  // GLCOST of the run; its Tag is 1 when error rows were written
   TAdsQuery* wwQueryGL = nullptr;  // GLCOST for the reports
-  TAdsTable* wwTableBatch = nullptr;  // GLPARA
+  TAdsTable* wwTableBatch = nullptr;  // GLPARA, unique on CODE;KEY
   TAdsTable* TableOutDiskDTL = nullptr;  // OUTGL_D, the layout rows
   TAdsTable* TableCoSetup = nullptr;  // PAYPARA1
   TAdsTable* wwTableCst = nullptr;  // CTRSETUP
@@ -113,6 +73,10 @@ class TQRJNDia : public TForm {
   // The export devices' option groups, streamed with the dialog; not used at run time.
   TExtraOptions* ExtraOptions1 = nullptr;
 
+  // The eight reports, objects of the dialog's layout text (app/JournalReportLayouts.h). Their
+  // handlers below are bound by name, so a layout file loaded as template binds them too; the
+  // template journal's code module, written when the layout text is built, is replaced by the
+  // scripts such a file carries.
   TppReport* ppReport1 = nullptr;
   TppReport* ppReport2 = nullptr;
   TppReport* ppReport3 = nullptr;
@@ -139,6 +103,11 @@ class TQRJNDia : public TForm {
   bool DetailFlag = false;      // GLPARA DETAIL is "YES"
   bool CostCtrFlag = false;     // GLPARA COSTCTR is "YES"
   bool CpfDistFlag = false;     // GLPARA CPFDIST is "YES"
+  bool MedicalFlag = false;     // GLPARA MEDICAL is "YES"
+  bool AlwDtlFlag = false;      // GLPARA ALWDTL is "YES"
+  String JournalDateText;       // GLPARA JNDT
+  String CompanyIdText;         // GLPARA COMID
+  String DescriptionText;       // GLPARA DESCR
   String GSTAccount;            // GLPARA GSTCODE
   String DetailText;            // GLPARA DETAIL
   String AllowCtText;           // GLPARA ALLOW_CT
@@ -151,13 +120,22 @@ class TQRJNDia : public TForm {
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
   void FormDestroy(TObject* Sender);
+  // "&Setup": the GL parameter form (app/FormBatch.h), owned by the application, shown modally
+  // and released. Its grid edits the dialog's own GLPARA table, restricted to the company code
+  // and opened sequenced, counting inside that range, so the scroll thumb follows the row's place
+  // among the company's rows.
   void BitBtn4Click(TObject* Sender);
+  // "Designer" (user MASTER only): the journal's layout in the report designer, wwQueryGL given
+  // the template journal's statement first, so that the Preview tab lists the rows GLCOST holds
+  // before the dialog has printed anything. tests/RealDataWorkspaceTest.cpp and
+  // tests/RealDesignerReopenTest.cpp go this way with the real pointer.
   void Button1Click(TObject* Sender);
   // The designer's Preview of a journal with no lines (a company no posting has run for) says
   // why its page is empty.
   void DesignerTabChanged(TObject* Sender);
 
   // ---- the reports' event handlers (JournalReportHandlers.cpp), bound by name ----
+  // A handler asked for a text while its dataset is closed (a layout being read) leaves it alone.
   // The company name of the year's PAYPARA1 row.
   void ppReport1Label8GetText(TObject* Sender, String& Text);
   // " FOR PERIOD " and the period text.
@@ -199,6 +177,9 @@ class TQRJNDia : public TForm {
   // Hands the journal, with the run the dialog's fields make, to the "Export Program" form
   // when the company asks for it; what the form raises is dropped after it is released.
   void OpenExcelExport();
+  // The company's GLPARA rows into the fields the run is made of; a click of Preview or Export
+  // reads them first.
+  void ReadRunParameters();
   // Prints the head-count check report over the run's "@MASTER" rows of p_hist3.
   void PrintHeadCountReport();
 
@@ -249,7 +230,6 @@ class TQRJNDia : public TForm {
   void PostBatchNumbers();
   void TakeColumnSums();
   // The steps of BitBtn2Click (JournalFlows.cpp).
-  void ReadRunParameters();
   bool LoadLayoutFile(bool preview);
   // False when the run failed; its message has been shown.
   bool RunPosting();

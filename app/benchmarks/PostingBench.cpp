@@ -173,6 +173,7 @@ Journal PostOnce(const std::string& folder, Rules rules = Rules::General) {
     dialog->PeriodText = "200608";
     dialog->LayoutCode = "PLAIN";
     dialog->CpfDistFlag = cpfAndClaims;
+    dialog->MedicalFlag = cpfAndClaims;
     dialog->GSTAccount = cpfAndClaims ? "6290" : "";
     dialog->DetailFlag = rules == Rules::FileAccounts;
     dialog->DetailText = dialog->DetailFlag ? "YES" : "NO";
@@ -183,7 +184,6 @@ Journal PostOnce(const std::string& folder, Rules rules = Rules::General) {
     }
     std::unique_ptr<TDataGL1> module(NewDataGL1(dialog->JournalRun()));
     DataGL1 = module.get();
-    module->MedicalFlag = cpfAndClaims;
     module->ComputeGLCost();
     TAdsQuery* cost = module->wwTableGLCOST;
     for (cost->First(); !cost->Eof(); cost->Next()) {

@@ -107,6 +107,7 @@ ExcelFormRun RunExcelForm(const std::string& folder, const char* company, const 
 // The dialog offers the form for the layout code as it is after a journal.
 std::function<void(TQRJNDia&)> OfferFor(const char* layout) {
   return [layout](TQRJNDia& d) {
+    d.ReadRunParameters();
     d.LayoutCode = layout;
     d.ExportFlag = true;
     d.OpenExcelExport();
@@ -540,14 +541,14 @@ String FileBytes(const std::filesystem::path& file) {
 }  // namespace
 
 // The head-count file byte for byte: per cost centre the journal date twice (cut to 8), the
-// code CTRSETUP shows (cut to 10, the cost centre without a row), the count right-aligned in
-// columns 83-97 and the description. SGPS031 left before August and is not counted; the three
+// name CTRSETUP gives (cut to 10; CC300's row names none, so its code), the count right-aligned
+// in columns 83-97 and the description. SGPS031 left before August and is not counted; the three
 // hired in September are.
 TEST_F(ExcelForm, TheHeadCountFileOfTheMonth) {
   const std::string folder = folders->WithTables(
       "headcount", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,DRUMLE,\nKESTREL,2,JNDT,,31/08/2006,\n"
                                       "KESTREL,3,EXPORT,,YES,\n"},
-                    {"CTRSETUP", "CODE,COSTCTR\nCC100,AAAAABBBBBCCCCCDD\nCC200,200\n"}});
+                    {"CTRSETUP", "CODE,COSTCTR\nCC100,AAAAABBBBBCCCCCDD\nCC200,200\nCC300,\n"}});
   const auto file = out.Path() / "HEADCOUNT.TXT";
   const ExcelFormRun run =
       RunExcelForm(folder, "KESTREL", ExportHeadCount, GenerateInto(file), (out.Path() / "journal.txt").string());

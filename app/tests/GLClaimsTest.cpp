@@ -79,8 +79,9 @@ TEST_F(GLClaims, ClaimsArePostedAfterTheEmployeesWithAndWithoutGST) {
         [&](TQRJNDia& d) {
           d.LayoutCode = c.layout;
           d.GSTAccount = c.gstAccount;
+          d.MedicalFlag = true;
         },
-        [] { DataGL1->MedicalFlag = true; }, [&] { rows = RowsOf({"6120", "6290"}); });
+        {}, [&] { rows = RowsOf({"6120", "6290"}); });
     EXPECT_EQ(outcome.error, "");
     std::vector<std::string> expected = c.rows;
     std::sort(expected.begin(), expected.end());
@@ -96,7 +97,7 @@ TEST_F(GLClaims, ClaimsArePostedAfterTheEmployeesWithAndWithoutGST) {
         tables["GLHEADER"] = SampleTable("GLHEADER", {{"OPS,D,6120,03,IO-6120,", ""}, {"SAL,D,6120,03,IO-6120,", ""}});
         return tables;
       }());
-  Outcome stopped = RunPosting(noHeader, "KESTREL", {}, [] { DataGL1->MedicalFlag = true; });
+  Outcome stopped = RunPosting(noHeader, "KESTREL", [](TQRJNDia& d) { d.MedicalFlag = true; });
   EXPECT_EQ(stopped.error, "Glcode undefined for item MEDCLM");
 }
 
@@ -112,7 +113,7 @@ TEST_F(GLClaims, TheClaimTallyNamesEachClaimThatDiffersFromItsAllowance) {
   std::size_t rowsBefore = 0, rowsAfter = 0;
   std::vector<String> messagesOfTheRun;
   Outcome outcome = RunPosting(
-      folder, "KESTREL", {}, [] { DataGL1->MedicalFlag = true; },
+      folder, "KESTREL", [](TQRJNDia& d) { d.MedicalFlag = true; }, {},
       [&] {
         rowsBefore = static_cast<std::size_t>(DataGL1->wwTableGLCOST->RecordCount());
         DataGL1->CheckMedicalTally();
@@ -179,8 +180,8 @@ TEST_F(GLClaims, TheSampleJournalOfMerle) {
       [](TQRJNDia& d) {
         d.CpfDistFlag = true;
         d.GSTAccount = "6290";
-      },
-      [] { DataGL1->MedicalFlag = true; });
+        d.MedicalFlag = true;
+      });
   EXPECT_EQ(outcome.error, "");
   EXPECT_TRUE(outcome.messages.empty());
   EXPECT_EQ(outcome.rows, expected);

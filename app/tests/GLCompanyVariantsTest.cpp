@@ -372,8 +372,9 @@ TEST_F(GLCompanyVariants, TheJournalsOfKuzAndQy) {
       [](TQRJNDia& d) {
         d.LayoutCode = "QY";
         d.GSTAccount = "6290";
+        d.MedicalFlag = true;
       },
-      [] { DataGL1->MedicalFlag = true; },
+      {},
       [&] { rows = RowsWith({"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE", "DEPARTMENT", "PROJECT"}); });
   EXPECT_EQ(outcome.error, "");
   EXPECT_EQ(rows, qy);
@@ -508,11 +509,12 @@ TEST_F(GLCompanyVariants, ClaimsAndTheOverrideRoute) {
     const std::string folder = folders->WithTables(std::string("override-claims-") + c.name, tables);
     std::vector<std::string> rows;
     Outcome outcome = RunPosting(
-        folder, "KESTREL", {},
-        [&] {
-          DataGL1->MedicalFlag = true;
-          DataGL1->AlwDtlFlag = c.alwDtl;
+        folder, "KESTREL",
+        [&](TQRJNDia& d) {
+          d.MedicalFlag = true;
+          d.AlwDtlFlag = c.alwDtl;
         },
+        {},
         [&] { rows = RowsWith({"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE"}, {"6120", "6125", "2310"}); });
     EXPECT_EQ(outcome.error, "");
     EXPECT_EQ(rows, Sorted(c.rows));

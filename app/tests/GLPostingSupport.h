@@ -57,7 +57,7 @@ struct Outcome {
 
 // What the dialog's Preview does around the run: the dialog made on the run's set-up for the
 // company code, its fields filled as for the journal, the GL module made on the dialog's run
-// value, flagged, run and freed. `prepare` changes the dialog before the module is made;
+// value, run and freed. `prepare` changes the dialog before the module is made;
 // `beforeRun` and `afterRun` run around ComputeGLCost while the module exists.
 inline Outcome RunPosting(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& prepare = {},
                    const std::function<void()>& beforeRun = {}, const std::function<void()>& afterRun = {},

@@ -96,9 +96,10 @@ WeeklyRun RunWeek(const std::string& folder, const char* user, Integer week,
         d.Session.UserCode = user;
         DataModule1->Session.UserCode = user;
         d.RadioGroup1->SetItemIndex(week);
+        d.MedicalFlag = medical;
         if (more) more(d);
       },
-      [&] { DataGL1->MedicalFlag = medical; },
+      {},
       [&] {
         run.rows = ProjectRows(DataGL1->wwTableGLCOST);
         run.all = AllGLCostRows();

@@ -1,72 +1,12 @@
 // The library's date and time entry: an edit that shows one date-time value through a display
 // format and is edited section by section (day, month, year, hour, minute, second, AM/PM
 // marker), with the drop-down button at its right edge. It is bound to a date, time or date-time
-// field through a field data link, or unbound, keeping its own value (UnboundDataType says what
-// it edits). The edit window never inserts a character itself: every change of the text is the
-// picker's. This file holds the class, its value model (kinds, formats, sections, limits, the
-// two-digit-year epoch, committing typed digits), the data link, focus and clipboard; the keys,
-// the painting and the drop-down calendar build on the hooks marked below.
-//
-// The composite library's date-time picker (`controls/composite/DateTimePicker.h`) is the platform
-// edit plus the button family's owner interface, not the foundation's data-aware edit: its text is
-// never typed into (the edit window inserts and deletes nothing by itself; every text is one the
-// picker sets from its value), so it keeps its own field data link and value (a date-time number, 0
-// for none, and a blank mark for an unbound picker's empty text). What a display pattern means to
-// it lives apart (`DateTimePickerFormats.h`): the pattern's whole-format letters spelled out from
-// the format settings, its tokens, which tokens are sections for the picker's kind, and where each
-// section lies, found by rendering token by token with the runtime's FormatDateTime (quoted text
-// stays literal), so a section's place always agrees with the shown text. A value outside
-// `MinDate`/`MaxDate` is refused before anything changes (value, text and selection stay), so no
-// later write of the record can store it. The drop-down calendar (`DateTimePickerCalendar.h`,
-// `TwwPopupCalendar`) is the month calendar made a top-level tool window that never takes the
-// focus, like the combo box's drop-down list: instead of a thread mouse hook, a press outside it
-// arrives as CM_CANCELMODE from the window layer and closes it accepting unless one of its title
-// menus is showing. It is an owned component made on the first drop-down and freed through a
-// registered message the picker posts to itself on leaving. Where it opens is a plain function
-// (`PickerCalendarPosition`) of the picker's corner and size, the screen width and the work area's
-// bottom; tests set the last two through the screen's test setting. The picker paints its own look
-// (`DateTimePickerPainting.cpp`) on the foundation's look layer whenever it is not being edited
-// outside a focused grid; a grid's paint copy arrives as WM_PAINT with the canvas to draw on. Its
-// window stays single-line even without a border: this platform's single-line window honours the
-// formatting rectangle, which is all a multi-line one was for, and a multi-line one would take
-// Enter as a line break. A press selects the section under the pointer by measuring the text's
-// prefixes in the picker's font (`DateTimePickerMouse.cpp`) without the edit window's own click
-// handling. The keyboard (`DateTimePickerKeyboard.h`) is a class of its own, a friend of the picker
-// made for the handling of one key: it keeps a working copy of the value's parts and the effective
-// limits while the key acts on the current section (digits, letters for names and the AM/PM half,
-// steps, jumps, moves, clearing), and the picker composes the parts afterwards through the
-// limit-tested `SetValueFromParts`. A partial entry stays in the text with the caret after it
-// (digits pending, with the candidate value it would give); `CommitTypedDigits`, which every read
-// of `Date` or `Time`, a move and the focus exit run first, turns it into the value and drops the
-// candidate. While the calendar is open, the picker's window procedure sends the keys on to it.
-// Inside a grid the keys that belong to the grid (Esc unmodified, PgUp/PgDn, Up/Down with all text
-// selected, Home/End/Left/Right at the text's ends when the grid keeps its editor shown, which the
-// keyboard reads from the grid's published `Options` by name) give the grid the focus and are sent
-// to it. The library's start-up puts the picker's class in the grid's date-time picker slot.
-//
-// `TwwDBDateTimePicker`, the date and time entry: unbound or bound to a date, time or date-time
-// field; its value with `Date`, `Time`, `DateTime`, `MinDate`/`MaxDate` (a value outside them is
-// refused and nothing changes), two-digit years through `Epoch`, the display format and its "c"
-// form that hides midnight, sections, digits pending in a section, focus, cut and paste (also
-// through the standard edit actions; other actions reach its data source).
-// `DateTimePickerFormats.h`: patterns, tokens and where each section lies in a value's text.
-// `DateTimePickerCalendar.h`: its drop-down calendar (`TwwPopupCalendar`, placed under or above the
-// picker, Esc restoring the value, Enter, Alt+Up/Down, a day click or a click elsewhere accepting)
-// and its `CalendarAttributes`. `DateTimePickerPainting.cpp`: its window (styles, the formatting
-// rectangle left of the button, a time picker without a button, the see-through frame) and its own
-// look while not being edited (the value aligned like its field, grey when disabled, the selection
-// colours and a focus frame inside a focused grid, a grid's paint copy). `DateTimePickerMouse.cpp`:
-// a click selects the section under the pointer, a double click the whole text.
-// `DateTimePickerKeyboard.h`: its keyboard: digits typed per section (a partial entry pending,
-// auto-advance, 29 February moving to a leap year, two- and four-digit years through `Epoch`,
-// "0000" for the year at focus entry, first year digits whose decade ends before `MinDate`
-// refused), month and weekday names and the AM/PM half by letter, Up/Down (and + / -) stepping with
-// wrap and the minute interval, Home/End to a section's limits (weekdays within the week by
-// `FirstDayOfWeek`), Left/Right/Space and the separators between sections, Delete and Backspace
-// clearing, Esc restoring the value at focus entry, the "c" format's time filled in when Right
-// leaves the date, keys sent on to the open calendar, and the keys a grid takes back. Refused keys
-// beep and change nothing. The start-up puts the picker in the grid's date-time picker slot, so a
-// data grid's date-time cells are edited with it.
+// field through its own field data link, or unbound, keeping its own value (UnboundDataType says
+// what it edits). The edit window never inserts a character itself: every change of the text is
+// the picker's. This file holds the class, its value model, the data link, focus and clipboard;
+// patterns and sections are DateTimePickerFormats.h, keys DateTimePickerKeyboard.h, the calendar
+// DateTimePickerCalendar.h, painting and mouse DateTimePickerPainting.cpp and
+// DateTimePickerMouse.cpp. The library's start-up puts the picker in the grid's date-time slot.
 #pragma once
 
 #include <memory>
@@ -128,7 +68,8 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   void SetDate(TDateTime Value);
   TDateTime Time();
   void SetTime(TDateTime Value);
-  // 0 is no limit.
+  // 0 is no limit. A value outside MinDate/MaxDate is refused before anything changes (value,
+  // text and selection stay), so no later write of the record can store it.
   TDateTime MaxDate() const { return maxDate_; }
   void SetMaxDate(TDateTime Value);
   TDateTime MinDate() const { return minDate_; }
@@ -180,7 +121,8 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   bool Blank() const { return blank_; }
   bool DigitsPending() const { return digitsPending_; }
   // The digits typed into the current section (the text from the section's start up to the
-  // caret) become its part of the value.
+  // caret) become its part of the value, and the pending candidate goes. Every read of Date or
+  // Time, a move and the focus exit run it first.
   void CommitTypedDigits();
   // Puts the value together from parts; a date outside the effective limits keeps the value.
   void SetValueFromParts(Integer Year, Integer Month, Integer MSec, Integer Sec, Integer Min, Integer Hour,
@@ -264,6 +206,8 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
  protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Single-line even without a border: the single-line window honours the formatting rectangle,
+  // and a multi-line one would take Enter as a line break.
   void CreateParams(TCreateParams& Params) override;
   void CreateWindowHandleDone() override;
   void DestroyWnd() override;
@@ -322,6 +266,8 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   void WMPaste(TMessage& Message);
   void CMEnter(TMessage& Message);
   void CMExit(TMessage& Message);
+  // A press outside the open calendar (from the window layer, in place of a mouse hook) closes it
+  // accepting, unless one of its title menus is showing.
   void CMCancelMode(TMessage& Message);
   void CMGetDataLink(TMessage& Message);
   // A paint copy (a grid cell's image) arrives with a canvas in WParam.
@@ -335,6 +281,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit, public TComboButtonHost {
   void WMLButtonDblClk(TMessage& Message);
   void WMLButtonUp(TMessage& Message);
   void CNKeyDown(TMessage& Message);
+  // While the calendar is open, keys go on to it.
   void WndProc(TMessage& Message) override;
 
  private:

@@ -1,6 +1,8 @@
 // The lookup combo: an edit whose record field stores a key of a second dataset (the lookup
-// table) and which shows a display column of the chosen lookup row. Its drop-down is the
-// lookup list of LookupList.h. This file holds the value model and the data binding:
+// table) and which shows a display column of the chosen lookup row. It descends from the plain
+// edit, not the combo base, since its value is not its text. Its drop-down is the lookup list of
+// LookupList.h, which keeps the current choice (up to three keys and the display text). This file
+// holds the value model and the data binding:
 //
 // - plain binding: DataField stores the first key of LookupField ("KEY" or "KEY;KEY2;KEY3");
 //   the second and third keys are copied into record fields of the same names, when the record
@@ -9,97 +11,9 @@
 //   LookupLinks line, or a lookup field of the class library. The combo then writes the
 //   record's link fields, never DataField, and derives LookupField from the links.
 //
-// The display field is the field of the first Selected line (text before its first TAB), or
-// the key field. Searching, drop-down, keys, mouse, focus and painting build on the seams marked
-// below (DropDown, CloseUp, PerformSearch, OrderLookupTable).
-//
-// The lookup combo (`controls/composite/LookupCombo.h`) descends from the plain edit, not from the
-// combo base: its value is not its text but a key of a second dataset. The current choice (up to
-// three key values and the display text) lives in its drop-down grid, a lookup list
-// (`controls/composite/LookupList.h`) on the grid core that the combo owns and parents, so the
-// core's lookup-combo parent rule applies; the list holds references to the lookup table's fields
-// and drops them whenever its link goes inactive or its table changes. A list inside a combo reads
-// and writes the combo's data link; a list on its own has its own record link and works in plain
-// binding. Every positioning by key goes through one routine (`FindLookupRecordByKeys`): an index
-// leading with the key fields when the table has one, else one pass over the records; only a single
-// key on a lookup table that is searched record by record (`UseSequentialSearch`: any dataset but a
-// library table ordered by an index with fields, or a dBASE one on an expression index) is found by
-// the record search of one field, since first keys repeat. The drop-down grid keeps the combo as
-// its Parent but is a top-level window (popup style, on top, never activated or focused, like the
-// combo box's list), so it can open below or above the combo anywhere on the screen. `DropDown`
-// warns (OK box) without an active lookup table, sizes the grid by `DropDownCount` or, for a
-// smaller table, by its rows without a vertical scroll bar, and places it through the pure
-// `LookupDropDownBounds` (testable as a table); row pitch is the grid core's own (row height plus
-// grid line width, lines drawn or not), so the grid never hides its last row. A character typed
-// into the open grid (re)starts the search timer; `PerformSearch` positions an indexed library
-// table through its index (`FindNearestValue`, `FindLookupValue`), a dBASE library table on an
-// expression index by writing `SearchField` into the key and going to the nearest key, and any
-// other lookup table record by record (`SeqSearchLookupValue`, only with `ssoEnabled`: a library
-// table by its scan, any other dataset as the library's `UseLocateMethodForSearch` asks, by the
-// scan or by the dataset's `Locate` under the hourglass with case options by dataset kind), takes
-// the row's keys and, with `ShowMatchText`, completes the text with the rest selected; a marker in
-// the last searched text keeps Backspace or Delete in the open grid from completing again. The text
-// and value of focus entry are kept (`DoEnter`): Escape, and an `OnNotInList` that refuses a text
-// matching no row, bring them back without writing the record. Closing the open grid accepting
-// writes the chosen key into a plainly bound record field at once (a lookup or calculated field
-// gets its link fields), then reads the lookup table's buffers again from its cursor with a library
-// table's positioning counter raised, so that lists on it do not follow; only the open grid's
-// close-up sends `OnCloseUp`. Closing from the record's write with the grid shut searches a new
-// text (exactly, ordered by the display field): a text found becomes the key; one not found goes to
-// `OnNotInList`, or without one gives way to the current key's text, so the record never keeps a
-// key the text does not name. The closed search on the second or third field of an index keeps the
-// current row's fields before it; `FindLookupValue` answers from the current row, a detail table's
-// key after its master fields, the search field's index position (nearest key, an exact search
-// wanting the whole value) or else the record search. The table layer lists a dBASE table's index
-// of several fields as the expression index joining them (no field list), which is what the dBASE
-// search positions on. The open grid is ordered by the display field (`OrderLookupTable`, unless
-// `OrderByDisplay` is off); a typed key on a closed grid searches by prefix and, with
-// `AutoDropDown`, opens it. A press outside combo and grid reaches the grid as the window layer's
-// CM_CANCELMODE, which it hands to the combo, which closes taking the row; a press on a combo that
-// cannot take typing toggles the grid. A press on the button dragged into the open grid is handed
-// over there: the button gets its release and the grid a press at the same screen point, so the
-// grid holds the mouse, its row follows the pointer while the press selects, and the real release
-// takes that row and closes the grid. Since the window system may give the grid's own window the
-// activation when it shows, the focus loss that comes with it does not close the grid. The combo
-// paints its aligned, list-only or framed look on the edit's paint layer (`EditLookLayer.h`), left
-// of the button panel, which stays above the layer. Inside a grid, the closed combo hands the keys
-// that move the row or, where the library grid always shows its editor, leave the text at either
-// end, to the grid's own key handler after focusing it; Tab (where the grid takes tabs) and Enter
-// give it the focus, and Tab, or Enter where the grid turns it into Tab, also move it to its next
-// cell, an open combo first taking its row. The combo's window stays single-line, as the picker's,
-// so Enter and Escape reach the form's dialog keys through the edit's own dialog code with nothing
-// to send on. Enter in the open grid is the combo's before a surrounding grid sees it. As a data
-// grid cell's control the combo gets the cell's key as its text from the grid; while unfocused it
-// answers that text change by showing the key's display text, as its record link would.
-//
-// `TwwDBLookupCombo`, an edit whose record field holds a key of a lookup table and which shows the
-// chosen row's display field: plain binding or binding through a lookup or calculated field's
-// links, one to three key fields, the chosen row's second and third keys copied into the record.
-// `LookupList.h`: the lookup list over the grid core and the combo's drop-down grid
-// (`TwwPopupGrid`, a top-level window) that keeps the current choice and highlights its row; the
-// combo opens it sized to `DropDownCount` or the table's rows, below or above itself, left- or
-// right-aligned (`LookupDropDownBounds`), and warns without an active lookup table; typing into the
-// open grid searches after `SearchDelay` (by index on an indexed library table, through
-// `SearchField` and the nearest key on a dBASE library table's expression index, else record by
-// record: by the locate setting `UseLocateMethodForSearch`, the dataset's `Locate` with case
-// options by dataset kind or the record scan, under the hourglass of `SearchHourGlass.h`, which the
-// typing search shares) and `ShowMatchText` completes the text; Escape and a refusing `OnNotInList`
-// bring back the text and value of focus entry; Enter in the open grid takes its row; a character
-// the bound field refuses beeps. The open grid is ordered by the display field (`OrderByDisplay`);
-// a list-only combo eats typing unless `AutoDropDown` lets the first character open and search (its
-// caret keys move nothing while it cannot take typing, and Ctrl+X cuts nothing where typing would
-// open it); `AllowClearKey` lets Delete or Backspace empty the value; a press toggles a list-only
-// combo's grid and a press elsewhere closes it taking its row; a press on the button dragged into
-// the open grid takes the row of the release (the grid's row follows the pointer while pressed);
-// Tab in the open grid takes the found row; closing accepting writes the key into the record and
-// reads the lookup table again (only the open grid's close-up sends `OnCloseUp`); with two or three
-// key fields every lookup dataset is positioned by all of them (mouse, focus, Escape, Tab,
-// clipboard and key releases in `LookupComboInput.cpp`). The combo paints itself where the edit
-// window does not (`LookupComboPainting.cpp`): a right- or centre-aligned display field while
-// unfocused, the selected look of a focused list-only combo, the frame. As a data grid cell's
-// control named by a ControlType line it shows the cell key's display text, opens on Alt+Down on
-// the cell and closes taking the row on Enter; Escape after typing gives the grid the cell back;
-// Tab, and Enter where the grid has `dgEnterToTab`, move the grid to its next column.
+// The display field is the field of the first Selected line (text before its first TAB), or the
+// key field. Keys, mouse and focus are in LookupComboInput.cpp, painting (on the edit's paint
+// layer, EditLookLayer.h) in LookupComboPainting.cpp.
 #pragma once
 
 #include <memory>
@@ -266,11 +180,15 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   // the grid is open), takes the row's keys and, with ShowMatchText, completes the text.
   virtual void PerformSearch(TObject* Sender);
   TBitmap* GetButtonGlyphHandle() override;
-  // Positions the lookup table (a TTable) on Value in FieldName, by prefix when Partial.
+  // Positions the lookup table (a TTable) on Value in FieldName, by prefix when Partial: from the
+  // current row, a detail table's key after its master fields, SearchField's index position
+  // (nearest key; an exact search wants the whole value) or else the record search. A search on
+  // the second or third field of an index keeps the current row's fields before it.
   virtual bool FindLookupValue(const String& Value, const String& FieldName, bool Partial);
-  // The record-by-record search; a found row must contain Value (ignoring case). A library
-  // table is scanned; other datasets are searched as the library's UseLocateMethodForSearch
-  // asks: by FindFieldValue, or by the dataset's Locate with options by dataset kind.
+  // The record-by-record search, under the hourglass (SearchHourGlass.h); a found row must
+  // contain Value (ignoring case). A library table is scanned; other datasets are searched as
+  // the library's UseLocateMethodForSearch asks: by FindFieldValue, or by the dataset's Locate
+  // with options by dataset kind.
   virtual bool SeqSearchLookupValue(const String& Value, const String& FieldName, bool CaseSensitive, bool Partial);
   // SearchField's position in an indexed library table's current index (0 without one); -1
   // when absent or the table is not such a table.
@@ -278,13 +196,23 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   virtual void RefreshButtonGlyph();
   virtual bool IsButtonGlyphStored() const { return buttonStyle_ == cbsCustom; }
   // Opens the grid below (or above) the combo, sized by DropDownCount or the lookup table's
-  // rows when fewer; no or an inactive lookup table: a warning box and nothing opens.
+  // rows when fewer (then without a vertical scroll bar); no or an inactive lookup table: a
+  // warning box and nothing opens. The grid keeps the combo as its Parent but is a top-level
+  // popup window, never activated or focused, so it can open anywhere on the screen; its row
+  // pitch is the grid core's own (row height plus line width, drawn or not), so it never hides
+  // its last row. The open grid is ordered by the display field (OrderLookupTable).
   virtual void DropDown();
   // Places the open grid on the screen (see LookupDropDownBounds).
   void PositionDropDown();
   // The width the grid's columns want, all but the last one when SkipLast.
   Integer DropDownWidthFor(bool SkipLast);
-  // Closes the drop-down; accepting through a lookup or calculated field writes the link fields.
+  // Closes the drop-down; accepting writes the chosen key into a plainly bound record field at
+  // once (a lookup or calculated field gets its link fields), then reads the lookup table's
+  // buffers again with a library table's positioning counter raised, so lists on it do not
+  // follow. Only the open grid's close-up sends OnCloseUp. Closed by the record's write with the
+  // grid shut, it searches the new text exactly, by the display field: a text found becomes the
+  // key; one not found goes to OnNotInList, or without one gives way to the current key's text,
+  // so the record never keeps a key its text does not name.
   virtual void CloseUp(bool Accept);
   bool DroppedDown() const;
   // Orders the lookup table: by the key field, or (Display, with OrderByDisplay) by the first
@@ -315,6 +243,8 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
  protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Single-line, as the picker's: Enter and Escape reach the form's dialog keys through the
+  // edit's own dialog code.
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   // The text's rectangle: left of the button, inside an active frame.
@@ -322,10 +252,13 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   void Change() override;
   // With ShowMatchText, Backspace or Delete in the open grid stops the next search completing.
   void KeyDown(Word& Key, TShiftState Shift) override;
-  // A character that changes the text of the open grid (re)starts the search timer.
+  // A character that changes the text of the open grid (re)starts the search timer; a list-only
+  // combo eats typing unless AutoDropDown lets the first character open the grid and search; a
+  // character the bound field refuses beeps.
   // Also: Escape closes the grid rejecting and brings back the text and value of focus entry.
   void KeyPress(char& Key) override;
-  // The clear keys (AllowClearKey) and the search a typed key starts on a closed grid.
+  // The clear keys (AllowClearKey) and the search a typed key starts on a closed grid: by
+  // prefix, opening the grid with AutoDropDown.
   void KeyUp(Word& Key, TShiftState Shift) override;
   // Remembers the text and value that Escape or a refused new entry bring back.
   void DoEnter() override;
@@ -369,16 +302,21 @@ class TwwDBCustomLookupCombo : public TCustomEdit, public TComboButtonHost {
   void CMCancelMode(TMessage& Message);
   // Escape on a modified closed combo brings back the entry value; Tab with the grid open takes
   // its row and closes it; inside a grid, Tab and Enter then go on to the grid (HandTabOrEnterToGrid).
+  // Inside a grid the closed combo also hands over the keys that move the row or leave the text at
+  // either end; Enter in the open grid is the combo's before a surrounding grid sees it.
   void CNKeyDown(TMessage& Message);
   void WMPaste(TMessage& Message);
+  // Cuts nothing where typing would open the grid.
   void WMCut(TMessage& Message);
+  // The grid's own window may take the activation when it shows: that focus loss keeps it open.
   void WMKillFocus(TMessage& Message);
   void WMSetFocus(TMessage& Message);
   void WMLButtonDown(TMessage& Message);
   void WMLButtonUp(TMessage& Message);
   void CMLookChanged(TMessage& Message);
   // A data grid writes its cell's key into the combo it lays over the cell: the combo shows the
-  // key's display text instead.
+  // key's display text instead. As a cell's control it opens on Alt+Down, and Escape after
+  // typing gives the grid its cell back.
   void CMTextChanged(TMessage& Message);
 
   Integer dropDownHeight_ = 0;
