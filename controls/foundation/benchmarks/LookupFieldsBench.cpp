@@ -2,8 +2,8 @@
 // customer's name and city) are lookup fields over one 500-row CUSTOMER table, against the same
 // walk without the lookup lines (the calculated fields stay empty), and against the least the
 // lookups can cost: the walk without the lookup lines, each row's customer code looked up in a
-// std::map of the CUSTOMER rows read beforehand. The texts read are checked against the names
-// worked out from the row numbers before timing.
+// std::map of the CUSTOMER rows read beforehand. Before timing, each row's name and city are
+// checked against those worked out from its row number; each timed walk checks their lengths.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -30,6 +30,7 @@ std::string Numbered(const char* prefix, int number) {
 }
 std::string Code(int customer) { return Numbered("C", customer); }
 std::string Name(int customer) { return Numbered("NAME", customer); }
+std::string City(int customer) { return Numbered("CITY", customer % 17); }
 int CustomerOf(int order) { return (order * 7919) % kCustomers; }
 
 void Fail(const char* what) { BenchFolder::Fail(what); }
@@ -44,7 +45,7 @@ BenchFolder& Folder() {
   folder.Create("CUSTOMER", c);
   ADSHANDLE raw = folder.Open("CUSTOMER");
   for (int i = 0; i < kCustomers; ++i) {
-    const std::string code = Code(i), name = Name(i), city = Numbered("CITY", i % 17);
+    const std::string code = Code(i), name = Name(i), city = City(i);
     if (AdsAppendRecord(raw) != AE_SUCCESS) Fail("cannot append a customer");
     AdsSetField(raw, "CODE", reinterpret_cast<const UNSIGNED8*>(code.data()), static_cast<UNSIGNED32>(code.size()));
     AdsSetField(raw, "NAME", reinterpret_cast<const UNSIGNED8*>(name.data()), static_cast<UNSIGNED32>(name.size()));
@@ -119,11 +120,35 @@ void Walk(benchmark::State& state, TLookups lookups) {
   query.Open();
   TField* id = query.FieldByName("ID");
   TField* name = query.FieldByName("CUSTNAME");
+  TField* city = query.FieldByName("CUSTCITY");
   TField* code = query.FieldByName("CUSTCODE");
   const auto customers = lookups == TLookups::Map ? CustomerMap() : decltype(CustomerMap()){};
   long expectedLength = 0;
   for (int i = 1; i <= kOrders; ++i)
     expectedLength += lookups != TLookups::None ? static_cast<long>(Name(CustomerOf(i)).size()) : 0;
+  // Before timing, every row's name and city, as the side reads them, against those worked out
+  // from the row's number (empty without lookups); the timed runs check the lengths.
+  auto lookedUp = [&]() -> std::pair<std::string, std::string> {
+    if (lookups == TLookups::Map) {
+      const auto found = customers.find(code->AsString());
+      return found == customers.end() ? std::pair<std::string, std::string>() : found->second;
+    }
+    return {name->AsString(), city->AsString()};
+  };
+  auto check = [&] {
+    int row = 0;
+    for (query.First(); !query.Eof(); query.Next()) {
+      ++row;
+      const bool none = lookups == TLookups::None;
+      const std::pair<std::string, std::string> expected =
+          none ? std::pair<std::string, std::string>() : std::pair(Name(CustomerOf(row)), City(CustomerOf(row)));
+      if (id->AsInteger() != row || lookedUp() != expected) {
+        state.SkipWithError("A row's id, name or city is not its own.");
+        return;
+      }
+    }
+    if (row != kOrders) state.SkipWithError("The walk read other rows.");
+  };
   auto run = [&] {
     long rows = 0, length = 0, ids = 0;
     for (query.First(); !query.Eof(); query.Next()) {
@@ -144,6 +169,7 @@ void Walk(benchmark::State& state, TLookups lookups) {
       state.SkipWithError("The walk read other values.");
     return length;
   };
+  check();
   run();
   for (auto _ : state) benchmark::DoNotOptimize(run());
   state.counters["rows"] = kOrders;

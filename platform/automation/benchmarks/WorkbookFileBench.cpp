@@ -1,7 +1,8 @@
 // 100,000 cells (numbers and texts, a tenth under "#,##0.00", a hundred formulas) written
 // through late-bound Value puts and saved, against the same cells written directly with
 // libxlsxwriter; and that file opened, against reading its parts with minizip and pugixml alone.
-// Both saved files are read back after their timed loops and must hold the same cells.
+// Both saved files are read back after their timed loops and must hold the same cells; both
+// opens must find every cell.
 #include <benchmark/benchmark.h>
 #include <minizip/unzip.h>
 #include <pugixml.hpp>
@@ -128,8 +129,9 @@ BENCHMARK(BM_ServerOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MinizipPugixmlAlone(benchmark::State& state) {
   const String file = ServerFile();
+  size_t cells = 0;
   for (auto _ : state) {
-    size_t cells = 0;
+    cells = 0;
     unzFile zip = unzOpen64(file.c_str());
     for (const char* part : {"xl/sharedStrings.xml", "xl/styles.xml", "xl/worksheets/sheet1.xml"}) {
       if (unzLocateFile(zip, part, 1) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) std::abort();
@@ -147,6 +149,9 @@ void BM_MinizipPugixmlAlone(benchmark::State& state) {
     unzClose(zip);
     benchmark::DoNotOptimize(cells);
   }
+  // Every cell read, as the server's open must hold them all.
+  if (cells != static_cast<size_t>(kRows) * kColumns)
+    state.SkipWithError(("read " + std::to_string(cells) + " cells, not " + std::to_string(kRows * kColumns)).c_str());
 }
 BENCHMARK(BM_MinizipPugixmlAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -6,7 +6,7 @@
 // - Grid/GridLoop: one code down and one across, Sum of AMOUNT: 1,000 and 100,000 records over
 //   200 x 40 codes, and 10,000 records over 2,000 x 40 (a sparse grid: most cells stay empty).
 // Each crosstab checks all its figures (sums, counts, subtotals, grand totals) against the
-// loop's. Counters: time per record, time per cell, cells, and the peak resident memory.
+// loop's, cell by cell. Counters: time per record, time per cell, cells, and the peak resident memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -92,25 +92,56 @@ LedgerSums SumLedger(TppDataPipeline& rows) {
   return sums;
 }
 
-// Whether the crosstab's filled cells, sums and counts together, are as a multiset the loop's
-// sums and counts of every cell, subtotal and grand total (a figure in the wrong cell or a cell
-// missing or made up changes it): empty when they are, else what differs.
-std::string FigureDifference(const TppMatrix& m, const LedgerSums& sums) {
-  std::vector<long long> mine, loop;
-  for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column)
-    for (Integer row = m.CaptionRowCount; row < m.RowCount(); ++row)
-      if (!m.GetEmpty(column, row)) mine.push_back(m.GetValue(column, row).AsInt64());
-  for (const auto& [key, cell] : sums) {
-    loop.push_back(cell.first);
-    loop.push_back(cell.second);
+// Whether every cell of the crosstab holds the loop's figure for its cost centre, code, year,
+// month and value (sum or count), read from the cell's own captions, and every cell the loop
+// has no figure for is empty: empty when so, else the first cell that differs.
+std::string FigureDifference(const TppMatrix& m, const LedgerSums& sums, const String& sumName,
+                             const String& countName) {
+  if (m.CaptionColumnCount != 3 || m.CaptionRowCount != 3)
+    return "the crosstab has " + std::to_string(m.CaptionColumnCount) + " caption columns and " +
+           std::to_string(m.CaptionRowCount) + " caption rows, not 3 and 3";
+  const Integer valueColumn = m.CaptionColumnCount - 1;
+  // A column's year and month, a row's centre and code: 0 or "" where it totals.
+  auto columnKey = [&m](Integer column) -> std::pair<Integer, Integer> {
+    if (!m.IsTotalColumn(column)) return {m.GetValue(column, 1).AsInteger(), m.GetValue(column, 2).AsInteger()};
+    if (m.GetLevel(column, 2) == 0) return {m.GetValue(column, 1).AsInteger(), 0};
+    return {0, 0};
+  };
+  auto rowKey = [&m](Integer row) -> std::pair<std::string, std::string> {
+    if (!m.IsTotalRow(row)) return {m.GetValue(0, row).AsString(), m.GetValue(1, row).AsString()};
+    if (m.GetLevel(1, row) == 0) return {m.GetValue(0, row).AsString(), ""};
+    return {"", ""};
+  };
+  auto valueOf = [&](Integer row) -> int {
+    if (m.IsTotalRow(row)) return static_cast<int>(m.GetValueDefIndex(valueColumn, row));
+    const String caption = m.GetValue(valueColumn, row).AsString();
+    return caption == sumName ? 0 : caption == countName ? 1 : -1;
+  };
+  std::size_t filled = 0;
+  for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column) {
+    const auto [year, month] = columnKey(column);
+    for (Integer row = m.CaptionRowCount; row < m.RowCount(); ++row) {
+      const auto [centre, code] = rowKey(row);
+      const int value = valueOf(row);
+      const std::string where = "the cell of " + (centre.empty() ? "*" : centre) + "/" + (code.empty() ? "*" : code) +
+                                " " + std::to_string(year) + "/" + std::to_string(month) + " value " +
+                                std::to_string(value);
+      if (value != 0 && value != 1) return where + " names no value";
+      const auto found = sums.find(LedgerKey(centre, code, year, month));
+      if (found == sums.end()) {
+        if (!m.GetEmpty(column, row)) return where + " is filled; the loop has nothing there";
+        continue;
+      }
+      if (m.GetEmpty(column, row)) return where + " is empty";
+      const long long mine = m.GetValue(column, row).AsInt64();
+      const long long loop = value == 0 ? found->second.first : found->second.second;
+      if (mine != loop) return where + " holds " + std::to_string(mine) + ", the loop " + std::to_string(loop);
+      ++filled;
+    }
   }
-  std::sort(mine.begin(), mine.end());
-  std::sort(loop.begin(), loop.end());
-  if (mine == loop) return {};
-  const auto [a, b] = std::mismatch(mine.begin(), mine.end(), loop.begin(), loop.end());
-  return "the crosstab has " + std::to_string(mine.size()) + " figures, the loop " + std::to_string(loop.size()) +
-         "; first difference " + (a == mine.end() ? std::string("-") : std::to_string(*a)) + " against " +
-         (b == loop.end() ? std::string("-") : std::to_string(*b));
+  if (filled != 2 * sums.size())
+    return "the crosstab has " + std::to_string(filled) + " figures, the loop " + std::to_string(2 * sums.size());
+  return {};
 }
 
 void CrossTab(benchmark::State& state) {
@@ -122,14 +153,16 @@ void CrossTab(benchmark::State& state) {
   Add<TppColumnDef>(crossTab, "MONTH");
   Add<TppRowDef>(crossTab, "COST_CENTRE");
   Add<TppRowDef>(crossTab, "GLCODE");
-  Add<TppValueDef>(crossTab, "AMOUNT");
-  Add<TppValueDef>(crossTab, "AMOUNT")->SetCalcType(dcCount);
+  auto* sum = Add<TppValueDef>(crossTab, "AMOUNT");
+  auto* count = Add<TppValueDef>(crossTab, "AMOUNT");
+  count->SetCalcType(dcCount);
   Integer cells = 0;
   for (auto _ : state) {
     crossTab->Engine()->Calculate();
     cells = crossTab->Matrix()->ColumnCount() * crossTab->Matrix()->RowCount();
   }
-  if (const std::string wrong = FigureDifference(*crossTab->Matrix(), SumLedger(ledger.rows)); !wrong.empty())
+  if (const std::string wrong = FigureDifference(*crossTab->Matrix(), SumLedger(ledger.rows), sum->GetName(), count->GetName());
+      !wrong.empty())
     state.SkipWithError(wrong.c_str());
   crossTab->SetDataPipeline(nullptr);
   state.counters["cells"] = cells;
