@@ -107,11 +107,12 @@ Kinds DocumentKinds(TraEdit& edit) {
   return kinds;
 }
 
-// The first place two maps of kinds differ, or -1; and how many characters a kind has.
+// The first place two maps of kinds differ, or -1.
 long FirstDifference(const Kinds& a, const Kinds& b) {
   const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
   return x == a.end() && y == b.end() ? -1 : static_cast<long>(x - a.begin());
 }
+// How many characters show as the kind.
 long CountOf(const Kinds& kinds, char mark) { return static_cast<long>(std::count(kinds.begin(), kinds.end(), mark)); }
 
 // The coloured side's text and where its tokens are, by size, for the plain side to match.
