@@ -71,6 +71,13 @@ TEST_F(PdfTextTest, TextLayoutsInTheContent) {
        },
        {"[(On white)]TJ", "[(Below)]TJ"},
        {" re", "1.000 1.000 1.000 rg"}},
+      {"opaque row on bare paper shares one array",
+       [](PdfTextTest& t) {
+         t.Text(kTop, 20000, 20000, "Left")->Transparent = false;
+         t.Text(kTop, 50000, 20000, "Right")->Transparent = false;
+       },
+       {"[(Left)-", "(Right)]TJ\r\nET\r\n"},
+       {" re", "BT\r\n85.0394"}},
       {"white background over a text",
        [](PdfTextTest& t) {
          t.Text(kTop, 20000, 60000, "Under");
