@@ -3,10 +3,12 @@
 // Coordinates are points from the page's bottom left; images and ellipses take whole points.
 //
 // The page content runs in two passes over a page's items: the first registers fonts, writes the
-// images and link annotations (between the page dictionary and its annotation array, whose objects
-// must exist before the resources name them); the second writes the operators, keeping a small
-// text-object state so that texts on one baseline share one TJ array and unchanged colour, font and
-// leading lines are not repeated. Identical pictures are written once per document: the base's
+// images and link annotations (before the page dictionary, which names them); the second writes the
+// operators, keeping a small text-object state so that texts on one baseline share one TJ array.
+// The fill colour, font and leading are set outside any q ... Q, so a line of each is written only
+// when it changes on the page. An opaque text's white background is left out where nothing was drawn
+// before under it (the page's ink so far, with room for glyphs beyond their boxes): white on bare
+// paper shows nothing, and leaving it out lets a row's texts share one array. Identical pictures are written once per document: the base's
 // picture list (CRC, length, MD5) gives the position, the writer keeps the image object per
 // position. Before drawing, a picture item is looked up by all its drawing depends on (kind, box,
 // placement flags, the picture's class, transparency and data): a logo on every page is drawn,
@@ -25,9 +27,7 @@
 // line height; the writer keeps them per document by face, style and charset (and size), so metrics
 // are read once per font, not once per text. report/export/benchmarks/ measures the export of 1,000
 // journal pages against libharu and Qt's PDF writer. libharu deflates at zlib's default level, as
-// this writer does without FastCompression, so the two pack like for like; this writer's content
-// streams are longer (an opaque text's background, a colour, font and leading per text object), and
-// zlib takes about half its time.
+// this writer does without FastCompression, so the two pack like for like.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -221,8 +221,19 @@ void TPDFFormat::WriteLinkAnnotation(TReportTextItem& Item) {
 
 // --- Content pass ------------------------------------------------------------------------
 
+void TPDFFormat::RecordInk(Double Left, Double Bottom, Double Right, Double Top) {
+  pageInk_.push_back({Left, Bottom, Right, Top});
+}
+
+bool TPDFFormat::InkUnder(Double Left, Double Bottom, Double Right, Double Top) const {
+  return std::any_of(pageInk_.begin(), pageInk_.end(), [&](const TInkBox& ink) {
+    return ink.Left < Right && Left < ink.Right && ink.Bottom < Top && Bottom < ink.Top;
+  });
+}
+
 void TPDFFormat::WritePageContent(TReportItemList& List) {
   textState_ = 0;
+  pageInk_.clear();
   lastColor_.clear();
   lastFont_.clear();
   lastLeading_.clear();
@@ -230,6 +241,12 @@ void TPDFFormat::WritePageContent(TReportItemList& List) {
   for (int n = 0; n < List.Count(); ++n) {
     TReportItem& item = *List.Item(n);
     if (item.Kind != rkText) CloseTextRun(true, false);
+    if (item.Kind != rkText) {
+      // Whatever else is drawn stays within its box and its pen; rich text starts a line above.
+      const Double pad = item.Kind == rkRichText ? 24 : item.Kind == rkLine || item.Kind == rkShape ? 12 : 2;
+      const Double left = Points(item.Left), top = pageHeightPt_ - Points(item.Top);
+      RecordInk(left - pad, top - Points(item.Height) - pad, left + Points(item.Width) + pad, top + pad);
+    }
     if (IsImageKind(item, options_->RichTextAsImage)) {
       const Integer object = image < pageImages_.size() ? pageImages_[image++] : 0;
       if (object != 0) WriteImageItem(item, object);
@@ -287,34 +304,21 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
   const String& text = Item.IsMemo || Item.WordWrap ? wrapped : Item.Text;
 
   TByteBuffer& content = Content();
+  // The fill colour, font and leading are set outside any q ... Q and outside the clip, so they
+  // hold for the page's later texts and are written again only when they change.
   if (!Item.Transparent) {
-    CloseTextRun(true, false);
-    ContentLine("q");
-    TLine(content).Color(Item.Color).S(" rg").End();
-    TLine(content).P(x, yTop - h).S(" ").P(w + 2, h).S(" re").End();
-    ContentLine("f");
-    ContentLine("Q");
-    TLine(content).Color(clBlack).S(" rg").End();
+    const bool paperWhite = (ColorToRGB(Item.Color) & 0xFFFFFF) == 0xFFFFFF;
+    if (!paperWhite || InkUnder(x, yTop - h, x + w + 2, yTop)) {
+      CloseTextRun(true, false);
+      line_.Clear();
+      TLine(line_).Color(Item.Color).S(" rg");
+      WriteTextStateLine(lastColor_, line_.View());
+      TLine(content).P(x, yTop - h).S(" ").P(w + 2, h).S(" re f").End();
+      RecordInk(x, yTop - h, x + w + 2, yTop);
+    }
   }
   const bool clipped = !Item.IsMemo && !Item.AutoSize;
-  if (clipped) {
-    CloseTextRun(true, false);
-    ContentLine("q");
-    TLine(content).P(x, yTop).S(" m").End();
-    TLine(content).P(x + w, yTop).S(" l").End();
-    TLine(content).P(x + w, yTop - h - 5).S(" l").End();
-    TLine(content).P(x, yTop - h - 5).S(" l").End();
-    TLine(content).P(x, yTop).S(" l").End();
-    ContentLine("W");
-    ContentLine("n");
-  }
-  if (textState_ == 0) {
-    ContentLine("BT");
-    textState_ = 1;
-    lastColor_.clear();
-    lastFont_.clear();
-    lastLeading_.clear();
-  }
+  if (clipped) CloseTextRun(true, false);
   line_.Clear();
   TLine(line_).Color(font.Color()).S(" rg");
   WriteTextStateLine(lastColor_, line_.View());
@@ -324,6 +328,15 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
   line_.Clear();
   TLine(line_).I(leading).S(" TL");
   WriteTextStateLine(lastLeading_, line_.View());
+  if (clipped) {
+    // The clip reaches 5 points below the box.
+    ContentLine("q");
+    TLine(content).P(x, yTop - h - 5).S(" ").P(w, h + 5).S(" re W n").End();
+  }
+  if (textState_ == 0) {
+    ContentLine("BT");
+    textState_ = 1;
+  }
 
   const bool tabbed = Item.IsMemo && (Item.TabStopPositions()->Count() > 0 || text.find('\t') != String::npos);
   if (tabbed) {
@@ -369,6 +382,15 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
     underlines_.push_back({start, base - 2, start + tw});
   }
 
+  // A glyph may reach a little beyond its advance and below the line; an underline sits 2
+  // points below the baseline. Lines after the first, and tabs, may go anywhere across.
+  if (underlines_.size() == 1 && !tabbed) {
+    const TUnderline& line = underlines_.front();
+    RecordInk(line.Start - s / 2, std::min(base - s / 2, base - 3), line.End + s / 2, base + 1.25 * s);
+  } else {
+    const auto lines = static_cast<Double>(std::count(text.begin(), text.end(), '\r') + 2);
+    RecordInk(0, base - lines * (leading + s), pageWidthPt_, std::max(yTop, base + 1.25 * s));
+  }
   if (font.Style().Contains(fsUnderline)) {
     CloseTextRun(true, false);
     WriteString("1 w");
@@ -384,9 +406,6 @@ void TPDFFormat::WriteTextItem(TReportTextItem& Item) {
   if (clipped) {
     CloseTextRun(true, false);
     WriteString("Q");
-    lastColor_.clear();
-    lastFont_.clear();
-    lastLeading_.clear();
   }
 }
 
@@ -439,6 +458,8 @@ void TPDFFormat::WriteRichTextItem(TReportRichTextItem& Item) {
   WriteString(F(Points(Item.Left + Item.TextOffset)) + " " + IntText(pageHeightPt_ - MicronsToPoints(Item.Top) - 10) +
               " Td (" + text + ") Tj ");
   WriteString("ET");
+  lastFont_.clear();
+  lastLeading_.clear();
 }
 
 // --- Graphics ----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The PDF writer's document structure: objects and their offsets, the page tree, the page
 // objects, stream buffering with compression and encryption, the cross-reference table and
-// the trailer.
+// the trailer. A page takes two objects, its dictionary (resources and annotations in it) and
+// its content stream (its length in its dictionary); the procedure sets are the document's.
 #include "report/export/PdfFormat.h"
 
 #include <algorithm>
@@ -80,6 +81,19 @@ void TPDFFormat::EndStream(Integer ObjectNumber, Integer LengthObject) {
   WriteString("endobj");
 }
 
+void TPDFFormat::EndContentStream(Integer ObjectNumber) {
+  streamBuffering_ = false;
+  rawBuffering_ = false;
+  const std::span<char> packed = deflater_->Compress(stream_.View());
+  stream_.Clear();
+  encryption_->EncryptBytes(packed.data(), packed.size(), ObjectNumber, 0);
+  WriteString("<< /Length " + Num(static_cast<Int64>(packed.size())) + " /Filter /FlateDecode >> ");
+  WriteString("stream");
+  Emit({packed.data(), packed.size()}, true);
+  WriteString("endstream");
+  WriteString("endobj");
+}
+
 // --- Document ------------------------------------------------------------------------------
 
 void TPDFFormat::BeginDocument() {
@@ -112,6 +126,7 @@ void TPDFFormat::BeginDocument() {
   nextObject_ = kFirstFreeObject;
   fileOffset_ = 0;
   pagesWritten_ = 0;
+  procSetObjects_[0] = procSetObjects_[1] = 0;
   streamBuffering_ = false;
   rawBuffering_ = false;
 
@@ -133,6 +148,7 @@ void TPDFFormat::BeginDocument() {
 
 void TPDFFormat::EndDocument() {
   WriteFonts();
+  WriteProcSets();
   WriteInformation();
   WritePageTree();
   Integer encryptionObject = 0;
@@ -187,6 +203,21 @@ void TPDFFormat::WriteInformation() {
   entry("/Subject", options_->Subject);
   WriteString(">>");
   WriteString("endobj");
+}
+
+Integer TPDFFormat::ProcSetObject(bool Images) {
+  Integer& object = procSetObjects_[Images ? 1 : 0];
+  if (object == 0) object = NewObjectNumber();
+  return object;
+}
+
+void TPDFFormat::WriteProcSets() {
+  for (const bool images : {false, true}) {
+    if (procSetObjects_[images ? 1 : 0] == 0) continue;
+    WriteObjectHeader(procSetObjects_[images ? 1 : 0]);
+    WriteString(images ? "[ /PDF /Text /ImageC ] " : "[ /PDF /Text ] ");
+    WriteString("endobj");
+  }
 }
 
 void TPDFFormat::WritePageTree() {
@@ -250,35 +281,21 @@ void TPDFFormat::BeginPage() {
   pageWidthPt_ = MicronsToPoints(PageInfo().PageWidth);
   if (pagesWritten_ % kPagesPerNode == 0) pageNodes_.push_back({NewObjectNumber(), {}});
   ++pagesWritten_;
-  const Integer page = NewObjectNumber();
-  pageNodes_.back().Pages.push_back(page);
-  WriteObjectHeader(page);
-  WriteString("<< /Type /Page ");
-  WriteString("/Parent " + Ref(pageNodes_.back().Object) + " ");
+  pageObject_ = NewObjectNumber();
+  pageNodes_.back().Pages.push_back(pageObject_);
 }
 
+// The page's images and link annotations are written first, so that its dictionary can hold
+// its resources and annotations itself rather than in objects of their own.
 void TPDFFormat::WriteItems(TReportItemList& List) {
   contentObject_ = NewObjectNumber();
-  contentLengthObject_ = NewObjectNumber();
-  procSetObject_ = NewObjectNumber();
-  const Integer resources = NewObjectNumber();
-  const Integer annotations = NewObjectNumber();
-
-  WriteString("/MediaBox [0 0 " + Num(pageWidthPt_) + " " + Num(pageHeightPt_) + "] ");
-  WriteString("/Resources " + Ref(resources));
-  WriteString("/Annots " + Ref(annotations));
-  WriteString("/Contents " + Ref(contentObject_) + " >> ");
-  WriteString("endobj");
   PreparePageItems(List);
 
-  WriteObjectHeader(annotations);
-  WriteString("[ ");
-  for (Integer annotation : pageAnnotations_) WriteString(Ref(annotation) + " ");
-  WriteString("] ");
-  WriteString("endobj");
-
-  WriteObjectHeader(resources);
-  WriteString("<<");
+  WriteObjectHeader(pageObject_);
+  WriteString("<< /Type /Page ");
+  WriteString("/Parent " + Ref(pageNodes_.back().Object) + " ");
+  WriteString("/MediaBox [0 0 " + Num(pageWidthPt_) + " " + Num(pageHeightPt_) + "] ");
+  WriteString("/Resources <<");
   if (!fontTable_.empty()) {
     String fonts = "/Font << ";
     for (std::size_t n = 0; n < fontTable_.size(); ++n)
@@ -291,21 +308,21 @@ void TPDFFormat::WriteItems(TReportItemList& List) {
       if (image != 0) images += "/Im" + Num(image) + " " + Ref(image) + " ";
     WriteString(images + ">>");
   }
-  WriteString("/ProcSet " + Ref(procSetObject_));
-  WriteString(">>");
+  WriteString("/ProcSet " + Ref(ProcSetObject(!pageImages_.empty())) + " >>");
+  if (!pageAnnotations_.empty()) {
+    String annotations = "/Annots [ ";
+    for (Integer annotation : pageAnnotations_) annotations += Ref(annotation) + " ";
+    WriteString(annotations + "]");
+  }
+  WriteString("/Contents " + Ref(contentObject_) + " >> ");
   WriteString("endobj");
 
   WriteObjectHeader(contentObject_);
-  WriteString("<< /Length " + Ref(contentLengthObject_) + " /Filter /FlateDecode >> ");
-  WriteString("stream");
   BeginStreamBuffer();
   WritePageContent(List);
 }
 
 void TPDFFormat::EndPage() {
   inherited::EndPage();
-  EndStream(contentObject_, contentLengthObject_);
-  WriteObjectHeader(procSetObject_);
-  WriteString(pageImages_.empty() ? "[ /PDF /Text ] " : "[ /PDF /Text /ImageC ] ");
-  WriteString("endobj");
+  EndContentStream(contentObject_);
 }

@@ -88,6 +88,8 @@ class TPDFFormat : public TExtraFormat {
   Int64 StreamLength() const { return streamBytes_ - 2; }
   // Flushes the stream, ends it and writes its length object.
   void EndStream(Integer ObjectNumber, Integer LengthObject);
+  // Flushes the stream and writes it whole, its length in its dictionary.
+  void EndContentStream(Integer ObjectNumber);
 
  private:
   struct TPageNode {
@@ -137,8 +139,12 @@ class TPDFFormat : public TExtraFormat {
   void WriteImageItem(TReportItem& Item, Integer ImageObject);
   void WriteTabbedText(TReportTextItem& Item, const String& Text, Double x, Double y, TFont& Font);
   void CloseTextRun(bool Close, bool Reopen);
-  // The colour, font and leading lines, each only when it changed in this text object.
+  // The fill colour, font and leading lines, each only when it changed on the page.
   void WriteTextStateLine(String& Last, std::string_view Line);
+  // Where the page has been drawn on so far, in points, with room for ink beyond the boxes: a
+  // white background over none of it would paint white paper white, and is left out.
+  void RecordInk(Double Left, Double Bottom, Double Right, Double Top);
+  bool InkUnder(Double Left, Double Bottom, Double Right, Double Top) const;
   // The content pass writes straight into the open stream.
   TByteBuffer& Content() {
     assert(streamBuffering_ && !rawBuffering_);
@@ -162,6 +168,10 @@ class TPDFFormat : public TExtraFormat {
   // The content pass's text-object state: 0 outside, 1 in "BT", 2 in an open TJ array.
   int textState_ = 0;
   String lastColor_, lastFont_, lastLeading_;
+  struct TInkBox {
+    Double Left = 0, Bottom = 0, Right = 0, Top = 0;
+  };
+  std::vector<TInkBox> pageInk_;
   Double runBase_ = 0, runEnd_ = 0;
   std::vector<TUnderline> underlines_;
   TByteBuffer line_;  // a text state line being built, reused
@@ -196,9 +206,12 @@ class TPDFFormat : public TExtraFormat {
   std::unordered_map<String, TPreparedImage> preparedImages_;
   std::vector<TPageNode> pageNodes_;
   Integer nextObject_ = 4;
+  Integer pageObject_ = 0;
   Integer contentObject_ = 0;
-  Integer contentLengthObject_ = 0;
-  Integer procSetObject_ = 0;
+  // The document's two procedure sets, for pages without and with images; 0 until a page needs one.
+  Integer procSetObjects_[2] = {0, 0};
+  Integer ProcSetObject(bool Images);
+  void WriteProcSets();
   Integer pagesWritten_ = 0;
   Integer pageHeightPt_ = 0;
   Integer pageWidthPt_ = 0;

@@ -103,17 +103,23 @@ inline PdfFile ReadPdf(const std::string& bytes) {
         problem("object " + std::to_string(number) + " has a line without CR LF");
       continue;
     }
-    const int lengthObject = static_cast<int>(NumberAfter(object.Text, "/Length "));
-    std::size_t lengthAt = 0;
-    for (const auto& [offset, n] : starts)
-      if (n == lengthObject) lengthAt = offset;
-    const std::string header = std::to_string(lengthObject) + " 0 obj\r\n";
-    if (lengthAt == 0 || !StartsWith(bytes, lengthAt, header)) {
-      problem("object " + std::to_string(number) + " has no length object");
-      continue;
+    // The length is written in the dictionary, or in an object of its own ("/Length n 0 R").
+    const long long length = NumberAfter(object.Text, "/Length ");
+    const std::size_t lengthEnd = object.Text.find_first_not_of("0123456789", object.Text.find("/Length ") + 8);
+    std::size_t size = static_cast<std::size_t>(length);
+    if (object.Text.compare(lengthEnd, 4, " 0 R") == 0) {
+      const int lengthObject = static_cast<int>(length);
+      std::size_t lengthAt = 0;
+      for (const auto& [offset, n] : starts)
+        if (n == lengthObject) lengthAt = offset;
+      const std::string header = std::to_string(lengthObject) + " 0 obj\r\n";
+      if (lengthAt == 0 || !StartsWith(bytes, lengthAt, header)) {
+        problem("object " + std::to_string(number) + " has no length object");
+        continue;
+      }
+      size = static_cast<std::size_t>(std::atoll(bytes.c_str() + lengthAt + header.size()));
     }
     const std::size_t data = stream + 8;
-    const std::size_t size = static_cast<std::size_t>(std::atoll(bytes.c_str() + lengthAt + header.size()));
     if (data + size > object.Text.size() ||
         object.Text.compare(data + size, std::string::npos, "\r\nendstream\r\nendobj\r\n") != 0)
       problem("object " + std::to_string(number) + "'s length is not the stream's size");

@@ -35,7 +35,7 @@ TEST_F(PdfTextTest, RunsOnOneBaselineShareOneArrayUntilOneStartsLeftOfTheEnd) {
   Text(kTop, 72000, 10000, "C");  // left of the end of "BBB"
   const std::string content = Content(Finish("runs.pdf"));
   EXPECT_EQ(content,
-            "BT\r\n0.000 0.000 0.000 rg\r\n/F0 10 Tf\r\n10 TL\r\n56.6929 725.3071 Td\r\n"
+            "0.000 0.000 0.000 rg\r\n/F0 10 Tf\r\n10 TL\r\nBT\r\n56.6929 725.3071 Td\r\n"
             "[(0000 0000 AAA AAA AAA i i)-2000.0(BBB)]TJ\r\nET\r\nBT\r\n204.0946 725.3071 Td\r\n[(C)]TJ\r\nET\r\n");
 }
 
@@ -48,10 +48,9 @@ TEST_F(PdfTextTest, TextLayoutsInTheContent) {
   } cases[] = {
       {"clipped",
        [](PdfTextTest& t) { t.Text(kTop, 20000, 3000, "Far too long for its box"); },
-       // The clip reaches 5 points below the box, 14.1732 points high.
-       {"q\r\n56.6929 735.3071 m\r\n65.1969 735.3071 l\r\n65.1969 716.1338 l\r\n56.6929 716.1338 l\r\n"
-        "56.6929 735.3071 l\r\nW\r\nn\r\nBT\r\n",
-        "]TJ\r\nET\r\nQ\r\n"},
+       // The clip reaches 5 points below the box, 14.1732 points high; the text state is set
+       // before it, so that it outlasts the clip's Q.
+       {"10 TL\r\nq\r\n56.6929 716.1338 8.5039 19.1732 re W n\r\nBT\r\n", "]TJ\r\nET\r\nQ\r\n"},
        {}},
       {"fits", [](PdfTextTest& t) { t.Text(kTop, 20000, 60000, "Fits"); }, {"[(Fits)]TJ"}, {"W\r\n"}},
       {"background",
@@ -61,7 +60,41 @@ TEST_F(PdfTextTest, TextLayoutsInTheContent) {
          item->Color = clYellow;
        },
        // 60000 mm thousandths are 170.0788 points; the rectangle is 2 points wider.
-       {"q\r\n1.000 1.000 0.000 rg\r\n56.6929 721.1338 172.0788 14.1732 re\r\nf\r\nQ\r\n0.000 0.000 0.000 rg\r\nBT\r\n"},
+       {"1.000 1.000 0.000 rg\r\n56.6929 721.1338 172.0788 14.1732 re f\r\n0.000 0.000 0.000 rg\r\n/F0 10 Tf\r\n"
+        "10 TL\r\nBT\r\n"},
+       {}},
+      // A white background on paper nothing was drawn on would paint white on white.
+      {"white background on bare paper",
+       [](PdfTextTest& t) {
+         t.Text(kTop, 20000, 60000, "On white")->Transparent = false;
+         t.Text(kTop + 10000, 20000, 60000, "Below")->Transparent = false;
+       },
+       {"[(On white)]TJ", "[(Below)]TJ"},
+       {" re", "1.000 1.000 1.000 rg"}},
+      {"opaque row on bare paper shares one array",
+       [](PdfTextTest& t) {
+         t.Text(kTop, 20000, 20000, "Left")->Transparent = false;
+         t.Text(kTop, 50000, 20000, "Right")->Transparent = false;
+       },
+       {"[(Left)-", "(Right)]TJ\r\nET\r\n"},
+       {" re", "BT\r\n85.0394"}},
+      {"white background over a text",
+       [](PdfTextTest& t) {
+         t.Text(kTop, 20000, 60000, "Under");
+         t.Text(kTop, 20000, 60000, "Over")->Transparent = false;
+       },
+       {"[(Under)]TJ\r\nET\r\n1.000 1.000 1.000 rg\r\n56.6929 721.1338 172.0788 14.1732 re f\r\n"
+        "0.000 0.000 0.000 rg\r\nBT\r\n56.6929 725.3071 Td\r\n[(Over)]TJ"},
+       {}},
+      {"white background over a line just above",
+       [](PdfTextTest& t) {
+         TReportLineItem* rule = t.writer_.AddLineItem(kTop - 1000, 20000, 1000, 60000);
+         rule->Kind = rkLine;
+         rule->Position = lpBottomEdge;
+         rule->Weight = 1;
+         t.Text(kTop, 20000, 60000, "Under the rule")->Transparent = false;
+       },
+       {"172.0788 14.1732 re f\r\n"},
        {}},
       {"underlined right-aligned lines",
        [](PdfTextTest& t) {
@@ -115,7 +148,7 @@ TEST_F(PdfTextTest, UnchangedColourFontAndLeadingAreWrittenOncePerTextObject) {
   // Two fonts that differ only in size share one resource.
   const std::string content = Content(Finish("state.pdf"));
   EXPECT_EQ(content,
-            "BT\r\n0.000 0.000 0.000 rg\r\n/F0 10 Tf\r\n10 TL\r\n56.6929 725.3071 Td\r\n[(One)]TJ\r\n"
+            "0.000 0.000 0.000 rg\r\n/F0 10 Tf\r\n10 TL\r\nBT\r\n56.6929 725.3071 Td\r\n[(One)]TJ\r\n"
             "ET\r\nBT\r\n56.6929 696.9606 Td\r\n[(Two)]TJ\r\n"
             "ET\r\nBT\r\n0.000 0.000 1.000 rg\r\n/F0 12 Tf\r\n12 TL\r\n56.6929 666.6141 Td\r\n[(Three)]TJ\r\n"
             "ET\r\nBT\r\n0.000 0.000 0.000 rg\r\n/F1 10 Tf\r\n11 TL\r\n56.6929 640.2676 Td\r\n[(Four)]TJ\r\nET\r\n");

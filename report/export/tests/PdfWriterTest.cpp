@@ -49,9 +49,9 @@ constexpr const char* kOperators = "0 0 m 100 100 l S\r\n";
 
 // The fixture's page text "Page n" in 10-point Arial at 10 mm, 10 mm (28.3465 points) on a
 // page 748 points high: the baseline 10 points below the top, leading the 11-point line
-// height less one; black, the default, is still written once in a text object.
+// height less one; black, the default, is still written once on the page, before its text.
 std::string PageText(int page) {
-  return "BT\r\n0.000 0.000 0.000 rg\r\n/F0 10 Tf\r\n10 TL\r\n28.3465 709.6535 Td\r\n[(Page " + std::to_string(page) +
+  return "0.000 0.000 0.000 rg\r\n/F0 10 Tf\r\n10 TL\r\nBT\r\n28.3465 709.6535 Td\r\n[(Page " + std::to_string(page) +
          ")]TJ\r\nET\r\n";
 }
 
@@ -130,23 +130,25 @@ TEST_F(PdfWriterTest, OnePageWithDefaultOptionsHasTheBytesWorkedOutByHand) {
   Pdf().Creator = "C";
   Pdf().Author = "Au";
   pdftest::PdfFile pdf = Write("one.pdf");
-  ASSERT_EQ(pdf.Objects.size(), 13u);
+  ASSERT_EQ(pdf.Objects.size(), 10u);
 
   const std::string catalog =
       "%PDF-1.2\r\n1 0 obj\r\n<< /Type /Catalog \r\n/Pages 3 0 R \r\n/ViewerPreferences << \r\n>>\r\n>> \r\nendobj\r\n";
   ASSERT_EQ(catalog.size(), 95u);
-  // 160 x 264 mm are 453.5 x 748.3 points.
+  // 160 x 264 mm are 453.5 x 748.3 points. The resources are in the page's dictionary, the
+  // content's length in the content's, and a page without links has no annotation array.
   const std::string page =
-      "5 0 obj\r\n<< /Type /Page \r\n/Parent 4 0 R \r\n/MediaBox [0 0 454 748] \r\n/Resources 9 0 R\r\n"
-      "/Annots 10 0 R\r\n/Contents 6 0 R >> \r\nendobj\r\n"
-      "10 0 obj\r\n[ \r\n] \r\nendobj\r\n"
-      "9 0 obj\r\n<<\r\n/Font << /F0 11 0 R >>\r\n/ProcSet 8 0 R\r\n>>\r\nendobj\r\n"
-      "6 0 obj\r\n<< /Length 7 0 R /Filter /FlateDecode >> \r\nstream\r\n";
+      "5 0 obj\r\n<< /Type /Page \r\n/Parent 4 0 R \r\n/MediaBox [0 0 454 748] \r\n/Resources <<\r\n"
+      "/Font << /F0 7 0 R >>\r\n/ProcSet 8 0 R >>\r\n/Contents 6 0 R >> \r\nendobj\r\n"
+      "6 0 obj\r\n<< /Length ";
   EXPECT_EQ(bytes_.substr(0, catalog.size() + page.size()), catalog + page);
 
   const std::string content = pdftest::StreamData(pdf.Objects[6]);
-  EXPECT_EQ(pdf.Objects[7].Text, "7 0 obj\r\n" + std::to_string(content.size()) + "\r\nendobj\r\n");
+  EXPECT_EQ(pdf.Objects[6].Text,
+            "6 0 obj\r\n<< /Length " + std::to_string(content.size()) + " /Filter /FlateDecode >> \r\nstream\r\n" + content +
+                "\r\nendstream\r\nendobj\r\n");
   EXPECT_EQ(ZDecompressStr(content), PageText(1));
+  // One procedure set for the document's pages without images.
   EXPECT_EQ(pdf.Objects[8].Text, "8 0 obj\r\n[ /PDF /Text ] \r\nendobj\r\n");
   // "D:20261213100530" in hex; the others are the plain bytes, unencrypted.
   EXPECT_EQ(pdf.Objects[2].Text,
@@ -159,19 +161,19 @@ TEST_F(PdfWriterTest, OnePageWithDefaultOptionsHasTheBytesWorkedOutByHand) {
   // Written after the page that refers to them, listed in numeric order all the same.
   EXPECT_GT(pdf.Objects[2].Offset, pdf.Objects[8].Offset);
   EXPECT_LT(pdf.Objects[4].Offset - pdf.Objects[3].Offset, 100u);
-  EXPECT_EQ(pdf.Trailer, "trailer\r\n<< /Root 1 0 R \r\n/ID [<><>] \r\n/Info 2 0 R \r\n/Size 14 >> \r\n");
+  EXPECT_EQ(pdf.Trailer, "trailer\r\n<< /Root 1 0 R \r\n/ID [<><>] \r\n/Info 2 0 R \r\n/Size 11 >> \r\n");
   EXPECT_EQ(bytes_.substr(bytes_.rfind("startxref")),
-            "startxref\r\n" + std::to_string(bytes_.find("xref\r\n0 14\r\n")) + "\r\n%%EOF");
+            "startxref\r\n" + std::to_string(bytes_.find("xref\r\n0 11\r\n")) + "\r\n%%EOF");
 
   // Arial is a TrueType face of the Western charset: described, with widths, not embedded;
   // its objects come at the end, before the information dictionary.
-  EXPECT_LT(pdf.Objects[11].Offset, pdf.Objects[2].Offset);
-  const std::string& font = pdf.Objects[11].Text;
+  EXPECT_LT(pdf.Objects[7].Offset, pdf.Objects[2].Offset);
+  const std::string& font = pdf.Objects[7].Text;
   const std::string head =
-      "11 0 obj\r\n<< /Type /Font \r\n/Name /F0 \r\n/BaseFont /Arial \r\n/Encoding 12 0 R\r\n"
+      "7 0 obj\r\n<< /Type /Font \r\n/Name /F0 \r\n/BaseFont /Arial \r\n/Encoding 9 0 R\r\n"
       "/Subtype /TrueType \r\n/FirstChar 32\r\n/LastChar 255\r\n/Widths [\r\n";
   ASSERT_EQ(font.substr(0, head.size()), head);
-  const std::size_t widthsEnd = font.find("]\r\n/FontDescriptor 13 0 R \r\n>>\r\nendobj\r\n");
+  const std::size_t widthsEnd = font.find("]\r\n/FontDescriptor 10 0 R \r\n>>\r\nendobj\r\n");
   ASSERT_NE(widthsEnd, std::string::npos) << font;
   std::istringstream widths(font.substr(head.size(), widthsEnd - head.size()));
   std::vector<int> values;
@@ -183,10 +185,10 @@ TEST_F(PdfWriterTest, OnePageWithDefaultOptionsHasTheBytesWorkedOutByHand) {
   ASSERT_EQ(values.size(), 224u);
   EXPECT_EQ(values['W' - 32], 944);  // the metric-compatible face's advance widths
   EXPECT_EQ(values[' ' - 32], 278);
-  EXPECT_EQ(pdf.Objects[12].Text,
-            "12 0 obj\r\n<< /Type /Encoding \r\n/BaseEncoding /WinAnsiEncoding \r\n>>\r\nendobj\r\n");
-  EXPECT_EQ(pdf.Objects[13].Text,
-            "13 0 obj\r\n<< /Type /FontDescriptor \r\n/FontName /Arial\r\n/FontBBox [ 0 0 0 0 ] \r\n/Flags 32\r\n"
+  EXPECT_EQ(pdf.Objects[9].Text,
+            "9 0 obj\r\n<< /Type /Encoding \r\n/BaseEncoding /WinAnsiEncoding \r\n>>\r\nendobj\r\n");
+  EXPECT_EQ(pdf.Objects[10].Text,
+            "10 0 obj\r\n<< /Type /FontDescriptor \r\n/FontName /Arial\r\n/FontBBox [ 0 0 0 0 ] \r\n/Flags 32\r\n"
             "/StemV 84\r\n/ItalicAngle 0\r\n/CapHeight 1000\r\n/Ascent 1000\r\n/Descent -250\r\n"
             "/MaxWidth 1000\r\n>>\r\nendobj\r\n");
 }
@@ -205,15 +207,18 @@ TEST_F(PdfWriterTest, QpdfAndPopplerReadEveryShapeOfDocument) {
   } cases[] = {
       {"eleven", 11, nullptr,
        [](PdfWriterTest& t, pdftest::PdfFile& pdf) {
-         // Node 4 holds pages 5, 12, 18, ..., 60 (each page takes six numbers, the first one
-         // the font's seventh); node 66 page 67.
+         // Node 4 holds pages 5, 9, 11, ..., 25 (each page takes two numbers, its own and its
+         // content's; the first page also the font's and the procedure set's); node 27 page 28.
          std::string kids = "/Kids [ 5 0 R";
-         for (int page = 12; page <= 60; page += 6) kids += " " + std::to_string(page) + " 0 R";
+         for (int page = 9; page <= 25; page += 2) kids += " " + std::to_string(page) + " 0 R";
          EXPECT_NE(pdf.Objects[4].Text.find(kids + " ] \r\n/Count 10 \r\n"), std::string::npos) << pdf.Objects[4].Text;
-         EXPECT_NE(pdf.Objects[66].Text.find("/Kids [ 67 0 R ] \r\n/Count 1 \r\n"), std::string::npos);
-         EXPECT_NE(pdf.Objects[3].Text.find("/Kids [ 4 0 R 66 0 R  ] \r\n/Count 11 >> "), std::string::npos);
+         EXPECT_NE(pdf.Objects[27].Text.find("/Kids [ 28 0 R ] \r\n/Count 1 \r\n"), std::string::npos);
+         EXPECT_NE(pdf.Objects[3].Text.find("/Kids [ 4 0 R 27 0 R  ] \r\n/Count 11 >> "), std::string::npos);
+         // Every page names the one procedure set.
+         for (int page : {5, 9, 25, 28})
+           EXPECT_NE(pdf.Objects[page].Text.find("/ProcSet 8 0 R >>"), std::string::npos) << page;
          const std::string pages = Qpdf("--show-pages " + Quoted(t.file_));
-         EXPECT_NE(pages.find("page 11: 67 0 R"), std::string::npos) << pages;
+         EXPECT_NE(pages.find("page 11: 28 0 R"), std::string::npos) << pages;
          EXPECT_EQ(Qpdf("--show-npages " + Quoted(t.file_)), "11\n");
          EXPECT_EQ(printtest::ReadPdfInfo(t.file_).Pages, 11);
        }},
@@ -244,9 +249,10 @@ TEST_F(PdfWriterTest, QpdfAndPopplerReadEveryShapeOfDocument) {
        }},
       {"filtered", 1, [](PdfWriterTest& t) { t.Pdf().ItemsToExport = {reLine}; },
        [](PdfWriterTest& t, pdftest::PdfFile& pdf) {
-         EXPECT_NE(pdf.Objects[5].Text.find("/Annots 10 0 R\r\n/Contents 6 0 R >> "), std::string::npos);
-         EXPECT_EQ(pdf.Objects[10].Text, "10 0 obj\r\n[ \r\n] \r\nendobj\r\n");
-         EXPECT_EQ(pdf.Objects[9].Text, "9 0 obj\r\n<<\r\n/ProcSet 8 0 R\r\n>>\r\nendobj\r\n");
+         EXPECT_NE(pdf.Objects[5].Text.find("/Resources <<\r\n/ProcSet 7 0 R >>\r\n/Contents 6 0 R >> "),
+                   std::string::npos)
+             << pdf.Objects[5].Text;
+         EXPECT_EQ(pdf.Objects[5].Text.find("/Annots"), std::string::npos);
          EXPECT_EQ(ZDecompressStr(pdftest::StreamData(pdf.Objects[6])), "");
          EXPECT_EQ(printtest::ReadPdfInfo(t.file_).Pages, 1);
        }},
@@ -335,9 +341,9 @@ TEST_F(PdfWriterTest, ProtectedFilesOpenWithTheirPasswordsInQpdfAndPoppler) {
   TOperatorsPDFDevice device(nullptr);
   pdftest::PdfFile pdf = Write("protected.pdf", &device);
   // The dictionary is the last object; the trailer names it and the identifier twice.
-  ASSERT_EQ(pdf.Objects.size(), 20u);
-  EXPECT_EQ(pdf.Objects[20].Text.substr(0, 46), "20 0 obj\r\n<<\r\n/Filter /Standard \r\n/V 1 \r\n/R 2 ");
-  EXPECT_NE(pdf.Trailer.find("/Encrypt 20 0 R \r\n/ID [<"), std::string::npos) << pdf.Trailer;
+  ASSERT_EQ(pdf.Objects.size(), 13u);
+  EXPECT_EQ(pdf.Objects[13].Text.substr(0, 46), "13 0 obj\r\n<<\r\n/Filter /Standard \r\n/V 1 \r\n/R 2 ");
+  EXPECT_NE(pdf.Trailer.find("/Encrypt 13 0 R \r\n/ID [<"), std::string::npos) << pdf.Trailer;
   EXPECT_EQ(pdf.Trailer.find("/ID [<><>]"), std::string::npos);
   // Strings are encrypted: the title's plain hex is not in the file.
   EXPECT_EQ(pdf.Objects[2].Text.find("50726F746563746564"), std::string::npos);
