@@ -97,21 +97,15 @@ void TAdsDataSet::SetKeyFields(KeyIndex index, const std::vector<Variant>& value
   std::vector<String> names = SplitFieldList(GetIndexFieldList());
   if (names.empty()) RaiseAdsError(this, "No parseable expressions in setting key fields");
   if (names.size() < values.size()) RaiseAdsError(this, "Too many values given for current index");
-  KeyBuffer& buffer = keys_[index];
   TDataSetState saved = SetTempState(dsSetKey);
-  KeyIndex savedKey = keys_.Current();
   try {
-    keys_.SetCurrent(index);
-    InitKeyBuffer(buffer);
-    for (size_t i = values.size(); i-- > 0;) FieldByName(names[i])->SetValue(values[i]);
-    buffer.fieldCount = static_cast<Integer>(values.size());
-    buffer.modified = true;
+    keys_.Fill(index, [this](TKeyBuffer& b) { InitKeyBuffer(b); }, [&] {
+      for (size_t i = values.size(); i-- > 0;) FieldByName(names[i])->SetValue(values[i]);
+    }).fieldCount = static_cast<Integer>(values.size());
   } catch (...) {
-    keys_.SetCurrent(savedKey);
     RestoreState(saved);
     throw;
   }
-  keys_.SetCurrent(savedKey);
   RestoreState(saved);
 }
 
@@ -167,8 +161,14 @@ void TAdsDataSet::FindNearest(const std::vector<Variant>& keyValues) {
 
 void TAdsDataSet::SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues) {
   CheckBrowseMode();
+  const KeyBuffer savedStart = keys_[kiRangeStart];
   SetKeyFields(kiRangeStart, startValues);
-  SetKeyFields(kiRangeEnd, endValues);
+  try {
+    SetKeyFields(kiRangeEnd, endValues);
+  } catch (...) {
+    keys_[kiRangeStart] = savedStart;
+    throw;
+  }
   ApplyRange();
 }
 
@@ -397,25 +397,19 @@ void TAdsDataSet::ApplyMasterRange() {
 
 void TAdsDataSet::SetMasterKeys() {
   const std::vector<TField*>& masters = masterLink_->Fields();
-  KeyBuffer& start = keys_[kiRangeStart];
   TDataSetState saved = SetTempState(dsSetKey);
-  KeyIndex savedKey = keys_.Current();
   try {
-    keys_.SetCurrent(kiRangeStart);
-    InitKeyBuffer(start);
-    start.modified = true;
-    for (size_t i = 0; i < masters.size(); ++i) {
-      String segment = SegmentFieldName(static_cast<UNSIGNED16>(i));
-      if (segment.empty()) RaiseAdsError(this, "Internal Error: GetSegmentFieldNum : No Active Index");
-      FieldByName(segment)->SetValue(masters[i]->Value());
-    }
-    start.fieldCount = static_cast<Integer>(masters.size());
+    keys_.Fill(kiRangeStart, [this](TKeyBuffer& b) { InitKeyBuffer(b); }, [&] {
+      for (size_t i = 0; i < masters.size(); ++i) {
+        String segment = SegmentFieldName(static_cast<UNSIGNED16>(i));
+        if (segment.empty()) RaiseAdsError(this, "Internal Error: GetSegmentFieldNum : No Active Index");
+        FieldByName(segment)->SetValue(masters[i]->Value());
+      }
+    }).fieldCount = static_cast<Integer>(masters.size());
   } catch (...) {
-    keys_.SetCurrent(savedKey);
     RestoreState(saved);
     throw;
   }
-  keys_.SetCurrent(savedKey);
   RestoreState(saved);
-  keys_[kiRangeEnd] = start;
+  keys_[kiRangeEnd] = keys_[kiRangeStart];
 }

@@ -16,6 +16,7 @@
 #include "adsdb/AdsTable.h"
 #include "app/DataModule1.h"
 #include "app/FormSH.h"
+#include "app/GLPassTransaction.h"
 #include "app/PayrollPasswords.h"
 #include "app/TableHeldByAnotherUser.h"
 #include "controls/composite/DBComboBox.h"
@@ -640,7 +641,6 @@ void TFormIMPORT::BitBtn1Click(TObject*) {
   try {
     Import();
   } catch (...) {
-    if (DataModule1->AdsConnection1->GetTransactionActive()) DataModule1->AdsConnection1->Rollback();
     if (Editing(AdsTable1)) AdsTable1->Cancel();
     Application->HandleException(std::current_exception());
   }
@@ -658,13 +658,12 @@ void TFormIMPORT::Import() {
   // Every target in one transaction, as a batch's replacement always was: an import that
   // fails, or a program killed while it imports, leaves the tables as they were, never an
   // employee's calendar without the employee.
-  TAdsConnection* connection = DataModule1->AdsConnection1;
-  connection->BeginTransaction();
+  TPassTransaction import;
   if (BatchTarget(target)) DeleteOldBatch(target);
   ImportRows(target);
   if (target == "EMP_PROS") ComputeSalaryIncrements();
   SaveNoneCodes();
-  connection->Commit();
+  import.Commit();
 
   ShowMessage(target == "MEDICAL"
                   ? "Total Record Count : " + IntToStr(claimCount_) + " Total Claim $ " + FloatToStr(claimTotal_)

@@ -11,6 +11,7 @@
 #include "adsdb/AdsTable.h"
 #include "app/DataModule1.h"
 #include "app/FormMsg.h"
+#include "app/GLPassTransaction.h"
 #include "app/PayrollPasswords.h"
 #include "app/ProgramRegistrations.h"
 #include "platform/components/ClassRegistry.h"
@@ -378,8 +379,7 @@ void TFormReadFile::Load() {
   // The clearing, the rows and their totals are one transaction: a load that fails, or a
   // program killed while it loads, leaves the tables as they were. Stopping with Esc keeps
   // (and totals) the lines read so far.
-  TAdsConnection* connection = DataModule1->AdsConnection1;
-  connection->BeginTransaction();
+  TPassTransaction load;
   try {
     if (CheckBox1->Checked()) ClearYear();
     while (!Eof(file)) {
@@ -391,11 +391,12 @@ void TFormReadFile::Load() {
     }
     CloseFile(file);
     TotalPayHistory();
-    connection->Commit();
+    load.Commit();
   } catch (...) {
     for (TAdsTable* table : {AdsTableHTRXAW, wwTableEmp, AdsTableHTRX, AdsTableHTRXYTD, AdsTableAllw})
       if (EditingRow(table)) table->Cancel();
-    if (connection->GetTransactionActive()) connection->Rollback();
+    // The rows' edits are cancelled before the rollback takes back what they wrote.
+    load.Rollback();
     // Their cursors stood on rows the rollback took back: the next load opens them afresh.
     for (TAdsTable* table : {AdsTableHTRXAW, wwTableEmp, AdsTableHTRX, AdsTableHTRXYTD, AdsTableAllw}) table->Close();
     throw;

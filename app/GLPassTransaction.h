@@ -1,4 +1,5 @@
-// The GLCOST writes of a pass in one transaction of the payroll connection.
+// The payroll connection's owned transaction: a posting pass's GLCOST writes, a read-file load
+// and an import each run in one.
 #pragma once
 
 #include <exception>
@@ -6,13 +7,16 @@
 #include "adsdb/AdsConnection.h"
 #include "app/DataModule1.h"
 
-// The writes of one pass in one engine transaction: each row posted alone is a locked write of
-// its own. The pass's cursor and single-table statements see its uncommitted rows; a statement
-// joining GLCOST with other tables cannot run inside it, so such a pass starts after the commit.
+// The writes of one pass (or one load, one import) in one engine transaction: each row posted
+// alone is a locked write of its own. The pass's cursor and single-table statements see its
+// uncommitted rows; a statement joining GLCOST with other tables cannot run inside it, so such a
+// pass starts after the commit.
 // A pass that stops (left by an exception) takes back what it wrote: a stopped run leaves no
 // part of a journal behind. A pass that ends normally commits.
 // Begun while one is open already (a trial check holds one for its whole click), it does nothing:
 // the passes' writes then commit with the outer one.
+// Commit and Rollback give the transaction up before they call the engine: a commit that fails
+// has taken the transaction back itself, and nothing rolls back again.
 class TPassTransaction {
  public:
   TPassTransaction() {

@@ -1,6 +1,8 @@
 // Key search, index switches, ranges, text scopes and the master-detail range.
 #include "adsdb/tests/EmployeeFixture.h"
 
+#include <utility>
+
 #include "platform/data/DataSource.h"
 
 class Keys : public EmployeeFixture {
@@ -148,6 +150,41 @@ TEST_F(Keys, RangeEndsEditedThroughTheFieldsInTheKeyState) {
   EXPECT_EQ(WalkAll(table.get()), (Codes{"E03", "E05", "E02", "E04", "E06"}));
   table->CancelRange();
   EXPECT_EQ(WalkAll(table.get()).size(), 6u);
+}
+
+// A range with a value that does not convert is refused whole: the range asked for before it
+// stays, start and end, and applying it again asks the engine for nothing.
+TEST_F(Keys, ARangeWithAValueThatDoesNotConvertKeepsTheRangeAskedForBefore) {
+  TableDefinition d;
+  d.AddField("AMOUNT", ADS_DOUBLE).AddIndex("AMOUNT", "AMOUNT");
+  Create("PAY", d);
+  ADSHANDLE raw = RawOpen("PAY");
+  for (double amount : {10.0, 20.0, 30.0, 40.0}) {
+    ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
+    Raw(raw, "AMOUNT", LeDouble(amount));
+    ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+  }
+  AdsCloseTable(raw);
+  auto table = Table("PAY");
+  table->SetIndexFieldNames("AMOUNT");
+  table->Open();
+  table->SetRange({Variant(20)}, {Variant(30)});
+  EXPECT_EQ(WalkAll(table.get(), "AMOUNT"), (Codes{"20", "30"}));
+
+  for (auto [start, end] : {std::pair{Variant(10), Variant("thirty")}, std::pair{Variant("ten"), Variant(40)}}) {
+    EXPECT_ANY_THROW(table->SetRange({start}, {end}));
+    EXPECT_EQ(table->State(), dsBrowse);
+    table->EditRangeStart();
+    EXPECT_EQ(table->FieldByName("AMOUNT")->AsFloat(), 20);
+    table->Cancel();
+    table->EditRangeEnd();
+    EXPECT_EQ(table->FieldByName("AMOUNT")->AsFloat(), 30);
+    table->Cancel();
+    AdsTestFailNextCall("AdsSetScope", AE_INVALID_ARGUMENT);
+    EXPECT_NO_THROW(table->ApplyRange());
+    AdsTestClearFailures();
+    EXPECT_EQ(WalkAll(table.get(), "AMOUNT"), (Codes{"20", "30"}));
+  }
 }
 
 TEST_F(Keys, ScopesAndRangesExcludeEachOther) {

@@ -37,3 +37,21 @@ void TKeyBuffers::CancelEdit() {
   Edited() = (*this)[kiSave];
   current_ = kiLookup;
 }
+
+TKeyBuffer& TKeyBuffers::Fill(Index index, const Clearer& clearer, const std::function<void()>& write) {
+  TKeyBuffer& buffer = (*this)[index];
+  const TKeyBuffer saved = buffer;
+  const Index savedCurrent = current_;
+  try {
+    current_ = index;
+    clearer(buffer);
+    write();
+    buffer.modified = true;
+  } catch (...) {
+    buffer = saved;
+    current_ = savedCurrent;
+    throw;
+  }
+  current_ = savedCurrent;
+  return buffer;
+}

@@ -49,6 +49,11 @@ class TKeyBuffers {
   void PostEdit(bool modified);
   // The edit cancelled: the buffer as it was when editing began; the look-up key is current again.
   void CancelEdit();
+  // Fills a buffer anew in one go: emptied, then `write` sets its key fields while it is the edited
+  // one, and it is marked modified. On a failure (a value that does not convert) the buffer is as
+  // it was before: a bad key loses neither the key nor the range asked for before it. Either way
+  // the edited buffer is the one it was.
+  TKeyBuffer& Fill(Index index, const Clearer& clearer, const std::function<void()>& write);
 
  private:
   std::vector<TKeyBuffer> buffers_;

@@ -83,31 +83,25 @@ void TTable::SetKeyFields(KeyIndex index, const std::vector<Variant>& values) {
   std::vector<String> names = SplitFieldList(IndexFieldList());
   if (values.size() > names.size())
     DatabaseError("Too many key values: the index in force has " + std::to_string(names.size()) + " fields", Name());
-  KeyBuffer& buffer = Key(index);
-  KeyBuffer saved = buffer;
+  Key(index);  // raises while the buffers are not there
   TDataSetState savedState = SetTempState(dsSetKey);
-  KeyIndex savedKey = keys_.Current();
   try {
-    keys_.SetCurrent(index);
-    InitKeyBuffer(buffer);
-    for (size_t i = 0; i < values.size(); ++i) {
-      TField* field = FieldByName(names[i]);
-      try {
-        field->SetValue(values[i]);
-      } catch (const EDatabaseError&) {
-        throw;
-      } catch (const Exception& e) {
-        DatabaseError("Key value for field '" + field->FieldName() + "' does not convert: " + e.Message(), Name());
+    keys_.Fill(index, [this](TKeyBuffer& b) { InitKeyBuffer(b); }, [&] {
+      for (size_t i = 0; i < values.size(); ++i) {
+        TField* field = FieldByName(names[i]);
+        try {
+          field->SetValue(values[i]);
+        } catch (const EDatabaseError&) {
+          throw;
+        } catch (const Exception& e) {
+          DatabaseError("Key value for field '" + field->FieldName() + "' does not convert: " + e.Message(), Name());
+        }
       }
-    }
-    buffer.modified = true;
+    });
   } catch (...) {
-    buffer = saved;
-    keys_.SetCurrent(savedKey);
     RestoreState(savedState);
     throw;
   }
-  keys_.SetCurrent(savedKey);
   RestoreState(savedState);
 }
 
