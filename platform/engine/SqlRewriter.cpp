@@ -433,9 +433,10 @@ struct Rewriter {
         text[i] = text[i + 1] = "\x01";
   }
 
-  // The select list: "*", "T.*", aggregates. Whether every item is a plain column of one table.
-  bool RewriteSelectList(std::size_t selectEnd) {
-    bool plainColumns = true, starred = false;
+  // Calls each(itemStart, itemEnd) for every item [itemStart, itemEnd) of the select list, which
+  // ends at selectEnd; commas inside brackets do not part items.
+  template <class Each>
+  void ForEachSelectItem(std::size_t selectEnd, Each each) const {
     std::size_t itemStart = 1;
     if (itemStart < selectEnd && (Is(T(itemStart), "DISTINCT") || Is(T(itemStart), "ALL"))) ++itemStart;
     int d = 0;
@@ -443,7 +444,15 @@ struct Rewriter {
       if (i < selectEnd && IsSym(T(i), "(")) ++d;
       if (i < selectEnd && IsSym(T(i), ")")) --d;
       if (i < selectEnd && !(d == 0 && IsSym(T(i), ","))) continue;
-      // One item [itemStart, i).
+      each(itemStart, i);
+      itemStart = i + 1;
+    }
+  }
+
+  // The select list: "*", "T.*", aggregates. Whether every item is a plain column of one table.
+  bool RewriteSelectList(std::size_t selectEnd) {
+    bool plainColumns = true, starred = false;
+    ForEachSelectItem(selectEnd, [&](std::size_t itemStart, std::size_t i) {
       std::string fn, inner;
       if (i > itemStart && IsSym(T(itemStart), "*") && i - itemStart == 1) {
         std::string list;
@@ -482,8 +491,7 @@ struct Rewriter {
       }
       out.aggregate.push_back(fn);
       out.inner.push_back(inner);
-      itemStart = i + 1;
-    }
+    });
     return plainColumns && !(starred && !out.columns.empty());
   }
 
@@ -573,19 +581,12 @@ struct Rewriter {
   // the condition is read again where only the table's columns are known.
   std::string HavingWithAliasesResolved(std::size_t from, std::size_t to, std::size_t selectEnd) const {
     std::vector<std::pair<std::string, std::string>> aliases;
-    std::size_t itemStart = 1;
-    if (itemStart < selectEnd && (Is(T(itemStart), "DISTINCT") || Is(T(itemStart), "ALL"))) ++itemStart;
-    int d = 0;
-    for (std::size_t i = itemStart; i <= selectEnd; ++i) {
-      if (i < selectEnd && IsSym(T(i), "(")) ++d;
-      if (i < selectEnd && IsSym(T(i), ")")) --d;
-      if (i < selectEnd && !(d == 0 && IsSym(T(i), ","))) continue;
+    ForEachSelectItem(selectEnd, [&](std::size_t itemStart, std::size_t i) {
       if (i >= itemStart + 2 && Named(itemStart, i) && !IsSym(T(i - 2), ".")) {
         const std::size_t expressionEnd = Is(T(i - 2), "AS") ? i - 2 : i - 1;
         aliases.emplace_back(Unquote(T(i - 1)), Span(itemStart, expressionEnd));
       }
-      itemStart = i + 1;
-    }
+    });
     std::string condition;
     for (std::size_t i = from; i < to; ++i) {
       const SqlToken& t = T(i);
