@@ -201,7 +201,7 @@ TEST_F(ControlsTest, ListAndComboBoxWindowsShowTheirItemsAsTheyAreAfterEachChang
       {"filled", [](TStrings* s) { for (const char* t : {"Date", "Time", "PageNo"}) s->Add(t); }},
       {"cleared and refilled", [](TStrings* s) { s->Clear(); for (const char* t : {"Avg", "Count", "Sum"}) s->Add(t); }},
       {"an item deleted", [](TStrings* s) { s->Delete(1); }},
-      {"an item renamed", [](TStrings* s) { s->Put(0, "Max"); }},
+      {"an item renamed", [](TStrings* s) { s->SetStrings(0, "Max"); }},
       {"an item inserted", [](TStrings* s) { s->Insert(0, "Min"); }},
       {"an item deleted after a refill", [](TStrings* s) { s->Clear(); s->Add("One"); s->Add("Two"); s->Delete(0); }},
   };
