@@ -29,7 +29,8 @@ class TItemStrings : public TStringList {
   void SetUpdateState(bool updating) override;
 
  private:
-  bool told_ = false;
+  // A change being made that is passed on by itself once made.
+  bool telling_ = false;
   bool updating_ = false;
 };
 

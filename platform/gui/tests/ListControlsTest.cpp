@@ -2,15 +2,19 @@
 // owner drawing reaches OnDrawItem; bad indexes raise the list index error.
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QWidget>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/gui/Button.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/GroupBox.h"
 #include "platform/gui/ListBox.h"
+#include "platform/gui/TextCodec.h"
 #include "platform/gui/tests/ControlsTestSupport.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -164,6 +168,50 @@ TEST_F(ControlsTest, ComboBoxTextSelectsTheMatchingItem) {
   EXPECT_EQ(combo->ItemIndex(), -1);
   combo->Perform(CB_SETITEMDATA, 0, 77);
   EXPECT_EQ(combo->Perform(CB_GETITEMDATA, 0), 77);
+}
+
+// Items changed while the list's window is up reach the window one change at a time, so it shows
+// the items as they are, each once: a list refilled, cut, renamed and grown.
+TEST_F(ControlsTest, ListAndComboBoxWindowsShowTheirItemsAsTheyAreAfterEachChange) {
+  auto* list = Add<TListBox>(8, 8, 150, 80);
+  auto* combo = Add<TComboBox>(8, 100, 150, 21);
+  combo->SetStyle(csDropDownList);
+  ShowForm();
+  auto* listWidget = static_cast<QListWidget*>(list->Widget());
+  auto* comboWidget = static_cast<QComboBox*>(combo->Widget());
+  ASSERT_NE(listWidget, nullptr);
+  ASSERT_NE(comboWidget, nullptr);
+  const auto shown = [&](bool aCombo) {
+    std::vector<String> rows;
+    const int count = aCombo ? comboWidget->count() : listWidget->count();
+    for (int i = 0; i < count; ++i)
+      rows.push_back(detail::QStringToCp1252(aCombo ? comboWidget->itemText(i) : listWidget->item(i)->text()));
+    return rows;
+  };
+  const auto items = [](TStrings* aItems) {
+    std::vector<String> rows;
+    for (int i = 0; i < aItems->Count(); ++i) rows.push_back(aItems->Strings(i));
+    return rows;
+  };
+  struct Change {
+    const char* name;
+    std::function<void(TStrings*)> apply;
+  };
+  const Change changes[] = {
+      {"filled", [](TStrings* s) { for (const char* t : {"Date", "Time", "PageNo"}) s->Add(t); }},
+      {"cleared and refilled", [](TStrings* s) { s->Clear(); for (const char* t : {"Avg", "Count", "Sum"}) s->Add(t); }},
+      {"an item deleted", [](TStrings* s) { s->Delete(1); }},
+      {"an item renamed", [](TStrings* s) { s->SetStrings(0, "Max"); }},
+      {"an item inserted", [](TStrings* s) { s->Insert(0, "Min"); }},
+      {"an item deleted after a refill", [](TStrings* s) { s->Clear(); s->Add("One"); s->Add("Two"); s->Delete(0); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    change.apply(list->Items());
+    change.apply(combo->Items());
+    EXPECT_EQ(shown(false), items(list->Items()));
+    EXPECT_EQ(shown(true), items(combo->Items()));
+  }
 }
 
 struct ClickCounter : TObject {

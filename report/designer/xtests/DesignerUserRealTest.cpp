@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QWindow>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -23,6 +24,7 @@
 #include "report/designer/docks/ToolbarButton.h"
 #include "report/designer/window/Workspace.h"
 #include "report/designer/xtests/DesignerRealBench.h"
+#include "report/engine/SystemVariable.h"
 #include "report/foundation/IniStorage.h"
 
 namespace {
@@ -173,6 +175,62 @@ TEST_F(DesignerUserRealTest, APointerRestingOnAToolbarButtonShowsItsHint) {
                   .MoveTo([&] { return At(400, 40); })
                   .WaitFor([] { return detail::ShownHintWindow() == nullptr; }, "it goes when the pointer leaves")
                   .Run());
+}
+
+// The edit toolbar's kinds of a system variable, chosen with the pointer: each kind is listed
+// once, and the list opened again stands on the kind chosen.
+TEST_F(DesignerUserRealTest, ASystemVariablesKindsAreListedOnceAndTheListReopensOnTheChosenOne) {
+  auto* variable = new TppSystemVariable(&owner_);
+  variable->SetName("sysKind");
+  variable->SetUserName("sysKind");
+  variable->SetBand(detail_);
+  variable->SetSpBounds(16, 8, 90, 16);
+  ASSERT_TRUE(Open());
+  TComboBox* box = Named<TppEditToolbar>("Edit")->PanelComboBox();
+  auto* combo = static_cast<QComboBox*>(box->Widget());
+  QAbstractItemView* list = combo->view();
+  const auto listShown = [&] { return list->isVisible(); };
+  const auto rowAt = [&](int aRow) {
+    return list->viewport()->mapToGlobal(list->visualRect(combo->model()->index(aRow, 0)).center());
+  };
+  const auto listed = [&] {
+    std::vector<QString> texts;
+    for (int i = 0; i < combo->count(); ++i) texts.push_back(combo->itemText(i));
+    return texts;
+  };
+  ASSERT_TRUE(TSequence()
+                  .Click([&] { return Middle(variable); })
+                  .WaitFor(Selected(1), "a click picks the variable")
+                  .WaitFor([&] { return OnScreen(box); }, "the kinds' box shows")
+                  .Run());
+  const std::vector<QString> kinds = listed();
+  ASSERT_EQ(kinds.size(), 10u);
+  struct Case {
+    const char* Kind;
+    TppVarType Expected;
+  };
+  for (const Case& c : {Case{"PageNo", vtPageNo}, Case{"Time", vtTime}, Case{"DateTime", vtDateTime},
+                        Case{"Date", vtDate}, Case{"PageNoDesc", vtPageNoDesc}}) {
+    SCOPED_TRACE(c.Kind);
+    const int row = combo->findText(QString::fromLatin1(c.Kind));
+    ASSERT_GE(row, 0);
+    int highlighted = -1;
+    ASSERT_TRUE(TSequence()
+                    .Click([&] { return ScreenPointOf(box); })
+                    .WaitFor(listShown, "a click opens the kinds")
+                    .Click([&] { return rowAt(row); })
+                    .WaitFor([&] { return !listShown() && variable->VarType() == c.Expected; }, "a click takes the kind")
+                    .Click([&] { return ScreenPointOf(box); })
+                    .WaitFor(listShown, "a click opens the kinds again")
+                    .Do([&] { highlighted = list->currentIndex().row(); })
+                    .PressKey(VK_ESCAPE)
+                    .WaitFor([&] { return !listShown(); }, "Escape closes them")
+                    .Run());
+    EXPECT_EQ(listed(), kinds);
+    EXPECT_EQ(highlighted, row);
+    EXPECT_EQ(box->Text(), c.Kind);
+    EXPECT_EQ(variable->VarType(), c.Expected);
+  }
 }
 
 }  // namespace

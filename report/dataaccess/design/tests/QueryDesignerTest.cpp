@@ -8,6 +8,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include <QtWidgets/QComboBox>
 
 #include "platform/data/DataSource.h"
 #include "platform/data/tests/MemDataSet.h"
@@ -24,6 +27,7 @@
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/Panel.h"
 #include "platform/gui/TestKit.h"
+#include "platform/gui/TextCodec.h"
 #include "platform/gui/tests/WidgetPictures.h"
 #include "report/dataaccess/DataDictionary.h"
 #include "report/dataaccess/Field.h"
@@ -662,6 +666,39 @@ void ChooseFunction(TdaCalcPage& aPage, const String& aText) {
 }
 
 }  // namespace
+
+// The function box as the screen shows it, whatever the Calcs tab went through: each function
+// once, in its order.
+TEST_F(QueryDesigner, TheFunctionBoxListsEachFunctionOnceHoweverOftenTheCalcsTabShows) {
+  view = NewView("orders", {"OrderNo", "Amount"});
+  // Opened on the Fields tab: the Calcs tab is built while the form is up.
+  view->SetSelectedTool(3);
+  const std::vector<String> functions = {"Avg", "Count", "Max", "Min", "Sum", "Expression"};
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    Edit([&](TdaQueryDesignerForm& d) {
+      auto* calcs = ShowTab<TdaCalcPage>(d);
+      ASSERT_NE(calcs, nullptr);
+      TppListView* chosen = calcs->SelectedList();
+      calcs->SelectItems({Row(calcs->AvailableList(), "Amount")});
+      for (int round = 0; round < 3; ++round) {
+        ShowTab<TdaFieldPage>(d);
+        ShowTab<TdaCalcPage>(d);
+        TListItem* row = chosen->Items()->Item(chosen->Items()->Count() - 1);
+        chosen->ClearSelection();
+        row->SetSelected(true);
+        ChooseFunction(*calcs, round == 1 ? "Avg" : "Sum");
+        TestKit::ProcessMessages();
+        auto* box = static_cast<QComboBox*>(calcs->FunctionBox()->Widget());
+        std::vector<String> shown;
+        for (int i = 0; i < box->count(); ++i) shown.push_back(detail::QStringToCp1252(box->itemText(i)));
+        EXPECT_EQ(shown, functions) << "round " << round;
+        EXPECT_EQ(calcs->FunctionBox()->Items()->Count(), 6);
+      }
+      TestKit::Click(d.btnOK);
+    });
+  }
+}
 
 TEST_F(QueryDesigner, CalculationsTakeAliasesFromTheirFunctionAndExpressionAndGroupFieldsTheyNeedStay) {
   view = NewView("orders", {"OrderNo", "Amount"});
