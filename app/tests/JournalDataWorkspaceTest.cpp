@@ -88,6 +88,10 @@ class JournalDataWorkspace : public SampleFoldersSuite {
     RunWithSetUp(session, company, kExportJournalRun, steps);
   }
 
+  // The ledger layout (BuildLedger) made in a run on the company and saved in the settings'
+  // folder; its file name.
+  static String SaveLedger(const TPrivateSettingsStorage& aSettings, bool aAsText = false);
+
   FormatSettingsScope formats;
   static inline std::string company;
 };
@@ -153,6 +157,53 @@ TppCrossTab* BuildLedger(CompanyReport& r) {
   for (int i = 0; i < r.form->ComponentCount(); ++i)
     if (TComponent* part = r.form->Components(i); part->Name().empty()) part->SetName("Part" + IntToStr(i));
   return crossTab;
+}
+
+String JournalDataWorkspace::SaveLedger(const TPrivateSettingsStorage& aSettings, bool aAsText) {
+  const String file = (aSettings.Root() / "ledger.rtm").string();
+  InARun([&] {
+    CompanyReport r;
+    BuildLedger(r);
+    if (aAsText) r.report->Template()->SetFormat(ftASCII);
+    r.report->Template()->SetFileName(file);
+    r.report->Template()->SaveToFile();
+  });
+  return file;
+}
+
+// A saved layout read into a report on a form of its own, as a program's form holds one.
+struct LoadedLayout {
+  explicit LoadedLayout(const String& aFile) {
+    form.SetName("Form1");
+    report = new TppReport(&form);
+    report->SetName("ppReport1");
+    report->Template()->SetFileName(aFile);
+    report->Template()->LoadFromFile();
+  }
+  TForm form{nullptr};
+  TppReport* report = nullptr;
+};
+
+// What a saved layout prints in a run on a company folder: the messages shown, the page's texts,
+// the crosstab's cells, and the sums the database itself gives.
+struct CompanyPrint {
+  Lines messages, printed;
+  Cells sums, cells;
+};
+
+CompanyPrint PrintOnCompany(const std::string& aFolder, const String& aFile) {
+  CompanyPrint print;
+  TModalResponderScope responder([&](TModalRequest& request) {
+    if (request.Kind == mkMessage) print.messages.push_back(request.Text);
+  });
+  TPayrollSession session;
+  RunWithSetUp(session, aFolder, kExportJournalRun, [&] {
+    LoadedLayout layout(aFile);
+    print.printed = PrintedTexts(layout.report, &layout.form);
+    if (TppCrossTab* crossTab = FindCrossTab(&layout.form)) print.cells = CrossTabCells(crossTab);
+    print.sums = DatabaseSums();
+  });
+  return print;
 }
 
 // The texts of the preview's current page, once it is generated.
@@ -305,12 +356,9 @@ TEST_F(JournalDataWorkspace, ACrossTabOverLinkedViewsSumsAsTheDatabaseAndReadsAg
     r.report->Template()->SaveToFile();
   });
   InARun([&] {
-    TForm form(nullptr);
-    form.SetName("Form1");
-    auto* report = new TppReport(&form);
-    report->SetName("ppReport1");
-    report->Template()->SetFileName(file);
-    report->Template()->LoadFromFile();
+    LoadedLayout layout(file);
+    TForm& form = layout.form;
+    TppReport* report = layout.report;
     TdaDataModule* module = TdaDataModule::FindDataModule(report);
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->DataViewCount(), 2);
@@ -343,7 +391,6 @@ TEST_F(JournalDataWorkspace, ACrossTabOverLinkedViewsSumsAsTheDatabaseAndReadsAg
 // database, which is whichever company the program has open.
 TEST_F(JournalDataWorkspace, ALayoutsViewsReadTheCompanyTheProgramHasOpen) {
   TPrivateSettingsStorage settings("kovar-journal-other-company");
-  std::filesystem::create_directories(settings.Root());
   const String file = (settings.Root() / "ledger.rtm").string();
   const std::string other = folders->WithTables(
       "ledger2", {{"GLCOST", std::string(kCostRows) + "D,CC400,6300,SGPS001,10.00,MASTER\n"}, {"GLPARA", kGLParaRows}});
@@ -356,27 +403,11 @@ TEST_F(JournalDataWorkspace, ALayoutsViewsReadTheCompanyTheProgramHasOpen) {
     r.report->Template()->SaveToFile();
   });
   EXPECT_EQ(stored, "Company");
-  Lines messages, printed;
-  Cells sums, cells;
-  TModalResponderScope responder([&](TModalRequest& request) {
-    if (request.Kind == mkMessage) messages.push_back(request.Text);
-  });
-  TPayrollSession session;
-  RunWithSetUp(session, other, kExportJournalRun, [&] {
-    TForm form(nullptr);
-    form.SetName("Form1");
-    auto* report = new TppReport(&form);
-    report->SetName("ppReport1");
-    report->Template()->SetFileName(file);
-    report->Template()->LoadFromFile();
-    printed = PrintedTexts(report, &form);
-    if (TppCrossTab* crossTab = FindCrossTab(&form)) cells = CrossTabCells(crossTab);
-    sums = DatabaseSums();
-  });
-  EXPECT_TRUE(messages.empty()) << messages.front();
-  EXPECT_EQ(sums.size(), 6u) << "the other company's rows";
-  EXPECT_EQ(cells, FullGrid(sums));
-  EXPECT_NE(std::find(printed.begin(), printed.end(), "CC400"), printed.end());
+  const CompanyPrint print = PrintOnCompany(other, file);
+  EXPECT_TRUE(print.messages.empty()) << print.messages.front();
+  EXPECT_EQ(print.sums.size(), 6u) << "the other company's rows";
+  EXPECT_EQ(print.cells, FullGrid(print.sums));
+  EXPECT_NE(std::find(print.printed.begin(), print.printed.end(), "CC400"), print.printed.end());
 }
 
 // A layout whose views name a company folder that is not open now (layouts saved before named the
@@ -384,15 +415,7 @@ TEST_F(JournalDataWorkspace, ALayoutsViewsReadTheCompanyTheProgramHasOpen) {
 // on "Company" does: the same crosstab over the open company's rows, without a message.
 TEST_F(JournalDataWorkspace, ALayoutNamingAnotherCompanysFolderReadsTheOpenCompany) {
   TPrivateSettingsStorage settings("kovar-journal-folder-named");
-  std::filesystem::create_directories(settings.Root());
-  const String saved = (settings.Root() / "saved.rtm").string();
-  InARun([&] {
-    CompanyReport r;
-    BuildLedger(r);
-    r.report->Template()->SetFormat(ftASCII);
-    r.report->Template()->SetFileName(saved);
-    r.report->Template()->SaveToFile();
-  });
+  const String saved = SaveLedger(settings, true);
   std::string text;
   {
     std::ifstream in(saved, std::ios::binary);
@@ -412,27 +435,11 @@ TEST_F(JournalDataWorkspace, ALayoutNamingAnotherCompanysFolderReadsTheOpenCompa
     ASSERT_EQ(views, 2);
     const String file = (settings.Root() / (name + ".rtm")).string();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << named;
-    Lines messages, printed;
-    Cells sums, cells;
-    TModalResponderScope responder([&](TModalRequest& request) {
-      if (request.Kind == mkMessage) messages.push_back(request.Text);
-    });
-    TPayrollSession session;
-    RunWithSetUp(session, other, kExportJournalRun, [&] {
-      TForm form(nullptr);
-      form.SetName("Form1");
-      auto* report = new TppReport(&form);
-      report->SetName("ppReport1");
-      report->Template()->SetFileName(file);
-      report->Template()->LoadFromFile();
-      printed = PrintedTexts(report, &form);
-      if (TppCrossTab* crossTab = FindCrossTab(&form)) cells = CrossTabCells(crossTab);
-      sums = DatabaseSums();
-    });
-    EXPECT_TRUE(messages.empty()) << messages.front();
-    EXPECT_EQ(sums.size(), 6u) << "the open company's rows";
-    EXPECT_EQ(cells, FullGrid(sums));
-    EXPECT_NE(std::find(printed.begin(), printed.end(), "CC500"), printed.end());
+    const CompanyPrint print = PrintOnCompany(other, file);
+    EXPECT_TRUE(print.messages.empty()) << print.messages.front();
+    EXPECT_EQ(print.sums.size(), 6u) << "the open company's rows";
+    EXPECT_EQ(print.cells, FullGrid(print.sums));
+    EXPECT_NE(std::find(print.printed.begin(), print.printed.end(), "CC500"), print.printed.end());
   }
 }
 
@@ -467,26 +474,16 @@ std::vector<PipelinePlace> PlacesOf(TdaDataModule* aModule, std::initializer_lis
 // the same rows each time.
 TEST_F(JournalDataWorkspace, AViewsPreviewLeavesEveryPipelineAsItFoundIt) {
   TPrivateSettingsStorage settings("kovar-journal-view-preview");
-  std::filesystem::create_directories(settings.Root());
-  const String file = (settings.Root() / "ledger.rtm").string();
-  InARun([&] {
-    CompanyReport r;
-    BuildLedger(r);
-    r.report->Template()->SetFileName(file);
-    r.report->Template()->SaveToFile();
-  });
+  const String file = SaveLedger(settings);
   Cells sums;
   std::vector<Cells> printedCells;
   std::vector<Lines> previews;
   std::vector<std::vector<PipelinePlace>> before, after;
   InARun([&] {
     sums = DatabaseSums();
-    TForm form(nullptr);
-    form.SetName("Form1");
-    auto* report = new TppReport(&form);
-    report->SetName("ppReport1");
-    report->Template()->SetFileName(file);
-    report->Template()->LoadFromFile();
+    LoadedLayout layout(file);
+    TForm& form = layout.form;
+    TppReport* report = layout.report;
     TdaDataModule* module = TdaDataModule::FindDataModule(report);
     TppCrossTab* crossTab = FindCrossTab(&form);
     ASSERT_TRUE(module && crossTab && module->DataViewCount() == 2);
@@ -545,14 +542,7 @@ TEST_F(JournalDataWorkspace, AViewsPreviewLeavesEveryPipelineAsItFoundIt) {
 // preview is still open or after it closed. Every print's crosstab holds the database's sums.
 TEST_F(JournalDataWorkspace, EveryOrderOfViewPreviewsLeavesThePrintAsTheDatabaseGroupsIt) {
   TPrivateSettingsStorage settings("kovar-journal-preview-orders");
-  std::filesystem::create_directories(settings.Root());
-  const String file = (settings.Root() / "ledger.rtm").string();
-  InARun([&] {
-    CompanyReport r;
-    BuildLedger(r);
-    r.report->Template()->SetFileName(file);
-    r.report->Template()->SaveToFile();
-  });
+  const String file = SaveLedger(settings);
   constexpr int kMaster = 0, kDetail = 1;
   const struct Order {
     const char* name;
@@ -578,12 +568,9 @@ TEST_F(JournalDataWorkspace, EveryOrderOfViewPreviewsLeavesThePrintAsTheDatabase
   InARun([&] {
     grid = FullGrid(DatabaseSums());
     for (const Order& order : orders) {
-      TForm form(nullptr);
-      form.SetName("Form1");
-      auto* report = new TppReport(&form);
-      report->SetName("ppReport1");
-      report->Template()->SetFileName(file);
-      report->Template()->LoadFromFile();
+      LoadedLayout layout(file);
+      TForm& form = layout.form;
+      TppReport* report = layout.report;
       TdaDataModule* module = TdaDataModule::FindDataModule(report);
       TppCrossTab* crossTab = FindCrossTab(&form);
       ASSERT_TRUE(module && crossTab && module->DataViewCount() == 2) << order.name;
@@ -621,14 +608,7 @@ TEST_F(JournalDataWorkspace, EveryOrderOfViewPreviewsLeavesThePrintAsTheDatabase
 // preview closed still does.
 TEST_F(JournalDataWorkspace, TheDesignersPreviewWhileAViewsPreviewIsOpenShowsTheWholeCrossTab) {
   TPrivateSettingsStorage settings("kovar-journal-designer-preview");
-  std::filesystem::create_directories(settings.Root());
-  const String file = (settings.Root() / "ledger.rtm").string();
-  InARun([&] {
-    CompanyReport r;
-    BuildLedger(r);
-    r.report->Template()->SetFileName(file);
-    r.report->Template()->SaveToFile();
-  });
+  const String file = SaveLedger(settings);
   Cells grid;
   std::vector<std::pair<std::string, Cells>> shown;
   std::vector<std::pair<std::string, Lines>> pages;
