@@ -3,8 +3,11 @@
 // this process. The parent reads the tables after each, as the next start of the program would.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "app/tests/KilledChild.h"
 #include "platform/engine/CommitIntent.h"
+#include "platform/runtime/Strings.h"
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -14,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace commitsteps {
 
@@ -97,5 +101,68 @@ class SmallDisk {
   std::string path_;
   bool mounted_ = false;
 };
+
+// The work killed at each step of its commit in turn (the child test `test` on `folder`): killed
+// before the record of the commit is removed, `read` finds the tables as `before`; killed after
+// it, as `after`. Never anything between.
+template <class Tables>
+void ExpectEveryKilledCommitWholeOrAbsent(const std::string& test, const std::string& folder, const Tables& before,
+                                          const Tables& after, const std::function<Tables()>& read) {
+  ASSERT_NE(before, after);
+  std::vector<std::string> found;
+  const int steps = KillAtEachStep(test, folder, [&](int) {
+    const Tables tables = read();
+    found.push_back(tables == before ? "before" : tables == after ? "after" : "between");
+  });
+  std::vector<std::string> expected(static_cast<std::size_t>(std::max(steps, 1) - 1), "before");
+  expected.push_back("after");
+  EXPECT_GE(steps, 5) << "a record, the files, the record removed";
+  EXPECT_EQ(found, expected);
+}
+
+// The work run with the disk filled at each step of its commit in turn, each time on a fresh copy
+// of `original` on a small disk: where it says `succeeded` the tables `read` finds are `after`;
+// otherwise `before`, with one message that names the full disk and the folder. Once the commit
+// ends before the step, the tables are `after`.
+template <class Tables>
+void ExpectEveryFilledDiskWholeOrAbsent(const std::string& original, const std::vector<String>& succeeded,
+                                        const Tables& before, const Tables& after,
+                                        const std::function<std::vector<String>(const std::string& folder)>& run,
+                                        const std::function<Tables(const std::string& folder)>& read) {
+  SmallDisk disk(original + "-disk", "64m");
+  if (!disk.Mounted()) GTEST_SKIP() << "a small disk cannot be mounted here";
+  int failed = 0;
+  for (int step = 0;; ++step) {
+    const std::string folder = original + "-disk/company";
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(original, folder, std::filesystem::copy_options::recursive);
+    std::vector<String> messages;
+    bool reached = false;
+    {
+      DiskFilledAtStep full(original + "-disk", step);
+      messages = run(folder);
+      reached = full.Reached();
+    }
+    const Tables tables = read(folder);
+    if (!reached) {
+      EXPECT_EQ(tables, after);
+      EXPECT_GE(failed, 2) << "the record and the first file need room";
+      EXPECT_GE(step, 5) << "a record, the files, the record removed";
+      return;
+    }
+    if (messages == succeeded) {
+      EXPECT_EQ(tables, after) << "the disk filled at step " << step;
+      continue;
+    }
+    EXPECT_EQ(tables, before) << "the disk filled at step " << step;
+    ASSERT_EQ(messages.size(), 1u) << "the disk filled at step " << step;
+    const std::string message = messages[0];
+    EXPECT_TRUE(message.find("full") != std::string::npos || message.find("No space left") != std::string::npos)
+        << message;
+    EXPECT_NE(message.find(folder), std::string::npos) << message;
+    EXPECT_EQ(message.find("No transaction is active"), std::string::npos) << message;
+    ++failed;
+  }
+}
 
 }  // namespace commitsteps

@@ -713,23 +713,14 @@ TEST_F(ImportUtilityTest, BrowseShowsBothWorkbookFormatsAndTakesThePickedOne) {
   EXPECT_TRUE(shows(filters[1], "YTD2005.TXT"));
 }
 
-// Says the import (or load) is part way, and waits to be killed, at the n-th post of a row.
-struct PartWayAfterPosts : TObject {
-  int left;
-  explicit PartWayAfterPosts(int posts) : left(posts) {}
-  void Posted(TDataSet*) {
-    if (--left == 0) killedchild::SayPartWayAndWait();
-  }
-};
-
 // The child of the test below: the newcomers' workbook, killed while it writes the second
 // newcomer's calendar (each has 31 days), before that newcomer's EMPLOYEE row.
 TEST_F(ImportUtilityTest, ImportsInAChildUntilItIsKilled) {
   const char* folder = killedchild::ChildFolder();
   if (!folder) GTEST_SKIP() << "run by AKilledImportLeavesTheTablesAsTheyWere only";
-  PartWayAfterPosts partWay(31 + 10);
+  killedchild::PartWayAfterPosts partWay(31 + 10);
   Import(folder, {"EMPLOYEE", std::string(folder) + "/newcomers.xlsx", "", 2}, [&](TFormIMPORT& f) {
-    f.AdsTableCalendar->AfterPost = TDataSetNotifyEvent(&partWay, &PartWayAfterPosts::Posted);
+    f.AdsTableCalendar->AfterPost = TDataSetNotifyEvent(&partWay, &killedchild::PartWayAfterPosts::Posted);
   });
   ADD_FAILURE() << "the import ended before the second newcomer's calendar";
 }
@@ -820,16 +811,9 @@ TEST_F(ImportUtilityTest, AKilledCommitLeavesTheImportWholeOrAbsent) {
   ASSERT_EQ(Import(done, {"EMPLOYEE", done + "/newcomers.xlsx", "", 2}).messages, kNewcomersImported);
   const std::vector<Rows> after = EmployeeTables(done);
 
-  std::vector<std::string> found;
-  const int steps = commitsteps::KillAtEachStep("ImportUtilityTest.ImportsInAChildUntilItsCommitIsKilled", folder, [&](int) {
-    const std::vector<Rows> tables = EmployeeTables(folder);
-    found.push_back(tables == before ? "before" : tables == after ? "after" : "between");
-  });
-  // Killed before the record is removed the import did not happen; killed after, it did.
-  std::vector<std::string> expected(static_cast<std::size_t>(std::max(steps, 1) - 1), "before");
-  expected.push_back("after");
-  EXPECT_GE(steps, 5) << "a record, several files, the record removed";
-  EXPECT_EQ(found, expected);
+  commitsteps::ExpectEveryKilledCommitWholeOrAbsent<std::vector<Rows>>(
+      "ImportUtilityTest.ImportsInAChildUntilItsCommitIsKilled", folder, before, after,
+      [&] { return EmployeeTables(folder); });
 }
 
 // A disk that fills at any step of the import's commit leaves the tables as before the import (as
@@ -841,40 +825,10 @@ TEST_F(ImportUtilityTest, ADiskThatFillsDuringTheCommitLeavesTheImportWholeOrAbs
   ASSERT_EQ(Import(done, {"EMPLOYEE", done + "/newcomers.xlsx", "", 2}).messages, kNewcomersImported);
   const std::vector<Rows> after = EmployeeTables(done);
 
-  commitsteps::SmallDisk disk(original + "-disk", "64m");
-  if (!disk.Mounted()) GTEST_SKIP() << "a small disk cannot be mounted here";
-  int failed = 0;
-  for (int step = 0;; ++step) {
-    const std::string folder = original + "-disk/company";
-    std::filesystem::remove_all(folder);
-    std::filesystem::copy(original, folder, std::filesystem::copy_options::recursive);
-    Outcome outcome;
-    bool reached = false;
-    {
-      commitsteps::DiskFilledAtStep full(original + "-disk", step);
-      outcome = Import(folder, {"EMPLOYEE", folder + "/newcomers.xlsx", "", 2});
-      reached = full.Reached();
-    }
-    const std::vector<Rows> tables = EmployeeTables(folder);
-    if (!reached) {
-      EXPECT_EQ(tables, after);
-      EXPECT_GE(failed, 2) << "the record and the first file need room";
-      EXPECT_GE(step, 5) << "a record, several files, the record removed";
-      break;
-    }
-    if (outcome.messages == kNewcomersImported) {
-      EXPECT_EQ(tables, after) << "the disk filled at step " << step;
-      continue;
-    }
-    EXPECT_EQ(tables, before) << "the disk filled at step " << step;
-    ASSERT_EQ(outcome.messages.size(), 1u) << "the disk filled at step " << step;
-    const std::string message = outcome.messages[0];
-    EXPECT_TRUE(message.find("full") != std::string::npos || message.find("No space left") != std::string::npos)
-        << message;
-    EXPECT_NE(message.find(folder), std::string::npos) << message;
-    EXPECT_EQ(message.find("No transaction is active"), std::string::npos) << message;
-    ++failed;
-  }
+  commitsteps::ExpectEveryFilledDiskWholeOrAbsent<std::vector<Rows>>(
+      original, kNewcomersImported, before, after,
+      [&](const std::string& folder) { return Import(folder, {"EMPLOYEE", folder + "/newcomers.xlsx", "", 2}).messages; },
+      [&](const std::string& folder) { return EmployeeTables(folder); });
 }
 
 }  // namespace

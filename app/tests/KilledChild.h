@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/DataSet.h"
+
 extern char** environ;
 
 namespace killedchild {
@@ -30,6 +32,16 @@ inline void SayPartWayAndWait() {
   if (write(kReportFd, line, sizeof line - 1) < 0) _exit(1);
   for (;;) pause();
 }
+
+// Says the load is part way, and waits to be killed, at the n-th post of a row of the table whose
+// AfterPost it is given to.
+struct PartWayAfterPosts : TObject {
+  int left;
+  explicit PartWayAfterPosts(int posts) : left(posts) {}
+  void Posted(TDataSet*) {
+    if (--left == 0) SayPartWayAndWait();
+  }
+};
 
 // The parent's side: runs the test `test` of this program in a child on the folder, waits until
 // the child says it is part way, runs `whilePartWay` (when given) and kills it. False when it

@@ -451,27 +451,18 @@ TEST_F(ReadFileTest, ABadPeriodOrFileIsRefusedBeforeAnythingIsClearedAndNamesThe
   unsetenv("XDG_CONFIG_HOME");
 }
 
-// Says the load is part way, and waits to be killed, at the n-th post of a pay header.
-struct PartWayAfterHeaderPosts : TObject {
-  int left;
-  explicit PartWayAfterHeaderPosts(int posts) : left(posts) {}
-  void Posted(TDataSet*) {
-    if (--left == 0) killedchild::SayPartWayAndWait();
-  }
-};
-
 // The child of the test below: the test file into 2005 with "Clear Transaction?", killed at
 // its third pay header.
 TEST_F(ReadFileTest, LoadsInAChildUntilItIsKilled) {
   const char* folder = killedchild::ChildFolder();
   if (!folder) GTEST_SKIP() << "run by AKilledLoadLeavesTheTablesAsTheyWere only";
-  PartWayAfterHeaderPosts partWay(3);
+  killedchild::PartWayAfterPosts partWay(3);
   TModalResponderScope responder([&](TModalRequest& r) {
     if (r.Kind != mkForm || r.Subject != FormReadFile) return;
     FormReadFile->Edit2->SetText("2005");
     FormReadFile->Edit1->SetText(std::string(folder) + "/killed.txt");
     FormReadFile->CheckBox1->SetChecked(true);
-    FormReadFile->AdsTableHTRX->AfterPost = TDataSetNotifyEvent(&partWay, &PartWayAfterHeaderPosts::Posted);
+    FormReadFile->AdsTableHTRX->AfterPost = TDataSetNotifyEvent(&partWay, &killedchild::PartWayAfterPosts::Posted);
     TestKit::Click(FormReadFile->Button1);
     FormReadFile->SetModalResult(mrOk);
   });
@@ -503,12 +494,12 @@ TEST_F(ReadFileTest, AKilledLoadLeavesTheTablesAsTheyWere) {
 TEST_F(ReadFileTest, HoldsItsTablesInAChildUntilItIsKilled) {
   const char* folder = killedchild::ChildFolder();
   if (!folder) GTEST_SKIP() << "run by ImportUtilityTest.AnImportIntoATableAnotherUserHoldsIsRefusedWhole only";
-  PartWayAfterHeaderPosts partWay(1);
+  killedchild::PartWayAfterPosts partWay(1);
   TModalResponderScope responder([&](TModalRequest& r) {
     if (r.Kind != mkForm || r.Subject != FormReadFile) return;
     FormReadFile->Edit2->SetText("2005");
     FormReadFile->Edit1->SetText(std::string(folder) + "/history.txt");
-    FormReadFile->AdsTableHTRX->AfterPost = TDataSetNotifyEvent(&partWay, &PartWayAfterHeaderPosts::Posted);
+    FormReadFile->AdsTableHTRX->AfterPost = TDataSetNotifyEvent(&partWay, &killedchild::PartWayAfterPosts::Posted);
     TestKit::Click(FormReadFile->Button1);
     FormReadFile->SetModalResult(mrOk);
   });
@@ -535,18 +526,9 @@ TEST_F(ReadFileTest, AKilledCommitLeavesTheLoadWholeOrAbsent) {
   ASSERT_EQ(Process(done, {{"2005", done + "/YTD2005.TXT"}}), std::vector<String>{"Records : 11"});
   ASSERT_EQ(Process(done, {{"2005", WriteFile(done, "killed.txt", kTestFile), true}}), std::vector<String>{"Records : 11"});
   const Tables after = AllRows(done, "");
-  ASSERT_NE(before, after);
 
-  std::vector<std::string> found;
-  const int steps = commitsteps::KillAtEachStep("ReadFileTest.LoadsInAChildUntilItsCommitIsKilled", folder, [&](int) {
-    const Tables tables = AllRows(folder, "");
-    found.push_back(tables == before ? "before" : tables == after ? "after" : "between");
-  });
-  // Killed before the record is removed the load did not happen; killed after, it did.
-  std::vector<std::string> expected(static_cast<std::size_t>(std::max(steps, 1) - 1), "before");
-  expected.push_back("after");
-  EXPECT_GE(steps, 5) << "a record, four files, the record removed";
-  EXPECT_EQ(found, expected);
+  commitsteps::ExpectEveryKilledCommitWholeOrAbsent<Tables>(
+      "ReadFileTest.LoadsInAChildUntilItsCommitIsKilled", folder, before, after, [&] { return AllRows(folder, ""); });
 }
 
 // A disk that fills at any step of the load's commit leaves the tables as before the load (as
@@ -561,40 +543,10 @@ TEST_F(ReadFileTest, ADiskThatFillsDuringTheCommitLeavesTheLoadWholeOrAbsent) {
   ASSERT_EQ(Process(done, {{"2005", WriteFile(done, "full.txt", kTestFile), true}}), std::vector<String>{"Records : 11"});
   const Tables after = AllRows(done, "");
 
-  commitsteps::SmallDisk disk(original + "-disk", "64m");
-  if (!disk.Mounted()) GTEST_SKIP() << "a small disk cannot be mounted here";
-  int failed = 0;
-  for (int step = 0;; ++step) {
-    const std::string folder = original + "-disk/company";
-    std::filesystem::remove_all(folder);
-    std::filesystem::copy(original, folder, std::filesystem::copy_options::recursive);
-    std::vector<String> messages;
-    bool reached = false;
-    {
-      commitsteps::DiskFilledAtStep full(original + "-disk", step);
-      messages = Process(folder, {{"2005", folder + "/full.txt", true}});
-      reached = full.Reached();
-    }
-    const Tables tables = AllRows(folder, "");
-    if (!reached) {
-      EXPECT_EQ(tables, after);
-      EXPECT_GE(failed, 2) << "the record and the first file need room";
-      EXPECT_GE(step, 5) << "a record, four files, the record removed";
-      break;
-    }
-    if (messages == std::vector<String>{"Records : 11"}) {
-      EXPECT_EQ(tables, after) << "the disk filled at step " << step;
-      continue;
-    }
-    EXPECT_EQ(tables, before) << "the disk filled at step " << step;
-    ASSERT_EQ(messages.size(), 1u) << "the disk filled at step " << step;
-    const std::string message = messages[0];
-    EXPECT_TRUE(message.find("full") != std::string::npos || message.find("No space left") != std::string::npos)
-        << message;
-    EXPECT_NE(message.find(folder), std::string::npos) << message;
-    EXPECT_EQ(message.find("No transaction is active"), std::string::npos) << message;
-    ++failed;
-  }
+  commitsteps::ExpectEveryFilledDiskWholeOrAbsent<Tables>(
+      original, {"Records : 11"}, before, after,
+      [&](const std::string& folder) { return Process(folder, {{"2005", folder + "/full.txt", true}}); },
+      [&](const std::string& folder) { return AllRows(folder, ""); });
 }
 
 }  // namespace
