@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "adsdb/AdsQuery.h"
-#include "app/ExcelRun.h"
-#include "app/FormGLexcel2.h"
-#include "app/FormMsg.h"
-#include "app/PayrollSettings.h"
+#include "app/workbooks/ExcelRun.h"
+#include "app/workbooks/FormGLexcel2.h"
+#include "app/base/FormMsg.h"
+#include "app/base/PayrollSettings.h"
 #include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"

@@ -15,9 +15,9 @@
 #include <sstream>
 
 #include "adsdb/AdsTable.h"
-#include "app/FormRef.h"
-#include "app/FormSH.h"
-#include "app/PayrollSettings.h"
+#include "app/journal/FormRef.h"
+#include "app/start/FormSH.h"
+#include "app/base/PayrollSettings.h"
 #include "controls/composite/DBRichEdit.h"
 #include "app/tests/GLExportSupport.h"
 #include "app/tests/SampleFolders.h"
