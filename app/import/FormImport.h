@@ -1,11 +1,12 @@
 // TFormIMPORT: the "IMPORT UTILITY" form, which copies the rows of a workbook into one payroll
 // table, column by column as the target's mapping rows (EXCELTEMPLATE) prescribe, reading cells
 // through the spreadsheet component's range item. Each target has its own way of finding or
-// creating the row and its own rules for the fields the workbook leaves empty (app/import/ImportRules.cpp,
-// run in the target's before-post handler); employee rows also get bank rows, companion rows and a
-// work calendar. Rows that cannot be imported are listed in the log form (TFormInit). The start-up
-// form's first button opens it. The mapping grid edits FIELD_CODE and MAPCODE through the form's
-// drop-down combo (filled by "Setup" with the target's fields) and lookup combo (over SETCODE).
+// creating the row and its own rules for the fields the workbook leaves empty
+// (app/import/ImportRules.cpp, run in the target's before-post handler); employee rows also get
+// bank rows, companion rows and a work calendar. Rows that cannot be imported are listed in the log
+// form (TFormInit). The start-up form's first button opens it. The mapping grid edits FIELD_CODE
+// and MAPCODE through the form's drop-down combo (filled by "Setup" with the target's fields) and
+// lookup combo (over SETCODE).
 #pragma once
 
 #include "platform/gui/Form.h"

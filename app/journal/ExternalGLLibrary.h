@@ -2,16 +2,16 @@
 // a library implements is app/journal/GLLibraryEntry.h).
 //
 // Two layouts write no file. Layout code TRADE writes one row per journal row into the outside
-// table that GLPARA PATH names (app/journal/OutsideGLTable.cpp), emptied only when Export writes, so a
-// Preview or a run that stops keeps the last export's rows; each row's side comes from the journal
-// row. Layout codes LUN, QY and KUZ hand the run to the external GL library
-// (app/journal/ExternalGLLibrary.cpp): GL8DLL.so from the program's folder, else from the system's library
-// search, loaded with dlopen for each Export and freed after it (pending messages handled first),
-// however the call ends. Its entry point's C interface is app/journal/GLLibraryEntry.h: the 20 run-context
-// cells by value, the text cells resolved from the 80-byte image, then the connection's folder and
-// the company code. A missing library raises EDLLLoadError, a missing entry point an exception that
-// names it. The tests build two small libraries of their own (app/tests/library/) and put the one
-// they need beside the test program.
+// table that GLPARA PATH names (app/journal/OutsideGLTable.cpp), emptied only when Export writes,
+// so a Preview or a run that stops keeps the last export's rows; each row's side comes from the
+// journal row. Layout codes LUN, QY and KUZ hand the run to the external GL library
+// (app/journal/ExternalGLLibrary.cpp): GL8DLL.so from the program's folder, else from the system's
+// library search, loaded with dlopen for each Export and freed after it (pending messages handled
+// first), however the call ends. Its entry point's C interface is app/journal/GLLibraryEntry.h: the
+// 20 run-context cells by value, the text cells resolved from the 80-byte image, then the
+// connection's folder and the company code. A missing library raises EDLLLoadError, a missing entry
+// point an exception that names it. The tests build two small libraries of their own
+// (app/tests/library/) and put the one they need beside the test program.
 #pragma once
 
 #include "platform/runtime/Exceptions.h"

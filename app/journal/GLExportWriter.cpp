@@ -2,16 +2,16 @@
 // file of the company's ledger, laid out by the layout's OUTGL_D rows.
 //
 // The file is written under a passing name beside the chosen one and renamed into place when
-// complete (app/base/ExportPassingFile.h). Batch numbers are worked out first and used in the lines;
-// GLPARA keeps the new numbers only once the file is in place.
+// complete (app/base/ExportPassingFile.h). Batch numbers are worked out first and used in the
+// lines; GLPARA keeps the new numbers only once the file is in place.
 //
 // The GL export file is written by members of the dialog in files of their own: the writer and its
-// line writers and the output-field evaluator (app/journal/OutputFieldEvaluator.cpp). What a layout code
-// changes in the file (head lines, tabs, delimiters, quotes, the forms of ACT#, AMT and DR_CR,
+// line writers and the output-field evaluator (app/journal/OutputFieldEvaluator.cpp). What a layout
+// code changes in the file (head lines, tabs, delimiters, quotes, the forms of ACT#, AMT and DR_CR,
 // batch counters) is in its layout-code traits. The file is written beside the chosen name and
 // renamed into place when complete, so a cancelled or failed export leaves no file and an older one
-// as it was (app/base/ExportPassingFile.h): the passing file is held by a lock while it is written, so
-// one that nobody holds was left by a killed export and the next export of the name removes it;
+// as it was (app/base/ExportPassingFile.h): the passing file is held by a lock while it is written,
+// so one that nobody holds was left by a killed export and the next export of the name removes it;
 // errors writing it name the chosen file. Batch numbers are worked out first and posted to GLPARA
 // only once the file is in place. An amount longer than its column (but in VALUE's modes that take
 // the width the amount needs, "X" and the trimmed texts of "ALL") stops the export with the line,

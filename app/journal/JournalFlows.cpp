@@ -8,8 +8,8 @@
 // click, so no journal, file or workbook is made from a half-written GLCOST; Preview and Export are
 // enabled again however a click ends. The trial check empties only the run's rows: all of GLCOST,
 // or the user's where users share it. The journal goes on to the "Export Program" form
-// TFormGLexcel2 (app/workbooks/FormGLexcel2.h), whose "Generate File" names what is not built yet. The
-// posting date of the reference form is the pay month's day of today, clamped to the month
+// TFormGLexcel2 (app/workbooks/FormGLexcel2.h), whose "Generate File" names what is not built yet.
+// The posting date of the reference form is the pay month's day of today, clamped to the month
 // (app/base/PayrollDates.h).
 #include <exception>
 #include <functional>

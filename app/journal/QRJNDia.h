@@ -1,11 +1,11 @@
 // TQRJNDia: the "Export Journal" dialog, the payroll function that turns one pay period into
 // general-ledger postings and hands them on. Creating it opens the GL parameters, makes the
-// reference and viewer forms (app/journal/FormRef.h, app/journal/FormViewer.h), clears the head-count work rows
-// of the user and opens the GLCOST rows; showing it reads the layout code and the year's company
-// parameters. Preview and Export take its fields and choices as one run value (TJournalRun) and
-// hand it to the posting module and the Excel form; the export writer and the output fields are
-// the dialog's own and read its fields. Behaviour that differs by company or layout code is a
-// trait of app/base/PayrollCodes.h.
+// reference and viewer forms (app/journal/FormRef.h, app/journal/FormViewer.h), clears the
+// head-count work rows of the user and opens the GLCOST rows; showing it reads the layout code and
+// the year's company parameters. Preview and Export take its fields and choices as one run value
+// (TJournalRun) and hand it to the posting module and the Excel form; the export writer and the
+// output fields are the dialog's own and read its fields. Behaviour that differs by company or
+// layout code is a trait of app/base/PayrollCodes.h.
 #pragma once
 
 #include <functional>
@@ -72,8 +72,8 @@ class TQRJNDia : public TForm {
   // The export devices' option groups, streamed with the dialog; not used at run time.
   TExtraOptions* ExtraOptions1 = nullptr;
 
-  // The eight reports, objects of the dialog's layout text (app/journal/JournalReportLayouts.h). Their
-  // handlers below are bound by name, so a layout file loaded as template binds them too; the
+  // The eight reports, objects of the dialog's layout text (app/journal/JournalReportLayouts.h).
+  // Their handlers below are bound by name, so a layout file loaded as template binds them too; the
   // template journal's code module, written when the layout text is built, is replaced by the
   // scripts such a file carries.
   TppReport* ppReport1 = nullptr;
@@ -119,10 +119,10 @@ class TQRJNDia : public TForm {
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
   void FormDestroy(TObject* Sender);
-  // "&Setup": the GL parameter form (app/journal/FormBatch.h), owned by the application, shown modally
-  // and released. Its grid edits the dialog's own GLPARA table, restricted to the company code
-  // and opened sequenced, counting inside that range, so the scroll thumb follows the row's place
-  // among the company's rows.
+  // "&Setup": the GL parameter form (app/journal/FormBatch.h), owned by the application, shown
+  // modally and released. Its grid edits the dialog's own GLPARA table, restricted to the company
+  // code and opened sequenced, counting inside that range, so the scroll thumb follows the row's
+  // place among the company's rows.
   void BitBtn4Click(TObject* Sender);
   // "Designer" (user MASTER only): the journal's layout in the report designer, wwQueryGL given
   // the template journal's statement first, so that the Preview tab lists the rows GLCOST holds

@@ -5,10 +5,10 @@
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/base/DataModule1.h"
+#include "app/base/JournalCostCentre.h"
 #include "app/base/PayrollCodes.h"
 #include "app/base/PayrollMath.h"
 #include "app/posting/DataGL1.h"
-#include "app/posting/JournalCostCentre.h"
 #include "platform/data/Fields.h"
 #include "platform/runtime/Variant.h"
 

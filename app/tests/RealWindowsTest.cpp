@@ -22,9 +22,9 @@
 
 #include "adsdb/AdsQuery.h"
 #include "app/import/FormImport.h"
-#include "app/start/FormSH.h"
 #include "app/journal/FormViewer.h"
 #include "app/journal/QRJNDia.h"
+#include "app/start/FormSH.h"
 #include "app/tests/LayoutSavePrompt.h"
 #include "app/tests/PreviewPageTexts.h"
 #include "app/tests/SampleFolders.h"
