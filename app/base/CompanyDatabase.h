@@ -1,17 +1,9 @@
-// The company the program has open, as the report designer's data workspace offers it: while a
-// run is set up on a company folder, the database session of the program's connections lists
-// that folder as "Company", the program's own database, which the views made on it store: a
-// saved layout reads whichever company the program has open. The folder is also listed under its
-// own name (the name the clerk typed on the start-up form), which layouts saved before stored; a
-// layout that names the folder of a company not open now reads the open one.
-// Its encrypted tables are read with the payroll's password. Nothing is written to an alias file.
-//
-// While a run is set up on a company folder, the report designer's data workspace offers that
-// folder as a database of the database layer's session, reading its encrypted tables with the
-// payroll's password: as "Company", the program's own database, on which the designer starts and
-// which the views made there store, so that a saved layout reads whichever company the program has
-// open; and by the folder's last part, which layouts saved before stored. The designer lets the
-// user open Database Settings, which also lists the databases of an alias file when there is one.
+// The company the program has open, offered to the report designer's data workspace: while a
+// run is set up on a company folder, the database layer's session lists that folder as
+// "Company", the program's own database (the designer starts on it and the views made there
+// store it, so a saved layout reads whichever company is open), and by the folder's last part,
+// which layouts saved before stored. Its encrypted tables are read with the payroll's password;
+// nothing is written to an alias file.
 #pragma once
 
 #include "platform/runtime/Types.h"
@@ -24,8 +16,9 @@ inline constexpr const char* kOpenCompanyDatabase = "Company";
 // The folder's own name the session offers it by too: the folder's last part.
 String CompanyDatabaseName(const String& aFolder);
 // Offers the folder as the program's own database and by its own name (replacing the company
-// offered before), and for any database name nothing else answers; aFreeTables gives the session
-// the tables' password.
+// offered before), and for any database name nothing else answers, so a layout that names the
+// folder of a company not open now reads the open one; aFreeTables gives the session the tables'
+// password.
 void OfferCompanyDatabase(const String& aFolder, bool aFreeTables);
 // Takes the offered company out again; nothing when none is offered.
 void WithdrawCompanyDatabase();

@@ -226,8 +226,8 @@ class TDataGL1 : public TDataModule {
   void PostEmployees();
   void StopAtAmountsWithoutPlace();
   // The final signs: a zero row goes, a negative amount posts its size, a negative debit as a
-  // credit and a negative credit still a credit (how a credit line's sum holds its deductions;
-  // a credit line's refunds are debits posted alone, ProcessGLLine).
+  // credit and a negative credit still a credit. A credit line's own amounts below zero are
+  // debits before they get here (the credit lines' sign rule stands at ProcessGLLine).
   void FinalPass();
   // Whether the final pass would leave GLCOST's current row as it is.
   bool InFinalForm() const;

@@ -135,6 +135,10 @@ bool TDataGL1::AgainstItsSign(const String& item, Currency amount) {
 
 // Every item decides its own side: the line's sum holds only what goes on the line's side, so
 // the sum is posted there whatever item came last.
+// The credit lines' sign rule: on a credit line, an amount below zero (a pay-header amount such
+// as a negative nett pay owed by the employee or CPF paid back, or an item's line amount,
+// ItemLineAmount) is a debit of its size, posted alone (PostOnOtherSide); the line's sum holds
+// only credits.
 void TDataGL1::ProcessGLLine() {
   const bool byPayItem = run_.DetailText == "PAYITEM";
   const bool trial = run_.Trial;
@@ -153,9 +157,7 @@ void TDataGL1::ProcessGLLine() {
     currentItem_ = item;
     if (IsHeaderCode(item)) {
       // What a pay-header amount credits on a credit line: the employee's CPF is stored as a
-      // deduction, negative, and credits its size; the others credit their stored amount. Below
-      // zero (a negative nett pay owed by the employee, CPF paid back) it is a debit of its size,
-      // posted alone.
+      // deduction, negative, and credits its size; the others credit their stored amount.
       const Currency amount = creditLine && item == "CPFEMPEE" ? -HeaderAmount(item) : HeaderAmount(item);
       if (creditLine && amount < Currency()) {
         PostOnOtherSide(-amount, !trial);

@@ -194,8 +194,7 @@ void TDataGL1::WriteTrialRows(bool finalForm) {
     String side = row.side;
     Currency amount = row.amount;
     if (finalForm) {
-      // As the final pass leaves a row: none of a zero amount, positive, on the credit side
-      // when a debit was negative, and its amount in its side's column.
+      // As the final pass leaves a row (FinalPass), its amount also in its side's column.
       if (amount == Currency()) continue;
       if (amount < Currency() && side == "D") side = "C";
       if (amount < Currency()) amount = -amount;

@@ -368,7 +368,7 @@ void TDataGL1::StopAtAmountsWithoutPlace() {
 void TDataGL1::FinalPass() {
   // In natural order: a row that changes side keeps its place, so every row is visited once.
   wwTableGLCOST->SetIndexFieldNames("");
-  // Rows written in their final form (a trial check's, 30 an employee) need no visit.
+  // Rows written in their final form (a trial check's, some 30 per employee) need no visit.
   if (!SomeRowMayLackFinalForm()) return;
   wwTableGLCOST->First();
   while (!wwTableGLCOST->Eof()) {

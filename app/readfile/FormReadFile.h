@@ -1,23 +1,8 @@
 // TFormReadFile: the read-file form, which loads a yearly pay-history text file into the pay
 // tables. "Process" loads the file (one line per employee and pay code, twelve monthly amounts in
 // fixed columns) into the pay headers P_HTRX, their items P_DTRXAW and the year-to-date rows
-// YTDEMPL, registers pay codes not yet in ALLOWNCE, and totals the loaded year's headers again. The
-// start-up form's second button opens it.
-//
-// The start-up form's second button opens the read-file form TFormReadFile, which loads a yearly
-// pay-history file into the pay headers, items and year-to-date rows of the year typed on it, and
-// of that year only: "Clear Transaction?" empties that year's periods, new pay codes are registered
-// under it, the totals pass covers its headers. A line is checked whole (employee number, pay code,
-// all twelve amounts, converted as the money fields convert them) before any row of it is written;
-// a line that fails is skipped, and the skipped lines are listed in one box after the load, which
-// still totals every header. Amounts of one load that meet in one row (two lines under one code)
-// add up; a row from an earlier load is set again rather than added to, so loading a file twice
-// never doubles it. The totals pass sums the year's items by header in one pass over the items (a
-// range per header would read the items table once for every header), and leaves the items tied to
-// their header by a master-detail link, which the next load takes off before it writes. The
-// clearing, the rows and the totals pass are one transaction of the payroll connection: a load that
-// ends by an error, or a program killed while it loads, leaves every table as it was (Esc keeps and
-// totals the lines read so far).
+// YTDEMPL of the year typed on the form, and of that year only, registers pay codes not yet in
+// ALLOWNCE, and totals the loaded year's headers again. The start-up form's second button opens it.
 #pragma once
 
 #include <unordered_set>
@@ -53,6 +38,11 @@ class TFormReadFile : public TForm {
   TAdsTable* wwTableEmp = nullptr;
   TDataSource* DataSource1 = nullptr;  // the pay headers; the items' master while totalling
 
+  // "Process": the clearing ("Clear Transaction?" empties the year's periods), the lines and
+  // the totals pass in one transaction of the payroll connection, so a load that ends by an
+  // error, or a program killed while it loads, leaves every table as it was (Esc keeps and
+  // totals the lines read so far). The skipped lines are listed in one box after the load, which
+  // still totals every header.
   void Button1Click(TObject* Sender);
 
   // One month of the current line: the pay code's header field or item row. The amount
@@ -60,14 +50,18 @@ class TFormReadFile : public TForm {
   void WriteMonthAmount(const String& PayCode, const String& Period, const String& Amount);
   // Every float and money field of the current pay header to zero.
   void ZeroPayFields();
-  // Totals the pay headers of the loaded year from their items and fills their year-to-date rows.
+  // Totals the pay headers of the loaded year from their items and fills their year-to-date rows,
+  // in one pass over the items (a range per header would read the items table once for every
+  // header). It leaves the items tied to their header by a master-detail link, which the next
+  // load takes off before it writes.
   void TotalPayHistory();
 
   static void Publish(TPublisher<TFormReadFile>& p);
 
  private:
   void Load();
-  // Line `number` of the file: checked whole, then written. A line that cannot be loaded is
+  // Line `number` of the file: checked whole (employee number, pay code, all twelve amounts,
+  // converted as the money fields convert them), then written. A line that cannot be loaded is
   // skipped and its problem kept for the box after the load.
   void LoadLine(Integer number, const String& text);
   void OpenTables();
@@ -76,6 +70,8 @@ class TFormReadFile : public TForm {
   void WriteAmount(const String& PayCode, const String& Period, Currency Amount);
   void WriteHeaderAmount(const String& field, const String& period, Currency amount, bool negate);
   void WriteItemAmount(const String& period, Currency amount);
+  // Amounts of one load that meet in one row (two lines under one code) add up; a row from an
+  // earlier load is set again rather than added to, so loading a file twice never doubles it.
   void StoreAmount(TField* field, const String& rowKey, Currency amount, const String& name);
 
   String year_;      // the loaded year, "YYYY"

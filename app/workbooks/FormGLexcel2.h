@@ -1,29 +1,8 @@
 // TFormGLexcel2: the "Export Program" form that turns the journal's GLCOST rows into a
 // workbook or, for one layout, the head-count file. The journal dialog opens it after a
-// journal when the company asks for it and fills its fields; "Generate File" runs the
-// generator of the layout code.
-//
-// The payroll's Excel form carries a TOpExcel of one workbook of four sheets; "Generate File" picks
-// its output by the layout code's trait ExcelOutput (app/base/PayrollCodes.h). Every workbook output
-// runs through one TExcelRun (app/workbooks/ExcelRun.h): it connects when needed, adds the range items the
-// output writes through, and either finishes (closing steps, SaveAs, disconnect) or, on an
-// exception or when the operator stops the run, disconnects without saving, so no half-made
-// workbook reaches the file and no cell of it the next run's workbook. The items a run added are
-// freed after it disconnects: the next connect would otherwise bind them again and write their last
-// text into the new workbook. Only app/workbooks/ExcelRun.cpp and app/workbooks/FormGLexcel2.cpp include the
-// component's headers (outside the unity batches, for the Application name); the generators see
-// range items as opaque pointers. The fixed-layout workbooks (app/workbooks/GLFixedWorkbooks.cpp) give each
-// cost centre a column from C on (CostCentreColumn) and keep that map in P_HIST5 under the user
-// "#EXCEL#" while they build; every run deletes those rows before it starts and after it saves, so
-// rows a failed run left do no harm. Their sheets are of the journal's run, not of the data
-// module's copy of the run context: the period of the run the dialog handed the form, and pay rows
-// only of the employees that run's user serves (EMPSERV), so QOR's sheets add up to the journal of the first sheet.
-// FELMOR's head counts, kept by the employees' cost centres, go to the column of the cost centre
-// their CTRSETUP row posts to. The salary summary's money formulas (a row's total, the column
-// totals, the credit total and the difference) round to the cent, so a recalculated sheet shows
-// 8.45 and 100.00, not the noise of binary sums. The head-count file (app/workbooks/GLHeadCountFile.cpp) is
-// written through the GL export's passing file (app/base/ExportPassingFile.h), so a failed write
-// leaves nothing under its name.
+// journal when the company asks for it and fills its fields; "Generate File" (Button1Click)
+// runs the generator of the layout code's ExcelOutput trait (app/base/PayrollCodes.h), each
+// workbook through one TExcelRun (ExcelRun.h). Each generator's rules stand in its own file.
 #pragma once
 
 #include <initializer_list>
