@@ -13,8 +13,8 @@
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsTable.h"
-#include "app/EmployeeCalendar.h"
-#include "app/PayrollPasswords.h"
+#include "app/base/PayrollPasswords.h"
+#include "app/import/EmployeeCalendar.h"
 #include "platform/engine/Ace.h"
 #include "platform/gui/Application.h"
 #include "platform/runtime/ProcessUsage.h"

@@ -23,11 +23,11 @@
 #include <memory>
 #include <string>
 
-#include "app/DataModule1.h"
-#include "app/FormImport.h"
-#include "app/PayrollPasswords.h"
-#include "app/StartupRun.h"
+#include "app/base/DataModule1.h"
+#include "app/base/PayrollPasswords.h"
 #include "app/benchmarks/SampleCopies.h"
+#include "app/import/FormImport.h"
+#include "app/start/StartupRun.h"
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/DBComboBox.h"
 #include "controls/foundation/FileNameEdit.h"

@@ -17,10 +17,10 @@
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsTable.h"
-#include "app/FormReadFile.h"
-#include "app/PayrollPasswords.h"
-#include "app/StartupRun.h"
+#include "app/base/PayrollPasswords.h"
 #include "app/benchmarks/SampleCopies.h"
+#include "app/readfile/FormReadFile.h"
+#include "app/start/StartupRun.h"
 #include "app/tests/PayHistoryLines.h"
 #include "platform/data/Fields.h"
 #include "platform/engine/Ace.h"

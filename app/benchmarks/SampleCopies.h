@@ -9,7 +9,7 @@
 #include <malloc.h>
 #include <string>
 
-#include "app/PayrollPasswords.h"
+#include "app/base/PayrollPasswords.h"
 #include "platform/engine/Ace.h"
 #include "platform/runtime/ProcessUsage.h"
 #include "tools/samplegen/SampleCompany.h"

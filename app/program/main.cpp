@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/FormSH.h"
-#include "app/PayrollPrinters.h"
-#include "app/ProgramStartup.h"
-#include "app/SystemPrinterList.h"
+#include "app/base/PayrollPrinters.h"
+#include "app/base/SystemPrinterList.h"
+#include "app/start/FormSH.h"
+#include "app/start/ProgramStartup.h"
 #include "platform/gui/Application.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 // The payroll data module: its settings file beside the program, its components, and the
 // session defaults with the company parameters of 2003.
-#include "app/DataModule1.h"
+#include "app/base/DataModule1.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsSettings.h"
 #include "adsdb/AdsTable.h"
-#include "app/PayrollSettings.h"
+#include "app/base/PayrollSettings.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/data/Fields.h"
 #include "platform/runtime/FormatSettings.h"

@@ -1,7 +1,7 @@
 // The database layer's login dialog and busy cursor as the program installs them: a data
 // dictionary with the default LoginPrompt asks through the login dialog, and connecting and
 // long queries show their cursor and put the previous one back, also when they raise.
-#include "app/DatabaseUi.h"
+#include "app/base/DatabaseUi.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "adsdb/AdsError.h"
 #include "adsdb/AdsHooks.h"
 #include "adsdb/AdsQuery.h"
-#include "app/DataModule1.h"
+#include "app/base/DataModule1.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/engine/TableDefinition.h"
 #include "platform/gui/Application.h"

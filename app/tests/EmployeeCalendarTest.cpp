@@ -2,7 +2,7 @@
 // copied to the employee, calendars of the two-, three- and four-week cycles, alternating
 // Saturdays and the rotation compared day by day with codes worked out by hand, runs repeated
 // and overlapping periods, public holidays, a missing set-up, and the progress form.
-#include "app/EmployeeCalendar.h"
+#include "app/import/EmployeeCalendar.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsTable.h"
-#include "app/FormMsg.h"
-#include "app/PayrollPasswords.h"
+#include "app/base/FormMsg.h"
+#include "app/base/PayrollPasswords.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"

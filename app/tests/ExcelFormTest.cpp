@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "adsdb/AdsQuery.h"
-#include "app/ExcelRun.h"
-#include "app/FormGLexcel2.h"
-#include "app/FormMsg.h"
-#include "app/PayrollSettings.h"
+#include "app/base/FormMsg.h"
+#include "app/base/PayrollSettings.h"
 #include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
+#include "app/workbooks/ExcelRun.h"
+#include "app/workbooks/FormGLexcel2.h"
 #include "platform/runtime/tests/FileCheck.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramStartup.h"
+#include "app/start/ProgramStartup.h"
 #include "platform/engine/Ace.h"
 #include "platform/engine/TableDefinition.h"
 #include "platform/runtime/Exceptions.h"

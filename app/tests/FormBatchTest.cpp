@@ -1,7 +1,7 @@
 // The GL parameter form, opened by the journal dialog's "&Setup" button on the sample company:
 // the company's rows in the grid, the layout row's parameter kept from edits, the row being
 // edited posted on close, a refused post keeping the form open, and the form released.
-#include "app/FormBatch.h"
+#include "app/journal/FormBatch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <set>
 
 #include "adsdb/AdsTable.h"
-#include "app/DataModule1.h"
-#include "app/QRJNDia.h"
+#include "app/base/DataModule1.h"
+#include "app/journal/QRJNDia.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "controls/foundation/DBGrid.h"

@@ -2,7 +2,7 @@
 // another maximum begins, steps, repaints only of what changed, Esc or the title bar's close
 // during a step asking "Terminate processing ?", where No goes on and Yes stops the loop, and
 // the form the run started from kept from input while it shows.
-#include "app/FormMsg.h"
+#include "app/base/FormMsg.h"
 
 #include <gtest/gtest.h>
 

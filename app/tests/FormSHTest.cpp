@@ -1,6 +1,6 @@
 // The start-up form offscreen on generated company folders: the buttons clicked as a user
 // would, the functions that are not built yet, a wrong folder, and the screenshot.
-#include "app/FormSH.h"
+#include "app/start/FormSH.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/DataModule1.h"
-#include "app/FormMsg.h"
-#include "app/PayrollSettings.h"
+#include "app/base/DataModule1.h"
+#include "app/base/FormMsg.h"
+#include "app/base/PayrollSettings.h"
 #include "app/tests/SampleFolders.h"
 #include "app/tests/StartupFormSuite.h"
 #include "platform/gui/Application.h"

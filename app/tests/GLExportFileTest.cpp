@@ -15,13 +15,13 @@
 #include <sstream>
 
 #include "adsdb/AdsTable.h"
-#include "app/FormRef.h"
-#include "app/FormSH.h"
-#include "app/PayrollSettings.h"
-#include "controls/composite/DBRichEdit.h"
+#include "app/base/PayrollSettings.h"
+#include "app/journal/FormRef.h"
+#include "app/start/FormSH.h"
 #include "app/tests/GLExportSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "app/tests/StartupFormSuite.h"
+#include "controls/composite/DBRichEdit.h"
 #include "controls/composite/DateTimePicker.h"
 #include "platform/data/Fields.h"
 #include "platform/runtime/Clock.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/FormViewer.h"
-#include "app/QRJNDia.h"
-#include "app/StartupRun.h"
+#include "app/journal/FormViewer.h"
+#include "app/journal/QRJNDia.h"
+#include "app/start/StartupRun.h"
 #include "controls/composite/DBRichEdit.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/FileDialogs.h"

@@ -2,7 +2,7 @@
 // GLCOST rows as the posting tests compare them.
 #pragma once
 
-#include "app/DataGL1.h"
+#include "app/posting/DataGL1.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <fstream>
@@ -13,11 +13,11 @@
 #include <sstream>
 #include <tuple>
 #include "adsdb/AdsQuery.h"
-#include "app/DataModule1.h"
-#include "app/FormMsg.h"
-#include "app/PayrollSettings.h"
-#include "app/QRJNDia.h"
-#include "app/StartupRun.h"
+#include "app/base/DataModule1.h"
+#include "app/base/FormMsg.h"
+#include "app/base/PayrollSettings.h"
+#include "app/journal/QRJNDia.h"
+#include "app/start/StartupRun.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"

@@ -1,7 +1,7 @@
 // The import utility offscreen from the start-up form's first button on sample company folders:
 // workbooks written for each test by openpyxl (.xlsx, keys typed as text) and turned into .xls
 // by ssconvert, imported through the mapping rows, and the tables read back through new cursors.
-#include "app/FormImport.h"
+#include "app/import/FormImport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
-#include "app/DataModule1.h"
-#include "app/FormSH.h"
-#include "app/PayrollPasswords.h"
-#include "app/PayrollSettings.h"
+#include "app/base/DataModule1.h"
+#include "app/base/PayrollPasswords.h"
+#include "app/base/PayrollSettings.h"
+#include "app/start/FormSH.h"
 #include "app/tests/CommitSteps.h"
 #include "app/tests/KilledChild.h"
 #include "app/tests/PayHistoryLines.h"

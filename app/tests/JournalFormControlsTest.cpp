@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "app/FormRef.h"
-#include "app/FormViewer.h"
+#include "app/journal/FormRef.h"
+#include "app/journal/FormViewer.h"
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/DBComboBox.h"
 #include "controls/composite/DBRichEdit.h"

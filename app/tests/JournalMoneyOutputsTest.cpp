@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/QRJNDia.h"
-#include "app/StartupRun.h"
+#include "app/journal/QRJNDia.h"
+#include "app/start/StartupRun.h"
 #include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalMoneySupport.h"
 #include "platform/gui/GroupBox.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "adsdb/AdsConnection.h"
-#include "app/FormViewer.h"
-#include "app/PayrollSettings.h"
-#include "app/QRJNDia.h"
-#include "app/StartupRun.h"
+#include "app/base/PayrollSettings.h"
+#include "app/journal/FormViewer.h"
+#include "app/journal/QRJNDia.h"
+#include "app/start/StartupRun.h"
 #include "app/tests/GLExportSupport.h"
 #include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"

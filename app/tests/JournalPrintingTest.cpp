@@ -13,9 +13,9 @@
 #include <QtGui/QTextDocument>
 
 #include "adsdb/AdsQuery.h"
-#include "app/FormViewer.h"
-#include "app/PayrollPrinters.h"
-#include "app/SystemPrinterList.h"
+#include "app/base/PayrollPrinters.h"
+#include "app/base/SystemPrinterList.h"
+#include "app/journal/FormViewer.h"
 #include "app/tests/GLExportSupport.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"

@@ -13,7 +13,7 @@
 
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
-#include "app/QRJNDia.h"
+#include "app/journal/QRJNDia.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/data/Fields.h"

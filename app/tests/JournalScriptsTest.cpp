@@ -1,9 +1,9 @@
 // ExtractPeriod's texts for a run, as the template journal's handlers receive them.
-#include "app/JournalScripts.h"
+#include "app/journal/JournalScripts.h"
 
 #include <gtest/gtest.h>
 
-#include "app/PayrollSession.h"
+#include "app/base/PayrollSession.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "adsdb/AdsQuery.h"
-#include "app/QRJNDia.h"
-#include "app/StartupRun.h"
+#include "app/journal/QRJNDia.h"
+#include "app/start/StartupRun.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Buttons.h"

@@ -7,7 +7,7 @@
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
-#include "app/DataModule1.h"
+#include "app/base/DataModule1.h"
 #include "platform/data/Fields.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/crosstab/CrossTab.h"

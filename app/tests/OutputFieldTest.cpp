@@ -8,9 +8,9 @@
 
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
-#include "app/FormRef.h"
-#include "app/FormSH.h"
-#include "app/PayrollSettings.h"
+#include "app/base/PayrollSettings.h"
+#include "app/journal/FormRef.h"
+#include "app/start/FormSH.h"
 #include "app/tests/GLExportSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "app/tests/StartupFormSuite.h"

@@ -1,5 +1,5 @@
 // Month lengths and the one-year period ends, worked out from the calendar.
-#include "app/PayrollDates.h"
+#include "app/base/PayrollDates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Powers of ten and money rounding, at the edges where binary fractions lie just below a half.
-#include "app/PayrollMath.h"
+#include "app/base/PayrollMath.h"
 
 #include <gtest/gtest.h>
 

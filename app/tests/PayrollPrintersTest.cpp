@@ -1,5 +1,5 @@
 // Printer and paper names through an installed printer list, and without any.
-#include "app/PayrollPrinters.h"
+#include "app/base/PayrollPrinters.h"
 
 #include <gtest/gtest.h>
 

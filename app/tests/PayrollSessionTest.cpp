@@ -1,6 +1,6 @@
 // The run context: the session defaults of the data module's copy, the cell table and the
 // 80-byte image that the external GL library receives.
-#include "app/PayrollSession.h"
+#include "app/base/PayrollSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The settings file: defaults without a file, and the exact values that set the cost-source flags.
-#include "app/PayrollSettings.h"
+#include "app/base/PayrollSettings.h"
 
 #include <gtest/gtest.h>
 

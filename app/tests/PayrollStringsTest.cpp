@@ -1,5 +1,5 @@
 // The fixed-width text routines at their edges, with the layouts' own examples.
-#include "app/PayrollStrings.h"
+#include "app/base/PayrollStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The "Export Journal" dialog offscreen on generated company folders: the start-up form's
 // fourth button hands its run over, the variants by company code, the missing layout code,
 // and the reference form that keeps what was typed.
-#include "app/QRJNDia.h"
+#include "app/journal/QRJNDia.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,17 @@
 #include <optional>
 
 #include "adsdb/AdsQuery.h"
-#include "app/DataGL1.h"
-#include "app/DataModule1.h"
-#include "app/FormGLexcel2.h"
-#include "app/FormMsg.h"
-#include "app/FormRef.h"
-#include "app/FormSH.h"
-#include "app/FormViewer.h"
-#include "app/PayrollSettings.h"
+#include "app/base/DataModule1.h"
+#include "app/base/FormMsg.h"
+#include "app/base/PayrollSettings.h"
+#include "app/journal/FormRef.h"
+#include "app/journal/FormViewer.h"
+#include "app/posting/DataGL1.h"
+#include "app/start/FormSH.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "app/tests/StartupFormSuite.h"
+#include "app/workbooks/FormGLexcel2.h"
 #include "controls/composite/DBRichEdit.h"
 #include "controls/foundation/DBEdit.h"
 #include "platform/components/TypInfo.h"

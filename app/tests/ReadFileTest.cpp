@@ -1,7 +1,7 @@
 // The read-file form offscreen from the start-up form's second button on sample company
 // folders: a pay-history file written for the test loads into the rows worked out by hand,
 // loads again without doubling, leaves other years alone, stops on Esc, and reports bad input.
-#include "app/FormReadFile.h"
+#include "app/readfile/FormReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsTable.h"
-#include "app/DataModule1.h"
-#include "app/FormMsg.h"
-#include "app/FormSH.h"
-#include "app/PayrollPasswords.h"
-#include "app/PayrollSettings.h"
+#include "app/base/DataModule1.h"
+#include "app/base/FormMsg.h"
+#include "app/base/PayrollPasswords.h"
+#include "app/base/PayrollSettings.h"
+#include "app/start/FormSH.h"
 #include "app/tests/CommitSteps.h"
 #include "app/tests/KilledChild.h"
 #include "app/tests/PayHistoryLines.h"

@@ -29,9 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "app/FormSH.h"
-#include "app/ProgramStartup.h"
-#include "app/QRJNDia.h"
+#include "app/journal/QRJNDia.h"
+#include "app/start/FormSH.h"
+#include "app/start/ProgramStartup.h"
 #include "app/tests/LayoutSavePrompt.h"
 #include "app/tests/LedgerCrossTabChecks.h"
 #include "app/tests/PreviewPageTexts.h"

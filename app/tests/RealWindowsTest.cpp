@@ -21,10 +21,10 @@
 #include <string>
 
 #include "adsdb/AdsQuery.h"
-#include "app/FormImport.h"
-#include "app/FormSH.h"
-#include "app/FormViewer.h"
-#include "app/QRJNDia.h"
+#include "app/import/FormImport.h"
+#include "app/journal/FormViewer.h"
+#include "app/journal/QRJNDia.h"
+#include "app/start/FormSH.h"
 #include "app/tests/LayoutSavePrompt.h"
 #include "app/tests/PreviewPageTexts.h"
 #include "app/tests/SampleFolders.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "app/FormSH.h"
-#include "app/PayrollSettings.h"
+#include "app/base/PayrollSettings.h"
+#include "app/start/FormSH.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Edit.h"

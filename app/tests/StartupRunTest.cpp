@@ -1,7 +1,7 @@
 // The common set-up of the start-up buttons, run on generated company folders: what the
 // module and the form hold while the button's function runs, the client date format chosen
 // from the company parameters, and that nothing of the run is left afterwards.
-#include "app/StartupRun.h"
+#include "app/start/StartupRun.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsSettings.h"
 #include "adsdb/AdsTable.h"
-#include "app/DataModule1.h"
-#include "app/FormMsg.h"
-#include "app/PayrollSettings.h"
+#include "app/base/DataModule1.h"
+#include "app/base/FormMsg.h"
+#include "app/base/PayrollSettings.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/data/Fields.h"
 #include "platform/runtime/FormatSettings.h"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/PayrollSettings.h"
-#include "app/ProgramStartup.h"
+#include "app/base/PayrollSettings.h"
+#include "app/start/ProgramStartup.h"
 
 namespace {
 

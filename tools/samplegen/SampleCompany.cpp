@@ -6,7 +6,7 @@
 #include <iterator>
 #include <map>
 
-#include "app/PayrollPasswords.h"
+#include "app/base/PayrollPasswords.h"
 #include "platform/engine/Ace.h"
 #include "platform/runtime/Exceptions.h"
 #include "tools/samplegen/CsvText.h"

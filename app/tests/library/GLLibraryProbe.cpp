@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/GLLibraryEntry.h"
+#include "app/journal/GLLibraryEntry.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // modules with their layouts, what the journal's reports print and preview through, the data
 // workspace, its dialogs and sessions, the crosstab on the palette and in File > New, layouts
 // holding a crosstab), and gone after the program's matching last stop.
-#include "app/ProgramStartup.h"
+#include "app/start/ProgramStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/DataViewPreview.h"
+#include "app/journal/DataViewPreview.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/runtime/Exceptions.h"

@@ -1,0 +1,73 @@
+#include "app/start/StartupRun.h"
+
+#include "adsdb/AdsConnection.h"
+#include "adsdb/AdsSettings.h"
+#include "adsdb/AdsTable.h"
+#include "app/base/CompanyDatabase.h"
+#include "app/base/DataModule1.h"
+#include "app/base/FormMsg.h"
+#include "platform/data/Fields.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Variant.h"
+
+namespace {
+
+constexpr const char* kMonthFirstMarker = "MM/DD/YYYY";
+
+void FreeRunObjects() {
+  WithdrawCompanyDatabase();
+  delete DataModule1;  // its destroy handler disconnects, closing every attached dataset
+  DataModule1 = nullptr;
+  delete FormMsg;
+  FormMsg = nullptr;
+}
+
+void SetUp(TPayrollSession& formSession, const String& folder, const TStartupRun& run) {
+  TDataModule1& module = *DataModule1;
+  module.AdsConnection1->SetIsConnected(false);
+  module.AdsConnection1->SetConnectPath(folder);
+  module.ClassFlag = false;
+  module.GLTypeFlag = false;
+  module.CompanyCode = run.CompanyCode;
+  module.Session = formSession;
+  module.Session.EmployeeClause.clear();
+  module.Session.ExtraClause.clear();
+  module.YearText = IntToStr(formSession.PayYear);
+  module.AdsConnection1->SetIsConnected(false);
+  module.AdsConnection1->SetIsConnected(true);
+  module.LoadSessionDefaults();
+  // The report designer's data workspace offers the company the run is on.
+  OfferCompanyDatabase(folder, !module.AdsConnection1->IsDictionaryConnection());
+
+  module.AdsSettings2->SetDateFormat(kDayFirstDateFormat);
+  module.AdsTablePara->Close();
+  module.OpenParameterTable();
+  if (module.AdsTablePara->FindKey({Variant(IntToStr(formSession.PayYear))}) &&
+      module.AdsTablePara->FieldByName("G_DATEFORMAT")->AsString() == kMonthFirstMarker)
+    module.AdsSettings2->SetDateFormat(kMonthFirstDateFormat);
+  else
+    module.AdsSettings2->SetDateFormat(kDayFirstDateFormat);
+
+  module.JobGradeFlag = false;
+  module.GLTypeFlag = true;
+}
+
+}  // namespace
+
+void RunWithSetUp(TPayrollSession& formSession, const String& folder, const TStartupRun& run,
+                  const std::function<void()>& openFunction) {
+  formSession.Period = run.Period;
+  formSession.PayYear = run.PayYear;
+  formSession.PayMonth = run.PayMonth;
+  formSession.UserCode = "MASTER";
+  try {
+    FormMsg = NewFormMsg();
+    DataModule1 = NewDataModule1();
+    SetUp(formSession, folder, run);
+    if (openFunction) openFunction();
+  } catch (...) {
+    FreeRunObjects();
+    throw;
+  }
+  FreeRunObjects();
+}
