@@ -1,12 +1,15 @@
 // The designer window when things go wrong or the window is not its designer's to free: a
 // report tab whose design controls cannot be made leaves the report that was current in place,
-// and a window that frees itself (an MDI child) outlives its designer without links back.
+// a window that frees itself (an MDI child) outlives its designer without links back, and a modal
+// loop ended by an exception leaves nothing stale for the owning form's end.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/Exceptions.h"
 #include "report/designer/window/Designer.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/engine/Band.h"
@@ -127,6 +130,40 @@ TEST_F(DesignerWindowFailuresTest, ABandFreedBeforeTheNoticeOfItsAddingIsLeftAlo
   TestKit::ProcessMessages();
   ASSERT_NE(summary, nullptr);
   EXPECT_NE(summary->DesignPanel(), nullptr);
+}
+
+// A designer whose modal loop ends by an exception (the responder left it open) keeps its window;
+// the form that owns the report and the designer is freed after, in either order of making, and
+// no part of the report meets a design control the window already freed.
+TEST_F(DesignerWindowFailuresTest, AModalLoopEndedByAnExceptionLeavesNoStaleDesignControlForTheOwnersEnd) {
+  for (const bool designerFirst : {false, true}) {
+    SCOPED_TRACE(designerFirst ? "designer made first" : "report made first");
+    auto form = std::make_unique<TForm>(nullptr);
+    form->CreateNew();
+    TppDesigner* designer = designerFirst ? new TppDesigner(form.get()) : nullptr;
+    auto* report = new TppReport(form.get());
+    report->SetName("rptJournal");
+    report->CreateDefaultBands();
+    auto* label = new TppLabel(form.get());
+    label->SetName("lblTitle");
+    label->SetBand(report->FindBand(ppBandKindNo::Detail));
+    if (!designer) designer = new TppDesigner(form.get());
+    designer->SetReport(report);
+
+    bool shown = false;
+    {
+      TModalResponderScope responder([&](TModalRequest& r) {
+        if (r.Kind != mkForm || !dynamic_cast<TppDesignerWindow*>(r.Subject)) return;
+        shown = true;
+        EXPECT_NE(label->DesignControl(), nullptr);
+      });
+      EXPECT_THROW(designer->ShowModal(), EInvalidOperation);
+    }
+    EXPECT_TRUE(shown);
+    TestKit::ProcessMessages();
+    form.reset();
+    TestKit::ProcessMessages();
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // link dialog and Delete removes the pair; refused drops make nothing; a second link onto a
 // linked master field takes that field's colour; a moved window's line follows and a line it
 // crossed is painted again; a deleted view's colour goes to the next new view; a new view is
-// linked by the dictionary's joins; a freed data module is forgotten.
+// linked by the dictionary's joins; a freed data module is forgotten; a layout loaded back shows
+// its closed views' fields and the line between them.
 #include "report/dataaccess/design/LinkManager.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "platform/gui/Shapes.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/WidgetPictures.h"
+#include "platform/runtime/Streams.h"
 #include "report/dataaccess/DataSettings.h"
 #include "report/dataaccess/DataViewDialogs.h"
 #include "report/dataaccess/design/DataManager.h"
@@ -34,6 +36,7 @@
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/toolwindows/ReportListView.h"
+#include "report/engine/ReportTemplate.h"
 
 namespace {
 
@@ -52,15 +55,18 @@ class LinkManagerPage : public testing::Test, public ShopReport {
   }
 
   void Open() {
-    window = MakeDesignerWindow(report, &designerSettings, 1200, 900);
+    OpenDataPage(report);
+    // Colours as new views get them.
+    for (int i = 0; i < module->DataViewCount(); ++i) Links()->NewDataViewLinks(module->GetDataView(i), nullptr);
+    Application->OnMessage = TMessageEvent(&own, &TOwnHandler::Message);
+  }
+  void OpenDataPage(TppCustomReport* aReport) {
+    window = MakeDesignerWindow(aReport, &designerSettings, 1200, 900);
     window->Show();
     TestKit::ProcessMessages();
     dataPage = DataPageOf(*window);
     window->ActivatePage(dataPage->TabSheet());
     TestKit::ProcessMessages();
-    // Colours as new views get them.
-    for (int i = 0; i < module->DataViewCount(); ++i) Links()->NewDataViewLinks(module->GetDataView(i), nullptr);
-    Application->OnMessage = TMessageEvent(&own, &TOwnHandler::Message);
   }
   // A view whose pipeline has taken its fields from the query, as the designer leaves it.
   TdaADSQueryDataView* View(const String& aTable, std::initializer_list<const char*> aFields,
@@ -120,6 +126,8 @@ class LinkManagerPage : public testing::Test, public ShopReport {
 
   TppCommunicator settingsOwner{nullptr};
   TppDataSettings designerSettings{&settingsOwner};
+  // A layout loaded back, outliving the window on it.
+  std::unique_ptr<TForm> loadedForm;
   std::unique_ptr<TppDesignerWindow> window;
   TdaDataManager* dataPage = nullptr;
   TOwnHandler own;
@@ -350,4 +358,53 @@ TEST_F(LinkManagerPage, ANewViewLeadsAnOpenViewByTheDictionarysJoinAndAFreedModu
   module = nullptr;
   EXPECT_EQ(Links()->DataModule(), nullptr);
   EXPECT_EQ(Links()->LinkCount(), 0);
+}
+
+// A layout whose two linked views were saved, loaded into a fresh report: its views are closed and
+// their pipelines have no fields yet, yet the Data page shows both windows with their fields and
+// the line between them, without an error.
+TEST_F(LinkManagerPage, ALoadedLayoutsClosedViewsShowTheirFieldsAndTheirLink) {
+  TdaADSQueryDataView* customers = View("customer", {"CustNo", "Company"});
+  TdaADSQueryDataView* orders = View("orders", {"OrderNo", "CustNo"});
+  Open();
+  Drag(orders, "CustNo", customers, "CustNo");
+  ASSERT_EQ(Links()->LinkCount(), 1);
+  dataPage->BeforeTemplateSave();
+  TMemoryStream stream;
+  report->Template()->SaveToStream(stream);
+  window.reset();
+  TestKit::ProcessMessages();
+
+  loadedForm = std::make_unique<TForm>(nullptr);
+  auto* loaded = new TppReport(loadedForm.get());
+  stream.SetPosition(0);
+  loaded->Template()->LoadFromStream(stream);
+  TdaDataModule* loadedModule = TdaDataModule::FindDataModule(loaded);
+  ASSERT_NE(loadedModule, nullptr);
+  ASSERT_EQ(loadedModule->DataViewCount(), 2);
+  auto* loadedCustomers = dynamic_cast<TdaDataView*>(loadedModule->GetDataView(0));
+  auto* loadedOrders = dynamic_cast<TdaDataView*>(loadedModule->GetDataView(1));
+  ASSERT_NE(loadedOrders, nullptr);
+  ASSERT_NE(loadedCustomers, nullptr);
+  ASSERT_EQ(loadedOrders->MasterDataView(), loadedCustomers);
+
+  std::vector<String> messages;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) messages.push_back(r.Text);
+  });
+  ASSERT_NO_THROW(OpenDataPage(loaded));
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  for (TdaDataView* view : {loadedCustomers, loadedOrders}) {
+    TdaDataViewToolWin* shown = Window(view);
+    ASSERT_NE(shown, nullptr) << view->UserName();
+    EXPECT_TRUE(shown->Visible());
+    EXPECT_NO_THROW(shown->GetItemForFieldName("CustNo")) << view->UserName();
+  }
+  ASSERT_EQ(Links()->LinkCount(), 1);
+  const TdaVisualLink* link = Links()->Links(0);
+  EXPECT_EQ(link->MasterWindow(), Window(loadedCustomers));
+  EXPECT_EQ(link->DetailWindow(), Window(loadedOrders));
+  EXPECT_EQ(link->MasterField, "CustNo");
+  EXPECT_EQ(link->DetailField, "CustNo");
+  EXPECT_EQ(LineRows(Picture(), link, link->Color()).size(), 1u);
 }
