@@ -60,12 +60,14 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
   TComponent* GetOutlineParent() override { return nullptr; }
   TClass GetNodeCreatorClass() override;
   // The report's outline, made and initialized on first use; owned.
+  // Built afresh when a page request starts a new run; a reset outside page generation frees it.
   TppOutline* GetOutline();
   TppOutline* OutlineIfMade() const { return outline_; }
   // With the outline enabled, a copy of the tree on the page in work.
   void BuildPageOutline() override;
   // Event 88 (parameters Node and Accept), then OnOutlineNodeCreate with what the
   // subscribers left; Sender is the participant whose node it is.
+  // The handler may change or refuse the node it is given, not others.
   void DoOnOutlineNodeCreate(TObject* Sender, TObject* aNode, bool& aAccept);
   TppOutlineSettings* GetOutlineSettings() override;
   void OutlineSettingsChanged() override;
@@ -182,4 +184,6 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
 // Registers the report classes, the band classes, the standard components (through the
 // component registry) and the parameter classes for streaming and lets pipeline lists find a
 // component's main report. Call once at start-up.
+// A program that prints reports calls it at start-up (the payroll's journal dialog does, as it
+// registers).
 void RegisterReportClasses();
