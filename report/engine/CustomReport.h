@@ -247,6 +247,10 @@ class TppCustomReport : public TppProducer {
   void FreeDesignControls();
   // The designer's menu for the component's class: made by aCreate the first time, given
   // the popup handler and kept for every later component of that class.
+  // One menu per class name: items whose tag is a message number are re-captioned when the language
+  // changes, and the menus go when the design state ends. The standard components' item lists stand
+  // side by side in `report/engine/ComponentMenus.cpp`; `TppComponent::UpdatePopupMenu` rebinds a
+  // shared menu's items to the component about to show it.
   TppPopupMenu* GetPopupMenu(TComponent* aComponent, const std::function<TppPopupMenu*()>& aCreate);
   const TNotifyEvent& PopupMenuHandler() const { return popupMenuHandler_; }
   void SetPopupMenuHandler(const TNotifyEvent& aHandler) { popupMenuHandler_ = aHandler; }

@@ -35,6 +35,11 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
   void SetOutlineSettings(TppOutlineReportSettings* value);
   // The report's parameter list, made on first use: owned by the report's owner, the
   // report's child with a unique name, freed with the report.
+  // Made on first use, owned by the report's owner and held as the report's child outside its
+  // ordinary children: it streams after the bands, groups and modules, a list read or placed as the
+  // report's child replaces the one it had, `Transfer` and template loads move it with the layout,
+  // and the report frees it. Autosearch fields are held the same way: `Transfer` frees the report's
+  // own and moves the source's, so a template load leaves exactly the layout's fields.
   TppParameterList* GetParameters();
   // Copies the parameters of the list given (nil empties the report's); the report keeps its
   // own list.
