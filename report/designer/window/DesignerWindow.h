@@ -169,6 +169,8 @@ class TppDesignerWindow : public TppComponentDesigner {
 
   // Opens the designer's help at the keyphrase (the contents for none) unless the help request
   // declines it.
+  // Help files are not shipped: the request hands the file "DIrazade.hlp" and the keyphrase to the
+  // window layer's help call, which has no viewer.
   void ShowHelp(const String& aKeyphrase);
   // F1's keyphrase: the class of the first selected component, else of the selected band,
   // followed by "_Object;"; empty with neither.
@@ -354,6 +356,11 @@ class TppDesignerWindow : public TppComponentDesigner {
   void FileOpenClick(TObject* Sender);
   void FileLoadSubreportClick(TObject* Sender);
   void FileCloseClick(TObject* Sender);
+  // The file commands (`DesignerWindowFiles.cpp`) go through the report's template: Save turns into
+  // Save As for a name holding "New Report" or a read-only file (warning 51); Save To File writes
+  // the Report in text form; Load From File, Save To File and a history click put the template's
+  // storage kind, offset, file name and name back through a scope guard, also when the load raises,
+  // so a damaged file leaves the old layout and the old name.
   void FileSaveClick(TObject* Sender);
   void FileSaveAsClick(TObject* Sender);
   void FileSaveSubreportClick(TObject* Sender);
@@ -405,6 +412,11 @@ class TppDesignerWindow : public TppComponentDesigner {
   // A document history entry's click: loads the layout it names.
   void HistoryItemClick(TObject* Sender);
   // Reloads every menu caption from the current messages.
+  // The main menu (`DesignerMenus.cpp`) is one table of rows (parent, item name, message number,
+  // shortcut, command, tag): the menus are built from it and this walks the same rows. File 10 …
+  // Help 50 carry GroupIndex for menu merging; the outline settings item is inserted at position 12
+  // of Report, and Find Text Settings is offered only when a text search settings dialog is
+  // registered.
   void LoadMenuCaptions();
   // Every text of the window in the Report's language: menus, pages, status, tabs, modules,
   // rulers and the preview (DesignerWindowDialogs.cpp).
