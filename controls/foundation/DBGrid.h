@@ -105,6 +105,9 @@ class TwwIniAttributes : public TPersistent {
 
 using TwwColWidthChangedEvent = TMethodRef<void(TObject* Sender, Integer Column)>;
 
+// Every property of the core published, the widths and heights left to the layout (the base grid's
+// SaveCellExtents off). With the editor always shown, every move of the current record brings the
+// editor back on the new row, a move inside the rows in view as well as a scroll.
 class TwwDBGrid : public TwwCustomDBGrid {
   KOVAR_CLASS(TwwDBGrid, TwwCustomDBGrid)
  public:
@@ -135,6 +138,8 @@ class TwwDBGrid : public TwwCustomDBGrid {
 
   // --- Selection (with dgMultiSelect) ----------------------------------------------------
   // The dataset's bookmarks of the selected records, in the order they were selected.
+  // Read by the program as a list (`controls/foundation/DBGridSelection.cpp`, also the check-box
+  // cells).
   const std::vector<TBookmark>& SelectedBookmarks() const { return selectedBookmarks_; }
   void SelectRecord() override;
   void UnselectRecord() override;
@@ -194,6 +199,8 @@ class TwwDBGrid : public TwwCustomDBGrid {
   void LinkDataSetSettings();
   void ApplySelected();
   void FieldsToSelected();
+  // Kept in an ini file or under a registry key through the runtime's ini objects
+  // (`controls/foundation/DBGridLayoutStore.cpp`).
   void SaveGridLayout();
   void LoadGridLayout();
 
