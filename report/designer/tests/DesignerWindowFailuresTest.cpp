@@ -133,14 +133,25 @@ TEST_F(DesignerWindowFailuresTest, ABandFreedBeforeTheNoticeOfItsAddingIsLeftAlo
 }
 
 // A designer whose modal loop ends by an exception (the responder left it open) keeps its window;
-// the form that owns the report and the designer is freed after, in either order of making, and
-// no part of the report meets a design control the window already freed.
+// the form that owns the report and the designer is freed after, whichever was made first, or the
+// designer is freed alone first. The window frees the design controls it made, and no part of the
+// report keeps a control the window already freed.
 TEST_F(DesignerWindowFailuresTest, AModalLoopEndedByAnExceptionLeavesNoStaleDesignControlForTheOwnersEnd) {
-  for (const bool designerFirst : {false, true}) {
-    SCOPED_TRACE(designerFirst ? "designer made first" : "report made first");
+  struct Case {
+    const char* name;
+    bool designerFirst;
+    bool designerFreedAlone;
+  };
+  const Case cases[] = {
+      {"report made first, the form frees all", false, false},
+      {"designer made first, the form frees all", true, false},
+      {"the designer freed alone, then the form", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     auto form = std::make_unique<TForm>(nullptr);
     form->CreateNew();
-    TppDesigner* designer = designerFirst ? new TppDesigner(form.get()) : nullptr;
+    TppDesigner* designer = c.designerFirst ? new TppDesigner(form.get()) : nullptr;
     auto* report = new TppReport(form.get());
     report->SetName("rptJournal");
     report->CreateDefaultBands();
@@ -161,6 +172,10 @@ TEST_F(DesignerWindowFailuresTest, AModalLoopEndedByAnExceptionLeavesNoStaleDesi
     }
     EXPECT_TRUE(shown);
     TestKit::ProcessMessages();
+    if (c.designerFreedAlone) {
+      delete designer;
+      EXPECT_EQ(label->DesignControl(), nullptr);
+    }
     form.reset();
     TestKit::ProcessMessages();
   }
