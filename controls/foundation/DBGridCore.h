@@ -577,7 +577,11 @@ class TwwCustomDBGrid : public TCustomGrid {
   void PressTitleButton(TMouseButton Button, Integer X, Integer Y);
   // Moves a column by its title: the grid holds the mouse and reads its own messages until
   // the button is released (or the capture is lost), a picture of the title following.
+  // The picture follows the pointer in a small window of its own over the grid; the release still
+  // reaches MouseUp, which tells a title-button click from a drag.
   void DragTitleColumn(Integer X, Integer Y);
+  // An error writing the pending edit as the focus leaves goes to the application's exception box,
+  // and the grid keeps the focus.
   void CMExit(TMessage& Message);
   // TwwDBGrid's: whether the last write reached the field-changed path, and the column whose
   // border the mouse drags.
