@@ -130,6 +130,7 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   // Prints the whole content as one job titled Caption, page by page inside PrintMargins
   // (or PageRect, in printer pixels, when it is not empty). A failure aborts the job, so
   // nothing of it is printed, and passes on.
+  // All pages are measured through the format-range request, then drawn (`RichEditPrinting.h`).
   void Print(const String& Caption);
   // The text rectangle of a printed page in twips, relative to the printable area.
   TRect GetPrintRect();
