@@ -234,7 +234,12 @@ bool PostMessage(HWND Wnd, Cardinal Msg, WPARAM WParam = 0, LPARAM LParam = 0);
 // input no window has handled yet (TApplication::QueueKeyInput).
 bool PeekMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax, Cardinal RemoveMsg);
 // Waits for the next posted message (handling window events meanwhile); false for WM_QUIT.
+// Paints, timers and posted calls go on while it waits. WM_QUIT passes every filter of
+// GetMessage/PeekMessage, so a loop reading one window's messages still ends on it (and posts it
+// again for the loop outside).
 bool GetMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax);
+// Sends a queued message to the window procedure. Taking a key message from the queue updates
+// GetKeyState, which thus answers for the message in hand.
 LRESULT DispatchMessage(const TMsg& Msg);
 // A hidden window of the program's own whose messages (sent, or posted and dispatched) go to
 // Method; it stays until DeallocateHWnd, which also drops what is still queued for it.
