@@ -131,6 +131,12 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
   // One sentence of every criterion; the lines hold those with a value.
   String GetAutoSearchDescription();
   void GetAutoSearchDescriptionLines(TStrings* aLines);
+  // A report's criteria are its children in the relative tree: listed apart from the bands (like
+  // the parameter list), components of the report's owner, streamed after the bands and freed with
+  // the report. A criterion a data view made for this report from one of its own (its `DataView`
+  // set) is the view's: the report lists it but neither streams it nor frees it in `Transfer`, and
+  // does not take it from the view's ownership, since the view makes it anew from its query when it
+  // loads.
   void FreeAutoSearchFields();
   // A background job's copies of the fields, and the fresh report taking them.
   Integer AutoSearchFieldCount() const override { return GetAutoSearchFieldCount(); }
@@ -139,6 +145,10 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
   void AssignAutoSearchField(Integer aIndex, TPersistent* aCopy) override;
   // The registered dialog asks for the values when ShowAutoSearchDialog is set and the report
   // has fields; false when it is cancelled.
+  // The form registered for `TppCustomAutoSearchDialog` gets the criteria through
+  // `IppAutoSearchDialog` (`report/engine/AutoSearchDialog.h`); nothing prints when it is
+  // cancelled, and on OK the values reach `OnGetAutoSearchValues`, whose handler applies them to
+  // the data.
   bool DisplayAutoSearchDialog() override;
   // Pages from n on are generated again (subreports ask for it).
   void DiscardPagesFrom(Integer aPageNo);
