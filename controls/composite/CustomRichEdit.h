@@ -1,62 +1,9 @@
-// The library's rich-text edit: the platform rich edit plus the content kept in the form
-// stream (binary "Data" and "RichEditVersion"), lines that are the document's paragraphs,
-// content kept across window re-creation, a formatting rectangle that follows the window or
-// the printed page width, inches or centimetres for what the user sees and types, character
-// and paragraph helpers, highlighting, links with an open event, and the grid hand-over of
-// Tab and Enter. The data-aware rich edit fills the field hooks.
-//
-// The composite library's rich edit (`controls/composite/CustomRichEdit.h`) descends from the
-// platform rich edit and talks to it through the rich-edit requests. Its `Lines` are the document's
-// paragraphs (hard breaks), read whole however long and however the view wraps them. The content
-// lives in the platform control's document, not in its window, so re-creating the window (a change
-// of `OleOptions` or of the stored version) keeps it without saving and reloading it; only the form
-// stream ("Data": a 32-bit count, the RTF and its closing zero byte, written while no field is
-// bound) and the field hooks move content in and out. Removing a highlight clears the background
-// colour of the selection in the document, never by editing RTF text. Measures use 2.54 cm to the
-// inch throughout (stored RTF keeps twips). The object callback (`RichEditOleCallback.h`) is
-// complete as an object, but no object can exist here: the window never calls it and answers the
-// two hand-over requests with success and no interface, so the control's context menu comes from
-// its own popup path once per right click (the platform rich edit's text view hands the right
-// button's press and release to the control as its messages and never shows the editor's own menu),
-// and inserting an object answers false without showing anything. The ruler's track icon
-// (`TrackIcon.h`) drags with the parent form's window holding the capture, reading the pointer when
-// each move is taken. The rich edit's own commands (`RichEditCommands.cpp`) keep their state (the
-// find, replace and font dialogs, the own context menu and its twenty items, the last find text and
-// the wrap state) in one object the control owns; the dialogs and the menu are components owned by
-// the control. The menu is rebuilt for each opening from `PopupOptions` without changing them. Find
-// and replace search from the caret when nothing is selected and one past the selection's start
-// otherwise, so a match right after a replacement (or under the caret) is not skipped; a search
-// that has wrapped once stops at the position where it began. The paragraph and tab dialogs
-// (`RichEditDialogs.h`) are compiled-in text forms made per call; their OK buttons check the boxes
-// and leave the dialog open on the first refused one. An empty indentation or spacing box counts as
-// 0, and a first line may hang back as far as the left indent (down to −Left), so a bulleted
-// paragraph's own indents are accepted unchanged. The alignment and line-spacing lists are the
-// library's combo box. The document keeps a multiple of 1, 1.5 or 2 as its single, 1.5-lines or
-// double rule. The editor's ruler (`RichEditRuler.h`) refers to the edit it measures (cleared on
-// the edit's removal notice) and owns its three markers as children. Its scale is the screen
-// resolution per inch or that ÷ 2.54 per centimetre; a dropped marker snaps down to the 1/8-inch or
-// 1/4-centimetre grid line left of its centre, with no extra pixel, so indents written from the
-// ruler are whole grid steps in twips.
-//
-// `TwwCustomRichEdit`, the base of every rich-text edit: content in the form stream
-// ("RichEditVersion", "Data"), `Lines` as paragraphs, inches or centimetres (2.54 cm to the inch),
-// the formatting rectangle by window or printed width, character, paragraph and highlight helpers,
-// links through `OnURLOpen` then `ShellOpen`, Tab and Enter handed to a parent grid.
-// `RichEditOleCallback.h`: the object callback, answered as a container without objects.
-// `TrackIcon.h`: `TwwTrackIcon`, the ruler's draggable marker. `RichEditCommands.cpp`: the rich
-// edit's own context menu as `PopupOptions` and the read-only state shape it, find and replace
-// through the system's modeless dialogs, the font dialog. `RichEditDialogs.h`: the paragraph dialog
-// (indents, alignment, spacing) and the tab-stop dialog, registered with the rich edit's classes.
-// `RichEditRuler.h`: `TwwRulerPanel`, the editor's ruler: scale, indent markers, the paragraph
-// indents a dropped marker writes. `RichEditForm.h`: `TwwRichEditForm`, the full-window editor
-// `ExecuteEditor` opens (F2, the Edit item): commands offered by `EditorOptions` and read-only, the
-// format bar's state and combos, hints in the status bar, Escape, New, Save As, Save and Exit,
-// Print, Page Setup, the exit warning, the stored or centred position; OK copies back or writes the
-// bound field. Also the colour button's owner-drawn colour menu, Caps and Num Lock in the status
-// bar, Ctrl+Z undone on its release, the control's user speed buttons borrowed onto the tool bar,
-// the tool bar closed up over hidden buttons, non-flat buttons, scaling by the form's pixels per
-// inch, main-menu pictures with `reoShowMainMenuIcons` and the resize that stacks bars, ruler and
-// edit ("Error in resize" on a failure).
+// The library's rich-text edit: the platform rich edit plus the content kept in the form stream
+// (binary "Data" and "RichEditVersion"), lines that are the document's paragraphs, content kept
+// across window re-creation, a formatting rectangle that follows the window or the printed page
+// width, inches or centimetres for what the user sees and types, character and paragraph helpers,
+// highlighting, links with an open event, and the grid hand-over of Tab and Enter. The data-aware
+// rich edit fills the field hooks.
 #pragma once
 
 #include <memory>
@@ -136,6 +83,7 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   ~TwwCustomRichEdit() override;
 
   // The paragraphs, read and written through the window's requests.
+  // Paragraphs are hard breaks, read whole however long and however the view wraps them.
   TStrings* Lines() const override { return richLines_.get(); }
 
   TwwRichEditPopupOptions PopupOptions() const { return popupOptions_; }
@@ -182,6 +130,7 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   // Prints the whole content as one job titled Caption, page by page inside PrintMargins
   // (or PageRect, in printer pixels, when it is not empty). A failure aborts the job, so
   // nothing of it is printed, and passes on.
+  // All pages are measured through the format-range request, then drawn (`RichEditPrinting.h`).
   void Print(const String& Caption);
   // The text rectangle of a printed page in twips, relative to the printable area.
   TRect GetPrintRect();
@@ -222,6 +171,7 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   TColor GetSelectionHighlight() const;
   // -1 removes the background of the selection (kept selected); a colour sets it and
   // collapses the selection. Version 1 ignores both.
+  // Removing clears the background colour in the document, never by editing RTF text.
   void SetSelectionHighlight(TColor Color);
   virtual void ConvertHighlightTags();
   void GetParagraphIndents(Integer& Offset, Integer& RightIndent, Integer& StartIndent) const;
@@ -241,6 +191,7 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   bool CanPasteClipboard();
   bool HasSelection() const { return SelLength() > 0; }
 
+  // Measures use 2.54 cm to the inch throughout (stored RTF keeps twips).
   String FormatMeasurement(Double Value) const;
   String FormatMeasurementSnapped(Integer Steps, Double Value) const;
   Integer MeasurementToTwips(const String& Text) const;
@@ -269,11 +220,15 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   // --- Commands: the own context menu, find and replace, the font dialog, and the paragraph
   // and tab dialogs (RichEditCommands.cpp, RichEditDialogs.cpp).
   // Makes the three system dialogs and the own context menu (run by the constructor).
+  // The commands keep their state (the find, replace and font dialogs, the own context menu and its
+  // twenty items, the last find text and the wrap state) in one object the control owns; the
+  // dialogs and the menu are components owned by the control.
   virtual void CreateFindDialog();
   void BuildPopupMenu();
   // The own menu's captions, taken again from the settings object.
   void ApplyPopupMenuCaptions();
   // The own menu's on-popup handler: items shown, enabled and checked for this opening.
+  // The menu is rebuilt for each opening from `PopupOptions` without changing them.
   void UpdatePopupMenuItems(TObject* Sender);
   TPopupMenu* OwnPopupMenu() const;
   TFindDialog* FindDialog() const;
@@ -281,6 +236,9 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   TFontDialog* FontDialog() const;
   void ExecuteFindDialog();
   void ExecuteReplaceDialog();
+  // Find and replace search from the caret when nothing is selected and one past the selection's
+  // start otherwise, so a match right after a replacement (or under the caret) is not skipped; a
+  // search that has wrapped once stops at the position where it began.
   void DoFindNext();
   void DoReplace();
   // Finds FindText from the caret (Options as FindTextInRange's); when found selects it,
@@ -296,6 +254,10 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   static void Publish(TPublisher<TwwCustomRichEdit>& p);
 
  protected:
+  // The content lives in the platform control's document, not in its window, so re-creating the
+  // window (a change of `OleOptions` or of the stored version) keeps it without saving and
+  // reloading it; only the form stream ("Data": a 32-bit count, the RTF and its closing zero byte,
+  // written while no field is bound) and the field hooks move content in and out.
   void DefineProperties(TFiler* Filer) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateWnd() override;
@@ -315,6 +277,10 @@ class TwwCustomRichEdit : public TCustomRichEdit {
     KOVAR_MESSAGE(CM_FONTCHANGED, CMFontChanged)
   KOVAR_END_MESSAGE_MAP
 
+  // The window never calls the object callback and answers the two hand-over requests with success
+  // and no interface, so the context menu comes from the control's own popup path once per right
+  // click (the platform rich edit's text view hands the right button's press and release to the
+  // control as its messages and never shows the editor's own menu).
   void WMRButtonUp(TMessage& Message);
   void WMContextMenu(TMessage& Message);
   void WMKeyDown(TMessage& Message);

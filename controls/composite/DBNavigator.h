@@ -71,6 +71,8 @@ bool IsRepeatingStyle(TwwNavButtonStyle Style);
 // negative) in place of its "%d"; a text Format cannot take stays as it is.
 String FormatNavPageHint(const String& Hint, Integer MoveBy);
 // The shared 18 x 18 glyph list: image 2 x style enabled, 2 x style + 1 disabled.
+// Drawn in code at start-up, registered as named pictures and loaded once into this list, which
+// lives for the program's life.
 TCustomImageList* NavigatorGlyphs();
 // Registers the "WW_DBN_..." pictures; the library's start-up calls it.
 void RegisterNavigatorGlyphPictures();
@@ -209,6 +211,8 @@ class TwwNavButton : public TwwSpeedButton {
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
 
   String DefaultHint() const;
+  // Each button works out its enabled state itself from the dataset; a handler of `OnUpdateState`
+  // that sets Enabled (to any value) decides for that round.
   void UpdateState(TwwUpdateCause Cause);
   // The dialog this button opens on DataSet: its own, one found by owner and class, or a new one.
   TwwCustomDialog* GetDialog(TDataSet* DataSet);
@@ -218,6 +222,7 @@ class TwwNavButton : public TwwSpeedButton {
   void RepaintBackground();
   // The repeat timer while a repeating button is held, else null.
   TTimer* RepeatTimer() const { return repeatTimer_; }
+  // The repeat is a `TTimer` the button owns; a tick never frees it (the next release does).
   void StartRepeat();
   void StopRepeat();
   void RepeatTimerFired(TObject* Sender);
@@ -264,6 +269,12 @@ class TwwNavButton : public TwwSpeedButton {
   TwwNavButtonStyle style_ = nbsFirst;
 };
 
+// A transparent panel whose buttons are its real children (`TwwNavButton`, the foundation's speed
+// button), owned by the navigator's owner and kept in child order; `TwwNavButtons` is a view over
+// those children, not a list of its own, so reordering a button is `SetChildOrder`. Dialog buttons
+// find their dialog by class name through the class registry ("Tww" + style name), so the navigator
+// names none of the dialog classes and works with whichever the program registered; the filter
+// dialog is owned by the dataset, the others by the navigator.
 class TwwDBNavigator : public TwwCustomTransparentPanel {
   KOVAR_CLASS(TwwDBNavigator, TwwCustomTransparentPanel)
   explicit TwwDBNavigator(TComponent* AOwner);
@@ -317,6 +328,8 @@ class TwwDBNavigator : public TwwCustomTransparentPanel {
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The platform calls it with no moved control, so at design time a button whose bounds change
+  // tells its navigator itself (`ButtonMoved`), which then reorders as for a drop.
   void AlignControls(TControl* AControl, TRect& Rect) override;
   void CreateWnd() override;
 
@@ -330,6 +343,8 @@ class TwwDBNavigator : public TwwCustomTransparentPanel {
   void WMPaint(TMessage& Message);
   void CMEnabledChanged(TMessage& Message);
   void CMDialogChar(TMessage& Message);
+  // Refuses any child but a button; `TControl::SetParent` sends it to the new parent before
+  // anything moves, so a refusal leaves the control where it was.
   void CMControlListChange(TMessage& Message);
   void CMControlChange(TMessage& Message);
 

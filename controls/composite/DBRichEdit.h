@@ -1,33 +1,8 @@
-// The data-aware rich edit: the library's rich edit bound to one field. A blob field holds RTF
-// (or text) and may be loaded only when asked for (AutoDisplay false); any other field shows
-// its text. It also serves as an in-place editor inside a grid and renders the grid's
-// rich-text cells (through the foundation's class slot, reading a preview of each blob).
-//
-// The data-aware rich edit (`controls/composite/DBRichEdit.h`) binds it to one field through a
-// field data link. A blob is read whole into the document (RTF when it is RTF, else text) when
-// asked for; `MemoLoaded` says whether the field's content is there, and only then can anything be
-// written back, so a blob that failed to load (its message shown read-only in its place) is never
-// overwritten; the failure is kept for the record, so painting (which loads content a data change
-// left for later, with `AutoDisplay` on) does not retry it, while Enter, a double-click,
-// `AutoDisplay` set true or the next data change do. The window's own read-only flag is separate
-// from the published `ReadOnly`, which the link and the field answer once a field is named. The
-// library's start-up registers the class and puts it in the foundation's grid rich-edit slot; the
-// grid makes its hidden one for rich-text cells from there, and the class reads each cell's blob as
-// a two-chunk preview (`ReadGridRichText`). Printing (`controls/composite/RichEditPrinting.h`)
-// measures all pages through the format-range request, then draws them, inside `GetPrintRect`
-// (margins clamped to the page, never negative) or a non-empty `PageRect`; a failure aborts the
-// job, so nothing of it is printed. The page setup dialog is the platform's, in thousandths of an
-// inch or hundredths of a millimetre; in printer-width mode the printer takes the control's paper
-// before it opens. No word processor can be automated here, so printing through one says so and
-// answers false.
-//
-// `TwwDBRichEdit`, the rich edit bound to one field: a blob's RTF or text loaded at once or when
-// asked for (`AutoDisplay`), other fields as their text, keys and focus of a bound editor and of an
-// in-place editor in a grid, a blob that fails to load shown read-only and never written back; the
-// start-up puts its class in the grid's rich-edit slot, and the grid's hidden one reads each
-// rich-text cell as a short preview (`ReadGridRichText`). `RichEditPrinting.h`: the rich edit's
-// printing inside its margins (a failed job prints nothing), the text rectangle's clamps and
-// `TwwPageSetupDialog` over the platform's page setup dialog.
+// The data-aware rich edit: the library's rich edit bound to one field through a field data link. A
+// blob field holds RTF (or text) and may be loaded only when asked for (AutoDisplay false); any
+// other field shows its text. It also serves as an in-place editor inside a grid and renders the
+// grid's rich-text cells (the library's start-up puts its class in the foundation's class slot, and
+// it reads a two-chunk preview of each blob). Printing is `RichEditPrinting.h`'s.
 #pragma once
 
 #include <memory>
@@ -52,14 +27,20 @@ class TwwDBRichEdit : public TwwCustomRichEdit, public IwwGridRichTextReader {
   TField* Field() const;
   TFieldDataLink* DataLink() const { return dataLink_.get(); }
   // Read-only for the user: the link and the field decide once a field is named.
+  // The window's own read-only flag is separate from this.
   bool ReadOnly() const override { return GetReadOnly(); }
   void SetReadOnly(bool Value) override;
   bool AutoDisplay() const { return autoDisplay_; }
   // True loads the content at once.
   void SetAutoDisplay(bool Value);
   // The field's content is in the control and may be edited.
+  // Only then can anything be written back, so a blob that failed to load (its message shown
+  // read-only in its place) is never overwritten.
   bool MemoLoaded() const { return memoLoaded_; }
   // The last load of this record's blob failed; only an explicit request loads it again.
+  // Kept for the record, so painting (which loads content a data change left for later, with
+  // `AutoDisplay` on) does not retry it, while Enter, a double-click, `AutoDisplay` set true or the
+  // next data change do.
   bool LoadFailed() const { return loadFailed_; }
 
   // Reads Field's blob: RTF is interpreted, Limit > 0 reads that many chunks only (a preview).

@@ -1,42 +1,9 @@
-// The multi-field search component: its settings and events, the criteria it keeps between
-// runs, the descriptions of the fields it offers (from the dataset's fields or from the tables
-// its SQL names), and the run that shows the search form and applies what the user chose: a
-// WHERE clause written into the query's SQL, or a local filter. The search form is reached
-// through TwwFilterFormSession, which the form's own file fills; the local filter through the
-// virtual ApplyLocalFilter.
-//
-// The composite library's multi-field search (`controls/composite/FilterDialog.h`) keeps its
-// criteria and the descriptions of the fields it offers as plain value lists in the component. It
-// reaches its form through `TwwFilterFormSession`, made by the one maker the form's own file sets
-// (`SetFilterFormFactory`), so the component, its rewrite and its tests need no window (the form,
-// `controls/composite/FilterSearchForm.h`, is built in code rather than from a stored layout, and
-// `InitializeCompositeLibrary` installs its maker unless one is set already); the local filter
-// (Filter text, table ranges, record filter) is the virtual `ApplyLocalFilter`
-// (`controls/composite/FilterLocalApply.cpp`). The record filter belongs to `TwwDummyForm`
-// (`controls/composite/FilterRecordHost.h`), a hidden form the dialog owns; it is installed as the
-// dataset's published OnFilter in the form that event's type takes (the library's datasets type it
-// by their own class), else as OnFilterRecord, and the dialog takes it off the dataset when it goes
-// or changes its data source. It reads each value as the dataset's own filter run does
-// (`GetFilterFieldValue` of the library's datasets, else the field in the filter state), so no
-// record is moved. A Filter text states only what it can: a criterion it cannot say (anywhere
-// without LIKE, memos, lookup and calculated fields) writes no line and no connector, and the
-// record filter (with `fdUseBothFilterTypes`) still tests it. Values that do not convert to the
-// field's type match nothing instead of raising for every record. An index range narrows a library
-// table only through an index that ignores case when the criterion does, so the range never drops
-// rows the record filter would accept. Fields offered for a query's SQL are read from each table
-// its FROM clause names through a temporary dataset (a read-only table, or a new instance of the
-// query's own class given "Select * from" the table) by field definitions only, so no rows are
-// fetched. The rewrite (`FilterSqlWhere.cpp`) restores the SQL saved before its first run, writes
-// every value as a literal (texts in single quotes with apostrophes doubled; numbers, dates and
-// times only once they convert, else a warning, the saved SQL put back and the query reopened), and
-// puts an existing WHERE condition in parentheses before ANDing its own, so an OR in it keeps its
-// meaning. A field's `Origin` (`platform/data/Fields.h`) is only told; the search reads it to name
-// a column by its table.
-//
-// the multi-field search component `TwwFilterDialog`: settings, criteria and the fields it offers
-// (`FilterFieldDescriptions.cpp`), value alternatives and SQL date texts (`FilterValueItems.cpp`),
-// and its WHERE rewrite of a query (`FilterSqlWhere.cpp`). Its form registers itself with
-// `SetFilterFormFactory`.
+// The multi-field search component: its settings and events, the criteria it keeps between runs (as
+// plain value lists in the component), the descriptions of the fields it offers (from the dataset's
+// fields or from the tables its SQL names), and the run that shows the search form and applies what
+// the user chose: a WHERE clause written into the query's SQL (`FilterSqlWhere.cpp`), or a local
+// filter. The search form is reached through TwwFilterFormSession, which the form's own file fills;
+// the local filter through the virtual ApplyLocalFilter (`FilterLocalApply.cpp`).
 #pragma once
 
 #include <functional>
@@ -205,6 +172,9 @@ class TwwFilterFormSession {
 };
 using TwwFilterFormFactory = std::function<std::unique_ptr<TwwFilterFormSession>(TwwFilterDialog& Dialog)>;
 // The maker of search forms every dialog uses; the form's file sets it, a test may set its own.
+// So the component, its rewrite and its tests need no window: the form
+// (`controls/composite/FilterSearchForm.h`) is built in code rather than from a stored layout, and
+// `InitializeCompositeLibrary` installs its maker unless one is set already.
 void SetFilterFormFactory(TwwFilterFormFactory Factory);
 const TwwFilterFormFactory& FilterFormFactory();
 
@@ -316,6 +286,10 @@ class TwwFilterDialog : public TwwCustomDialog {
   virtual void DoSelectField(const String& FieldName, String& PictureMask, TStrings* ComboList);
   virtual void DoInitTempDataSet(TDataSet* OrigDataSet, TDataSet* TempDataSet);
   virtual void DoAcceptFilterRecord(TDataSet* DataSet, bool& Accept, bool& DefaultFiltering);
+  // Fields offered for a query's SQL are read from each table its FROM clause names through a
+  // temporary dataset (a read-only table, or a new instance of the query's own class given "Select
+  // * from" the table) by field definitions only, so no rows are fetched. A field's `Origin`
+  // (`platform/data/Fields.h`) is only told; the search reads it to name a column by its table.
   virtual void BuildFieldInfoFromSQL();
   virtual void BuildFieldInfoFromFields();
   // Writes the condition Lines into the dataset's SQL property (see InsertSQLWhereLines).
@@ -351,11 +325,18 @@ class TwwFilterDialog : public TwwCustomDialog {
   // Rewrites the query's WHERE clause from the criteria and opens it. A criterion that cannot
   // be written warns, puts the SQL back as it was and opens the query again: false. An open
   // that fails shows the SQL and raises.
+  // Restores the SQL saved before its first run, writes every value as a literal (texts in single
+  // quotes with apostrophes doubled; numbers, dates and times only once they convert), and puts an
+  // existing WHERE condition in parentheses before ANDing its own, so an OR in it keeps its
+  // meaning.
   bool BuildSQLWhere();
 
   // The Filter text lines of the criteria (each line goes out preceded by one blank). False,
   // with the warning's text in Failure, for a criterion on a field the dataset lacks or a
   // value of the wrong kind. String values are cut to their field's size, in the criteria too.
+  // A Filter text states only what it can: a criterion it cannot say (anywhere without LIKE, memos,
+  // lookup and calculated fields) writes no line and no connector, and the record filter (with
+  // `fdUseBothFilterTypes`) still tests it.
   bool BuildFilterTextLines(std::vector<String>& Lines, String& Failure);
   // Gives the closed dataset the Filter text and opens it again; a text the dataset refuses
   // is removed again with a warning: false.
@@ -364,9 +345,15 @@ class TwwFilterDialog : public TwwCustomDialog {
   void ClearFilterEvents();
   // Narrows the table by an index range from the first criterion an index serves
   // (FilterOptimization), after removing the range of an earlier run.
+  // Only through an index that ignores case when the criterion does, so the range never drops rows
+  // the record filter would accept.
   void ApplyTableRanges(TwwTable* Table);
   bool RangeApplied() const { return rangeApplied_; }
   // The record filter the dataset is given.
+  // A hidden form the dialog owns (`controls/composite/FilterRecordHost.h`), installed as the
+  // dataset's published OnFilter in the form that event's type takes (the library's datasets type
+  // it by their own class), else as OnFilterRecord; the dialog takes it off the dataset when it
+  // goes or changes its data source.
   TwwDummyForm* FilterHost() const { return filterHost_; }
 
   // The search form while Execute shows it (null for a form of another class), else null.

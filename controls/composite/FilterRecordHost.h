@@ -35,6 +35,9 @@ class TwwDummyForm : public TCustomForm {
   void QbeFilter(TwwQBE* Qbe, bool& Accept);
 
   // Whether the record being filtered meets criterion Index of the dialog.
+  // Reads each value as the dataset's own filter run does (`GetFilterFieldValue` of the library's
+  // datasets, else the field in the filter state), so no record is moved. Values that do not
+  // convert to the field's type match nothing instead of raising for every record.
   bool RecordMatchesCriterion(int Index);
   // The named field's value in the record being filtered; "Field '%s' not found" for a name
   // the dataset lacks.

@@ -19,6 +19,7 @@ class TwwDBLookupComboDlg : public TwwDBCustomLookupCombo, public TwwLookupDlgCo
 
   // The dialog's options and caption (published as Options and Caption: the combo's own
   // Options are its list's, and a control's Caption is its text).
+  // Streamed under the dialog's names.
   TwwDBLookupDlgOptions DialogOptions() const { return dialogOptions_; }
   void SetDialogOptions(TwwDBLookupDlgOptions Value) { dialogOptions_ = Value; }
   const String& DialogCaption() const { return dialogCaption_; }

@@ -1,47 +1,8 @@
 // The lookup and search dialogs: a modal form showing a dataset in a grid under an incremental
 // search edit, so the user can find and pick a record. TwwLookupDialog leaves its LookupTable on
-// the choice; TwwSearchDialog can run the form over a second dataset on the same table (the
-// shadow) and moves its SearchTable to the chosen record afterwards. Cancelled, the SearchTable
-// stays on (or, without a shadow, goes back to) the record it was on.
-//
-// The lookup and search dialogs (`controls/composite/LookupSearchDialog.h`) share one form,
-// `TwwLookupDlg`, read from a text form registered with it and freed after each showing; its data
-// source lets go of the dataset before it goes, whatever the outcome. The components keep only
-// settings and two dataset references (cleared on their removal notice). Moving one dataset to the
-// other's record is the owner's `OnSyncDataSets` handler in every case, tables included; a failure
-// while moving the shadow before the form shows is ignored. A search dialog without a shadow runs
-// the form over its search table itself, so a cancelled showing puts that table back on the record
-// it was on (by bookmark, in browse state; a record gone meanwhile leaves it where the form left
-// it), as a shadow leaves it untouched. A showing takes its settings as one value
-// (`TwwLookupDlgSettings`), which both components and the lookup combo dialog
-// (`controls/composite/LookupComboDialog.h`) fill; the settings and events they share live in one
-// plain base (`TwwLookupDlgCommonSettings`) beside each one's class-library parent, which also
-// publishes them. The combo dialog keeps the dialog's options and caption apart from its list's
-// options and its text, and streams them under the dialog's names. The form's sort combo
-// (`TwwTempKeyCombo`, `controls/composite/LookupDialogSortCombo.h`) is made in code and told of a
-// choice only when the user made it, not when its list re-selects after a dataset change; the form
-// then reorders the grid's columns (the fields' order, or the grid's own lines followed by its
-// `ApplySelected`) and lays out again for the width alone. The layout is one routine
-// (`LayoutControls`) over the grid's column widths, the buttons' sizes and the screen's metrics, so
-// tests set the screen through the metric test setting. The status header is the two-section header
-// control. The class list for the library's start-up comes through `LookupSearchDialogClasses.h`,
-// which keeps the grid types out of the start-up source.
-//
-// `TwwLookupDialog` and `TwwSearchDialog` over their form `TwwLookupDlg` (a compiled-in text form,
-// made for each showing): a grid of the dataset under an incremental search edit, its columns from
-// the `Selected` lines or every visible field; OK, Enter or a double click on a grid that cannot
-// edit confirms. With `opShowSearchBy` and a dataset that has sort orders (a table, a dataset
-// publishing IndexDefs, or one the combo lists by fields) a sort combo (`LookupDialogSortCombo.h`)
-// shows below the grid or, with `opGroupControls`, beside the search edit; choosing an order moves
-// its fields to the leftmost columns (not with `opDisableReorderColumns`), searches by the first of
-// them and clears the search text. The layout fits the grid to its columns within
-// `MaxWidth`/`MaxHeight` (0 for the screen less 40 and 200), never narrower than the buttons (the
-// last column is widened), to whole rows; the user buttons sit in a panel left of OK and Cancel;
-// `opShowStatusBar` shows the table name and "Rec # n of count" for a sequenced table. Closing
-// waits while the sort list is open and first runs a search still waiting. The search dialog runs
-// the form over a second dataset on the same table (`ShadowSearchTable`) and moves its
-// `SearchTable` to the chosen record through `OnSyncDataSets`; wrong settings are warnings that
-// show no form and move nothing.
+// the choice; TwwSearchDialog can run the form over a second dataset on the same table (the shadow)
+// and moves its SearchTable to the chosen record afterwards. Cancelled, the SearchTable stays on
+// (or, without a shadow, goes back to) the record it was on.
 #pragma once
 
 #include <memory>
@@ -96,6 +57,10 @@ inline const TwwDBGridOptions kLookupDlgGridOptions{dgTitles,   dgIndicator,    
                                                     dgConfirmDelete, dgPerfectRowFit};
 
 // What one showing of the form is given: the caller's dialog settings.
+// Both components and the lookup combo dialog (`controls/composite/LookupComboDialog.h`) fill it;
+// the settings and events they share live in one plain base (`TwwLookupDlgCommonSettings`) beside
+// each one's class-library parent, which also publishes them. The columns come from the `Selected`
+// lines or every visible field.
 struct TwwLookupDlgSettings {
   String Caption = "Lookup";
   // The caller's column lines; none or empty: every visible field.
@@ -153,19 +118,32 @@ class TwwLookupDlg : public TForm {
 
   // Moves the sort order's fields to the leftmost columns (unless opDisableReorderColumns) and
   // makes the first of them the search field.
+  // With `opShowSearchBy` and a dataset that has sort orders a sort combo shows below the grid or,
+  // with `opGroupControls`, beside the search edit. The combo (`TwwTempKeyCombo`,
+  // `controls/composite/LookupDialogSortCombo.h`) is made in code and tells of a choice only when
+  // the user made it, not when its list re-selects after a dataset change; the form then reorders
+  // the grid's columns (the fields' order, or the grid's own lines followed by its
+  // `ApplySelected`), clears the search text and lays out again for the width alone.
   void ApplySortOrder();
   // The field of the first data column becomes the search field.
   void SearchFirstColumn();
   // Sizes the grid to its columns within the limits and places the controls around it; with
   // WidthOnly only the last column is widened to the minimum width.
+  // One routine over the grid's column widths, the buttons' sizes and the screen's metrics, so
+  // tests set the screen through the metric test setting. The grid fits its columns within
+  // `MaxWidth`/`MaxHeight` (0 for the screen less 40 and 200), never narrower than the buttons (the
+  // last column is widened), to whole rows; the user buttons sit in a panel left of OK and Cancel.
   void LayoutControls(bool WidthOnly);
   // The table name and "Rec # n of count" while the status header shows.
+  // For a sequenced table, with `opShowStatusBar`; the status header is the two-section header
+  // control.
   void RefreshStatusBar();
   // After the user chose another sort order.
   void wwKeyCombo1Change(TObject* Sender);
   bool Activated() const { return activated_; }
 
   void FormShow(TObject* Sender);
+  // Closing waits while the sort list is open and first runs a search still waiting.
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   void FormKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
@@ -304,12 +282,19 @@ class TwwCustomLookupDialog : public TwwCustomDialog, public TwwLookupDlgCommonS
 
   bool Execute() override;
   TDataSet* GetPrimaryDataSet() override;
+  // Moving one dataset to the other's record is the owner's `OnSyncDataSets` handler in every case,
+  // tables included; a failure while moving the shadow before the form shows is ignored. Wrong
+  // settings are warnings that show no form and move nothing.
   virtual void SyncDataSets(TDataSet* MoveDataSet, TDataSet* BaseDataSet);
 
   static void Publish(TPublisher<TwwCustomLookupDialog>& p);
 
  protected:
+  // The components keep only settings and two dataset references, cleared here.
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // A search dialog without a shadow runs the form over its search table itself, so a cancelled
+  // showing puts that table back on the record it was on (by bookmark, in browse state; a record
+  // gone meanwhile leaves it where the form left it), as a shadow leaves it untouched.
   bool RunOver(TDataSet* DataSet);
 
  private:
@@ -358,6 +343,9 @@ class TwwSearchDialog : public TwwCustomLookupDialog {
 void BuildSelectedFromFields(TStrings* Strings, TDataSet* DataSet);
 
 // Creates, shows modally and frees the form over DataSet; true when the user confirmed.
+// The form (a compiled-in text form registered with it) is read anew for each showing; its data
+// source lets go of the dataset before it goes, whatever the outcome. OK, Enter or a double click
+// on a grid that cannot edit confirms.
 bool ExecuteLookupDialog(const TwwLookupDlgSettings& Settings, TDataSet* DataSet, const String& InitialText);
 
 // The library's start-up registers the form's classes and its text form; its finalisation takes

@@ -310,6 +310,13 @@ class TwwRecordViewDialog : public TwwCustomDialog {
   TButton* OKButton() const { return okButton_; }
   TButton* CancelButton() const { return cancelButton_; }
 
+  // Builds a fresh form every time: panels, an own or borrowed navigator, OK and Cancel from the
+  // settings object, and a scroll box the layout builders
+  // (`controls/composite/RecordViewLayout.cpp`) fill with one label and one bound control per
+  // field, sized from display widths measured on a scratch bitmap in the dialog's fonts. The window
+  // layer has no bound check box or memo, so the view's own (`TwwDBCheckBox`, `TwwDBMemo`) sit over
+  // the plain ones with a field link each; graphic fields get the foundation's `TDBImage`. The
+  // navigator's record view button finds this dialog by class name like its other dialog buttons.
   bool Execute() override;
   TDataSet* GetPrimaryDataSet() override;
   virtual bool IsSingleLineControl(TControl* Control);
@@ -343,6 +350,9 @@ class TwwRecordViewDialog : public TwwCustomDialog {
   Integer DataWidth(const Entry& E, Integer CharWidth) const;
   TLabel* MakeLabel(const Entry& E, bool CheckBoxLabel);
   TControl* MakeControl(const Entry& E, LayoutScratch& S, bool& Borrowed, bool& IsCheckBox);
+  // Controls borrowed from the owner form are recorded with their parent and bounds and always go
+  // back when the form closes or the dialog goes; the dialog watches the form, the borrowed
+  // controls and their parents for removal.
   void SaveBorrowed(TWinControl* Control);
   void RestoreBorrowed();
   void ApplyPictureMask(TControl* Control, TField* Field);

@@ -54,6 +54,11 @@ class TwwRichParagraphDialog : public TForm {
   // The boxes' values written to the selection's paragraphs.
   void Apply();
 
+  // Leaves the dialog open on the first refused box. An empty indentation or spacing box counts as
+  // 0, and a first line may hang back as far as the left indent (down to −Left), so a bulleted
+  // paragraph's own indents are accepted unchanged. The alignment and line-spacing lists are the
+  // library's combo box; the document keeps a multiple of 1, 1.5 or 2 as its single, 1.5-lines or
+  // double rule.
   void OKBtnClick(TObject* Sender);
   void LineSpacingChange(TObject* Sender);
   void WithinParagraphChange(TObject* Sender);
@@ -90,6 +95,7 @@ class TwwRichTabDialog : public TForm {
   void SetClick(TObject* Sender);
   void ClearClick(TObject* Sender);
   void ClearAllClick(TObject* Sender);
+  // Like the paragraph dialog's OK: leaves the dialog open on the first refused box.
   void OKClick(TObject* Sender);
   void EditEnter(TObject* Sender);
   void EditExit(TObject* Sender);

@@ -32,6 +32,14 @@ class TwwCustomRichEdit;
 class TwwDBComboBox;
 class TwwRulerPanel;
 
+// What the editor offers: commands by the control's `EditorOptions` and read-only state, the format
+// bar's state and combos, hints in the status bar, Escape, New, Save As, Save and Exit, Print, Page
+// Setup, the exit warning, the stored or centred position; OK copies back or writes the bound
+// field. Also the colour button's owner-drawn colour menu, Caps and Num Lock in the status bar,
+// Ctrl+Z undone on its release, the control's user speed buttons borrowed onto the tool bar, the
+// tool bar closed up over hidden buttons, non-flat buttons, scaling by the form's pixels per inch,
+// main-menu pictures with `reoShowMainMenuIcons` and the resize that stacks bars, ruler and edit
+// ("Error in resize" on a failure).
 class TwwRichEditForm : public TForm {
   KOVAR_CLASS(TwwRichEditForm, TForm)
   explicit TwwRichEditForm(TComponent* AOwner) : TForm(AOwner) {}

@@ -16,6 +16,7 @@ TRect RichEditPrintRectTwips(Integer Width, Integer Height, Integer OffsetX, Int
 // Margins in the rich edit's units (thousandths of an inch or hundredths of a millimetre in the
 // dialog); paper selection only in printer-width mode. On OK the margins go to the rich edit
 // and the printer takes the paper and orientation chosen.
+// In printer-width mode the printer takes the control's paper before the dialog opens.
 class TwwPageSetupDialog : public TCommonDialog {
   KOVAR_CLASS(TwwPageSetupDialog, TCommonDialog)
 

@@ -48,6 +48,8 @@ class TwwRulerPanel : public TPanel {
  private:
   Integer HalfWidth(const TwwTrackIcon* Marker) const;
   Integer Centre(const TwwTrackIcon* Marker) const;
+  // A dropped marker snaps down to the 1/8-inch or 1/4-centimetre grid line left of its centre,
+  // with no extra pixel, so indents written from the ruler are whole grid steps in twips.
   Integer Snapped(const TwwTrackIcon* Marker) const;
 
   TwwCustomRichEdit* richEdit_ = nullptr;

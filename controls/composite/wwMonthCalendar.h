@@ -1,57 +1,9 @@
-// TwwMonthCalendar: the library's month calendar over the platform calendar window. It keeps
-// its own Date (with a time of day), Min/Max limits, an optional multi-day selection, colours,
-// the first day of the week and bold days from an event, and takes over the title: a click on
-// the month or the year pops up a menu of months or years, the title buttons and the paging keys
-// move the date by whole months within the limits, and days outside the limits cannot be picked.
-// The date-time picker's drop-down calendar descends from it.
-//
-// The composite library's month calendar (`controls/composite/wwMonthCalendar.h`) descends from the
-// platform calendar (`TMonthCalendar`) rather than wrapping a second window: the platform calendar
-// is the "native" control, and the library calendar takes its mouse, keys and notifications in the
-// overridden handlers, calling the platform's own `MouseDown` only for the presses it leaves to it
-// (days within the limits, the today line). It talks to the platform calendar through the calendar
-// messages only (`Perform(MCM_…)`), which answer with or without a window, so dates, limits and
-// colours set before the window exists still hold. Its styles come from `Options` alone (its
-// `CreateParams` replaces the platform's style bits). The day-state answer writes every month the
-// platform asks for into the platform's own buffer, however many months are shown. Clearing both
-// limits sends an empty range, so a limit taken back frees its days. The title menus
-// (`TCalendarPopupMenu`) are owned components; the year menu is made on first use. The picker's
-// drop-down calendar stands on this class: it overrides `FocusIfVisible` and reads
-// `IsPopupMenuShowing`. The limit error and the bold-day event the picker and the calendar share
-// are declared once (`controls/composite/DateTimeCommon.h`). The record navigator
-// (`controls/composite/DBNavigator.h`) is a transparent panel whose buttons are its real children
-// (`TwwNavButton`, the foundation's speed button), owned by the navigator's owner and kept in child
-// order; `TwwNavButtons` is a view over those children, not a list of its own, so reordering a
-// button is `SetChildOrder`. A navigator refuses any other child through `CM_CONTROLLISTCHANGE`,
-// which `TControl::SetParent` now sends to the new parent before anything moves, so a refusal
-// leaves the control where it was. Each button works out its enabled state itself from the dataset;
-// a handler of `OnUpdateState` that sets Enabled (to any value) decides for that round. Dialog
-// buttons find their dialog by class name through the class registry ("Tww" + style name), so the
-// navigator names none of the dialog classes and works with whichever the program registered; the
-// filter dialog is owned by the dataset, the others by the navigator. The 18 x 18 glyphs are drawn
-// in code at start-up, registered as named pictures and loaded once into a shared image list that
-// lives for the program's life. The repeat while a moving button is held is a `TTimer` the button
-// owns; a tick never frees it (the next release does). The platform calls `AlignControls` with no
-// moved control, so at design time a button whose bounds change tells its navigator itself
-// (`ButtonMoved`), which then reorders as for a drop. The record view
-// (`controls/composite/RecordViewDialog.h`) builds a fresh form at every Execute: panels, an own or
-// borrowed navigator, OK and Cancel from the settings object, and a scroll box the layout builders
-// (`controls/composite/RecordViewLayout.cpp`) fill with one label and one bound control per field,
-// sized from display widths measured on a scratch bitmap in the dialog's fonts. The window layer
-// has no bound check box or memo, so the view's own (`TwwDBCheckBox`, `TwwDBMemo`, in
-// `controls/composite/RecordViewControls.cpp`) sit over the plain ones with a field link each;
-// graphic fields get the foundation's `TDBImage`. Controls borrowed from the owner form are
-// recorded with their parent and bounds and always go back when the form closes or the dialog goes;
-// the dialog watches the form, the borrowed controls and their parents for removal. The navigator's
-// record view button finds the dialog by class name like its other dialog buttons.
-//
-// `TwwMonthCalendar`, the month calendar over the platform calendar: `Date` with its time of day,
-// `MinDate`/`MaxDate` (days beyond them cannot be clicked, dragged to or paged to; the title
-// buttons stop there with a beep), multi-day selection, colours (`TwwDateTimeColors`), bold days
-// from `OnCalcBoldDay`, mouse events with the day under the pointer, the title's month and year
-// menus (`TwwPopupYearOptions`, a typed year asked for until it is within the limits) and the
-// paging and arrow keys (`wwMonthCalendarInput.cpp`). The picker's drop-down calendar descends from
-// it.
+// TwwMonthCalendar: the library's month calendar over the platform calendar window. It keeps its
+// own Date (with a time of day), Min/Max limits, an optional multi-day selection, colours, the
+// first day of the week and bold days from an event, and takes over the title: a click on the month
+// or the year pops up a menu of months or years, the title buttons and the paging keys move the
+// date by whole months within the limits, and days outside the limits cannot be picked. The
+// date-time picker's drop-down calendar descends from it.
 #pragma once
 
 #include <array>
@@ -132,6 +84,12 @@ class TCalendarPopupMenu : public TPopupMenu {
   bool poppedUp_ = false;
 };
 
+// Descends from the platform calendar rather than wrapping a second window: the platform calendar
+// is the "native" control, and this one takes its mouse, keys and notifications in the overridden
+// handlers. It talks to the platform calendar through the calendar messages only
+// (`Perform(MCM_…)`), which answer with or without a window, so dates, limits and colours set
+// before the window exists still hold. The limit error and the bold-day event the picker and the
+// calendar share are declared once (`controls/composite/DateTimeCommon.h`).
 class TwwMonthCalendar : public TMonthCalendar {
   KOVAR_CLASS(TwwMonthCalendar, TMonthCalendar)
 
@@ -169,15 +127,18 @@ class TwwMonthCalendar : public TMonthCalendar {
   // Never below the calendar's minimum size.
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
 
+  // Clearing both limits sends an empty range, so a limit taken back frees its days.
   void SetDateRange(TDateTime Max, TDateTime Min);
   bool SetCurrentSelection(TDateTime Value);
   void SetSelectionRange(TDateTime A, TDateTime B);
   // Clamps to the limits and selects; true when the calendar accepted it.
   bool SetCalendarDate(TDateTime Value);
   void AdjustToMinSize();
+  // Read by the picker's drop-down calendar, which also overrides `FocusIfVisible`.
   bool IsPopupMenuShowing() const;
 
   // The menus, for tests and descendants (the year menu exists after its first use).
+  // The title menus are owned components.
   TCalendarPopupMenu* YearMenu() const { return yearMenu_; }
   TCalendarPopupMenu* MonthMenu() const { return monthMenu_; }
   // Fills the year menu for a title showing TitleYear, as a click on the title year would.
@@ -196,10 +157,13 @@ class TwwMonthCalendar : public TMonthCalendar {
  protected:
   // Takes the focus when visible; the picker's drop-down calendar does nothing here.
   virtual void FocusIfVisible();
+  // The styles come from `Options` alone: the platform's style bits are replaced.
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void Loaded() override;
   void WndProc(TMessage& Message) override;
+  // Calls the platform's own `MouseDown` only for the presses it leaves to it (days within the
+  // limits, the today line).
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
@@ -215,6 +179,8 @@ class TwwMonthCalendar : public TMonthCalendar {
     KOVAR_MESSAGE(CM_FONTCHANGED, CMFontChanged)
     KOVAR_MESSAGE(CM_SHOWINGCHANGED, CMShowingChanged)
   KOVAR_END_MESSAGE_MAP
+  // The day-state answer writes every month the platform asks for into the platform's own buffer,
+  // however many months are shown.
   void CNNotify(TMessage& Message);
   void CNKeyDown(TMessage& Message);
   void CMColorChanged(TMessage& Message);
@@ -223,10 +189,13 @@ class TwwMonthCalendar : public TMonthCalendar {
 
  private:
   UINT HitAt(Integer X, Integer Y, SYSTEMTIME& St);
+  // Days beyond `MinDate`/`MaxDate` cannot be clicked, dragged to or paged to
+  // (`wwMonthCalendarInput.cpp`); the title buttons stop there with a beep.
   bool OutsideLimits(TDateTime Day) const;
   void TitleButton(bool Next);
   void PopupTitleMenu(bool YearMenu, Integer X, Integer Y, const SYSTEMTIME& Title);
   void VisibleMonths(SYSTEMTIME& First, SYSTEMTIME& Last);
+  // A typed year (`TwwPopupYearOptions`) is asked for until it is within the limits.
   Integer AskYear(Integer Ymin, Integer Ymax, bool HasMin, bool HasMax);
   void AnswerDayStates(NMDAYSTATE& Request);
   void SelectionChanged(const NMSELCHANGE& Change);

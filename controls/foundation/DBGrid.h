@@ -1,37 +1,10 @@
-// TwwDBGrid, the data grid forms hold: the core with every property published, so a form
-// stores and loads it, and with its cell lines drawn after each cell. On top of the core it
-// keeps several records selected as bookmarks, toggles check-box cells, shows memo cells as
-// "(Memo)" or as text and edits them in the memo dialog, shows rich-text cells as plain text,
-// fixes columns the user chose and saves its column layout to an ini file or the registry.
-//
-// Users work the grid through its own files: the in-place editor
-// (controls/foundation/DBGridEditor.h, the base grid's editor with the current field's picture
-// applied key by key), the edit hooks and the write of the edited text to the field
-// (DBGridEditing.cpp), the key map (DBGridKeys.cpp: keys move the dataset, never the grid's rows;
-// Tab and Enter walk the tab-stop columns and wrap to the next or prior record, appending at the
-// end) and the mouse (DBGridMouse.cpp). Dragging a title to move its column is a tracking loop: the
-// grid holds the capture and reads its own messages until the release, a picture of the title
-// following the pointer in a small window of its own over the grid; the release still reaches
-// MouseUp, which tells a title-button click from a drag. An error writing the pending edit as the
-// focus leaves the grid goes to the application's exception box and the grid keeps the focus. The
-// state only the form-placed TwwDBGrid keeps (the field-changed marker, the column being sized)
-// lives there, behind virtual hooks of the core. TwwDBGrid edits a cell with a real control where a
-// ControlType line names an edit of the form, of a frame on it or of the dataset's owner, and edits
-// date-time cells with a picker of its own (controls/foundation/DBGridCustomControls.cpp). A named
-// control is moved into the grid once, after loading, and bound to the grid's data source and the
-// line's field; it stays the grid's child, hidden, and is laid over the current cell as that cell
-// is painted selected while the grid holds the focus, so scrolling, a column change or the focus
-// leaving the grid hide it again. The grid keeps only a reference to it, dropped on its removal
-// notice. The picker is the composite library's class, made through the second class slot
-// (CompositeClassSlots().GridDateTimePicker) with the grid as owner; the grid handles it as an edit
-// with published DataSource, DataField and ReadOnly, hands it to OnCreateDateTimePicker as an edit,
-// and while the slot is empty leaves date-time cells to the in-place editor. Keys typed on such a
-// cell are sent on to the control (characters posted, as the edit in a grid hands its own keys to
-// the grid's key handling, not to its character handling).
-//
-// With dgAlwaysShowEditor a paint brings the in-place editor back where it belongs (the grid
-// focused, no move to another row under way, neither a memo nor a control cell), so an editor
-// hidden while the grid kept the focus never stays hidden.
+// TwwDBGrid, the data grid forms hold: the core with every property published, so a form stores and
+// loads it, and with its cell lines drawn after each cell. On top of the core it keeps several
+// records selected as bookmarks, toggles check-box cells, shows memo cells as "(Memo)" or as text
+// and edits them in the memo dialog, shows rich-text cells as plain text, fixes columns the user
+// chose and saves its column layout to an ini file or the registry. Users work it through its own
+// files: the in-place editor (DBGridEditor.h), editing (DBGridEditing.cpp), keys (DBGridKeys.cpp),
+// the mouse (DBGridMouse.cpp) and edit controls over cells (DBGridCustomControls.cpp).
 #pragma once
 
 #include <functional>
@@ -105,6 +78,9 @@ class TwwIniAttributes : public TPersistent {
 
 using TwwColWidthChangedEvent = TMethodRef<void(TObject* Sender, Integer Column)>;
 
+// Every property of the core published, the widths and heights left to the layout (the base grid's
+// SaveCellExtents off). With the editor always shown, every move of the current record brings the
+// editor back on the new row, a move inside the rows in view as well as a scroll.
 class TwwDBGrid : public TwwCustomDBGrid {
   KOVAR_CLASS(TwwDBGrid, TwwCustomDBGrid)
  public:
@@ -135,6 +111,8 @@ class TwwDBGrid : public TwwCustomDBGrid {
 
   // --- Selection (with dgMultiSelect) ----------------------------------------------------
   // The dataset's bookmarks of the selected records, in the order they were selected.
+  // Read by the program as a list (`controls/foundation/DBGridSelection.cpp`, also the check-box
+  // cells).
   const std::vector<TBookmark>& SelectedBookmarks() const { return selectedBookmarks_; }
   void SelectRecord() override;
   void UnselectRecord() override;
@@ -194,11 +172,16 @@ class TwwDBGrid : public TwwCustomDBGrid {
   void LinkDataSetSettings();
   void ApplySelected();
   void FieldsToSelected();
+  // Kept in an ini file or under a registry key through the runtime's ini objects
+  // (`controls/foundation/DBGridLayoutStore.cpp`).
   void SaveGridLayout();
   void LoadGridLayout();
 
  protected:
   void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
+  // With dgAlwaysShowEditor a paint brings the in-place editor back where it belongs (the grid
+  // focused, no move to another row under way, neither a memo nor a control cell), so an editor
+  // hidden while the grid kept the focus never stays hidden.
   void Paint() override;
   void Loaded() override;
   void CreateWnd() override;
@@ -211,6 +194,8 @@ class TwwDBGrid : public TwwCustomDBGrid {
   bool CanEditShow() override;
   // Left-button additions after the core's handling: check boxes and Shift ranges.
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // Keys move the dataset, never the grid's rows (DBGridKeys.cpp); Tab and Enter walk the tab-stop
+  // columns and wrap to the next or prior record, appending at the end.
   void KeyDown(Word& Key, TShiftState Shift) override;
   void DblClick() override;
   void KeyPress(char& Key) override;
@@ -218,6 +203,13 @@ class TwwDBGrid : public TwwCustomDBGrid {
 
   // --- Edit controls over cells (DBGridCustomControls.cpp) ---------------------------------
   // Moves the controls the ControlType lines name into the grid, once, bound to its data.
+  // A ControlType line may name an edit of the form, of a frame on it or of the dataset's owner. A
+  // named control is moved into the grid once, after loading, and bound to the grid's data source
+  // and the line's field; it stays the grid's child, hidden, and is laid over the current cell as
+  // that cell is painted selected while the grid holds the focus, so scrolling, a column change or
+  // the focus leaving the grid hide it again. The grid keeps only a reference to it, dropped on its
+  // removal notice. Keys typed on such a cell are sent on to the control (characters posted, as the
+  // edit in a grid hands its own keys to the grid's key handling, not to its character handling).
   virtual void AttachCustomControls();
   // Attaches them again and lays the grid out anew.
   virtual void ReapplyCustomControls();
@@ -226,6 +218,9 @@ class TwwDBGrid : public TwwCustomDBGrid {
   virtual void PlaceDateTimePicker();
   void AttachEditControl(TCustomEdit* Control);
   // The picker, of the class in the composite library's slot; nil while the slot is empty.
+  // Made through the second class slot (CompositeClassSlots().GridDateTimePicker) with the grid as
+  // owner; the grid handles it as an edit with published DataSource, DataField and ReadOnly and
+  // hands it to OnCreateDateTimePicker as an edit.
   virtual TCustomEdit* CreateDateTimePicker();
   virtual void DoCreateDateTimePicker();
   void HideCustomControl() override;

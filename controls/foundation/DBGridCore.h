@@ -1,46 +1,9 @@
-// The data-aware grid every grid of the library is built on: a data link that keeps the
-// rows in step with its buffer, a map from grid columns to dataset fields (the visible fields,
-// or the fields named by Selected lines), one column object per mapped field, multi-line
-// titles, an indicator column and the row and cell events. Cells are painted by descendants.
-//
-// The data grid every grid of the library is built on stands on the class library's grid base: its
-// data link maps grid columns to dataset fields (the visible fields, or the fields its Selected
-// lines name) and sizes the rows to the link's buffer, so the base grid only ever holds the records
-// in view plus the title row. A scroll of the records moves the pixels of the rows that stay and
-// paints, at the event loop's next turn (once for all the scrolls of that turn), only the rows that
-// came in and the old and new current rows; a move inside the rows in view is painted at once. All
-// grids share one off-screen paint bitmap, made with the first grid and freed with the last; the
-// optional button in the top-left cell (TwwIButton) is the grid's child and is freed with it. A
-// cell's text is drawn straight into the grid's window pixels, which show only once the paint is
-// done, so cells do not flicker; a cell that merges with or keeps what is under it is composed in
-// that bitmap and copied to the grid in one piece (controls/foundation/DBGridPainting.cpp); check
-// boxes are composed there too, and the record glyphs are pictures of our own compiled in
-// (controls/foundation/GridGlyphs.h, written as text rows like every compiled-in glyph and pointer:
-// controls/foundation/GlyphRows.h) and loaded with the shared bitmap. Blob and image-list pictures
-// in cells (controls/foundation/DBGridPictures.cpp; a lookup field's picture is read from the
-// record FindFieldValue finds, a calculated field's through the lookup links), the footer row
-// (controls/foundation/DBGridFooter.cpp) and cell hints (controls/foundation/DBGridHints.cpp) are
-// the grid's own painting files; TwwDBGrid (controls/foundation/DBGrid.h) is the class forms store,
-// with every property of the core published and the widths and heights left to the layout (the base
-// grid's SaveCellExtents off). It keeps several records selected as the dataset's bookmarks, in the
-// order they were selected, which the program reads as a list
-// (controls/foundation/DBGridSelection.cpp, also the check-box cells); its memo and rich-text cells
-// (controls/foundation/DBGridMemoCells.cpp) read rich text through a hidden rich edit of the class
-// in the foundation's class slot (CompositeClassSlots().GridRichEdit, the one slot design: the grid
-// makes the editor through the class reference, with itself as owner and parent). The composite
-// library's start-up puts its data-aware rich edit there; that class also answers
-// IwwGridRichTextReader, so it reads a cell's rich-text blob itself (a two-chunk preview), while
-// any other rich edit has the whole blob loaded into its lines, and with the slot empty the
-// platform rich edit serves. The Shift-click anchor is the core's (set by its mouse handling and by
-// SelectRecord); the form-placed grid only reads it, before the core's click handling, to select
-// the range. The core's click leaves the selection alone on the column the form-placed grid names
-// as its "selected" check-box column (a virtual hook), whose box toggles it once. With the editor
-// always shown, every move of the current record brings the editor back on the new row, a move
-// inside the rows in view as well as a scroll. Its own FixedCols counts data columns and hides the
-// base grid's count, which it keeps at the indicator plus that number while a column is left to
-// scroll. The column layout is kept in an ini file or under a registry key through the runtime's
-// ini objects (controls/foundation/DBGridLayoutStore.cpp); a save made while the grid is destroyed
-// hands its error to the application's exception handling, once, and the grid goes on being freed.
+// The data-aware grid every grid of the library is built on: a data link that keeps the rows in
+// step with its buffer, a map from grid columns to dataset fields (the visible fields, or the
+// fields named by Selected lines), one column object per mapped field, multi-line titles, an
+// indicator column and the row and cell events. Cells are painted by descendants and the grid's own
+// painting files (`DBGridPainting.cpp`, `DBGridPictures.cpp`, `DBGridFooter.cpp`,
+// `DBGridHints.cpp`); `TwwDBGrid` (`DBGrid.h`) is the class forms store.
 #pragma once
 
 #include <memory>
@@ -203,6 +166,8 @@ class TwwColumn : public TObject {
 // missing flag reads "F". False when no line names the field or the item is missing.
 bool GetSelectedItem(TStrings* Strings, const String& FieldName, Integer ItemIndex, String& Item);
 
+// Stands on the class library's grid base: the data link sizes the rows to its buffer, so the base
+// grid only ever holds the records in view plus the title row.
 class TwwCustomDBGrid : public TCustomGrid {
   KOVAR_CLASS(TwwCustomDBGrid, TCustomGrid)
   friend class TwwGridDataLink;
@@ -273,6 +238,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   Integer DragVertOffset() const { return dragVertOffset_; }
   void SetDragVertOffset(Integer Value) { dragVertOffset_ = Value; }
   TwwIButton* IndicatorButton() const { return indicatorButton_; }
+  // The button is the grid's child and is freed with it.
   void SetIndicatorButton(TwwIButton* Value);
   TCustomImageList* ImageList() const { return imageList_; }
   void SetImageList(TCustomImageList* Value);
@@ -306,12 +272,25 @@ class TwwCustomDBGrid : public TCustomGrid {
   // items; the field name is compared exactly.
   bool GetCheckBoxValues(Integer ACol, Integer ARow, String& Checked, String& Unchecked);
   // A data cell whose field is a memo or holds rich text (by its ControlType line only).
+  // Memo and rich-text cells (`controls/foundation/DBGridMemoCells.cpp`) read rich text through a
+  // hidden rich edit of the class in the foundation's class slot
+  // (`CompositeClassSlots().GridRichEdit`, the one slot design: the grid makes the editor through
+  // the class reference, with itself as owner and parent). The composite library's start-up puts
+  // its data-aware rich edit there; that class also answers `IwwGridRichTextReader`, so it reads a
+  // cell's rich-text blob itself (a two-chunk preview), while any other rich edit has the whole
+  // blob loaded into its lines, and with the slot empty the platform rich edit serves.
   bool IsMemoCell(Integer ACol, Integer ARow);
   // Shrinks the grid to end at its last row; whether the height changed.
   bool FitHeightToRows();
   // The one off-screen paint bitmap of all grids; null while no grid exists.
+  // Made with the first grid and freed with the last. A cell's text is drawn straight into the
+  // grid's window pixels, which show only once the paint is done, so cells do not flicker; check
+  // boxes are composed in this bitmap too.
   static TBitmap* SharedPaintBitmap();
   // The indicator glyphs, loaded once while any grid exists: 0 browsing, 1 editing, 2 inserting.
+  // Pictures of our own compiled in (`controls/foundation/GridGlyphs.h`, written as text rows like
+  // every compiled-in glyph and pointer: `controls/foundation/GlyphRows.h`), loaded with the shared
+  // bitmap.
   static TBitmap* IndicatorGlyph(Integer Which);
   static Integer SharedBitmapUsers();
   // One cell's text, DX and DY in, with the options of DrawCellText plus kCellMergeBackground.
@@ -349,6 +328,9 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual void DoCreateHintWindow(TwwGridHintWindow* HintWindow, TField* Field, bool& WordWrap, Integer& MaxWidth,
                                   Integer& MaxHeight, bool& DoDefault, TRect R);
   virtual void LayoutChanged();
+  // A scroll of the records moves the pixels of the rows that stay and paints, at the event loop's
+  // next turn (once for all the scrolls of that turn), only the rows that came in and the old and
+  // new current rows; a move inside the rows in view is painted at once.
   virtual void Scroll(Integer Distance);
   // With dgMultiSelect exactly the data cells of selected rows; otherwise the selected cell
   // while the grid has the focus or always shows its selection.
@@ -393,6 +375,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual bool IsSelectedRecord() { return false; }
   // A column of check boxes showing the selection, which toggles it itself: the click's own
   // selection steps leave it alone.
+  // The core's click leaves the selection alone on the column the form-placed grid names here,
+  // whose box toggles it once.
   virtual bool IsSelectedCheckBoxColumn(Integer /*ACol*/) const { return false; }
   virtual void RecordChanged(TField* Field);
   virtual void FieldChanged(TField* Field) { DoFieldChanged(Field); }
@@ -426,6 +410,9 @@ class TwwCustomDBGrid : public TCustomGrid {
   void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
   // Check boxes, blob pictures and image-list pictures in data cells, by their ControlType
   // lines; whether the cell was drawn.
+  // Blob and image-list pictures are `controls/foundation/DBGridPictures.cpp`'s: a lookup field's
+  // picture is read from the record FindFieldValue finds, a calculated field's through the lookup
+  // links.
   virtual bool DrawControlCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
   // A 10 x 10 box at Rect, in the settings' check-box style, composed off-screen.
   virtual void DrawCheckBox(const TRect& Rect, Integer ACol, bool Checked, TGridDrawState State);
@@ -590,7 +577,11 @@ class TwwCustomDBGrid : public TCustomGrid {
   void PressTitleButton(TMouseButton Button, Integer X, Integer Y);
   // Moves a column by its title: the grid holds the mouse and reads its own messages until
   // the button is released (or the capture is lost), a picture of the title following.
+  // The picture follows the pointer in a small window of its own over the grid; the release still
+  // reaches MouseUp, which tells a title-button click from a drag.
   void DragTitleColumn(Integer X, Integer Y);
+  // An error writing the pending edit as the focus leaves goes to the application's exception box,
+  // and the grid keeps the focus.
   void CMExit(TMessage& Message);
   // TwwDBGrid's: whether the last write reached the field-changed path, and the column whose
   // border the mouse drags.
@@ -599,6 +590,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual void ColumnSizingStarts(Integer /*X*/, Integer /*Y*/) {}
   virtual void ColumnSized() {}
   // The Shift-click anchor: a bookmark of the current record.
+  // Set by the core's mouse handling and by `SelectRecord`; the form-placed grid only reads it,
+  // before the core's click handling, to select the range.
   void SetShiftAnchor();
   bool ShiftAnchorValid() const { return shiftAnchorValid_; }
   const TBookmark& ShiftAnchor() const { return shiftAnchor_; }

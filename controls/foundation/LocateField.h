@@ -28,6 +28,14 @@ String FieldNotFound(const String& FieldName);
 // Searches from the first record (FromFirst) or after the current one for a record whose field
 // matches Value. Found: the dataset stands on it and the answer is true. Not found: the
 // dataset is back on the record it started from. A missing field warns and answers false.
+// Lives in the foundation, beside FindFieldValue, not with the composite controls' dialogs: the
+// foundation may not depend on the composite library and both use it. It seeks through the index
+// where the index starts with the field, else scans an unfiltered engine-table dataset by reading
+// the cursor's next records without moving the dataset (one resynchronisation on the hit);
+// calculated and lookup fields, filtered datasets and datasets of other families are walked record
+// by record, since their filters and values live in the dataset rather than in the cursor. Every
+// miss, the index seek's included, gives the caller's record back, and the raw scan reads a
+// date-time as its whole text, as the field shows it.
 bool LocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldName, const String& Value,
                       TwwLocateMatchType MatchType, bool CaseSensitive);
 // Whether Value matches SearchText (already upper-cased when not CaseSensitive; Value is

@@ -1,26 +1,9 @@
 // The lookup-link engine: lookup fields filled by positioning lookup tables by the dataset's
 // LookupFields and LookupLinks lines (LookupLines.h reads them). A dataset makes one read-only
-// library table per distinct line and link text, owns it, and positions it at most once per
-// record however many lookup fields use it, and not at all for a key it already answered while
-// its file is unchanged (TwwLookupAnswers). A line whose table cannot be made or opened is
-// remembered until the dataset closes, so it is not tried again for every record.
-//
-// The lookup-link engine lets each of the library's datasets own the tables its lookup lines need,
-// one per line and link text, positioned at most once per record; a line whose table cannot open
-// is remembered until the dataset closes. The texts a key gave are kept per table
-// (TwwLookupAnswers) while the engine's write stamp of the table's file (EngineGetWriteStamp,
-// through ReadWriteStamp of CursorCalls.h) and the table's cursor and index stay the same, so a
-// walk seeks each key once; where the engine gives no stamp (the folder's lock file was made
-// again by another program, or cannot be read) nothing is kept; an answer taken from there leaves the lookup table where it was. The
-// locate routine (controls/foundation/LocateField.h) lives
-// here beside FindFieldValue, not with the composite controls' dialogs: the foundation may not
-// depend on the composite library and both use it. It seeks through the index where the index
-// starts with the field, else scans an unfiltered engine-table dataset by reading the cursor's next
-// records without moving the dataset (one resynchronisation on the hit); calculated and lookup
-// fields, filtered datasets and datasets of other families are walked record by record, since their
-// filters and values live in the dataset rather than in the cursor. Every miss, the index seek's
-// included, gives the caller's record back, and the raw scan reads a date-time as its whole text,
-// as the field shows it.
+// library table per distinct line and link text, owns it, and positions it at most once per record
+// however many lookup fields use it, and not at all for a key it already answered while its file is
+// unchanged (TwwLookupAnswers). A line whose table cannot be made or opened is remembered until the
+// dataset closes, so it is not tried again for every record.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +38,10 @@ class TwwLookupAnswers {
   // Once per record: drops the answers when the table changed or moved to another cursor or
   // index since they were read. False when the table cannot say whether it changed: nothing is
   // kept for it then.
+  // The stamp is the engine's write stamp of the table's file (EngineGetWriteStamp, through
+  // ReadWriteStamp of CursorCalls.h); where the engine gives none (the folder's lock file was made
+  // again by another program, or cannot be read) nothing is kept, and an answer taken from there
+  // leaves the lookup table where it was.
   bool Validate(TwwTable* Table);
   const TwwLookupAnswer* Find(const String& Key) const;
   void Keep(const String& Key, const String& DisplayField, const String& Text);

@@ -1,24 +1,9 @@
-// Locks between processes: one lock file per database folder (".ads.lock"), opened once per
-// process and kept open, with open-file-description locks on bytes that stand for a table's open
-// mode and its records. The SQLite files themselves carry only the table lock (below), on a
-// descriptor kept open for the process's life: closing any descriptor of a file would drop its
-// POSIX locks under SQLite's feet.
-//
-// Byte (id << 32) stands for the table's opens (shared: read lock, exclusive: write lock),
-// byte (id << 32) + 1 + n for record n, and byte 2^62 + id for the table lock. Locks of this
-// process never conflict with each other; the in-process rules are kept in TableShare.
-//
-// A table lock keeps the table's rows to one process: while another process holds it, this
-// process can take neither it nor a record lock of the table, and its changes to rows are
-// refused as changes to locked records are. It is refused while another process holds a record
-// lock of the table. It is held on the table's own file too (a byte far above those SQLite
-// locks), so a program that finds the folder's lock file deleted or replaced cannot take it
-// either. Being a lock on open files, it goes when its process ends, however it ends. Record
-// locks, open modes and the checks of a change against the table lock rest on the lock file alone.
-//
-// The file's first 64 KiB are shared memory besides: a change counter per table (a slot chosen
-// by its id; tables sharing a slot only see each other's changes as extra re-reads), which the
-// engine's writers in every process raise after each change they make.
+// Locks between processes: one lock file per database folder (".ads.lock"), opened once per process
+// and kept open, with open-file-description locks on bytes that stand for a table's open mode and
+// its records. The SQLite files themselves carry only the table lock, on a descriptor kept open for
+// the process's life: closing any descriptor of a file would drop its POSIX locks under SQLite's
+// feet. The file's first 64 KiB are shared memory besides: the tables' change counters
+// (ChangeCounter).
 #pragma once
 
 #include "platform/engine/Ace.h"
@@ -35,11 +20,20 @@ void AcquireOpenLock(const TableFile& file, bool exclusive, bool first);
 // Called after the process's open count of the file went down.
 void ReleaseOpenLock(const TableFile& file, bool exclusive);
 // Throws AE_RECORD_LOCKED when another process holds the record's lock.
+// Byte (id << 32) stands for the table's opens (shared: read lock, exclusive: write lock), byte (id
+// << 32) + 1 + n for record n, and byte 2^62 + id for the table lock. Locks of this process never
+// conflict with each other; the in-process rules are kept in TableShare. Record locks, open modes
+// and the checks of a change against the table lock rest on the lock file alone.
 void AcquireRecordLock(const TableFile& file, UNSIGNED32 recno);
 void ReleaseRecordLock(const TableFile& file, UNSIGNED32 recno);
 // Also true while another process holds the table lock.
 bool RecordLockedElsewhere(const TableFile& file, UNSIGNED32 recno);
 // Throws AE_TABLE_LOCKED when another process holds the table lock or a record lock of the table.
+// Keeps the table's rows to one process: while another process holds it, this process can take
+// neither it nor a record lock of the table, and its changes to rows are refused as changes to
+// locked records are. It is held on the table's own file too (a byte far above those SQLite locks),
+// so a program that finds the folder's lock file deleted or replaced cannot take it either. Being a
+// lock on open files, it goes when its process ends, however it ends.
 void AcquireTableLock(const TableFile& file);
 void ReleaseTableLock(const TableFile& file);
 bool TableLockedElsewhere(const TableFile& file);
@@ -54,6 +48,8 @@ pid_t CurrentProcess();
 // other processes raise a counter this one no longer reads: Trusted() then says no, and whoever
 // keeps values by the stamp reads afresh. A raise reaches the file now at the path too, so the
 // processes that mapped the new file still see this one's changes.
+// A slot chosen by the table's id (tables sharing a slot only see each other's changes as extra
+// re-reads), which the engine's writers in every process raise after each change they make.
 class ChangeCounter {
  public:
   ChangeCounter() = default;

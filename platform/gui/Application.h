@@ -1,44 +1,8 @@
 // TApplication: the program's message loop over Qt, its main form and its exception box. The loop
 // handles posted messages, worker threads' Synchronize calls and idle time; the main form, the
-// exception box every unhandled exception ends in, and the one responder through which every modal
-// form, message dialog and common dialog passes so tests can answer them as a user would.
-//
-// The application's message handler (TApplication::OnMessage) sees posted messages as they are
-// dispatched and, while it is set, every mouse and key message before the window procedure: a
-// message it marks handled goes no further (a key press taken so takes its character with it).
-//
-// Key input waiting outside a tracking loop (TApplication::QueueKeyInput): a key event the program
-// received but no window has handled yet is held in the application's list of pending keys, as a Qt
-// key event for its widget, until the loop runs and sends the list in its order. PeekMessage over
-// the keyboard messages sees those keys after the posted messages (a press as WM_KEYDOWN, which
-// carries the character it types, a release as WM_KEYUP) and takes them out with PM_REMOVE;
-// TApplication::TakeKeyPress takes out the first press of one key only, so a long run can look for
-// Escape and leave every other key for its window. Peeking dispatches nothing. Qt delivers a real
-// key event only while the loop runs, so a key pressed under X during a long run is not in the
-// list: it stays with Qt and reaches its window, in order, when the loop runs next.
-// TestKit::QueueKey puts a key in the list without processing it.
-//
-// Hidden windows of the program's own (AllocateHWnd, DeallocateHWnd in platform/gui/Application.h)
-// are handles with a window procedure and no widget: sent messages call it, posted ones wait in the
-// queue for it, and deallocating drops what is still queued.
-//
-// The program's activation (TApplication::Active) follows Qt's application state, which Qt keeps
-// active while the focus moves between the program's own windows (floating tool windows included);
-// when it changes, the main-window hooks get WM_ACTIVATEAPP (WParam 1 or 0) and OnActivate or
-// OnDeactivate fires. Messages sent or posted to Application->Handle() reach the same hooks.
-// Call-window hooks (SetWindowsHookEx(WH_CALLWNDPROC), CallNextHookEx, UnhookWindowsHookEx in
-// platform/gui/Application.h) see every message SendMessage delivers, newest hook first, before the
-// window procedure. What the window system does to a form's window reaches both as a sent
-// WM_WINDOWPOSCHANGED with a WINDOWPOS record: the widget bridge sends it after Qt's show, hide,
-// move, resize and window-state events, once the form's bounds and state are updated. Qt hides a
-// minimised window, which stays visible for the program: that hide and the show that restores it
-// are reported as changes of state, not as hiding and showing.
-//
-// Modal forms, message boxes and the common dialogs all pass through one hook, the application's
-// modal responder (TApplication::SetModalResponder, TModalResponderScope in
-// platform/gui/Application.h). With no responder a person answers; a test installs one that answers
-// as a user would, and the code path is otherwise the real one. Unhandled exceptions end in
-// TApplication::HandleException, which shows the message box.
+// exception box every unhandled exception ends in (HandleException), and the one responder through
+// which every modal form, message dialog and common dialog passes (SetModalResponder,
+// TModalResponderScope), so tests answer them as a user would on the otherwise real code path.
 #pragma once
 
 #include <deque>
@@ -160,6 +124,9 @@ class TApplication : public TComponent {
   // Whether the program has the activation (one of its windows is the active one); the
   // main-window hooks get WM_ACTIVATEAPP (WParam 1 or 0) and OnActivate or OnDeactivate fire
   // when it comes from or goes to another program, not as it moves between the program's windows.
+  // It follows Qt's application state, which Qt keeps active while the focus moves between the
+  // program's own windows (floating tool windows included). Messages sent or posted to
+  // Application->Handle() reach the same hooks.
   bool Active() const { return active_; }
   String ExeName() const;
 
@@ -190,6 +157,9 @@ class TApplication : public TComponent {
   // runs. Peek over the keyboard messages sees it after the posted messages: a press as
   // WM_KEYDOWN (WM_SYSKEYDOWN with Alt), carrying the character it types, a release as
   // WM_KEYUP; a press taken out takes its character with it. Peeking dispatches nothing.
+  // Qt delivers a real key event only while the loop runs, so a key pressed under X during a long
+  // run is not in the list: it stays with Qt and reaches its window, in order, when the loop runs
+  // next. TestKit::QueueKey puts a key in the list without processing it.
   void QueueKeyInput(QWidget* Target, HWND Wnd, const QKeyEvent& Event);
   // Takes the first waiting press of Key out (a posted WM_KEYDOWN with the WM_CHAR after it,
   // or a press of the key input above), leaving every other key in its order.
@@ -197,6 +167,9 @@ class TApplication : public TComponent {
 
   TExceptionEvent OnException;
   TIdleEvent OnIdle;
+  // Sees posted messages as they are dispatched and, while it is set, every mouse and key message
+  // before the window procedure: a message it marks handled goes no further (a key press taken so
+  // takes its character with it).
   TMessageEvent OnMessage;
   THelpEvent OnHelp;
   TNotifyEvent OnActivate;
@@ -261,7 +234,12 @@ bool PostMessage(HWND Wnd, Cardinal Msg, WPARAM WParam = 0, LPARAM LParam = 0);
 // input no window has handled yet (TApplication::QueueKeyInput).
 bool PeekMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax, Cardinal RemoveMsg);
 // Waits for the next posted message (handling window events meanwhile); false for WM_QUIT.
+// Paints, timers and posted calls go on while it waits. WM_QUIT passes every filter of
+// GetMessage/PeekMessage, so a loop reading one window's messages still ends on it (and posts it
+// again for the loop outside).
 bool GetMessage(TMsg& Msg, HWND Wnd, Cardinal MsgFilterMin, Cardinal MsgFilterMax);
+// Sends a queued message to the window procedure. Taking a key message from the queue updates
+// GetKeyState, which thus answers for the message in hand.
 LRESULT DispatchMessage(const TMsg& Msg);
 // A hidden window of the program's own whose messages (sent, or posted and dispatched) go to
 // Method; it stays until DeallocateHWnd, which also drops what is still queued for it.
@@ -276,6 +254,10 @@ inline bool TranslateMessage(const TMsg&) { return false; }
 // hook is called first, with HC_ACTION, WParam 1 (sent by this thread) and LParam pointing at a
 // CWPSTRUCT; it passes the call on with CallNextHookEx. SetWindowsHookEx answers null for
 // another kind of hook, no procedure, or another thread than the calling one (0 is this one).
+// The widget bridge sends WM_WINDOWPOSCHANGED after Qt's show, hide, move, resize and window-state
+// events, once the form's bounds and state are updated. Qt hides a minimised window, which stays
+// visible for the program: that hide and the show that restores it are reported as changes of
+// state, not as hiding and showing.
 constexpr Integer WH_CALLWNDPROC = 4, HC_ACTION = 0;
 struct CWPSTRUCT {
   LPARAM lParam = 0;

@@ -1,34 +1,9 @@
 // TCustomForm and TForm: top-level windows built from their stored layouts. The layouts are
 // text-form streams compiled into the program; a form is shown modeless or modal (ShowModal runs a
 // nested message loop until ModalResult is set), with the focus bookkeeping of their controls, the
-// dialog keys (Tab, arrows, default and cancel buttons) and the close protocol.
-//
-// Window manager frames: Left and Top of a form are its own area's. When a window manager puts its
-// frame around a form's window, the bridge learns the frame's widths (detail::KnownFrameInsets) and
-// moves the form, when it must, so that the whole frame, title bar included, is on the work area (a
-// form as wide or high as the work area keeps its size, its title bar on the screen); every form
-// placed from then on keeps its frame there too. A form's caption is its window's title whenever it
-// is set, before or after the window was made.
-//
-// Accelerators: a plain letter that the focused control does not take as text (WM_GETDLGCODE
-// without DLGC_WANTCHARS) goes to its form as CM_DIALOGCHAR, which the form broadcasts to its
-// controls until one answers (a button clicks, a label focuses its control). Alt and a letter or
-// digit that no handler of WM_SYSKEYDOWN took goes to the form as WM_SYSCOMMAND SC_KEYMENU with the
-// key; the form offers it first as CM_DIALOGCHAR (key data with AltMask) to its controls, so their
-// accelerators work whatever control has the focus, and only then to its menu bar's items.
-//
-// A form's window is a top-level widget whose frame follows BorderStyle and BorderIcons
-// (platform/gui/Form.cpp): window type and title-bar buttons as on the class library's platform
-// (the buttons need the system menu, a dialog frame offers only close and help), and every frame
-// but the sizeable ones keeps its size against the window manager, so it cannot be resized or
-// maximised there. The window manager has the last word on a shown window's place: what it moves,
-// sizes, maximises or restores the form takes as it is (WindowState follows), bounds the program
-// sets on a shown, maximised form leave it maximised where it is, and bounds set on a shown form
-// are kept inside the screen's work area. ShowModal disables every other visible form and makes the
-// modal form a transient of the form it was opened from, so the window manager keeps it on top;
-// when it ends, that form's window is active again with the focus in its active control. A disabled
-// form refuses everything, its title bar's close box included (the request is dropped, not kept for
-// later).
+// dialog keys (Tab, arrows, default and cancel buttons), accelerators and the close protocol. The
+// window manager has the last word on a shown window's place: what it moves, sizes, maximises or
+// restores the form takes as it is (WindowState follows).
 #pragma once
 
 #include "platform/gui/WinControl.h"
@@ -94,6 +69,10 @@ class TCustomForm : public TWinControl {
   // Shows the form modal: other forms are disabled and a nested loop runs until
   // ModalResult is non-zero. Raises EInvalidOperation "Cannot make a visible window modal"
   // for a visible form.
+  // Disables every other visible form and makes the modal form a transient of the form it was
+  // opened from, so the window manager keeps it on top; when it ends, that form's window is active
+  // again with the focus in its active control. A disabled form refuses everything, its title bar's
+  // close box included (the request is dropped, not kept for later).
   virtual TModalResult ShowModal();
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult value) { modalResult_ = value; }
@@ -156,6 +135,11 @@ class TCustomForm : public TWinControl {
   TRect ClientRect() const override;
   // A shown form stays inside the screen's work area, and a maximised one maximised where it
   // is: the bounds asked for are changed to that.
+  // Left and Top are the form's own area's. When a window manager puts its frame around the window,
+  // the bridge learns the frame's widths (detail::KnownFrameInsets) and moves the form, when it
+  // must, so that the whole frame, title bar included, is on the work area (a form as wide or high
+  // as the work area keeps its size, its title bar on the screen); every form placed from then on
+  // keeps its frame there too.
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   void SetClientWidth(Integer v) override;
   void SetClientHeight(Integer v) override;
@@ -239,8 +223,15 @@ class TCustomForm : public TWinControl {
   void WMActivate(TMessage& Message);
   // The menu's items changed: the bar shows them again.
   void CMMenuChanged(TMessage& Message);
+  // A form's caption is its window's title whenever it is set, before or after the window was made.
   void CMTextChanged(TMessage& Message);
   // SC_KEYMENU opens the bar's item with the accelerator (a command runs); result 1 then.
+  // Alt and a letter or digit that no handler of WM_SYSKEYDOWN took comes here; the form offers it
+  // first as CM_DIALOGCHAR (key data with AltMask) to its controls, so their accelerators work
+  // whatever control has the focus, and only then to its menu bar's items. A plain letter that the
+  // focused control does not take as text (WM_GETDLGCODE without DLGC_WANTCHARS) comes to the form
+  // as CM_DIALOGCHAR, which the form broadcasts to its controls until one answers (a button clicks,
+  // a label focuses its control).
   void WMSysCommand(TMessage& Message);
   // The frame of a form inside another control (ChildFormFrame.cpp).
   void WMNCCalcSize(TMessage& Message);
@@ -258,6 +249,9 @@ class TCustomForm : public TWinControl {
   void KeepInsideWorkArea(Integer& ALeft, Integer& ATop, Integer& AWidth, Integer& AHeight) const;
   bool ShownMaximized() const;
   // The frame and buttons of BorderStyle, BorderIcons and FormStyle on the window.
+  // Window type and title-bar buttons as on the class library's platform (the buttons need the
+  // system menu, a dialog frame offers only close and help); every frame but the sizeable ones
+  // keeps its size against the window manager, so it cannot be resized or maximised there.
   void ApplyWindowFlags();
   // A fixed frame keeps the window at its size: the window manager neither resizes nor
   // maximises it.

@@ -70,6 +70,9 @@ class TListItem : public TPersistent {
   void SetStateIndex(Integer value);
   // The item's rectangle in the view's client coordinates (the whole row for drBounds and
   // drSelectBounds), or an empty one while the item is not shown.
+  // In the same client coordinates as GetItemAt; makes the list's window when it has none yet, so
+  // that a row's place is known before the list is first shown. An owner-draw canvas still paints
+  // the rows' area below the headers.
   TRect DisplayRect(TDisplayCode Code) const;
   bool Selected() const;
   void SetSelected(bool value);

@@ -1,35 +1,10 @@
 // Menus: TMenuItem (caption with accelerator, shortcut, check marks, radio groups, breaks,
-// sub-items, images, owner drawing), TMainMenu and TPopupMenu. A popup menu shows as a Qt
-// menu whose owner-drawn items are measured and painted by their handlers on our canvas;
-// shortcuts are found with TMenu::IsShortCut. Every change to an item reaches its menu
-// (MenuChanged, OnChange); a main menu passes it on to the forms showing it as their bar.
-//
-// Menu items carry a command id unique among the program's items (TMenuItem::Command, reused only
-// after the item is freed) and a handle for their list of sub-items (TMenuItem::Handle,
-// TMenu::Handle for the root); TMenu::FindItem, DispatchCommand and DispatchPopup look items up by
-// them. TrackPopupMenu shows an item's sub-items as a Qt menu run modally (QMenu::exec, after
-// CancelMouseCapture), each menu filled from the items as they are when it opens, and tells the
-// owner window by sent messages: WM_INITMENUPOPUP before the menu and each submenu opens,
-// WM_MENUSELECT when the highlight moves (a command item by id, a submenu by its place with
-// MF_POPUP, with the holding menu's handle; 0xFFFF when the pointer leaves the items and when the
-// menu closes), WM_HELP for F1 with a HELPINFO record (with the item's help context), and
-// WM_COMMAND with the chosen id before it returns. The shown actions keep ids and handles only, as
-// the owner may change or free the items meanwhile: owner-drawn items are looked up by handle each
-// time they are measured or painted, and an item freed before the menu closed is never the command.
-// The menu shows what the popup menus showed before (owner drawing, images, check marks, the
-// default item in bold, separators) and the shortcut as text beside the caption, never taken by the
-// menu itself. A press outside the menu that closes it is not replayed by Qt: it is posted as a
-// mouse message for the control under the pointer, in its client coordinates, where the caller may
-// take it with PeekMessage or leave it for the message loop. TPopupMenu::Popup tracks its menu so,
-// for one hidden window shared by the program's popup menus (allocated while any exists):
-// WM_INITMENUPOPUP becomes DispatchPopup (the opening item's OnClick), WM_COMMAND DispatchCommand,
-// WM_MENUSELECT the lit item's long hint as the application's, WM_HELP its help context. So Popup
-// returns after the chosen item's OnClick ran; a popup menu freed while it tracks closes. A
-// shortcut (TMenu::IsShortCut) acts as opening the menus and choosing its item would: the items
-// above it are clicked first, outermost first, and the item only when it is then still visible and
-// enabled. Under a modal responder (offscreen tests) the menu shows while the responder answers a
-// request of kind mkMenu with the command to choose; where no window can be shown and no responder
-// is set, it closes unchosen rather than wait for input that cannot come.
+// sub-items, images, owner drawing), TMainMenu and TPopupMenu. A popup menu shows as a Qt menu
+// whose owner-drawn items are measured and painted by their handlers on our canvas; shortcuts are
+// found with TMenu::IsShortCut. Every change to an item reaches its menu (MenuChanged, OnChange); a
+// main menu passes it on to the forms showing it as their bar. Items are looked up by command id
+// and sub-item handle (TMenu::FindItem, DispatchCommand, DispatchPopup), and TrackPopupMenu runs a
+// menu modally, telling its owner window by messages.
 #pragma once
 
 #include <memory>
@@ -137,6 +112,7 @@ class TMenuItem : public TComponent {
   TMenuItem* Find(const String& ACaption) const;
   TMenu* GetParentMenu() const;
   // The id WM_COMMAND carries for this item, unique among the program's items.
+  // Reused only after the item is freed.
   Word Command() const { return command_; }
   // The handle of this item's list of sub-items.
   HMENU Handle() const { return handle_; }
@@ -277,6 +253,10 @@ class TPopupMenu : public TMenu {
   // it, for the popup menus' hidden window, and returns once it has closed and the chosen
   // item's OnClick has run. Opening a menu or submenu clicks its item first (DispatchPopup);
   // the highlighted item's hint becomes the application's.
+  // The hidden window is shared by the program's popup menus and allocated while any exists: its
+  // WM_INITMENUPOPUP becomes DispatchPopup, WM_COMMAND DispatchCommand, WM_MENUSELECT the lit
+  // item's long hint as the application's, WM_HELP its help context. A popup menu freed while it
+  // tracks closes.
   virtual void Popup(Integer X, Integer Y);
   // Closes the menu while it tracks.
   void CloseMenu();
@@ -319,6 +299,17 @@ Integer MenuBarHeight();
 // (mkMenu; Subject the item whose sub-items show; Result the command to choose, 0 none).
 // Items are shown as they are when their menu opens; one freed meanwhile is never chosen.
 // False when Menu names no item.
+// Run as QMenu::exec after CancelMouseCapture. WM_MENUSELECT names a command item by id and a
+// submenu by its place with MF_POPUP, with the holding menu's handle; WM_HELP carries a HELPINFO
+// record with the item's help context. The shown actions keep ids and handles only, as the owner
+// may change or free the items meanwhile: owner-drawn items are looked up by handle each time they
+// are measured or painted. The menu shows what the popup menus showed before (owner drawing,
+// images, check marks, the default item in bold, separators) and the shortcut as text beside the
+// caption, never taken by the menu itself. The press outside that closes the menu is not replayed
+// by Qt: it is posted as a mouse message for the control under the pointer, in its client
+// coordinates, where the caller may take it with PeekMessage or leave it for the message loop.
+// Where no window can be shown and no responder is set, the menu closes unchosen rather than wait
+// for input that cannot come.
 bool TrackPopupMenu(HMENU Menu, Cardinal Flags, Integer X, Integer Y, Integer Reserved, HWND Owner,
                     const TRect* Rect);
 // The handle of the Pos-th sub-item's own sub-items (null when it has none).

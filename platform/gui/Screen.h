@@ -167,6 +167,8 @@ bool InvalidateRect(HWND Wnd, const TRect* Rect, bool Erase);
 bool UpdateWindow(HWND Wnd);
 // Carries out every repaint waiting in the program (windows invalidated paint now) and nothing
 // else: no posted message, input event or timer is handled meanwhile.
+// Repaints are not queued messages but Qt's posted update events: this carries out those alone, for
+// a loop that must let every window paint before it takes a picture of the screen.
 void UpdateInvalidatedWindows();
 // Freezes drawing of one window (null unlocks); at most one at a time, as on the system. The
 // desktop (GetDesktopWindow) freezes the whole screen's picture: see DesktopCanvas.h.

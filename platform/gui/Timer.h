@@ -11,6 +11,8 @@ class QTimer;
 
 using UINT_PTR = std::uintptr_t;
 
+// Qt's precise timers, as are the window timers: a coarse one may fire up to 5 % early, and the
+// program's never fire before their time.
 class TTimer : public TComponent {
   KOVAR_CLASS(TTimer, TComponent)
 

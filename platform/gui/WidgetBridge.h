@@ -1,42 +1,8 @@
-// The Qt side of a windowed control: a widget whose events become the control's messages,
-// delivered through its window procedure, and whose default handling (DefaultHandler) is
-// the Qt class's own. Internal to the GUI layer and the controls built on it; include it
-// only from .cpp files, as it brings in Qt Widgets.
-//
-// Scrolling controls built over a Qt scroll area (list view, list box, tree view, memo, rich edit)
-// get the pointer in their inner viewport, not in their widget: TBridgedWidget hooks the viewport's
-// events too (TWidgetBridge::HandleViewportEvent), so a real press, move or release over the rows
-// becomes the control's mouse message in client coordinates (the widget's, headers included), and
-// the default handling hands the viewport's own event to the Qt class. Such a control holding the
-// capture (SetCaptureControl) grabs the pointer in its viewport too, so the moves and the release
-// after a press reach the Qt class as the press did (a press on a picked row that moves a little
-// selects that row alone on its release). Item rectangles (TListItem::DisplayRect) answer in the
-// same client coordinates as GetItemAt, and make the list's window when it has none yet, so that a
-// row's place is known before the list is first shown; an owner-draw canvas still paints the rows'
-// area below the headers.
-//
-// No event reaches a freed control. The bridge drops its control when the control's window goes
-// (TWidgetBridge::Detach), and forgets the graphic child under the pointer, which it tells of the
-// pointer entering and leaving, when that child leaves its parent, freed or moved
-// (TWidgetBridge::ChildRemoved, from TWinControl::RemoveControl): the pointer leaving the window
-// (as when a modal window opens over it) reaches only the children still there. A widget freed
-// inside its own event is deleted later by Qt; posted messages for a freed window are dropped with
-// its handle. A graphic child paints into an image no larger than the part of it the parent's
-// window holds, so a control far larger than the window costs no more than the window.
-//
-// A self-drawn window keeps its pixels in a backing image and an update region: Invalidate and
-// InvalidateRect add to the region, ValidateRect takes a rectangle out, and a paint (WM_ERASEBKGND,
-// then WM_PAINT) changes only the region's pixels, its canvas clipped to it. ScrollWindow and
-// ScrollWindowEx move pixels within the image and invalidate only what the move uncovers. A change
-// of the region asks Qt to show the client area again, never the frame or the window's scroll bars,
-// which repaint themselves when their picture changes (a new position that leaves the thumb on the
-// same pixel does not repaint them); Update (UpdateWindow) carries out the window's waiting paint
-// now and paints nothing when nothing waits. A window keeps the style words its CreateParams gave
-// (GetWindowLong, SetWindowLong); of a change, WS_EX_TRANSPARENT is acted on: such a self-drawn
-// window starts each paint on its parent's pixels under it (and repaints when the parent does), so
-// what it leaves unpainted, its erasing included, shows the parent, and a native Qt control (an
-// edit) paints no base colour, so Qt shows the parent. Qt always draws children over their parent,
-// so WS_CLIPCHILDREN is kept but changes nothing.
+// The Qt side of a windowed control: a widget whose events become the control's messages, delivered
+// through its window procedure, and whose default handling (DefaultHandler) is the Qt class's own.
+// Internal to the GUI layer and the controls built on it; include it only from .cpp files, as it
+// brings in Qt Widgets. No event reaches a freed control, and posted messages for a freed window
+// are dropped with its handle.
 #pragma once
 
 #include <QtCore/QEvent>
@@ -71,11 +37,17 @@ class TWidgetBridge {
   virtual bool NativePaint() const { return false; }
 
   TWinControl* Control() const { return control_; }
+  // When the control's window goes. A widget freed inside its own event is deleted later by Qt.
   void Detach() {
     control_ = nullptr;
     mouseControl_ = nullptr;
   }
   // A child of the control left it (freed or moved elsewhere): no event reaches it from here.
+  // Called from TWinControl::RemoveControl: the graphic child under the pointer, which the bridge
+  // tells of the pointer entering and leaving, is forgotten, so the pointer leaving the window (as
+  // when a modal window opens over it) reaches only the children still there. A graphic child
+  // paints into an image no larger than the part of it the parent's window holds, so a control far
+  // larger than the window costs no more than the window.
   void ChildRemoved(const TControl* child) {
     if (mouseControl_ == child) mouseControl_ = nullptr;
   }
@@ -85,10 +57,30 @@ class TWidgetBridge {
   bool HandleEvent(QEvent* event);
   // An event of a scrolling control's viewport, where Qt delivers the pointer over its rows:
   // presses, moves and releases become the control's mouse messages in client coordinates.
+  // Scrolling controls built over a Qt scroll area (list view, list box, tree view, memo, rich
+  // edit) get the pointer in their inner viewport, not in their widget, so TBridgedWidget hooks the
+  // viewport's events too. The client coordinates are the widget's, headers included, and the
+  // default handling hands the viewport's own event to the Qt class. Such a control holding the
+  // capture (SetCaptureControl) grabs the pointer in its viewport too, so the moves and the release
+  // after a press reach the Qt class as the press did (a press on a picked row that moves a little
+  // selects that row alone on its release).
   bool HandleViewportEvent(QEvent* event);
   // The default handling of a message that came from the event now being handled.
   void DefaultProc(TMessage& message);
 
+  // A self-drawn window keeps its pixels here and in an update region: Invalidate and
+  // InvalidateRect add to the region, ValidateRect takes a rectangle out, and a paint
+  // (WM_ERASEBKGND, then WM_PAINT) changes only the region's pixels, its canvas clipped to it.
+  // ScrollWindow and ScrollWindowEx move pixels within the image and invalidate only what the move
+  // uncovers. A change of the region asks Qt to show the client area again, never the frame or the
+  // window's scroll bars, which repaint themselves when their picture changes (a new position that
+  // leaves the thumb on the same pixel does not repaint them); Update (UpdateWindow) carries out
+  // the window's waiting paint now and paints nothing when nothing waits. A window keeps the style
+  // words its CreateParams gave (GetWindowLong, SetWindowLong); of a change, WS_EX_TRANSPARENT is
+  // acted on: such a self-drawn window starts each paint on its parent's pixels under it (and
+  // repaints when the parent does), so what it leaves unpainted, its erasing included, shows the
+  // parent, and a native Qt control (an edit) paints no base colour, so Qt shows the parent. Qt
+  // always draws children over their parent, so WS_CLIPCHILDREN is kept but changes nothing.
   QImage& Backing() { return backing_; }
   // The window's update region, in client coordinates: all of it, a rectangle more, or a
   // rectangle less.

@@ -1,44 +1,8 @@
 // TWinControl: a control with a window of its own (a Qt widget, created when first needed),
-// children, tab order, keyboard focus and the key pipeline. TCustomControl adds a canvas
-// and Paint; TGraphicControl is a windowless control that paints on its parent's window.
-//
-// Frames that a control draws and hit-tests itself live inside its one Qt widget. When its window
-// is made, on every size change and on SetWindowPos with SWP_FRAMECHANGED, the window procedure
-// gets WM_NCCALCSIZE and shrinks the window's rectangle to its client area; the difference, an
-// inset on each side (TWinControl::FrameInsets), is the client offset, so children's widgets,
-// painting, mouse positions, ClientRect, ClientOrigin and ClientToScreen all follow it, and
-// GetWindowRect reports the widget. A window with a frame keeps a second image, the whole window:
-// WM_NCPAINT (WParam: the frame's region, a QRegion* in window coordinates) paints it when it is
-// new, resized or changed, the widget shows it with the client image on top, and
-// GetWindowDC/ReleaseDC hand out a canvas over it at any time, whose drawing shows at once (the
-// client part is copied back into the client image). Before each press and move the window
-// procedure answers WM_NCHITTEST for the screen point (default: client inside the client area,
-// nowhere over the frame, client everywhere for a frameless window; not asked while a control holds
-// the capture or Qt's grab carries the pointer outside the window). HTCLIENT gives the ordinary
-// client messages, with negative coordinates over the frame; any other answer gives
-// WM_NCLBUTTONDOWN (code, screen point) for a left press and nothing else, and WM_SETCURSOR with
-// the code sets the sizing cursors. The window system never sees these frames.
-//
-// Floating tool windows: a windowed control whose CreateParams ask for WS_POPUP with WS_THICKFRAME
-// while its parent in the control tree sits on a form (TWinControl::Floats) gets a top-level
-// frameless Qt::Tool window that refuses the focus (Qt::WindowDoesNotAcceptFocus), is placed in
-// screen coordinates, is made transient for its form's window and is raised above the form whenever
-// the form is activated (there may be no window manager to do it). Its showing is decided in one
-// place, the CM_SHOWINGCHANGED handler (the class library's showing update), which by default shows
-// the window while the control is showing in the tree and which a class may override; a form's
-// visibility change walks its floating windows through it, since Qt hides no tool window with its
-// parent. ShowWindow and SetWindowPos with SWP_SHOWWINDOW or SWP_HIDEWINDOW show and hide the
-// window only, never Visible. A press in an inactive floating window asks WM_MOUSEACTIVATE; the
-// window is activated (the focus refusal lifted until it is deactivated again) when the answer is
-// an MA_ACTIVATE… one or when the pressed control takes the focus on a click; giving such a control
-// the focus in code activates it too, and giving a control of the form the focus activates the form
-// again. A press in another window of the program while a floating window is active delivers that
-// window's WM_ACTIVATE 0 before Qt moves the focus for the press (an application event filter on
-// the Qt windows' presses), as the system activates before it delivers a press. Moving such a
-// control between a child parent and its float parent moves its widget (children, text, caret and
-// handle kept) instead of making a new one; WM_CLOSE from the window system reaches its window
-// procedure; drop-down windows (popups without WS_THICKFRAME) are still cancelled by a press
-// outside them, watched from the moment their window shows, however it was shown.
+// children, tab order, keyboard focus and the key pipeline. TCustomControl adds a canvas and Paint;
+// TGraphicControl is a windowless control that paints on its parent's window. Frames a control
+// draws itself (FrameInsets) and floating tool windows (Floats) live here too; the window system
+// never sees those frames.
 #pragma once
 
 #include <vector>
@@ -194,6 +158,21 @@ class TWinControl : public TControl {
   // positions are offset by it.
   virtual TPoint ClientOffset() const { return {frameInsets_.Left, frameInsets_.Top}; }
   // The frame's width on each side (Left, Top, Right, Bottom), as WM_NCCALCSIZE last answered.
+  // Frames a control draws and hit-tests itself live inside its one Qt widget. When its window is
+  // made, on every size change and on SetWindowPos with SWP_FRAMECHANGED, the window procedure gets
+  // WM_NCCALCSIZE and shrinks the window's rectangle to its client area; these insets are the
+  // client offset, so children's widgets, painting, mouse positions, ClientRect, ClientOrigin and
+  // ClientToScreen all follow it, and GetWindowRect reports the widget. A window with a frame keeps
+  // a second image, the whole window: WM_NCPAINT (WParam: the frame's region, a QRegion* in window
+  // coordinates) paints it when it is new, resized or changed, the widget shows it with the client
+  // image on top, and GetWindowDC/ReleaseDC hand out a canvas over it at any time, whose drawing
+  // shows at once (the client part is copied back into the client image). Before each press and
+  // move the window procedure answers WM_NCHITTEST for the screen point (default: client inside the
+  // client area, nowhere over the frame, client everywhere for a frameless window; not asked while
+  // a control holds the capture or Qt's grab carries the pointer outside the window). HTCLIENT
+  // gives the ordinary client messages, with negative coordinates over the frame; any other answer
+  // gives WM_NCLBUTTONDOWN (code, screen point) for a left press and nothing else, and WM_SETCURSOR
+  // with the code sets the sizing cursors.
   TRect FrameInsets() const { return frameInsets_; }
   // Asks the window procedure for its client area again (SetWindowPos with SWP_FRAMECHANGED)
   // and redraws the frame.
@@ -201,6 +180,25 @@ class TWinControl : public TControl {
   // A floating tool window: a popup window (WS_POPUP with WS_THICKFRAME) whose parent in the
   // control tree sits on a form. Its window is a top-level one kept above that form, shown
   // with it, never activated by a click and left alone by presses elsewhere.
+  // Its Qt window is a top-level frameless Qt::Tool window that refuses the focus
+  // (Qt::WindowDoesNotAcceptFocus), placed in screen coordinates, transient for its form's window
+  // and raised above the form whenever the form is activated (there may be no window manager to do
+  // it). Its showing is decided in one place, the CM_SHOWINGCHANGED handler, which by default shows
+  // the window while the control is showing in the tree and which a class may override; a form's
+  // visibility change walks its floating windows through it, since Qt hides no tool window with its
+  // parent. ShowWindow and SetWindowPos with SWP_SHOWWINDOW or SWP_HIDEWINDOW show and hide the
+  // window only, never Visible. A press in an inactive floating window asks WM_MOUSEACTIVATE; the
+  // window is activated (the focus refusal lifted until it is deactivated again) when the answer is
+  // an MA_ACTIVATE… one or when the pressed control takes the focus on a click; giving such a
+  // control the focus in code activates it too, and giving a control of the form the focus
+  // activates the form again. A press in another window of the program while a floating window is
+  // active delivers that window's WM_ACTIVATE 0 before Qt moves the focus for the press (an
+  // application event filter on the Qt windows' presses), as the system activates before it
+  // delivers a press. Moving such a control between a child parent and its float parent moves its
+  // widget (children, text, caret and handle kept) instead of making a new one; WM_CLOSE from the
+  // window system reaches its window procedure; drop-down windows (popups without WS_THICKFRAME)
+  // are still cancelled by a press outside them, watched from the moment their window shows,
+  // however it was shown.
   bool Floats() const { return floats_; }
   bool Showing() const override;
   void SetParent(TWinControl* AParent) override;

@@ -35,6 +35,8 @@ class TRichPaginator {
   TRichRangeResult Measure(int widthTwips, int heightTwips, int start, int end = -1);
   // Draws what Measure reports for the same range into rectTwips (from the device's origin)
   // on a device of dpiX × dpiY dots per inch.
+  // A range that starts inside a paragraph draws that paragraph's lines itself, since the document
+  // layout also draws the line above its clip, which a PDF would keep as text.
   TRichRangeResult Draw(QPainter& painter, double dpiX, double dpiY, const QRect& rectTwips, int start, int end = -1);
   TRichRangeResult Draw(TCanvas& canvas, const QRect& rectTwips, int start, int end = -1);
   // The first character of each page for a text rectangle: at least one page (an empty
@@ -50,7 +52,10 @@ class TRichPaginator {
   };
   void Prepare();
   void Layout(int widthTwips);
+  // A table's rows are units never split (rows joined by a cell spanning them are one unit), each
+  // running from its row's first character to the next row's, so a page range starts at a row.
   void AddTableRows(const QTextTable& table, double top);
+  // A top-level table wider than the text is narrowed to it, its columns keeping their proportions.
   void FitTables(int widthTwips);
   std::size_t FirstLine(int position) const;
 

@@ -22,6 +22,8 @@ bool IsRtf(std::string_view data);
 
 // Replaces the cursor's selection with the RTF; the cursor ends after it. False, with the
 // document untouched, when the data is not RTF.
+// RTF tables become Qt text tables (cells at their edges, per-cell borders, merges across and down,
+// tables nested in cells); the writer writes them back as RTF rows.
 bool ReadRtf(std::string_view data, QTextCursor& cursor, const TRtfReadOptions& options = {});
 
 // Clears the document and reads the RTF into it.

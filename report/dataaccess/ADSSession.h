@@ -84,6 +84,9 @@ class TdaADSDataSet : public TdaEngineDataSet {
   std::unique_ptr<TDataSet> MakeQuery(const String& aSQL) const override;
 };
 
+// Registered in InitializeDataAccessLibrary (report/dataaccess/DataAccessStartup.h) with the
+// model's streamed classes. A query data view reads its rows through it, so the payroll's own
+// tables are what the designer describes and prints.
 class TdaADSSession : public TdaEngineSession {
   KOVAR_CLASS(TdaADSSession, TdaEngineSession)
   using OwnerType = TComponent;

@@ -171,6 +171,10 @@ class TppDataDictionary : public TppCommunicator {
 
   // ---- tables and fields ----
   // The described tables' names and aliases, in the same order; both lists are cleared first.
+  // The pipelines are read anew on every request, except the current table's fields, which are kept
+  // as unowned TppField objects until the table changes; a pipeline that does not open, or opens
+  // without data, reads as empty. A flag column counts as true for a text beginning with "T" and
+  // for a real Boolean column that is true; a type name that is no data type gives dtNotKnown.
   virtual void GetTables(TStrings& aNames, TStrings& aAliases);
   // The alias of the table of that name (ignoring case); empty when not described.
   void GetTableAlias(const String& aTableName, String& aAlias);

@@ -73,6 +73,7 @@ class TppDataSettings : public TppBasicDataSettings {
   TppDataDictionary* DataDictionary() const { return dataDictionary_; }
   // Moves the parent's link to the dictionary; reports no change. A freed dictionary is
   // forgotten.
+  // The reference is guarded by a notify link of the settings' own whether or not a parent is set.
   void SetDataDictionary(TppDataDictionary* value);
   TppDatabaseType DatabaseType() const { return databaseType_; }
   // When changes may be reported, also derives the collation and the case rule from the type.

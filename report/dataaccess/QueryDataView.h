@@ -1,24 +1,9 @@
-// TdaQueryDataView: the data view the query designer and wizard build. It owns one query
-// (TdaSQL) and a session, and keeps its pipeline in step with the query lazily: every change
+// TdaQueryDataView: the data view the query designer and wizard build. It owns one query (TdaSQL,
+// streamed with it as a sub-child, so it is not one of the view's children, which are its
+// pipelines) and a session, and keeps its pipeline in step with the query lazily: every change
 // marks the view out of sync (event 78 to its subscribers), and the pipeline is rebuilt when the
 // view is next activated, printed or asked to apply its settings. A view of a concrete session
 // descends from it, names its session and makes its pipeline and the dataset behind it.
-//
-// TdaQueryDataView owns one query, streamed with it as a sub-child (so it is not one of the view's
-// children, which are its pipelines), and one session. It hears every change of the query through
-// TdaSQL::OnModified and marks itself out of sync (event 78); the pipeline's fields and master
-// field links are rebuilt (SyncWithSQL) only when the view is activated, printed or asked to apply
-// its settings, or when AssignSQL brings other select fields or hand- edited text. The query is
-// named "daSQL" + the first number no other query view of the module uses once the view has a
-// parent. A detail view hears its master's events 78 to 83; its pipeline's master field links come
-// from the rewritten text's magic links.
-//
-// EditLinks opens the link dialog through the replaceable-form registry and IdaLinkDataViewDialog
-// (LinkDialog.h); the form is the design library's (report/dataaccess/design/README.md), and
-// without it nothing changes.
-//
-// Converting a view from a layout below version 6000 makes its column names anew and points the
-// report's data fields (main report and every child report) at the new names.
 #pragma once
 
 #include <functional>
@@ -76,6 +61,7 @@ class TdaQueryDataView : public TdaCustomDataView {
   void SetUserName(const String& aUserName) override;
   void GetUniqueName(TComponent* aChild, String& aName) override;
   // "daSQL" and the smallest number no query of another view of the module uses.
+  // Given once the view has a parent.
   String MakeSQLName() const;
   void EnsureSQLName();
   // The view becomes "Query_" + the pipeline name, its pipeline the pipeline name.
@@ -123,7 +109,11 @@ class TdaQueryDataView : public TdaCustomDataView {
   void SetAutoSearchTabOrder(Integer value) override;
   void EnsureDataDictionary();
   // The master's query becomes the query's master; the view hears the master's events.
+  // A detail view hears its master's events 78 to 83; its pipeline's master field links come from
+  // the rewritten text's magic links.
   void SetMasterDataView(TdaDataView* value) override;
+  // From a layout below version 6000 the column names are made anew and the report's data fields
+  // (main report and every child report) point at the new names.
   void Convert(Integer aVersion) override;
   void Loaded() override;
   void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override;
@@ -152,6 +142,8 @@ class TdaQueryDataView : public TdaCustomDataView {
   using TdaCustomDataView::EditLinks;
   // The link dialog over the candidates' queries; after OK the chosen candidate leads this
   // view, or none when the dialog left no link.
+  // Through the replaceable-form registry and IdaLinkDataViewDialog (LinkDialog.h); the form is the
+  // design library's, and without it nothing changes.
   void EditLinks(const std::vector<TdaCustomDataView*>& aCandidates);
   // Runs the form registered for the link dialog (freed in every case); on OK aIndex is the
   // position of the chosen master's query in the list, else -1. The dialog's answer.

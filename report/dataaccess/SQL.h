@@ -1,45 +1,9 @@
-// TdaSQL: the persistent model of one query of the data workspace: the tables it reads, the
-// fields it selects, its calculations, search criteria, group-by and order-by fields, and the
-// links to a master query. It knows no database itself: the session answers the dialect's
-// questions (reserved words, date formats, expressions), the meta data describes tables.
-// Every object of the model is a child filed by its ChildType and owned by the query.
-//
-// The join dialog is reached through daSetJoinDialogFunction; the data design library registers its
-// window, tests a function of their own.
-//
-// Upgrading an older layout re-aliases through RebuildTableSQLAliases, so the join conditions'
-// fields follow their tables to the new aliases as the select fields do.
-//
-// The query class is TdaSQL. The children keep one seam toward it, IdaSQLOwner in Child.h: the
-// database type, QuoteIdentifier and MakeSQLFieldAlias, named and shaped as the query's own
-// members, so the query implements the interface with no code of its own. GetSQL finds that
-// interface on the parent, else the owner, else through a parent model object. The dialect rules
-// that need only the database type and a session's answers (reserved words) are pure functions in
-// report/dataaccess/Dialect.h (NeedsQuotingAt, daQuoteIdentifier, the column alias steps,
-// daMakeTableSQLAlias, daFormatCriteriaValue), for the query to call with its session's answers;
-// dates are read in the process's format settings and written with the session's formats and "/" on
-// a copy of the settings, never by changing the process's separator. TppDatabaseType and TppSQLType
-// are in report/dataaccess/DataAccessTypes.h, beside the collation type the master/detail links
-// bring.
-//
-// TdaSQL files every child by its ChildType and class into its own list (select, group-by and
-// order-by fields, tables, criteria, calculations, links); a child of another kind stays in the
-// inherited list. It owns them as component owner and parent, frees them in ClearAll and its
-// destructor, and streams them as sub-children in one fixed order. Session, dictionary and master
-// query are references, each behind a notify link of its own (two queries may be each other's
-// master), cleared when their object goes; a table that is freed takes the fields, calculations and
-// criteria that read it. SetModified is quiet while the query is read, written, loaded, destroyed
-// or copied. The dialect questions go to the functions of Dialect.h with the session's answers; so
-// do the join notation (daJoinKeyword, daSQL89JoinCondition) and the upper-casing of criteria
-// without case (daUpperCaseFunction). A criterion (TdaCriteria, report/dataaccess/Criteria.h) owns
-// its field and its numbers (TdaNumericValue), which follow its value text lazily; the query writes
-// one criterion's SQL (BuildCriteriaText) and groups criteria in parentheses by level. TdaTable
-// (report/dataaccess/Table.h) holds a table's names and aliases and owns its join conditions
-// (TdaTableJoin). The query writes its own SQL text (SQLText.cpp), rebuilt only when stale, between
-// events 51 and 52 that the query data view hears. The join dialog is a window of the design
-// library, which the model may not link: the design library registers a function at start-up
-// (daSetJoinDialogFunction, one process-wide pointer); with none the joins on common field names
-// stand.
+// TdaSQL: the persistent model of one query of the data workspace: the tables it reads, the fields
+// it selects, its calculations, search criteria, group-by and order-by fields, and the links to a
+// master query. It knows no database itself: the session answers the dialect's questions (reserved
+// words, date formats, expressions) through the pure functions of report/dataaccess/Dialect.h, the
+// meta data describes tables. Every object of the model is a child filed by its ChildType and owned
+// by the query.
 #pragma once
 
 #include <functional>
@@ -82,9 +46,19 @@ inline constexpr Integer daAfterGenerateSQLEvent = 52;
 // may change the new table's joins; true when the user accepts. The designer library, which has
 // the window, registers it at start-up; with none the joins on common field names stand.
 using TdaJoinDialogFunction = bool (*)(TdaSQL* aSQL, const String& aExistingSQLAlias, const String& aNewSQLAlias);
+// One process-wide pointer: the model may not link the design library that has the window; tests
+// set a function of their own.
 void daSetJoinDialogFunction(TdaJoinDialogFunction aFunction);
 TdaJoinDialogFunction daGetJoinDialogFunction();
 
+// Files every child by its ChildType and class into its own list (select, group-by and order-by
+// fields, tables, criteria, calculations, links); a child of another kind stays in the inherited
+// list. It owns them as component owner and parent, frees them in ClearAll and its destructor, and
+// streams them as sub-children in one fixed order. It answers `IdaSQLOwner` (Child.h) with its own
+// members of those names, so the children need not know its class. Dates are read in the process's
+// format settings and written with the session's formats and "/" on a copy of the settings, never
+// by changing the process's separator; the join notation (daJoinKeyword, daSQL89JoinCondition) and
+// the upper-casing of criteria without case (daUpperCaseFunction) are Dialect.h's too.
 class TdaSQL : public TppRelative, public IdaSQLOwner {
   KOVAR_CLASS(TdaSQL, TppRelative)
 
@@ -113,6 +87,9 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   TppDataDictionary* DataDictionary() const { return dataDictionary_; }
   void SetDataDictionary(TppDataDictionary* aDataDictionary);
   TdaSQL* MasterSQL() const { return masterSQL_; }
+  // Session, dictionary and master query are references, each behind a notify link of its own (two
+  // queries may be each other's master), cleared when their object goes. A table that is freed
+  // takes the fields, calculations and criteria that read it.
   void SetMasterSQL(TdaSQL* aMasterSQL);
   TClass DataSetClass() const { return dataSetClass_; }
 
@@ -251,6 +228,9 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void UpdateCriteriaLevels();
   // The SQL of one criterion after one of type aLastType; false when it is left out. A value the
   // operator cannot take is written as it comes (ValidateCriteria refuses it before a run).
+  // One criterion's SQL; criteria are grouped in parentheses by level. A criterion
+  // (`report/dataaccess/Criteria.h`) owns its field and its numbers (TdaNumericValue), which follow
+  // its value text lazily.
   bool BuildCriteriaText(TdaCriteria* aCriteria, TdaCriteriaType aLastType, String& aText) const;
   // Refuses, with the error box, a criterion whose value its operator cannot take; true when every
   // criterion that would be written is sound.
@@ -290,6 +270,7 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   void SetSkipWhenNoRecords(bool value);
   // The statement: rebuilt from the model (or, for a hand-edited text, its fields derived again)
   // when stale; while the query is being read, the lines as they are.
+  // Written by SQLText.cpp between events 51 and 52, which the query data view hears.
   TStringList* SQLText();
   // Hand-edited text: the visual model is dropped and the text becomes the query.
   void SetSQLText(TStrings* aLines);
@@ -362,6 +343,8 @@ class TdaSQL : public TppRelative, public IdaSQLOwner {
   int JoinPartnerIndex(const TdaTable* aTable);
   bool ShowJoinDialog(const String& aExistingSQLAlias, const String& aNewSQLAlias);
   // Gives every selected table a fresh SQL alias and maps the joins' fields to it.
+  // Upgrading an older layout re-aliases through here, so the join conditions' fields follow their
+  // tables to the new aliases as the select fields do.
   void RebuildTableSQLAliases();
   void UpdateFieldForNewTableAlias(TdaField* aField);
   void UpdateFieldsForNewTableAliases();

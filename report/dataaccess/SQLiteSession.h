@@ -51,6 +51,7 @@ class TdaSQLiteDataSet : public TdaDataSet {
   sqlite3_stmt* statement_ = nullptr;
 };
 
+// A test aid, registered by its tests alone.
 class TdaSQLiteSession : public TdaEngineSession {
   KOVAR_CLASS(TdaSQLiteSession, TdaEngineSession)
   using OwnerType = TComponent;

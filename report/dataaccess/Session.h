@@ -1,44 +1,8 @@
 // TdaSession and TdaDataSet: the only way the data-access designer reaches a database. A session
 // class is registered under its session type name; the designer creates a session by that name,
 // asks it about databases, tables and SQL rules, and describes tables and statements through the
-// datasets the session makes. This file also holds the registry of session classes.
-//
-// The registry of session classes goes by type name, case-insensitive, under one lock, safe from
-// any thread. TdaEngineSession holds the answers the two sessions over the engine's own SQL share
-// (the closed expression list, byte-wise comparison with case, SQL-92 joins, the engine's reserved
-// words, ISO date and time texts) and the lookup of a database component by name; each session adds
-// only its databases, tables and datasets. It also says what the engine cannot do: no right or full
-// outer join (TakesJoinType), no ordering by memo and binary columns (OrdersByDataType), no HAVING
-// without GROUP BY; the join dialog and the available sort items offer only what the session takes
-// (a session without answers takes everything).
-//
-// The data-access designer (report/dataaccess/, library report_dataaccess) reaches databases only
-// through a session (TdaSession) found by its session type name in GetSessionClassList, and through
-// the datasets (TdaDataSet) that session makes; a dataset holds its database object by a notify
-// link, so a session freed first closes it rather than leaving it a dangling handle. The session
-// programs use, and through which a query data view reads its rows, is "ADSSession" (TdaADSSession,
-// report/dataaccess/ADSSession.h) over the database layer: aliases of the alias file (or a folder
-// path) as databases, one TAdsConnection each, the engine's tables, and a statement described by a
-// TAdsQuery in describe mode, which the engine answers with an empty result typed by the rule a run
-// applies (Statement::Describe), so no row is read; the generated SQL runs on the same connection,
-// so the payroll's own tables are what the designer describes and prints. Its reserved words are
-// the engine's one list (IsReservedSqlWord, platform/engine/SqlRewriter.h). The library registers
-// it in InitializeDataAccessLibrary (report/dataaccess/DataAccessStartup.h), with the model's
-// streamed classes. TdaSQLiteSession (report/dataaccess/SQLiteSession.h) only describes SQLite
-// files and is a test aid, registered by its tests alone. TppDataSettings
-// (report/dataaccess/DataSettings.h) keeps the session type, database and dialect in the settings
-// storage (section "DataAccess"), and guards its dictionary reference with a notify link of its own
-// whether or not a parent is set. The meta data cache (TdaMetaDataManager,
-// report/dataaccess/MetaData.h) holds one TdaMetaData per session class and database for the whole
-// run (emptied when a program offers or takes back a database), behind one lock; it hands out tables and fields as shared read-only objects, so what a
-// caller holds stays valid when the cache is emptied or filled on another thread. TppDataDictionary
-// (report/dataaccess/DataDictionary.h) reads the site's description through three report pipelines
-// (tables, fields, joins) it holds by notify links, with the column names its three name maps
-// (TppTableFieldNames, TppFieldFieldNames, TppJoinFieldNames) give. It reads the pipelines anew on
-// every request, except the current table's fields, which it keeps as unowned TppField objects
-// until the table changes; a pipeline that does not open, or opens without data, reads as empty. A
-// flag column counts as true for a text beginning with "T" and, mended, for a real Boolean column
-// that is true; a type name that is no data type gives dtNotKnown.
+// datasets the session makes. This file also holds the registry of session classes. The session
+// programs use is "ADSSession" (report/dataaccess/ADSSession.h).
 #pragma once
 
 #include <memory>
@@ -69,6 +33,8 @@ class TdaDataSet : public TppCommunicator {
 
   // Binds the dataset to the database object its session gave for a name; a database that is
   // freed first closes the dataset and is forgotten.
+  // Held by a notify link, so a session freed first closes the dataset rather than leaving it a
+  // dangling handle.
   virtual void SetDatabase(TObject* aDatabase);
   TObject* Database() const { return database_; }
   // The table (its SQL name) to describe or open; a new name closes the dataset first.

@@ -1,24 +1,8 @@
-// TppAutoSearchField: one search criterion a report asks for before it runs: a field of the
-// data, an operator and the values typed in, kept as one comma-separated text. It carries the
-// description of a TppField. TppAutoSearchGroups sorts criteria into groups, one per data
-// view, which the autosearch dialog shows as tabs.
-//
-// Autosearch criteria (`TppAutoSearchField`, `report/engine/AutoSearchField.h`) are fields
-// (`TppField`'s description and published properties) with an operator, the entered values as one
-// comma-separated text, and a change handler through which a data view copies the values back into
-// its query; the setters that change the criterion replace the field's in the published table, so
-// an inspector or script reaches the handler too. `TppAutoSearchGroups` files criteria into one
-// group per data view description (the autosearch dialog's tabs), borrowing them from their report
-// or owning copies; a closing group writes its tab position back into its view. A report's criteria
-// are its children in the relative tree: listed apart from the bands (like the parameter list),
-// components of the report's owner, streamed after the bands and freed with the report. A criterion
-// a data view made for this report from one of its own (its `DataView` set) is the view's: the
-// report lists it but neither streams it nor frees it in `Transfer`, and does not take it from the
-// view's ownership, since the view makes it anew from its query when it loads. Before printing,
-// with `ShowAutoSearchDialog` set and criteria present, the report creates the form registered for
-// `TppCustomAutoSearchDialog`, hands it the criteria through `IppAutoSearchDialog`
-// (`report/engine/AutoSearchDialog.h`) and prints nothing when it is cancelled; on OK the values
-// reach `OnGetAutoSearchValues`, whose handler applies them to the data.
+// TppAutoSearchField: one search criterion a report asks for before it runs: a field of the data,
+// an operator and the values typed in, kept as one comma-separated text. It carries the description
+// of a TppField. TppAutoSearchGroups sorts criteria into groups, one per data view, which the
+// autosearch dialog shows as tabs. How a report holds its criteria and asks for their values is
+// told at TppReport (report/engine/Report.h).
 #pragma once
 
 #include <functional>
@@ -68,6 +52,9 @@ class TppAutoSearchField : public TppField {
   void SetIsFirstCriterion(bool value) { isFirstCriterion_ = value; }
 
   const TppAutoSearchFieldChangeEvent& OnChange() const { return onChange_; }
+  // A data view copies the values back into its query through it; the setters that change the
+  // criterion replace the field's in the published table, so an inspector or script reaches the
+  // handler too.
   void SetOnChange(TppAutoSearchFieldChangeEvent handler) { onChange_ = std::move(handler); }
 
   // Where the criterion came from: both forgotten when destroyed.
@@ -143,6 +130,8 @@ class TppAutoSearchGroup : public TppRelative {
   std::vector<TppAutoSearchField*> fields_;
 };
 
+// One group per data view description, borrowing the criteria from their report or owning copies; a
+// closing group writes its tab position back into its view.
 class TppAutoSearchGroups : public TppRelative {
   KOVAR_CLASS(TppAutoSearchGroups, TppRelative)
 

@@ -162,6 +162,9 @@ class TppBand : public TppCacheable {
   virtual bool OutOfSpace() { return false; }
   virtual Integer SpaceUsed() { return 0; }
   // Where the band lays itself out while it generates; none for a band that does not.
+  // How components reach their band's layout; the engine keeps the print area (left, top, current
+  // position, right) that each band moves down. A band's resume state goes into its page-state
+  // record, so any page can be generated again on its own.
   virtual TppBandLayout* GetLayout() { return nullptr; }
   // The report's pipeline (a TppDataPipeline).
   virtual TppCommunicator* GetDataPipeline() const;

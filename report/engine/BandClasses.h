@@ -1,175 +1,8 @@
 // The ten band classes: their names, captions, ranks in the report's band list, kind bits,
 // published properties and setters, and the hooks by which each changes the layout cycle
-// (report/engine/BandGeneration.cpp).
-//
-// A report is a producer (`TppCustomReport` descends from `TppProducer`), so printing, the
-// publisher and the printer setup come from there; what it adds is the layout. Its bands are kept
-// in one list sorted by each band's rank text, so title, header, column header, group headers
-// (outermost first), detail, group footers (innermost first), column footer, footer and summary
-// follow each other in print order, with the page style last (first while a page is generated). The
-// ten band classes (`report/engine/BandClasses.h`) each answer their rank, kind bits, fixed user
-// name and caption; `ppBandClassOfKind` maps the band kinds 0-9 to them. Groups (`TppGroup`,
-// `report/engine/Group.h`) are owned by the report in nesting order and own their header and footer
-// bands, which stream as the group's children; a group band's rank carries its group's number, so
-// removing or moving a group re-sorts the list. The report owns its engine (`TppEngine`,
-// `report/engine/Engine.h`). What every engine holds and answers is its abstract base
-// `TppCustomEngine` (`report/engine/CustomEngine.h`): state word, active band kinds, page counters,
-// the print area and the report's call-backs (page end, page ready, and for a main report the
-// page-state cache), with the generation operations left to the implementation. Scripts and
-// designers know the report's engine by the base (`GetEngine`); the report's own generation code
-// works with the `TppEngine` it created (`Engine`). The report resets with every change of a band
-// or component, so a reset of the cache manager only clears it: the report's objects are registered
-// again when the manager is next used (saving, restoring, binding slots or asked for its objects),
-// and slots are bound in one pass over the list. A band knows whether it holds subreports without
-// walking its objects, so a reset is cheap and building a report component by component stays free
-// of a walk over all components per change (`tests/LargeReportTest.cpp` checks 1,000 against
-// 5,000). Naming does not walk them either: a new user name is checked through indexes by folded
-// name, the report's over its bands, objects and groups and the owner's over its components, and
-// the first free number of a default name ("Label7", "ppLabel7") comes from the same indexes, which
-// keep the numbers held under each base asked for (`TppNumberedNames`,
-// `report/foundation/NumberedNames.h`). `benchmarks/` (release preset) holds the naming of 1,000
-// and 5,000 labels over a report of 20 bands, renamed and added unnamed (`UserNameBench.cpp`),
-// against a hash set of the same names. The engine is itself a cacheable (registered first by the
-// report's cache manager): the data side of a run (`report/engine/EnginePipelines.cpp`) opens the
-// report's pipeline, the detail band's own one and those components read, walks the records
-// (`NextRecord`, `TraversalDone`, `StepBack`), and saves with every page state where the pipelines
-// stood. The bookmarks of those positions are kept in the engine's table under 64-bit handles,
-// which the page-state records hold; a handle is released at most once, and every handle of a
-// pipeline goes when it closes or is freed, so a stored page state can name a bookmark that is gone
-// but never free one twice. A report ignores its pipeline's data-change notices while its engine
-// generates: they come from the engine's own moves. The saved page states and the engine's counters
-// are reset together: a `Reset` while a job prints (a preview open) leaves both, so the engine
-// never looks for states that are gone. The page machine (`report/engine/EnginePages.cpp`) serves
-// the publisher's requests through `TppReport`: one or two passes, each page generated from the
-// states saved at the end of the page before, the band lists printed phase by phase until a band is
-// out of space (`TppBand` answers `OutOfSpace` and `SpaceUsed` after `Generate`) or the data ends.
-// A component that does not fit a page on which nothing of the body printed prints whole rather
-// than being refused, as a static band that does not fit a fresh page does, so every page makes
-// progress; a band that is refused even so on three fresh pages in a row, or a page whose margins
-// and header and footer bands leave the body less than nothing, stops the main report's run with
-// an EPrintError that says so (`report/engine/EngineRoom.cpp`). A request for a page range ends at once without a page. An error leaving the request
-// resets the engine, so the next request starts a fresh run. A request that finds the report's
-// printer, paper or orientation changed since the last page drops the publisher's cached pages and
-// starts a fresh run as well. On a wanted last page the header and footer bands that do not print
-// there are taken off it and the gaps closed (`report/engine/EngineLastPage.cpp`); a report without
-// data offers the form registered for `TppCustomNoDataDialog` through its `OnNoData` handler
-// (`report/engine/EngineNoData.cpp`). How a band fills its part of the page is `TppBandLayout`
-// (`report/engine/BandLayout.h`): the layout state (print rectangle, page bottom, how far the
-// output reached, the resume indices of an overflowing or partially printed band) and one
-// generation cycle over the band's components, sorted into the static, stretching,
-// stretch-with-parent and shift-with-parent lists. Every band runs it on its own state
-// (`TppCustomBand`), and the band kinds change it through its hooks in
-// `report/engine/BandGeneration.cpp` (page bands on the first and last page, the footer on the
-// bottom margin, the column footer at the column bottom, title and summary on pages of their own,
-// the page style behind the other bands). The detail band hands generation and its whole state to a
-// band engine it creates at every run (`report/engine/BandEngine.h`,
-// `report/engine/DetailBandEngine.h`): the same cycle, repeated per record, top to bottom with the
-// page machine moving from column to column (`report/engine/EngineColumns.cpp`), or left to right
-// with the engine placing each column's header and footer band itself, skipping a missing one.
-// Components reach the layout of their band through `TppBand::GetLayout`; the engine keeps the
-// print area (left, top, current position, right) that each band moves down. A band's resume state
-// goes into its page-state record, so any page can be generated again on its own. Groups break
-// where the engine looks: after each record move it asks every group, innermost first, for its
-// break value (`TppGroup::CheckBreak`, a field of its pipeline or the text of a text component,
-// with `OnGetBreakValue` and the scripts last); the outermost group that broke and all groups
-// inside it mark their header and footer bands due, and the pipeline steps back so the footers show
-// the run's last record. The engine, not the outermost footer, leaves the record advance pending
-// once the whole footer list has printed, so a group without bands cannot stall the run; the first
-// header due completes the advance. The group bands' hooks (`report/engine/BandGeneration.cpp`)
-// decide reprints at the top of pages and columns, page and column breaks asked by `NewPage`,
-// `NewColumn` and the thresholds (one page break per cascade), and close a run (`TppGroup::EndRun`:
-// `AfterGroupBreak`, then the break number). A group is a cacheable with its own page-state record
-// (page numbers of its run, break number, kept-together mark); the page-numbering group writes its
-// final page numbers back into the saved records of its run's pages. The keep-together group
-// snapshots every report object and the page into a cache manager of its own when a run starts and
-// rewinds to it when the run does not fit; afterwards the report's own managers point the objects
-// back at their streams (`TppCacheManager::BindSlots`), and that snapshot's bookmarks are released
-// when it is replaced or goes; a manager whose discard notices are off also clears quietly. A group
-// setting changed by a handler while pages are generated does not reset the report: the run keeps
-// its saved pages and the change counts from the next run. The outline tree is asked of its
-// participants (`IppOutlineParticipant`): the main report (children: the subreports of the bands
-// before the detail band, its first group or else the detail band's subreports, then the subreports
-// of the later bands), each group (children: the next inner group; the innermost one holds the
-// detail band's subreports) and each subreport (children: its child report's). A participant's
-// children list is its own, refilled on each request and holding components; a group finds its
-// parent by searching the tree from the main report (`TppCustomReport::FindOutlineOwner`), so no
-// back links need upkeep when groups move. A changed group setting resets the report; a changed
-// report setting also marks it modified. The report owns its outline (`TppOutline`,
-// `report/engine/Outline.h`), made on first use and built afresh when a page request starts a new
-// run; a reset outside page generation frees it. The outline mirrors the participants with a tree
-// of node creators (relatives, so the root frees them all): report creators listen for the report's
-// page-loop start (event 91) and make the main report's and section subreports' nodes, group
-// creators listen to their header, footer and the detail band (events 25, 26). At the main report's
-// page end (event 17) the creators add the page nodes under the nodes waiting for one (a node with
-// a waiting child leaves the page node to that child; each node counts its waiting children, so the
-// test does not walk the page nodes it already holds), and the engine then asks the report
-// (`BuildPageOutline`, only outside subreports) to put a copy of the tree on the page. The pages of
-// a run share one append-only copy (`TppOutlineLog`, `report/foundation/OutlineDrawCommand.h`): a
-// new node the copy places after everything copied so far (under its nearest included ancestor, it
-// and each left-out ancestor in between the last child) is appended, and each page's command keeps
-// a snapshot (the entries at its end), made into nodes only when asked for (`Outline()`,
-// streaming); a copy of the page shares the snapshot. A freed node or a node placed elsewhere makes
-// the next page copy the tree afresh into a new log, so earlier pages keep theirs and a page costs
-// its new nodes, not the whole tree. The node-create handler may change or refuse the node it is
-// given, not others. The outline remembers the last page it processed, so pages generated again
-// (second pass, cache restores, navigation) add no node and carry the tree as it is. A
-// kept-together run that rewinds drops its node at the page end: each group counts its rewinds
-// (`TppGroup::RewindCount`, not part of the page state) and a creator compares the count, its own
-// and its enclosing groups', with the one when it made its node. A collapsed drill-down subreport
-// leaves a single no-outline node, complete from the first page. Page dumps leave the outline
-// command out of the page lines; the dump device keeps each page's outline beside them
-// (`ppDumpOutline`). Subreports (`TppSubReport`, `report/engine/SubReport.h`) hold a
-// `TppChildReport` as their relative child, freed with them; the child names the subreport's band's
-// report as its parent report and hears of its subreport whenever its relative parent changes. A
-// subreport drives its child's engine one single-page request at a time: the child lays its page
-// out in the space the subreport has (`TppCustomReport::SetSubReportPageArea`, a page of that size
-// without margins in place of the printer setup's), and the subreport moves the page's draw
-// commands onto the parent's page at its print rectangle. The child keeps no page states of its
-// own: the main report's cache manager registers every object of every child report with the
-// parent's objects, so a parent page restored from the cache restores its children too, and the
-// child engine is told its pages up to the last one finished as its last cached page. A fixed
-// subreport prints the child's first page in a box of its own size, whose edges bound the moved
-// commands. A section subreport prints whole pages of its child on its own printer setup: after
-// other output on the page it sets engine state 64 and the page ends; on the fresh page it sets 128
-// and each child page takes the place of the parent's (`TppPage::Assign`), numbered as the child's
-// or, without `ResetPageNo`, as the parent's; the last one sets 256, which keeps the footer off and
-// goes when the page is finished (event 90). With `NewPrintJob`, while the main report prints to a
-// printer, the section's first wanted page starts a job on a printer device of the subreport's own
-// (`TppPrinterDevice::SetSeparateJob`) on the main report's publisher, ended when the section's
-// last page is finished (or the request is met). While that job runs, the other printer devices of
-// the publisher leave the pages to it, so each page prints once, in one job. In the designer the
-// subreport adds its own items to the component's right-click menu
-// (`AddPopupMenuItems`/`UpdatePopupMenuItems`, `report/engine/SubReportDesign.cpp`); their click
-// handlers live on the menu and act on the component it was last prepared for, so a freed subreport
-// is never called. `EditDrillDown` goes through the replaceable `TppCustomDrillDownDialog`. When a
-// first run learns the section's page count, the subreport writes it into its records of the
-// section's earlier pages (and of the pages since its last instance), so a page made again shows "1
-// of 2" where the first run could only know "1 of 1". A drill-down component's draw commands carry
-// the instance's key (`TppDrawCommand::ExpansionKey`); a click toggles it in the subreport's
-// expansions and discards the main report's pages from the clicked one. Scripts reach a subreport
-// through `TraTppSubReportRTTI` (`report/engine/SubReportRtti.h`). A report resets every child
-// engine of its tree with its own. A main report's production begins when its engine first prepares
-// a run and ends, once, when the engine is reset; each report passes both, with its printing state,
-// on to its subreports' child reports. `CloseEngineDataPipelines` closes the pipelines of every
-// engine of the tree. A child report's default bands follow its subreport's behaviour (title,
-// detail and summary in the band; header, detail and footer otherwise), and a child printed in the
-// band has its page header and footer hidden for the production only (`TppBand::StoreVisible`, no
-// reset), shown again when the child's production ends. A report given another pipeline takes its
-// components that follow the report's pipeline and the groups breaking on a field along
-// (`UpdatePipelineReferences`), and a child report's pipeline and its subreport's follow each
-// other. A pipeline linked to its master by fields prepares its ranges when the engine first opens
-// it, and keeps them while a child report opens it again for each master record. `TppBandedReport`
-// (`report/engine/BandedReport.h`) creates bands by kind and makes the missing ones before a job;
-// `TppReport` (`report/engine/Report.h`) is the main report, owning the cache manager and reading
-// the properties of older layouts; `TppChildReport` (`report/engine/ChildReport.h`) passes reset,
-// cancel, status and the modified mark to its main or parent report. `RegisterReportClasses`
-// registers the report, group and band classes for streaming and installs
-// `TppDataPipelineList::MainReportResolver`; a program that prints reports calls it at start-up
-// (the payroll's journal dialog does, as it registers). A report being freed unsubscribes from its
-// pipeline's events as well as unlinking. While a page is generated its components count as
-// printing: a handler that changes one (a sum's colour in a band's BeforeGenerate) neither resizes
-// it nor resets the run. The `psPageRange` page setting shows the page style from `StartPage` to
-// `EndPage` inclusive, `EndPage` 0 meaning no end.
+// (report/engine/BandGeneration.cpp). `ppBandClassOfKind` maps the band kinds 0-9 to them; how the
+// report and its engine use the bands is told at the functions of `report/engine/CustomReport.h`,
+// `Engine.h`, `Group.h`, `Outline.h` and `SubReport.h`.
 #pragma once
 
 #include <memory>
@@ -191,6 +24,10 @@ void RegisterBandClasses();
 
 // A band that lays itself out: the generation cycle of TppBandLayout on the band's own state,
 // with the band's events. The kinds below adjust it through the layout hooks.
+// Every band runs the layout cycle (`TppBandLayout`) on its own state, and the band kinds change it
+// through their hooks in `report/engine/BandGeneration.cpp`: page bands on the first and last page,
+// the footer on the bottom margin, the column footer at the column bottom, title and summary on
+// pages of their own, the page style behind the other bands.
 class TppCustomBand : public TppBand, public TppBandLayout {
   KOVAR_CLASS(TppCustomBand, TppBand)
   using OwnerType = TComponent;
@@ -380,6 +217,11 @@ class TppColumnFooterBand : public TppBasicBand {
   String FixedUserName() const override { return "ColumnFooter"; }
 };
 
+// Hands generation and its whole state to a band engine it creates at every run
+// (`report/engine/BandEngine.h`, `report/engine/DetailBandEngine.h`): the same cycle, repeated per
+// record, top to bottom with the page machine moving from column to column
+// (`report/engine/EngineColumns.cpp`), or left to right with the engine placing each column's
+// header and footer band itself, skipping a missing one.
 class TppDetailBand : public TppBasicBand {
   KOVAR_CLASS(TppDetailBand, TppBasicBand)
   using OwnerType = TComponent;
@@ -486,6 +328,9 @@ class TppPageStyle : public TppBasicBand {
 };
 
 // The bands of a group: their group, and whether its break made them due.
+// The group bands' hooks (`report/engine/BandGeneration.cpp`) decide reprints at the top of pages
+// and columns, page and column breaks asked by `NewPage`, `NewColumn` and the thresholds (one page
+// break per cascade), and close a run (`TppGroup::EndRun`).
 class TppGroupBand : public TppCustomBand {
   KOVAR_CLASS(TppGroupBand, TppCustomBand)
   using OwnerType = TComponent;

@@ -70,6 +70,7 @@ class TraTppReportBandRTTI : public TraTppCustomBandRTTI {
   bool SetPropValue(TObject* object, const String& name, const void* value) const override;
 };
 
+// A detail band's layout state, as scripts read it, is its band engine's (none before a run).
 class TraTppDetailBandRTTI : public TraTppCustomBandRTTI {
   KOVAR_CLASS(TraTppDetailBandRTTI, TraTppCustomBandRTTI)
 

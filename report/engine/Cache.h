@@ -77,6 +77,9 @@ class TppCacheManager : public TppCommunicator {
   // Clear, then register the owner report's object tree. The report resets on every change
   // of its layout, so the tree is read when the manager is next used, not at each reset:
   // building a report of n components stays linear.
+  // Only clears: the report resets with every change of a band or component, and its objects are
+  // registered again when the manager is next used (saving, restoring, binding slots or asked for
+  // its objects), with slots bound in one pass over the list.
   void Reset();
   // Clear, then register exactly these objects, in this order.
   void SetCacheables(const std::vector<TppCacheable*>& aCacheables);

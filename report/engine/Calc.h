@@ -75,4 +75,7 @@ class TppCalc : public TppCustomText {
 // Replaces every calc of the report's bands read from an old layout by a system variable
 // (a variable for the custom kind) that takes its name, place, looks and handlers. The report
 // template calls it once a load has succeeded, before anything prints.
+// The older calc is still read and printed; a layout older than the variables marks its calcs while
+// converting, and they are replaced as soon as the template's load has moved the new layout in,
+// when no reader still holds them.
 void ppReplaceLegacyCalcs(TppCustomReport* aReport);

@@ -13,6 +13,9 @@ KOVAR_ENUM_TYPE(TmyCheckStyleType, csCheckInBox, csXInBox, csCheckMark, csXMark)
 // The face's character for a style and state: the unchecked mark-only styles print a blank.
 char ppCheckBoxCharacter(TmyCheckStyleType aStyle, bool aChecked);
 
+// Joins the component lists with a hint text; its script descriptions and the `TmyCheckStyleType`
+// enumeration come and go with it. A box prints as a `TppDrawText` of one symbol-face character, so
+// devices and exports need nothing of their own for it.
 class TmyCustomCheckBox : public TppCustomComponent {
   KOVAR_CLASS(TmyCustomCheckBox, TppCustomComponent)
 

@@ -10,6 +10,7 @@ class TComboBox;
 class TEdit;
 class TLabel;
 
+// A plain form of the engine, not one of the replaceable dialogs.
 class TfrmChkDlg : public TForm {
   KOVAR_CLASS(TfrmChkDlg, TForm)
   using OwnerType = TComponent;

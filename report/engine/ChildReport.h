@@ -4,6 +4,10 @@
 
 #include "report/engine/BandedReport.h"
 
+// Its default bands follow its subreport's behaviour (title, detail and summary in the band;
+// header, detail and footer otherwise), and a child printed in the band has its page header and
+// footer hidden for the production only (`TppBand::StoreVisible`, no reset), shown again when the
+// child's production ends. Its pipeline and its subreport's follow each other.
 class TppChildReport : public TppBandedReport {
   KOVAR_CLASS(TppChildReport, TppBandedReport)
   using OwnerType = TComponent;

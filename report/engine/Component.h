@@ -101,6 +101,17 @@ class TppComponent : public TppPrintable {
   // properties, and the others act on this component.
   virtual void UpdatePopupMenu(TppPopupMenu* aMenu);
   // The replaceable position dialog; nothing when none is registered.
+  // The position dialogs are the registry's `TppCustomPositionDialog` and
+  // `TppCustomBandPositionDialog`, which carry their values in a `Values` record taken over on OK
+  // or on the dialog's apply; a barcode's Configure item opens the registry's
+  // `TppCustomBarCodeDialog` the same way (`TppCustomBarCode::Configure`, taking the check digit
+  // over first, then the setters inside one update bracket). The property commands open the
+  // registry's small dialogs the same way and change the component only after OK: a text's
+  // "DisplayFormat" (`EditDisplayFormat`: the formats the designer window offers through
+  // `ppDesignerMsg::DisplayFormats`, else those of the component's `DisplayFormatType`), a DB
+  // calc's "Calculations" and a DB text's "ResetGroup" (the report's groups by description, the
+  // reset group by its place, a place outside them meaning none), a memo's "Lines" (in the memo's
+  // font) and a variable's "Timing".
   void EditPosition();
   // Menu and dialog handlers.
   void BringToFrontClick(TObject* Sender);

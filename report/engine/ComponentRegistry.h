@@ -26,6 +26,10 @@ using TppRegisterComponentHook = std::function<void(TClass aClass, const String&
 using TppUnRegisterComponentHook = std::function<void(TClass aClass)>;
 
 // EComponentError "Unable to register component classes." without an installed hook.
+// Records the class's toolbar entry in `GetComponentRegList` and registers it for streaming. The
+// standard components' toolbar hints are message numbers (1170-1186 in the message table, no hint
+// text), so a language module translates them; the check boxes (`report/engine/CheckBox.h`) give
+// hint texts instead.
 void RegisterReportComponent(TClass aClass, const String& aToolbarName, Integer aToolbarPosition,
                              void* aResourceInstance, const String& aHint, Integer aHintId);
 // EComponentError "Unable to unregister component classes." without an installed hook.
@@ -40,5 +44,8 @@ void ShutdownComponentRegistration();
 
 // The engine's standard components on their toolbars and the group; later component units
 // register theirs the same way. Safe to call again.
+// The same start-up adds the script descriptions of reports (`report/engine/ReportRtti.h`), of
+// bands, band classes and groups (`report/engine/BandRtti.h`) and of components, and the shutdown
+// removes them; a name no description lists still answers from the published type information.
 void RegisterStandardReportComponents();
 void UnregisterStandardReportComponents();

@@ -61,6 +61,7 @@ class TppCustomReport : public TppProducer {
   using OwnerType = TComponent;
 
   explicit TppCustomReport(TComponent* aOwner);
+  // Unsubscribes from its pipeline's events as well as unlinking.
   ~TppCustomReport() override;
 
   bool CanPrintInBackground() const override { return true; }
@@ -79,6 +80,9 @@ class TppCustomReport : public TppProducer {
   void AddBand(TppBand* aBand);
   void RemoveBand(TppBand* aBand);
   // Orders the band list by rank (a stable text sort).
+  // The rank text puts title, header, column header, group headers (outermost first), detail, group
+  // footers (innermost first), column footer, footer and summary in print order, with the page
+  // style last (first while a page is generated).
   void SortBands();
   // Kinds 3 and 5: the header or footer band of that group; others: the first band of the
   // kind's class. Nil for a kind outside 0-9 or a group index outside the groups.
@@ -103,6 +107,9 @@ class TppCustomReport : public TppProducer {
   int IndexOfGroup(TppGroup* aGroup) const;
   void AddGroup(TppGroup* aGroup);
   void RemoveGroup(TppGroup* aGroup);
+  // Groups are owned in nesting order and own their header and footer bands, which stream as the
+  // group's children; a group band's rank carries its group's number, so removing or moving a group
+  // re-sorts the band list.
   void MoveGroup(TppGroup* aGroup, int aIndex);
 
   // ---- modules: attached through their notify link (each module attaches itself) ----
@@ -120,6 +127,12 @@ class TppCustomReport : public TppProducer {
   void GetOutlineChildren(TList* aList) const;
   // The outline participant, aParticipant or one below it, whose children hold aObject; null
   // when none does.
+  // The outline tree is asked of its participants (`IppOutlineParticipant`): the main report, each
+  // group (children: the next inner group; the innermost one holds the detail band's subreports)
+  // and each subreport (children: its child report's). A participant's children list is its own,
+  // refilled on each request and holding components; a group finds its parent by this search from
+  // the main report, so no back links need upkeep when groups move. A changed group setting resets
+  // the report; a changed report setting also marks it modified.
   static TComponent* FindOutlineOwner(TComponent* aParticipant, TComponent* aObject);
 
   // ---- cache managers (not owned here: each is a component of the report) ----
@@ -197,12 +210,21 @@ class TppCustomReport : public TppProducer {
   void SetParentReport(TppCustomReport* aReport);
   bool PrintingAsSubReport() const { return printingAsSubReport_; }
   void SetPrintingAsSubReport(bool value) { printingAsSubReport_ = value; }
+  // While a page is generated its components count as printing: a handler that changes one (a sum's
+  // colour in a band's BeforeGenerate) neither resizes it nor resets the run.
   bool GeneratingPage() const { return generatingPage_; }
   void SetGeneratingPage(bool value) { generatingPage_ = value; }
   // True while the page in work is generated for the first time.
   bool IsFirstUncachedPage() const { return firstUncachedPage_; }
   void SetFirstUncachedPage(bool value) { firstUncachedPage_ = value; }
   // The generated pages no longer match the layout: the producer's and the engine's state go.
+  // The report resets with every change of a band or component; a band knows whether it holds
+  // subreports without walking its objects, so a reset is cheap and building a report component by
+  // component stays free of a walk over all components per change (`tests/LargeReportTest.cpp`
+  // checks 1,000 against 5,000). The saved page states and the engine's counters are reset
+  // together: a Reset while a job prints (a preview open) leaves both, so the engine never looks
+  // for states that are gone. Every child engine of the report's tree is reset with the report's
+  // own.
   void Reset() override;
   Integer ResetCount() const { return resetCount_; }
 
@@ -225,6 +247,10 @@ class TppCustomReport : public TppProducer {
   void FreeDesignControls();
   // The designer's menu for the component's class: made by aCreate the first time, given
   // the popup handler and kept for every later component of that class.
+  // One menu per class name: items whose tag is a message number are re-captioned when the language
+  // changes, and the menus go when the design state ends. The standard components' item lists stand
+  // side by side in `report/engine/ComponentMenus.cpp`; `TppComponent::UpdatePopupMenu` rebinds a
+  // shared menu's items to the component about to show it.
   TppPopupMenu* GetPopupMenu(TComponent* aComponent, const std::function<TppPopupMenu*()>& aCreate);
   const TNotifyEvent& PopupMenuHandler() const { return popupMenuHandler_; }
   void SetPopupMenuHandler(const TNotifyEvent& aHandler) { popupMenuHandler_ = aHandler; }
@@ -256,6 +282,8 @@ class TppCustomReport : public TppProducer {
   virtual void ProductionStarted();
   virtual void GenerationStarted();
   // The producer's production and printing states, passed on to every subreport's child.
+  // A main report's production begins when its engine first prepares a run and ends, once, when the
+  // engine is reset.
   void BeginProduction() override;
   void EndProduction() override;
   // Unless a page is being generated: the engine's pipelines closed, then those of every child
@@ -271,6 +299,13 @@ class TppCustomReport : public TppProducer {
   // so that a caption measured after another finds the device and the font already made.
   TCanvas* ScreenMeasuringCanvas();
   TppCommunicator* FindUserName(const String& aUserName) override;
+  // Naming walks no components: a new user name is checked through indexes by folded name, the
+  // report's over its bands, objects and groups and the owner's over its components, and the first
+  // free number of a default name ("Label7", "ppLabel7") comes from the same indexes, which keep
+  // the numbers held under each base asked for (`TppNumberedNames`,
+  // `report/foundation/NumberedNames.h`). `benchmarks/` (release preset) times the naming of 1,000
+  // and 5,000 labels over a report of 20 bands, renamed and added unnamed (`UserNameBench.cpp`),
+  // against a hash set of the same names.
   void MakeUniqueUserName(TComponent* aComponent, String& aUserName) override;
   void DescendantUserNameChanged(TppCommunicator* aDescendant) override;
   // The user names of the bands, their objects and the groups; the bands keep their objects in it.

@@ -1,32 +1,9 @@
 // TppDBCalc: a data text that prints a running count, sum, minimum, maximum or average of its
-// field. It accumulates on every record the engine traverses, starts again when its reset
-// group breaks (or a script calls Clear), and keeps its running state in its page-state record
-// so that any page can be generated again. Money (currency and BCD fields) is summed exactly
-// in scaled 64-bit units; only float fields go through doubles. With LookAhead over two passes
-// each printing shows the final value of its interval.
-//
-// Calculations and variables are texts too. A database calculation (`TppDBCalc`,
-// `report/engine/DBCalc.h`) is a data text that accumulates on every record notice and resets when
-// its reset group breaks; its running value (`TppCalcValue`) stays money, an exact count of 1/10000
-// units in the runtime's `Currency`, while every value summed since the reset was money (a currency
-// value, or any number from a field of type `dtCurrency`), and falls back to a double only for
-// float fields, so a footer sum equals the sum the database computes. Its page-state record is the
-// data text's record followed by a money flag, the divisor and the value; the data text's part is
-// written and read by the data text's own code through a scratch stream of that part's size
-// (`TBaseRecordScope`), so the two classes never share field offsets. Variables
-// (`report/engine/Variable.h`) subscribe to the sender of their calculation and reset events: the
-// engine's notices come through its report, so a variable timed by the engine listens to the report
-// and checks the sender; subscribers are sorted by band rank and calculation order, so one event
-// computes a band's variables in order. Their fixed-size page record cannot hold the string slot,
-// which is kept in a map by page beside it and dropped with the pages the cache discards. System
-// variables (`report/engine/SystemVariable.h`) read page numbers from the engine's page, which the
-// deferred draw commands correct once the page count is known. `TppLookAheadList`
-// (`report/engine/LookAhead.h`) owns its entries: in the first of two passes each reset interval (a
-// key) keeps the last text, and first-pass draw commands still listening hear later texts of their
-// own key (event 67). The older calc (`report/engine/Calc.h`) is still read and printed; a layout
-// older than the variables marks its calcs while converting, and `ppReplaceLegacyCalcs` replaces
-// them by system variables or variables as soon as the report template's load has moved the new
-// layout in, when no reader still holds them.
+// field. It accumulates on every record the engine traverses, starts again when its reset group
+// breaks (or a script calls Clear), and keeps its running state in its page-state record so that
+// any page can be generated again. Money (currency and BCD fields) is summed exactly in scaled
+// 64-bit units; only float fields go through doubles, so a footer sum equals the sum the database
+// computes. With LookAhead over two passes each printing shows the final value of its interval.
 #pragma once
 
 #include <memory>
@@ -36,6 +13,8 @@
 #include "report/engine/LookAhead.h"
 
 // A running result: exact money while every value taken in was money, a double otherwise.
+// Money is an exact count of 1/10000 units in the runtime's `Currency` while every value summed
+// since the reset was money (a currency value, or any number from a field of type `dtCurrency`).
 struct TppCalcValue {
   bool IsMoney = false;
   Currency Money;
@@ -95,6 +74,9 @@ class TppDBCalc : public TppDBText {
   void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override;
   void Init() override;
   void RestoreStateFromCache(Integer aPageNo) override;
+  // The record is the data text's record followed by a money flag, the divisor and the value; the
+  // data text's part is written and read by the data text's own code through a scratch stream of
+  // that part's size (`TBaseRecordScope`), so the two classes never share field offsets.
   void SaveStateToCache(Integer aPageNo) override;
   String GetDescription() override;
 

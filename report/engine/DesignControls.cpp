@@ -32,7 +32,10 @@ TppDesignControl::TppDesignControl(TComponent* AOwner) : TGraphicControl(AOwner)
   SetControlStyle(style);
 }
 
-TppDesignControl::~TppDesignControl() { SetComponent(nullptr); }
+// The link to the component stays: the notice of this control's end travels over it, and the
+// component forgets the control by that notice. Taken off here, a component whose control its
+// owner frees (the designer window, freed with its form) would keep the freed control.
+TppDesignControl::~TppDesignControl() = default;
 
 void TppDesignControl::SetComponent(TComponent* aComponent) {
   if (component_ == aComponent) return;

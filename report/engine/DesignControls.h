@@ -75,6 +75,7 @@ class TppSelectionObject : public TComponent {
   ~TppSelectionObject() override;
 
   bool Enabled() const { return enabled_; }
+  // Only while enabled does the selection object move its component and follow its control.
   void SetEnabled(bool value) { enabled_ = value; }
   TWinControl* Workspace() const { return workspace_; }
   // The window the rectangle and the marks are drawn in.

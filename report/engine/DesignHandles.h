@@ -10,6 +10,7 @@
 
 class TWinControl;
 
+// The marks own their shapes, so they go with their set whatever order an owner frees things in.
 class TppBoundsRect : public TShape {
   KOVAR_CLASS(TppBoundsRect, TShape)
   using OwnerType = TComponent;

@@ -49,6 +49,15 @@ class TppEngine : public TppCustomEngine {
   // ---- serving page requests ----
   // Generates the pages the request asks for, one after the other into the engine's page,
   // each handed to the report's SendPage. Returns at once while a request is served.
+  // The page machine (`report/engine/EnginePages.cpp`) serves the publisher's requests through
+  // `TppReport`: one or two passes, each page generated from the states saved at the end of the
+  // page before, the band lists printed phase by phase until a band is out of space (`TppBand`
+  // answers `OutOfSpace` and `SpaceUsed` after `Generate`) or the data ends. A component that does
+  // not fit a page on which nothing of the body printed prints whole rather than being refused, as
+  // a static band that does not fit a fresh page does, so every page makes progress. A request for
+  // a page range ends at once without a page. An error leaving the request resets the engine, so
+  // the next request starts a fresh run; so does a request that finds the report's printer, paper
+  // or orientation changed since the last page, after dropping the publisher's cached pages.
   void GeneratePages(TppPageRequest* aRequest) override;
   // The lowest position a band may reach on this page: page height less the bottom margin
   // and the design heights of the visible column footer and footer bands.
@@ -78,6 +87,11 @@ class TppEngine : public TppCustomEngine {
   // The report's pipeline and the detail band's own one (when it differs) are opened and put
   // on their first records; so is every other pipeline a band component reads. A pipeline
   // that cannot be opened stops the run through the report's CancelOnError.
+  // The engine is itself a cacheable, registered first by the report's cache manager: the data side
+  // of a run (`report/engine/EnginePipelines.cpp`) walks the records (`NextRecord`,
+  // `TraversalDone`, `StepBack`) and saves with every page state where the pipelines stood. A
+  // pipeline linked to its master by fields prepares its ranges when the engine first opens it, and
+  // keeps them while a child report opens it again for each master record.
   void OpenDataPipelines();
   // Closes what OpenDataPipelines opened; Detach only lets go of them.
   void CloseDataPipelines() override;
@@ -202,6 +216,9 @@ class TppEngine : public TppCustomEngine {
   void StepBackTwoPipelines();
   void NotifyTraversal();
   bool AtEnd(TppDataPipeline* aPipeline);
+  // Bookmarks are kept in the engine's table under 64-bit handles, which the page-state records
+  // hold; a handle is released at most once, and every handle of a pipeline goes when it closes or
+  // is freed, so a stored page state can name a bookmark that is gone but never free one twice.
   Int64 HoldBookmark(TppDataPipeline* aPipeline, const TppBookmark& aBookmark);
   // Idempotent: an unknown handle is ignored.
   void ReleaseBookmark(Int64 aHandle);

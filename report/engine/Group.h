@@ -21,6 +21,8 @@ class IppDeviceResolution;
 
 using TppGetBreakValueEvent = TMethodRef<void(TObject* Sender, String& BreakValue)>;
 
+// A setting changed by a handler while pages are generated does not reset the report: the run keeps
+// its saved pages and the change counts from the next run.
 class TppGroup : public TppCacheable, public IppOutlineParticipant {
   KOVAR_CLASS(TppGroup, TppCacheable)
   using OwnerType = TComponent;
@@ -97,6 +99,12 @@ class TppGroup : public TppCacheable, public IppOutlineParticipant {
   // The current record's break value, after OnGetBreakValue and the scripts (event 31).
   String GetBreakValue();
   // After a record move: breaks when the value changed (case-sensitive) or the pipeline is empty.
+  // Groups break where the engine looks: after each record move it asks every group, innermost
+  // first; the outermost group that broke and all groups inside it mark their header and footer
+  // bands due, and the pipeline steps back so the footers show the run's last record. The engine,
+  // not the outermost footer, leaves the record advance pending once the whole footer list has
+  // printed, so a group without bands cannot stall the run; the first header due completes the
+  // advance.
   void CheckBreak();
   // Marks the break: both bands become due; event 68.
   void SetBreaking();
@@ -122,6 +130,9 @@ class TppGroup : public TppCacheable, public IppOutlineParticipant {
   Integer GetPageNo() const;
   Integer GetPageCount() const { return lastPageNo_ - firstPageNo_ + 1; }
   // The run's last page is the engine's page; the saved pages of the run learn the numbers.
+  // A group is a cacheable with its own page-state record (page numbers of its run, break number,
+  // kept-together mark); the page-numbering group writes its final page numbers back into the saved
+  // records of its run's pages.
   void SetLastPageNo();
 
   // The footer closed the run: AfterGroupBreak, and the next run's number.
@@ -140,6 +151,10 @@ class TppGroup : public TppCacheable, public IppOutlineParticipant {
   void PrepareKeepTogether();
   void ClearKeepTogether();
   // The header of a new run: snapshot of every report object and of the page.
+  // The snapshot goes into the group's own cache manager and is rewound to when the run does not
+  // fit; afterwards the report's own managers point the objects back at their streams
+  // (`TppCacheManager::BindSlots`), and the snapshot's bookmarks are released when it is replaced
+  // or goes; a manager whose discard notices are off also clears quietly.
   void StartKeepTogether();
   // Back to the snapshot: the run starts again on the next page.
   void RewindKeepTogether();

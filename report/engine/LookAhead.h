@@ -15,6 +15,8 @@ class TppComponent;
 class TppCustomReport;
 class TppDrawVariable;
 
+// Owns its entries: in the first of two passes each reset interval (a key) keeps the last text, and
+// first-pass draw commands still listening hear later texts of their own key (event 67).
 class TppLookAheadList {
  public:
   // The owner is the text whose values the list keeps; its events reach the listeners.

@@ -61,6 +61,10 @@ class TppCustomMemo : public TppStretchable {
 
  private:
   // Wraps from aPosition into the rectangle, filling PrintLines; the line height comes back.
+  // Through the same wrapper as texts; the character at which the next page goes on is kept in the
+  // page-state record. When not one line fits, the position is kept; on a fresh page, or on the
+  // second page in a row without room, one line prints clipped, so a continuing memo neither
+  // repeats its text nor runs without end.
   void Wrap(const String& aText, Integer aLeft, Integer aTop, Integer aRight, Integer aBottom, Integer& aPosition,
             Integer& aLineHeight);
   void RebuildStream();

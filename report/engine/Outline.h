@@ -21,6 +21,13 @@ class TppOutline;
 class TppReport;
 
 // A node creator of one participant; its parent is the creator of the enclosing participant.
+// Creators form a tree of relatives, so the root frees them all. Report creators listen for the
+// report's page-loop start (event 91) and make the main report's and section subreports' nodes;
+// group creators listen to their header, footer and the detail band (events 25, 26). At the main
+// report's page end (event 17) the creators add the page nodes under the nodes waiting for one (a
+// node with a waiting child leaves the page node to that child; each node counts its waiting
+// children, so the test does not walk the page nodes it already holds), and the engine then asks
+// the report (`BuildPageOutline`, only outside subreports) to put a copy of the tree on the page.
 class TppOutlineNodeCreator : public TppRelative, public IppOutlineNodeCreatorLink {
   KOVAR_CLASS(TppOutlineNodeCreator, TppRelative)
   using OwnerType = TComponent;
@@ -116,6 +123,12 @@ class TppOutlineGroupNodeCreator : public TppOutlineNodeCreator {
 
 using TppOutlineNodeCreateCallback = TMethodRef<void(TObject* Sender, TObject* aNode, bool& aAccept)>;
 
+// Remembers the last page it processed, so pages generated again (second pass, cache restores,
+// navigation) add no node and carry the tree as it is. A kept-together run that rewinds drops its
+// node at the page end: each group counts its rewinds (`TppGroup::RewindCount`, not part of the
+// page state) and a creator compares the count, its own and its enclosing groups', with the one
+// when it made its node. A collapsed drill-down subreport leaves a single no-outline node, complete
+// from the first page.
 class TppOutline : public TppCommunicator {
   KOVAR_CLASS(TppOutline, TppCommunicator)
   using OwnerType = TComponent;

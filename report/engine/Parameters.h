@@ -1,58 +1,7 @@
-// Report parameters: named, typed values code and scripts set before or during printing and
-// read back by name. A parameter's value is always held in the variant type of its data type.
-//
-// Report parameters (`report/engine/Parameters.h`) are `TppParameter` relatives of a
-// `TppParameterList`, each value held in its data type's variant type (`dtLargeInt` as a 64-bit
-// integer); scripts reach the list through `TraTppParameterListRTTI`, whose `Values` may also be
-// assigned (in insert mode a new name joins the list). A `TppReport` makes its list on first use
-// (`GetParameters`), owned by the report's owner and held as the report's child outside its
-// ordinary children: it streams after the bands, groups and modules, a list read or placed as the
-// report's child replaces the one it had, `Transfer` and template loads move it with the layout,
-// and the report frees it. Autosearch fields are held the same way: `Transfer` frees the report's
-// own and moves the source's, so a template load leaves exactly the layout's fields. Report
-// component classes register through `RegisterReportComponent`
-// (`report/engine/ComponentRegistry.h`), which records each class's toolbar entry in
-// `GetComponentRegList` and registers it for streaming; `RegisterReportClasses` registers the
-// standard components that exist through it. Their toolbar hints are message numbers (1170-1186 in
-// the message table, no hint text), so a language module translates them. The same start-up adds
-// the script descriptions of reports (`report/engine/ReportRtti.h`), of bands, band classes and
-// groups (`report/engine/BandRtti.h`) and of components, and the shutdown removes them; a name no
-// description lists still answers from the published type information. The check boxes
-// (`report/engine/CheckBox.h`) join the same lists with hint texts instead of message numbers, and
-// their script descriptions and the `TmyCheckStyleType` enumeration come and go with them; a box
-// prints as a `TppDrawText` of one symbol-face character, so devices and exports need nothing of
-// their own for it. The data box's settings dialog (`report/engine/CheckBoxDialog.h`) is a plain
-// form of the engine, not one of the replaceable dialogs. The designer's right-click menus
-// (`report/engine/PopupMenu.h`) keep a sorted key per item (the group as eight columns, then the
-// name), so items stand by group and name in whatever order components add them; a freed item
-// leaves its key, and the component a menu was bound to is dropped on its removal notice. The
-// selection marks (`report/engine/DesignHandles.h`: the XOR bounds rectangle, the eight shared
-// sizing handles, the four marks of a multiple selection) own their shapes, so they go with their
-// set whatever order an owner frees things in. In the design state (`CreateDesignControls`) the
-// report asks its designer window, by message, for a panel per band and a control per component
-// (`report/engine/DesignControls.h`); the designer creates them and hands them over
-// (`SetDesignPanel`, `SetDesignControl`), the band or component frees them on leaving the state or
-// the band, and forgets one freed by anyone else. A component's control paints through the
-// component (`PaintDesignControl`, buffered in a picture redrawn only after
-// `InvalidateDesignControl`) and carries the sizing locks of `ParentWidth`/`ParentHeight` in its
-// option bits. The report keeps one menu per class name (`GetPopupMenu`), re-captions items whose
-// tag is a message number when the language changes and frees them when the design state ends; the
-// standard components' item lists stand side by side in `report/engine/ComponentMenus.cpp`.
-// `UpdatePopupMenu` rebinds a shared menu's items to the component about to show it. The position
-// dialogs are the registry's `TppCustomPositionDialog` and `TppCustomBandPositionDialog`, which
-// carry their values in a `Values` record taken over on OK or on the dialog's apply; a barcode's
-// Configure item opens the registry's `TppCustomBarCodeDialog` the same way
-// (`TppCustomBarCode::Configure`, taking the check digit over first, then the setters inside one
-// update bracket). The property commands open the registry's small dialogs the same way and change
-// the component only after OK: a text's "DisplayFormat" (`EditDisplayFormat`: the formats the
-// designer window offers through `ppDesignerMsg::DisplayFormats`, else those of the component's
-// `DisplayFormatType`), a DB calc's "Calculations" and a DB text's "ResetGroup" (the report's
-// groups by description, the reset group by its place, a place outside them meaning none), a memo's
-// "Lines" (in the memo's font) and a variable's "Timing". The selection object moves its component
-// and follows its control only while enabled. A detail band's layout state, as scripts read it, is
-// its band engine's (none before a run). The descriptions' shared value helpers are in
-// `report/engine/ScriptValues.h`: helpers in a description file's unnamed namespace must not repeat
-// another file's names, since the engine compiles in batches.
+// Report parameters: named, typed values code and scripts set before or during printing and read
+// back by name. A parameter's value is always held in the variant type of its data type
+// (`dtLargeInt` as a 64-bit integer). A report's list is made and kept as told at
+// `TppReport::GetParameters` (`report/engine/Report.h`).
 #pragma once
 
 #include <functional>
@@ -150,6 +99,7 @@ class TppParameterList : public TppRelative {
 // How scripts see a parameter list: Count, InsertMode, the parameters by name (Items) and by
 // position (ItemsByIndex), their values by name (Values, which scripts may also assign), and
 // Add, AddName, Clear, InList, Remove, Assign and EqualTo.
+// `Values` may also be assigned: in insert mode a new name joins the list.
 class TraTppParameterListRTTI : public TraTppRelativeRTTI {
   KOVAR_CLASS(TraTppParameterListRTTI, TraTppRelativeRTTI)
 

@@ -17,6 +17,8 @@ class TppPopupMenu : public TPopupMenu {
   // A new item named aName at its place by group and name; Tag is the message number and the
   // caption aCaption when given (or when there is no message), else the message's text.
   // Null, and no change, when the menu already holds a component of that name.
+  // Each item keeps a sorted key (the group as eight columns, then the name); a freed item leaves
+  // its key.
   TMenuItem* AddItem(Integer aGroup, const String& aName, Integer aMessageId, const String& aCaption = String());
   // The menu's component of that name; null when there is none.
   TMenuItem* ItemByName(const String& aName) const;
@@ -31,6 +33,7 @@ class TppPopupMenu : public TPopupMenu {
   void BindBooleanItems(TComponent* aComponent);
 
  protected:
+  // The component the menu was bound to is dropped on its removal notice.
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:

@@ -202,6 +202,8 @@ class TppPrintable : public TppCacheable {
   virtual void PaintDesignControl(TCanvas* aCanvas);
   // Design painting goes through a cached picture, copied (ANDed when transparent) onto
   // the control.
+  // The picture is redrawn only after `InvalidateDesignControl`. The control carries the sizing
+  // locks of `ParentWidth`/`ParentHeight` in its option bits.
   virtual bool PaintBuffered() { return true; }
   // Sends, or posts, a designer message about this printable; nothing without a designer.
   virtual void NotifyDesigner(Cardinal aMessage, bool aPost = false) {
@@ -213,6 +215,11 @@ class TppPrintable : public TppCacheable {
   // The control the designer shows this printable with; none outside the designer. The
   // printable frees it in DestroyDesignControl and forgets it when anything else frees it.
   TControl* DesignControl() const { return designControl_; }
+  // In the design state (`TppCustomReport::CreateDesignControls`) the report asks its designer
+  // window, by message, for a panel per band and a control per component
+  // (`report/engine/DesignControls.h`); the designer creates them and hands them over here (and
+  // through `SetDesignPanel`), and the band or component frees them on leaving the state or the
+  // band.
   void SetDesignControl(TControl* aControl);
   // One generation step in the current band.
   virtual void Print() = 0;

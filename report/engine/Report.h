@@ -35,6 +35,11 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
   void SetOutlineSettings(TppOutlineReportSettings* value);
   // The report's parameter list, made on first use: owned by the report's owner, the
   // report's child with a unique name, freed with the report.
+  // Made on first use, owned by the report's owner and held as the report's child outside its
+  // ordinary children: it streams after the bands, groups and modules, a list read or placed as the
+  // report's child replaces the one it had, `Transfer` and template loads move it with the layout,
+  // and the report frees it. Autosearch fields are held the same way: `Transfer` frees the report's
+  // own and moves the source's, so a template load leaves exactly the layout's fields.
   TppParameterList* GetParameters();
   // Copies the parameters of the list given (nil empties the report's); the report keeps its
   // own list.
@@ -60,12 +65,14 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
   TComponent* GetOutlineParent() override { return nullptr; }
   TClass GetNodeCreatorClass() override;
   // The report's outline, made and initialized on first use; owned.
+  // Built afresh when a page request starts a new run; a reset outside page generation frees it.
   TppOutline* GetOutline();
   TppOutline* OutlineIfMade() const { return outline_; }
   // With the outline enabled, a copy of the tree on the page in work.
   void BuildPageOutline() override;
   // Event 88 (parameters Node and Accept), then OnOutlineNodeCreate with what the
   // subscribers left; Sender is the participant whose node it is.
+  // The handler may change or refuse the node it is given, not others.
   void DoOnOutlineNodeCreate(TObject* Sender, TObject* aNode, bool& aAccept);
   TppOutlineSettings* GetOutlineSettings() override;
   void OutlineSettingsChanged() override;
@@ -124,6 +131,12 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
   // One sentence of every criterion; the lines hold those with a value.
   String GetAutoSearchDescription();
   void GetAutoSearchDescriptionLines(TStrings* aLines);
+  // A report's criteria are its children in the relative tree: listed apart from the bands (like
+  // the parameter list), components of the report's owner, streamed after the bands and freed with
+  // the report. A criterion a data view made for this report from one of its own (its `DataView`
+  // set) is the view's: the report lists it but neither streams it nor frees it in `Transfer`, and
+  // does not take it from the view's ownership, since the view makes it anew from its query when it
+  // loads.
   void FreeAutoSearchFields();
   // A background job's copies of the fields, and the fresh report taking them.
   Integer AutoSearchFieldCount() const override { return GetAutoSearchFieldCount(); }
@@ -132,6 +145,10 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
   void AssignAutoSearchField(Integer aIndex, TPersistent* aCopy) override;
   // The registered dialog asks for the values when ShowAutoSearchDialog is set and the report
   // has fields; false when it is cancelled.
+  // The form registered for `TppCustomAutoSearchDialog` gets the criteria through
+  // `IppAutoSearchDialog` (`report/engine/AutoSearchDialog.h`); nothing prints when it is
+  // cancelled, and on OK the values reach `OnGetAutoSearchValues`, whose handler applies them to
+  // the data.
   bool DisplayAutoSearchDialog() override;
   // Pages from n on are generated again (subreports ask for it).
   void DiscardPagesFrom(Integer aPageNo);
@@ -182,4 +199,6 @@ class TppReport : public TppBandedReport, public IppOutlineParticipant, public I
 // Registers the report classes, the band classes, the standard components (through the
 // component registry) and the parameter classes for streaming and lets pipeline lists find a
 // component's main report. Call once at start-up.
+// A program that prints reports calls it at start-up (the payroll's journal dialog does, as it
+// registers).
 void RegisterReportClasses();

@@ -42,6 +42,18 @@ class TppReportTemplate : public TppTemplate, public IppLayoutStreaming {
   // layout believing the new one loaded.
   bool SaveState() override;
   void ComponentRead(TComponent* aComponent) override;
+  // The report's layout is moved into a fresh saved report before the read, the read creates a new
+  // report beside it, and the new layout moves in only when the whole read succeeded, else the old
+  // one back. A failure in a `Loaded` after a whole read (a child report's own template missing)
+  // leaves the read components to the template, which frees the new report with its layout before
+  // the old layout comes back. A report read with `SaveAsTemplate` set takes its layout from its
+  // template's source at the end of its `Loaded` (a main report not while designed as a component);
+  // a child report first tells its main report (`SubReportTemplateLoaded`), which calls its
+  // unpublished `TemplateHook`. The hook stays with the report through its own template loads: the
+  // saved report takes it in `Transfer`, the report read takes it from the saved one as soon as it
+  // is read (its child reports load their templates in its `Loaded` pass), and the report takes it
+  // back in `Transfer`. The report a template load reads carries flag 128 and never loads in turn,
+  // so a layout that names itself loads once.
   void RestoreState(bool aSuccess) override;
   bool BeforeSave() override;
   void AfterSave(bool aSuccess) override;

@@ -42,9 +42,17 @@ class TppCustomRichText : public TppStretchable {
   void PrepareMailMerge();
   // Replaces every "<field>" of the merge editor by the field's value; values are searched
   // again for names of other fields, to a small depth.
+  // A field's value is searched again, but not for a field whose value it is inside, and to a fixed
+  // depth.
   void MergeFields();
 
   // The current fragment's characters, first and last; -1 when it holds none.
+  // Rich texts follow the memo's rule by character range: each page's fragment is one
+  // `TppDrawRichText` carrying the whole RTF and the range `StartCharPos` to `EndCharPos`
+  // (inclusive), measured by `TppRTFEngine` (`report/foundation/RichTextEngine.h`) through the
+  // rich-edit control's format-range request, so measuring and drawing break at the same character;
+  // a fragment with nothing on its page holds -1 and keeps its position, and a draw command whose
+  // first line is taller than its rectangle draws that line clipped.
   Integer StartCharPos() const { return startCharPos_; }
   Integer EndCharPos() const { return endCharPos_; }
   // The character the next fragment starts at; 0 before the first and after the last.

@@ -1,6 +1,7 @@
-// Small helpers the engine's script descriptions share: adding names to a list once, the
-// one-byte form in which Boolean values travel through value buffers, and the parameters of
-// indexed functions.
+// Small helpers the engine's script descriptions share: adding names to a list once, the one-byte
+// form in which Boolean values travel through value buffers, and the parameters of indexed
+// functions. Helpers in a description file's unnamed namespace must not repeat another file's
+// names, since the engine compiles in batches: shared ones go here.
 #pragma once
 
 #include <initializer_list>

@@ -1,36 +1,9 @@
-// TppStretchable: the base of components whose printed height follows their content and that
-// may continue over pages (memos, regions). It works out where the component starts on the
-// page (below the band's top, below a stretched sibling, or at the page top when it
-// continues), how far it may go (the page bottom or a stop position, less a bottom offset),
-// reports partial printing back to its band or region, keeps itself together on request, and
-// generates the components shifting relative to it directly below its own output.
-//
-// Stretchable components (`report/engine/Stretchable.h`) place themselves from their band's layout
-// (or their region): below the band's top, at the band's current position when they continue, below
-// the component their `ShiftRelativeTo` names (which then generates them; the band keeps them out
-// of its lists), down to the page bottom or a stop position. Memos (`report/engine/Memo.h`) wrap
-// into that space through the same wrapper as texts and keep the character at which the next page
-// goes on in their page-state record. When not one line fits, the position is kept; on a fresh
-// page, or on the second page in a row without room, one line prints clipped, so a continuing memo
-// neither repeats its text nor runs without end. Rich texts (`report/engine/RichText.h`) follow the
-// same rule by character range: each page's fragment is one `TppDrawRichText` carrying the whole
-// RTF and the range `StartCharPos` to `EndCharPos` (inclusive), measured by `TppRTFEngine`
-// (`report/foundation/RichTextEngine.h`) through the rich-edit control's format-range request, so
-// measuring and drawing break at the same character; a fragment with nothing on its page holds -1
-// and keeps its position, and a draw command whose first line is taller than its rectangle draws
-// that line clipped. Every engine call runs under one process-wide re-entrant lock, so measuring on
-// a worker thread and drawing on the GUI thread take turns. The control keeps its layout between
-// format requests and drops it on any change of its document, so the release requests around every
-// measuring probe cost nothing. Mail merge replaces "<field>" in a copy of the text and searches
-// the merged value again, but not for a field whose value it is inside, and to a fixed depth. RTF
-// tables become Qt text tables (`platform/richedit/RtfReader.cpp`: cells at their edges, per-cell
-// borders, merges across and down, tables nested in cells) and are written back as RTF rows. The
-// paginator (`platform/richedit/RichPaginator.h`) lays a table's rows out as units it never splits
-// (rows joined by a cell spanning them are one unit), each running from its row's first character
-// to the next row's, so a page range starts at a row; a top-level table wider than the text is
-// narrowed to it, its columns keeping their proportions. A range that starts inside a paragraph
-// draws that paragraph's lines itself, since the document layout also draws the line above its
-// clip, which a PDF would keep as text.
+// TppStretchable: the base of components whose printed height follows their content and that may
+// continue over pages (memos, regions). It works out where the component starts on the page (below
+// the band's top, below a stretched sibling, or at the page top when it continues), how far it may
+// go (the page bottom or a stop position, less a bottom offset), reports partial printing back to
+// its band or region, keeps itself together on request, and generates the components shifting
+// relative to it directly below its own output.
 #pragma once
 
 #include <map>
@@ -57,6 +30,8 @@ class TppStretchable : public TppComponent, public IppStretching {
   bool KeepTogether() const { return keepTogether_; }
   void SetKeepTogether(bool value);
   // A target that has left the band is forgotten here.
+  // The component named here generates this one below its own output; the band keeps this one out
+  // of its lists.
   TppStretchable* ShiftRelativeTo();
   // A target making a cycle, or in the component's region, raises EInvalidPropertyError.
   virtual void SetShiftRelativeTo(TppStretchable* aTarget);

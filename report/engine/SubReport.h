@@ -20,6 +20,25 @@ class TppDrawCommand;
 class TppPopupMenu;
 class TppPrinterDevice;
 
+// Holds its `TppChildReport` as its relative child, freed with it; the child names the subreport's
+// band's report as its parent report and hears of its subreport whenever its relative parent
+// changes. The subreport drives its child's engine one single-page request at a time: the child
+// lays its page out in the space the subreport has (`TppCustomReport::SetSubReportPageArea`), and
+// the subreport moves the page's draw commands onto the parent's page at its print rectangle. The
+// child keeps no page states of its own: the main report's cache manager registers every object of
+// every child report with the parent's objects, so a parent page restored from the cache restores
+// its children too, and the child engine is told its pages up to the last one finished as its last
+// cached page.
+//
+// A fixed subreport prints the child's first page in a box of its own size, whose edges bound the
+// moved commands. A section subreport prints whole pages of its child on its own printer setup:
+// after other output on the page it sets engine state 64 and the page ends; on the fresh page it
+// sets 128 and each child page takes the place of the parent's (`TppPage::Assign`), numbered as the
+// child's or, without `ResetPageNo`, as the parent's; the last one sets 256, which keeps the footer
+// off and goes when the page is finished (event 90). When a first run learns the section's page
+// count, the subreport writes it into its records of the section's earlier pages (and of the pages
+// since its last instance), so a page made again shows "1 of 2" where the first run could only know
+// "1 of 1".
 class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   KOVAR_CLASS(TppSubReport, TppStretchable)
   using OwnerType = TComponent;
@@ -50,6 +69,11 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   void SetResetPageNo(bool value);
   bool NewPrintJob() const { return newPrintJob_; }
   // True makes the subreport a section (the value only: ParentWidth stays as it is).
+  // With it, while the main report prints to a printer, the section's first wanted page starts a
+  // job on a printer device of the subreport's own (`TppPrinterDevice::SetSeparateJob`) on the main
+  // report's publisher, ended when the section's last page is finished (or the request is met).
+  // While that job runs, the other printer devices of the publisher leave the pages to it, so each
+  // page prints once, in one job.
   void SetNewPrintJob(bool value);
   bool TraverseAllData() const { return traverseAllData_; }
   void SetTraverseAllData(bool value);
@@ -68,6 +92,9 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   bool DrillDownExpanded() const;
   // Empty in the main report, else the enclosing subreports' counts, "%8d|" each.
   String CurrentReportKey() const;
+  // A drill-down component's draw commands carry the instance's key
+  // (`TppDrawCommand::ExpansionKey`); a click toggles it in the subreport's expansions and discards
+  // the main report's pages from the clicked one.
   String CurrentExpansionKey() const;
   TStringList* Expansions() const { return expansions_.get(); }
   // The instances completed in the current run.
@@ -93,6 +120,8 @@ class TppSubReport : public TppStretchable, public IppOutlineParticipant {
   // "Stretch" item is hidden), and their checks, enabling and handlers for this subreport.
   TppPopupMenu* CreatePopupMenu() override;
   void UpdatePopupMenu(TppPopupMenu* aMenu) override;
+  // The click handlers live on the menu and act on the component it was last prepared for
+  // (`report/engine/SubReportDesign.cpp`), so a freed subreport is never called.
   void AddPopupMenuItems(TppPopupMenu* aMenu);
   void UpdatePopupMenuItems(TppPopupMenu* aMenu);
   // Lets the user choose the drill-down component among the band's candidates through the

@@ -32,6 +32,8 @@ class TppSystemVariable : public TppCustomVariable {
   // "Date" ... "Time", the designer's names of the kinds.
   String KindName() const;
   // The engine's page numbers and print time while printing; 1, 1 and now otherwise.
+  // Read from the engine's page; the deferred draw commands correct them once the page count is
+  // known.
   void PageInfo(Integer& aPageNo, Integer& aPageCount, TDateTime& aPrintDateTime);
 
   TppVarType varType_ = vtDate;

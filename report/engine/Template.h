@@ -1,38 +1,8 @@
 // Layout templates: a template saves and loads the layout of its owner (a report or a report
 // module) as one component stream, to and from a file, a database row reached through a data
-// pipeline, or any stream, binary or text, behind an optional container of Offset bytes.
-//
-// A report's layout is saved and loaded through a template (`report/engine/Template.h`):
-// `TppTemplate` writes its owner as one component (signature, the component, one end-of-list byte)
-// relative to its root, after skipping `Offset` bytes of a container, in binary or text form; a
-// load finds the layout at the offset, at 0 or at the 32-bit position stored at 0, and reads it
-// with the component reader's `ReadComponents` (`platform/components/Reader.h`, which holds the
-// global name-space lock) into the root. `TppReportTemplate` (`report/engine/ReportTemplate.h`),
-// which every report owns and publishes as its `Template`, moves the report's layout into a fresh
-// saved report before the read, lets the read create a new report beside it, and moves the new
-// layout in only when the whole read succeeded, else the old one back; it refuses to load while the
-// report prints. A failure in a `Loaded` after a whole read (a child report's own template missing)
-// leaves the read components to the template, which frees the new report with its layout before the
-// old layout comes back. A report read with `SaveAsTemplate` set takes its layout from its
-// template's source at the end of its `Loaded` (a main report not while designed as a component); a
-// child report first tells its main report (`SubReportTemplateLoaded`), which calls its unpublished
-// `TemplateHook`. The hook stays with the report through its own template loads: the saved report
-// takes it in `Transfer`, the report read takes it from the saved one as soon as it is read (its
-// child reports load their templates in its `Loaded` pass), and the report takes it back in
-// `Transfer`. The report a template load reads carries flag 128 and never loads in turn, so a
-// layout that names itself loads once. Names the read changes (clashing names, or names the
-// set-name hook changes) are followed by the layout's references; the reader's `OnReferenceName`
-// hook sees every reference name. Files are written beside the target and renamed over it, so a
-// failed save leaves the old file, and only a save that succeeded clears the report's modified
-// mark. A file is loaded only after its first bytes show a layout (the signature at the offset, at
-// 0 or at the stored position), so a file that is no layout is refused, with its name, without
-// being read. The template's dialogs are the forms registered for `TppCustomTemplateDialog` and
-// `TppCustomTemplateErrorDialog` (`report/foundation/Forms.h`), which the template talks to only
-// through those abstract classes; the error dialog is offered only to a load on the GUI thread (a
-// background job's load raises), whether or not another thread ever ran; the concrete
-// `TppTemplateDialog` and `TppTemplateErrorDialog` (`report/engine/TemplateDialogs.h`) live in the
-// engine because the first reads the layout table through a data pipeline, and register with the
-// standard components, as do the templates' script descriptions (`report/engine/TemplateRtti.h`).
+// pipeline, or any stream, binary or text, behind an optional container of Offset bytes. A report's
+// own template (`report/engine/ReportTemplate.h`) reads into a fresh report and keeps the old
+// layout unless the whole read succeeded.
 #pragma once
 
 #include <functional>
@@ -134,17 +104,35 @@ class TppTemplate : public TppCustomTemplate {
   void SetFileName(const String& value) override;
 
   void Load();
+  // Only after the file's first bytes show a layout (the signature at the offset, at 0 or at the
+  // stored position), so a file that is no layout is refused, with its name, without being read.
   void LoadFromFile();
   void LoadFromDatabase();
+  // Found at the offset, at 0 or at the 32-bit position stored at 0, and read with the component
+  // reader's `ReadComponents` (`platform/components/Reader.h`, which holds the global name-space
+  // lock) into the root. Names the read changes (clashing names, or names the set-name hook
+  // changes) are followed by the layout's references; the reader's `OnReferenceName` hook sees
+  // every reference name.
   virtual void LoadFromStream(TStream& aStream);
   void Save();
+  // Written beside the target and renamed over it, so a failed save leaves the old file; only a
+  // save that succeeded clears the report's modified mark.
   void SaveToFile();
   void SaveToDatabase();
+  // The owner as one component (signature, the component, one end-of-list byte) relative to its
+  // root, after skipping `Offset` bytes of a container, in binary or text form.
   void SaveToStream(TStream& aStream);
   virtual void New();
 
   // True when the user accepted. File dialogs when SaveTo is stFile, else the registered
   // template dialog over the database settings' pipeline.
+  // The dialogs are the forms registered for `TppCustomTemplateDialog` and
+  // `TppCustomTemplateErrorDialog` (`report/foundation/Forms.h`), reached only through those
+  // abstract classes; the error dialog is offered only to a load on the GUI thread (a background
+  // job's load raises), whether or not another thread ever ran. The concrete ones
+  // (`report/engine/TemplateDialogs.h`) live in the engine because the first reads the layout table
+  // through a data pipeline, and register with the standard components, as do the templates' script
+  // descriptions (`report/engine/TemplateRtti.h`).
   bool ShowOpenDialog();
   bool ShowSaveDialog();
   bool ShowOpenFileDialog();

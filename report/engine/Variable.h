@@ -118,6 +118,8 @@ class TppVariable : public TppCustomVariable, public IppBandVariable {
   void DoReset();
   void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override;
   void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
+  // Subscribers are sorted by band rank and calculation order, so one event computes a band's
+  // variables in order.
   void GetEventNotifySortKey(String& aKey) override;
   void GetValueText(String& aText) override;
   void SetText(const String& value) override;
@@ -154,6 +156,9 @@ class TppVariable : public TppCustomVariable, public IppBandVariable {
   // The communicator whose broadcast carries the object's events: the engine's go out
   // through its report.
   static TppCommunicator* EventSource(TppCommunicator* aComponent);
+  // Variables subscribe to the sender of their calculation and reset events: the engine's notices
+  // come through its report, so a variable timed by the engine listens to the report and checks the
+  // sender.
   void Subscribe(TppCommunicator* aComponent);
   void Unsubscribe(TppCommunicator* aComponent, TppCommunicator* aOther);
   // Moves the slot's subscription to the new object; aOther is the other timing object.
@@ -189,6 +194,8 @@ class TppVariable : public TppCustomVariable, public IppBandVariable {
   Single single_ = 0;
   String string_;
   // The string slot of each saved page: the fixed-size record cannot hold it.
+  // The fixed-size page record cannot hold the string slot, which is kept here by page and dropped
+  // with the pages the cache discards.
   std::map<Integer, String> pageStrings_;
 };
 

@@ -65,5 +65,6 @@ void ppSetExportDeviceRegistered(bool aRegistered) {
 
 // The export unit's start and end; a second start before an end does nothing.
 // The start also registers the option component class, so that forms can carry it.
+// Explicit because static libraries would drop a registration object that nothing refers to.
 void RegisterExportDevices();
 void UnregisterExportDevices();

@@ -1,41 +1,10 @@
-// TExtraDevice: the file device behind every export format. It receives a report's pages,
-// turns each page's draw commands into page items and drives its writer through the job:
-// BeginDocument at the start, BeginPage and EndPage for each page that has items,
-// EndDocument at the end. The main file is written under a passing name beside the chosen
-// one ("<name>.partial") and put in place of any older file only when the document ended
-// whole: a writer that fails and a report without pages to export leave the older file as
-// it was and no passing file. Writes reach the file through a 64 KB buffer.
-//
-// The export devices (the nine of report/export/ExportDevices.h) are file devices, each owning one
-// writer (report/export/ExportFormats.h). The export unit has an explicit start and end,
-// RegisterExportDevices and UnregisterExportDevices, which a program calls where it registers its
-// report classes (the journal dialog does): static libraries would drop a registration object that
-// nothing refers to. The start makes the global option set (report/export/DeviceOptions.h) and then
-// registers the nine classes in their fixed order; the end frees the set and unregisters them. The
-// device registry keeps, with each class, the functions that give its extension, save-dialog filter
-// and description (TppDeviceClassTexts, filled by ppRegisterDeviceClass<T>() for any file device),
-// so the print dialog offers any registered file device without knowing its class. A device
-// converts a page's draw commands through the same dispatch the screen and printer devices draw
-// with (ppDrawByKind, report/foundation/DeviceDraw.h), in its form for a device without a canvas:
-// the converter's members receive each command and append its item (the dispatch asks each command
-// its kind, TppDrawKind, rather than testing its class) (rich text goes through that dispatch only
-// to a device with a DrawRichText member; the screen and printer devices leave it to the command).
-// A bar code with data becomes a 1-bit picture at the shared printer's resolution (the screen's
-// without a printer), encoded and painted from a copy of the command, so the page is left as it was
-// and no encoding message appears. A rich text becomes an item whose TExtraDeviceRichEdit
-// (report/export/ExtraDeviceRichEdit.h) reads the command's RTF stream where it is: its RTF is cut
-// from a text document of its own, and its picture is laid out at the printer's resolution in a
-// reference metafile (report/foundation/ReferenceMetafileCanvas.h, shared with the screen device)
-// by a rich edit that never makes a widget, so both work on the background-printing worker. The
-// main file is written under a passing name beside the chosen one ("<name>.partial", the device's
-// OutputFileName) through a 64 KB write buffer (report/export/WriteBuffer.h), and renamed over the
-// chosen name when the document ended whole. A writer that fails (beginning its document, on a
-// page, in its own end, or through a failed write of the stream) is abandoned: the writer drops its
-// document, the device closes and removes the passing file and passes the error on unchanged, and
-// an older file of the chosen name stays as it was. A job that output no page (no pages, or none
-// with anything to convert) gives no file in any device and raises "There is nothing to export: the
-// report has no pages.". Page and picture files already written beside the main file stay. A
-// graphic or HTML device removes a main file its writer left empty.
+// TExtraDevice: the file device behind every export format. It receives a report's pages, turns
+// each page's draw commands into page items and drives its writer through the job: BeginDocument at
+// the start, BeginPage and EndPage for each page that has items, EndDocument at the end. The main
+// file is written under a passing name beside the chosen one ("<name>.partial") and put in place of
+// any older file only when the document ended whole: a writer that fails and a report without pages
+// to export leave the older file as it was and no passing file. Writes reach the file through a 64
+// KB buffer (WriteBuffer.h).
 #pragma once
 
 #include <memory>
@@ -70,9 +39,20 @@ class TExtraDevice : public TppFileDevice {
   // Converts the page; when that made items, fills the page geometry and writes the page.
   void OutputPage();
   // Appends one item per usable draw command of the page; whether any was made.
+  // Through the same dispatch the screen and printer devices draw with (ppDrawByKind,
+  // report/foundation/DeviceDraw.h), in its form for a device without a canvas: the converter's
+  // members receive each command and append its item, the dispatch asking each command its kind
+  // (TppDrawKind) rather than testing its class. Rich text goes through that dispatch only to a
+  // device with a DrawRichText member: its item's TExtraDeviceRichEdit
+  // (report/export/ExtraDeviceRichEdit.h) reads the command's RTF stream where it is; its RTF is
+  // cut from a text document of its own, and its picture is laid out at the printer's resolution in
+  // a reference metafile (report/foundation/ReferenceMetafileCanvas.h, shared with the screen
+  // device) by a rich edit that never makes a widget, so both work on the background-printing
+  // worker.
   bool ConvertDrawCommands(TppPage* aPage);
   // The bar code as a 1-bit picture of the image item, at the shared printer's resolution
   // (the screen's without a printer); the page's command is left as it was.
+  // Encoded and painted from a copy of the command, so no encoding message appears.
   static void BarCodeToImage(TReportImageItem& aItem, TppDrawBarCode* aBarCode);
 
  protected:
@@ -90,6 +70,9 @@ class TExtraDevice : public TppFileDevice {
   // removed. Answers the error of a write of the main file that fell short (0 when none did):
   // the caller then says that failure with the chosen name and its cause, else passes the
   // writer's error on.
+  // A writer fails beginning its document, on a page, in its own end, or through a failed write of
+  // the stream; the device then passes the error on unchanged, and an older file of the chosen name
+  // stays as it was. Page and picture files already written beside the main file stay.
   int AbandonOutput();
   void DiscardPassingFile();
   // Renames the closed passing file over the chosen name; EPrintError "Unable to open file"

@@ -1,27 +1,11 @@
 // TExtraFormat: the base of every export format writer. The device drives it through a fixed
-// protocol (BeginDocument, then BeginPage and EndPage per page, then EndDocument) and fills
-// each page's items through the item creators; EndPage filters the items, hands them to
-// WriteItems (whole, or one row band at a time for the line-oriented formats) and frees them.
-// The base also holds what several writers share: the scratch buffer, picture files named
-// and de-duplicated per document, and the drawing of items onto bitmaps.
-//
-// A writer (TExtraFormat) receives each page as device-neutral items (report/export/ReportItems.h),
-// which own their fonts, pens, pictures and lists and are freed at the end of the page. EndPage
-// filters them (measuring texts on one screen-compatible canvas per writer, fitting lines to bands
-// along their edge) and hands them to WriteItems, whole or one row band at a time for the
-// line-oriented formats; the bands come from the list's own sort, since tops within 2000 count as
-// equal, which no strict ordering allows. A text's width comes from its font's advances, measured
-// once per writer on that canvas (report/export/TextAdvances.h): summed and rounded as the canvas
-// rounds a layout, they give the canvas's own width for a font that joins none of the usual pairs,
-// without shaping every text; texts with tabs or controls, and fonts that join, are measured by the
-// canvas. The base also keeps the document's scratch buffer and its picture files
-// (SaveImageAsJPEG): a picture is the same as an earlier one only when its CRC, its length and its
-// MD5 digest (report/export/Md5.h) all agree, and a picture file that cannot be written is removed
-// and forgotten before the error goes on. A document that fails midway is abandoned
-// (AbandonDocument): the writer drops its state without writing, and nothing keeps pointing at the
-// output stream. The plain text of rich text is cut from a text document of its own
-// (report/export/ExtraRichEdit.h), never from a control, since writers may run on the
-// background-printing worker. The shared conversions are in report/export/ExportRoutines.h.
+// protocol (BeginDocument, then BeginPage and EndPage per page, then EndDocument) and fills each
+// page's items (report/export/ReportItems.h: device-neutral, owning their fonts, pens, pictures and
+// lists) through the item creators; EndPage filters the items, hands them to WriteItems (whole, or
+// one row band at a time for the line-oriented formats) and frees them. The base also holds what
+// several writers share: the scratch buffer, picture files named and de-duplicated per document,
+// and the drawing of items onto bitmaps; the shared conversions are in
+// report/export/ExportRoutines.h.
 #pragma once
 
 #include <array>
@@ -81,7 +65,14 @@ class TExtraFormat : public TObject {
   // Page processing.
   void WritePage();
   void FilterItems();
+  // The bands come from the list's own sort, since tops within 2000 count as equal, which no strict
+  // ordering allows. Lines are fitted to bands along their edge (FitLineItem).
   void WriteRowBands();
+  // On one screen-compatible canvas per writer. A text's width comes from its font's advances,
+  // measured once per writer on that canvas (report/export/TextAdvances.h): summed and rounded as
+  // the canvas rounds a layout, they give the canvas's own width for a font that joins none of the
+  // usual pairs, without shaping every text; texts with tabs or controls, and fonts that join, are
+  // measured by the canvas.
   void MeasureTextItem(TReportTextItem& Item);
   void FitLineItem(TReportLineItem& Item);
   // Tops within 2000 count as equal, then the left decides; not a strict ordering, so only
@@ -96,6 +87,9 @@ class TExtraFormat : public TObject {
   void DrawShapeItem(TCanvas* Canvas, TReportShapeItem& Item, const TRect& Rect);
   void DrawImageItem(TBitmap* Target, TCanvas* Canvas, Integer PixelsPerInch, TPixelFormat PixelFormat,
                      bool DrawNatural, bool FullSize, bool ResizeTarget, const TRect& Rect, TReportImageItem& Item);
+  // The plain text of rich text is cut from a text document of its own
+  // (report/export/ExtraRichEdit.h), never from a control, since writers may run on the
+  // background-printing worker.
   void DrawRichTextItem(TBitmap* Target, TCanvas* Canvas, Integer PixelsPerInch, bool Scale300, const TRect& Rect,
                         TReportRichTextItem& Item);
   void DrawCheckBoxItem(TBitmap& Target, TReportTextItem& Item, Integer PixelsPerInch, const TRect& Rect);
@@ -104,6 +98,8 @@ class TExtraFormat : public TObject {
   // identical picture in a document; "File Error: " + name when it cannot be written.
   String SaveImageAsJPEG(TBitmap& Bitmap, bool UseTextFileName);
   // The index of an identical earlier picture, or -1 after recording this one under FileName.
+  // Identical only when the CRC, the length and the MD5 digest (report/export/Md5.h) all agree. A
+  // picture file that cannot be written is removed and forgotten before the error goes on.
   int FindImageCRC(TGraphic& Graphic, const String& FileName, bool AsBitmap);
   void MakeCRCTable();
   Cardinal StreamCRC(TStream& Stream);

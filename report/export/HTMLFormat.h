@@ -1,26 +1,11 @@
-// THTMLFormat and TXHTMLFormat: every report page as an absolutely placed layout, one table
-// cell per page and one div per item, in pixels. Texts keep their fonts through CSS classes
-// (or inline styles for fonts first met after the head was written), lines, shapes and
-// pictures become JPEG files beside the pages, rich text becomes an HTML fragment. Pages go
-// into one file each (RPTnnnn.HTM, linked back and forward) or all into the device's file. A page
-// file is written under a passing name ("RPT0001.HTM.partial") and renamed to its own when the
-// page ended whole, so a page file is whole or absent and an older one stays until replaced.
-// The XHTML writer reads its own options and writes well-formed XML in UTF-8.
-//
-// The HTML and XHTML writers (THTMLFormat, TXHTMLFormat) write each page as it ends: a table cell
-// of the page's size and one absolutely placed div per item, in pixels, its head naming the charset
-// its text is in (the Charset option, else the ANSI code page; UTF-8 for XHTML). A page goes into a
-// file of its own beside the main file (which stays empty and is removed), or, in single-file mode,
-// below the previous page in the main file, whose head is then written once: fonts met after it are
-// written inline rather than as classes. Lines, shapes and pictures become JPEG files through the
-// base's shared picture files. Rich text goes through a small RTF tokenizer of the writers' own
-// (TRTFParser, report/export/RtfParser.h, shared with the RTF writer) into an HTML fragment
-// (report/export/RichTextHtml.h); the fragment writer keeps a stack of the elements it opened and
-// closes any left open above the one it closes, so every fragment nests, whatever order the RTF
-// asks for. Fonts and colours are found by the numbers the RTF declares them with. The XHTML writer
-// writes UTF-8 throughout, numeric references for non-breaking blanks, and makes the designer's
-// option texts (links, base address, style sheet) well-formed, so XML readers take its pages; the
-// tests read both kinds back with xmllint.
+// THTMLFormat and TXHTMLFormat: every report page as an absolutely placed layout, one table cell
+// per page and one div per item, in pixels. Texts keep their fonts through CSS classes (or inline
+// styles for fonts first met after the head was written), lines, shapes and pictures become JPEG
+// files beside the pages, rich text becomes an HTML fragment. Pages go into one file each
+// (RPTnnnn.HTM, linked back and forward) or all into the device's file. A page file is written
+// under a passing name ("RPT0001.HTM.partial") and renamed to its own when the page ended whole, so
+// a page file is whole or absent and an older one stays until replaced. The XHTML writer reads its
+// own options and writes well-formed XML in UTF-8.
 #pragma once
 
 #include <memory>
@@ -43,6 +28,10 @@ class THTMLFormat : public TExtraFormat {
   void BeginDocument() override;
   void EndDocument() override;
   void BeginPage() override;
+  // Each page is written as it ends, its head naming the charset its text is in (the Charset
+  // option, else the ANSI code page; UTF-8 for XHTML). A page in a file of its own leaves the main
+  // file empty, and it is removed; in single-file mode a page goes below the previous one in the
+  // main file, whose head is then written once.
   void EndPage() override;
   void AbandonDocument() override;
 
@@ -86,6 +75,9 @@ class THTMLFormat : public TExtraFormat {
 };
 
 // The HTML writer in XHTML mode: it reads every option from its XHTML options.
+// Writes UTF-8 throughout, numeric references for non-breaking blanks, and makes the designer's
+// option texts (links, base address, style sheet) well-formed, so XML readers take its pages; the
+// tests read both kinds back with xmllint.
 class TXHTMLFormat : public THTMLFormat {
   KOVAR_CLASS(TXHTMLFormat, THTMLFormat)
   TXHTMLFormat() = default;

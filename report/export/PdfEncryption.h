@@ -14,6 +14,8 @@ class TPDFEncryption {
   String OwnerPassword;
   String UserPassword;
   TPDFPermissions Permissions = AllPDFPermissions;
+  // The file identifier digests the moment of writing down to the millisecond with this seed (from
+  // the document's information), so files written at different times never share keys.
   String IdentifierSeed;
 
   bool IsActive() const;

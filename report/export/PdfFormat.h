@@ -1,32 +1,12 @@
-// TPDFFormat: the PDF writer. It writes one PDF 1.2 file strictly front to back: every object
-// is written once, its byte offset noted for the cross-reference table, and a stream's length,
-// known only once the stream is written, goes into an object of its own that follows it. Each
-// page gets a page-tree node before its 1st, 11th, 21st... page, its page dictionary, an
-// annotation array, resources, a deflated content stream, the stream's length and a ProcSet;
-// the document ends with the information dictionary, the page tree, the encryption dictionary
-// when the document is protected, the cross-reference table and the trailer. Strings and
-// streams go through the document's security handler, which changes nothing when inactive.
-//
-// The PDF writer (TPDFFormat) writes its file front to back in one pass and never seeks: it counts
-// the bytes it writes, notes each object's offset right before its header line, and writes a
-// stream's length as an object of its own after the stream, since the length is known only then. A
-// stream's bytes (a page's operators, an image, a font file) go into a buffer of the writer's own,
-// which is deflated when the stream ends (zlib, at the default level, the fastest with
-// FastCompression), encrypted in place and written as one line. The buffer and one deflate state
-// (TDeflater, report/export/Deflater.h), reset between streams, serve every stream of the document,
-// so a page costs neither zlib's set-up nor the buffer's growth. The page tree has two levels: a
-// node per ten pages under the root; the nodes, the root and the information dictionary are written
-// at the end, after the pages that refer to them, and the cross-reference table lists the objects
-// in numeric order. The operators of a page come from one member (WritePageContent), so a test
-// writer can put its own there. Protection is the document's own security handler (TPDFEncryption,
-// report/export/PdfEncryption.h, with our RC4 in report/export/Rc4.h and MD5): one per document,
-// made in BeginDocument and prepared once, passing every string and stream through with its
-// object's key; with no password and every permission it is inactive and changes nothing. The file
-// identifier digests the moment of writing down to the millisecond with a seed from the document's
-// information, so files written at different times never share keys. An abandoned document frees
-// the handler and the writer's lists without writing. The tests read every file back with a reader
-// of their own (report/export/tests/PdfFileCheck.h: offsets, line ends, stream lengths, table and
-// trailer) and with qpdf and poppler.
+// TPDFFormat: the PDF writer. It writes one PDF 1.2 file strictly front to back: every object is
+// written once, its byte offset noted for the cross-reference table, and a stream's length, known
+// only once the stream is written, goes into an object of its own that follows it. Each page gets a
+// page-tree node before its 1st, 11th, 21st... page, its page dictionary, an annotation array,
+// resources, a deflated content stream, the stream's length and a ProcSet; the document ends with
+// the information dictionary, the page tree, the encryption dictionary when the document is
+// protected, the cross-reference table and the trailer. Strings and streams go through the
+// document's security handler (PdfEncryption.h), which changes nothing when inactive. The tests
+// read every file back with a reader of their own (tests/PdfFileCheck.h) and with qpdf and poppler.
 #pragma once
 
 #include <cassert>
@@ -51,10 +31,13 @@ class TPDFFormat : public TExtraFormat {
   // A line of the file with its CR LF; into the stream buffer while a stream is open.
   void WriteString(const String& Bytes) override;
   void WriteItems(TReportItemList& List) override;
+  // Makes the document's security handler (with our RC4 in report/export/Rc4.h and MD5), one per
+  // document, prepared once.
   void BeginDocument() override;
   void EndDocument() override;
   void BeginPage() override;
   void EndPage() override;
+  // Frees the handler and the writer's lists without writing.
   void AbandonDocument() override;
 
   // The document's security handler; null outside a document.
@@ -72,6 +55,7 @@ class TPDFFormat : public TExtraFormat {
 
  protected:
   // The operators of the page's content stream, written into the open stream buffer.
+  // One member, so a test writer can put its own here.
   virtual void WritePageContent(TReportItemList& List);
 
   // WriteString without the CR LF.
@@ -81,6 +65,12 @@ class TPDFFormat : public TExtraFormat {
   // Notes the object's offset; called right before its header line.
   void AddXrefEntry(Integer ObjectNumber);
   // Lines go to the stream buffer until FlushStream; raw buffering adds no line ends.
+  // A stream's bytes (a page's operators, an image, a font file) go into a buffer of the writer's
+  // own, deflated when the stream ends (zlib, at the default level, the fastest with
+  // FastCompression), encrypted in place and written as one line. The buffer and one deflate state
+  // (TDeflater, report/export/Deflater.h), reset between streams, serve every stream of the
+  // document, so a page costs neither zlib's set-up nor the buffer's growth. The writer never
+  // seeks: it counts the bytes it writes.
   void BeginStreamBuffer(bool Raw = false);
   // Deflates the stream buffer, encrypts it with the object's key and writes it as one line.
   void FlushStream(Integer ObjectNumber);
@@ -104,6 +94,9 @@ class TPDFFormat : public TExtraFormat {
   void Emit(std::string_view Bytes, bool LineEnd);
   void WriteObjectHeader(Integer ObjectNumber);
   void WriteInformation();
+  // Two levels: a node per ten pages under the root; the nodes, the root and the information
+  // dictionary are written at the end, after the pages that refer to them, and the cross-reference
+  // table lists the objects in numeric order.
   void WritePageTree();
   void WriteXrefAndTrailer(Integer EncryptionObject);
   void FreeDocumentState();

@@ -1,24 +1,10 @@
-// TRTFFormat: a word-processor document that keeps the page layout. Each row band of a page
-// becomes tabbed paragraph lines with exact line spacing, vertical gaps become spacer
-// paragraphs, shapes and lines become drawing objects anchored to the page, pictures go in as
-// Windows metafiles inside text boxes and rich text is merged in as RTF. The font and colour
-// tables are only complete at the end, so the body waits in the scratch buffer until then.
-//
-// The RTF writer (TRTFFormat) works in row bands: each band becomes tabbed paragraph lines with
-// exact line spacing, a spacer paragraph covers the gap above it, lines and shapes become drawing
-// objects anchored to the page, pictures become Windows metafiles in text boxes, and rich text is
-// rewritten through TRTFParser with its fonts and colours renumbered into the document's tables
-// (each with a hash index). The tables are known only at the end, so the body waits in the scratch
-// buffer. Everything written is seven-bit: bytes above 127 become hex escapes, in texts and in face
-// names; a font of the default charset is written with the charset of the ANSI code page, as the
-// PDF writer resolves it. With a section per page the section break is the page break, and the last
-// section ends with the document, so no blank page follows; with text boxes the page break is a
-// paragraph one twip high, which still fits below a full page. The tests compare control words
-// worked out by hand and read the documents back through the office suite and poppler.
-// report/export/benchmarks/RTFExportBench.cpp exports the journal at 100 and 1,000 pages against a
-// plain writer of the same document, and times the report's page generation and the writer on pages
-// generated beforehand apart (the journal rows and the report for the export benchmarks are shared
-// in JournalBenchData.h).
+// TRTFFormat: a word-processor document that keeps the page layout. Each row band of a page becomes
+// tabbed paragraph lines with exact line spacing, vertical gaps become spacer paragraphs, shapes
+// and lines become drawing objects anchored to the page, pictures go in as Windows metafiles inside
+// text boxes and rich text is merged in as RTF. The font and colour tables are only complete at the
+// end, so the body waits in the scratch buffer until then. The tests compare control words worked
+// out by hand and read the documents back through the office suite and poppler;
+// report/export/benchmarks/RTFExportBench.cpp times it (JournalBenchData.h).
 #pragma once
 
 #include <memory>
@@ -38,10 +24,16 @@ class TRTFFormat : public TExtraFormat {
   void BeginDocument() override;
   void EndDocument() override;
   void BeginPage() override;
+  // With a section per page the section break is the page break, and the last section ends with the
+  // document, so no blank page follows; with text boxes the page break is a paragraph one twip
+  // high, which still fits below a full page.
   void EndPage() override;
   void AbandonDocument() override;
 
   // The document's numbers for a font (by face and charset) and a colour, registered when new.
+  // Each table has a hash index. Everything written is seven-bit: bytes above 127 become hex
+  // escapes, in texts and in face names; a font of the default charset is written with the charset
+  // of the ANSI code page, as the PDF writer resolves it.
   Integer FontNumber(TFont& Font);
   Integer FontNumber(const String& FaceName, Integer Charset);
   Integer ColorNumber(TColor Color);
@@ -49,6 +41,7 @@ class TRTFFormat : public TExtraFormat {
   void WriteColorTable();
   // The item's RTF rewritten for this document: its own header dropped, its fonts and colours
   // renumbered into this document's tables.
+  // Rewritten through TRTFParser.
   String MergeRichText(TReportRichTextItem& Item);
 
   String DefaultFontName;

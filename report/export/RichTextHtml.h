@@ -16,6 +16,10 @@ String HTMLEscape(const String& Text, bool XHTML = false);
 String FontTag(const String& Name, TColor Color, Integer Size);
 // The fragment of RTF text: a div per paragraph, fonts, bold, underline, italic and lists.
 // An invalid hexadecimal escape raises EConvertError.
+// Through the writers' own small RTF tokenizer (TRTFParser, report/export/RtfParser.h, shared with
+// the RTF writer). The fragment writer keeps a stack of the elements it opened and closes any left
+// open above the one it closes, so every fragment nests, whatever order the RTF asks for. Fonts and
+// colours are found by the numbers the RTF declares them with.
 String RtfToHTML(const String& Rtf, bool XHTML);
 // The fragment of the item's rich text; an item without its rich text gives an empty div.
 String RichTextToHTML(TReportRichTextItem& Item, bool XHTML);

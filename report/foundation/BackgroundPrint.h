@@ -1,42 +1,13 @@
-// Background printing: a report or an archive reader prints on a worker thread while the
-// user goes on working. A request captures what the job needs at request time (layout,
-// printer setup, page request, device type, file names); the worker makes a fresh instance
-// of the producer's owner class, finds the producer in it by name, loads the captured layout
-// and prints with every dialog off. Requests queue and run one at a time; the errors of a
-// job reach the main thread once, after the job.
+// Background printing: a report or an archive reader prints on a worker thread while the user goes
+// on working. A request captures what the job needs at request time (layout, printer setup, page
+// request, device type, file names); the worker makes a fresh instance of the producer's owner
+// class, finds the producer in it by name, loads the captured layout and prints with every dialog
+// off. Requests queue and run one at a time; the errors of a job reach the main thread once, after
+// the job. The tsan preset (DEVELOPING.md) runs these paths under ThreadSanitizer.
 //
-// Before the first job: the manager installed (ppInstallBackgroundPrintManager), the print
-// flow installed, the device and dialog classes and the owner classes registered, and the
-// text measurer, if any, set; none of them changes while a job runs.
-//
-// Background printing is TppBackgroundPrintManager, installed with ppInstallBackgroundPrintManager.
-// A request copies what the job needs at request time; a worker thread per request (one at a time,
-// first in first out) makes a fresh instance of the producer's owner class under the name-space
-// write lock (an owner that is a visible control is hidden, so it never asks for a window off the
-// GUI thread), finds the producer by name, loads the layout through the object behind its
-// "Template" property (IppLayoutStreaming) and prints through the print flow with dialogs and
-// message processing off. Whether a producer class can go this way is its CanPrintInBackground
-// (reports and the archive reader). The foundation does not know the report classes, so what
-// travels is reached through interfaces a report implements
-// (report/foundation/BackgroundTransfer.h): the report template is the IppLayoutStreaming behind
-// "Template", and the report itself is IppAutoSearchFields, whose field copies (objects of the
-// report's own field class) the request owns; the fresh report takes them after its layout, and one
-// with another number of fields refuses the job. The caller waits for the container on a hand-shake
-// of its own request (waits and their interval injectable), processing messages between waits; the
-// thread frees itself after its end has been handled on the main thread, where the queue drops that
-// thread's request, reports that request's error once and starts the next. Requests are shared
-// between the queue and their thread, so a flush that drops them while a job runs leaves the
-// worker's copy valid. Errors the owner's construction hands to the application's handling are the
-// worker's alone: the runtime's SetThreadExceptionHandler gives a thread its own handler. A flush
-// only sets flags from the main thread: the thread's Terminate and the producer's RequestCancel
-// (atomic). The worker serves the request at its next ProcessMessages (or at EndJob) by calling the
-// producer's Cancel there, so its devices are cancelled, a printer job it began is aborted, and its
-// job objects are freed, all on the thread that owns them; nothing of the main thread walks the
-// worker's publisher. The engine's own cancel flag is atomic too. The publisher changes its device
-// list under the broadcasts' lock, and a printer setup copied from or compared with another takes
-// both setups' locks at once (std::scoped_lock), so two threads copying two setups in opposite
-// directions cannot deadlock. The tsan preset (DEVELOPING.md) runs these paths under
-// ThreadSanitizer.
+// Before the first job: the manager installed (ppInstallBackgroundPrintManager), the print flow
+// installed, the device and dialog classes and the owner classes registered, and the text measurer,
+// if any, set; none of them changes while a job runs.
 #pragma once
 
 #include <atomic>
@@ -87,6 +58,12 @@ struct TppBackgroundPrintTiming {
 class TppBackgroundPrintRequest {
  public:
   // EBackgroundPrintError for a missing producer, one without owner and the screen device.
+  // Whether a producer class can go this way is its CanPrintInBackground (reports and the archive
+  // reader). The foundation does not know the report classes, so what travels is reached through
+  // interfaces a report implements (report/foundation/BackgroundTransfer.h): the template is the
+  // IppLayoutStreaming behind "Template", and the report itself is IppAutoSearchFields, whose field
+  // copies (objects of the report's own field class) the request owns; the fresh report takes them
+  // after its layout, and one with another number of fields refuses the job.
   TppBackgroundPrintRequest(TObject* aProducer, TppPageRequest* aPageRequest, const String& aDeviceType,
                             const String& aArchiveFileName, const String& aTextFileName);
 
@@ -141,6 +118,10 @@ class TppBackgroundContainerAdapter {
  private:
   void SetupContainer();
   void CreateContainer();
+  // Under the name-space write lock; an owner that is a visible control is hidden, so it never asks
+  // for a window off the GUI thread. Errors the owner's construction hands to the application's
+  // handling are the worker's alone: the runtime's SetThreadExceptionHandler gives a thread its own
+  // handler.
   void InstantiateOwner();
   void RecordError(const String& aMessage);
   void ProducerEvent(TObject* Sender, Integer aEventID);
@@ -165,8 +146,17 @@ class TppBackgroundPrintThread : public TThread {
 
   // Starts the thread and waits for the container attempt (the caller's thread). The
   // thread may have ended, and be gone, when this returns.
+  // The caller waits on a hand-shake of its own request, processing messages between waits.
   static void PrintInBackground(TppBackgroundPrintThread* aThread, const TppBackgroundPrintTiming& aTiming);
   // Asks the job's producer to cancel (main thread); the worker carries it out.
+  // Only sets flags from the main thread: the thread's Terminate and the producer's RequestCancel
+  // (atomic). The worker serves the request at its next ProcessMessages (or at EndJob) by calling
+  // the producer's Cancel there, so its devices are cancelled, a printer job it began is aborted,
+  // and its job objects are freed, all on the thread that owns them; nothing of the main thread
+  // walks the worker's publisher. The engine's own cancel flag is atomic too. The publisher changes
+  // its device list under the broadcasts' lock, and a printer setup copied from or compared with
+  // another takes both setups' locks at once (std::scoped_lock), so two threads copying two setups
+  // in opposite directions cannot deadlock.
   void CancelProducer();
 
   const std::shared_ptr<TppBackgroundPrintRequest>& Request() const { return request_; }
@@ -210,6 +200,10 @@ class TppBackgroundPrintQueue {
 
  private:
   void StartNext();
+  // The thread frees itself after its end has been handled here, on the main thread, where the
+  // queue drops that thread's request, reports that request's error once and starts the next.
+  // Requests are shared between the queue and their thread, so a flush that drops them while a job
+  // runs leaves the worker's copy valid.
   void PrintingThreadTerminateEvent(TThread* Sender);
 
   mutable std::recursive_mutex lock_;

@@ -154,6 +154,12 @@ class TppOutlineSnapshot {
 
 // An append-only outline copy: the entries already written never change, so snapshots taken
 // earlier keep showing the tree as it was while the log grows.
+// The pages of a run share one append-only copy of the tree: a new node the copy places after
+// everything copied so far (under its nearest included ancestor, it and each left-out ancestor in
+// between the last child) is appended, and each page's command keeps a snapshot (the entries at its
+// end), made into nodes only when asked for (`Outline()`, streaming); a copy of the page shares the
+// snapshot. A freed node or a node placed elsewhere makes the next page copy the tree afresh into a
+// new log, so earlier pages keep theirs and a page costs its new nodes, not the whole tree.
 class TppOutlineLog {
  public:
   TppOutlineLog(const String& aRootCaption, Integer aRootPageReference);

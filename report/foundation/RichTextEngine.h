@@ -84,6 +84,10 @@ class TppRTFEngine {
   // Probes of the last CalcRangeHeight on this thread (for the tests of the search).
   static int LastProbeCount();
 
+  // Every engine call runs under one process-wide re-entrant lock, so measuring on a worker thread
+  // and drawing on the GUI thread take turns. The control keeps its layout between format requests
+  // and drops it on any change of its document, so the release requests around every measuring
+  // probe cost nothing.
   static void Lock();
   static void Unlock();
   static std::recursive_mutex& Mutex();

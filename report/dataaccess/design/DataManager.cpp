@@ -388,6 +388,9 @@ void TdaDataManager::FreeDataViewWindow(TdaDataView* aView) {
 }
 
 TdaDataViewToolWin* TdaDataManager::CreateDataViewWindow(TdaCustomDataView* aView) {
+  // The window lists the pipeline's fields and the links stand on them. A view read from a layout
+  // is out of step, and its pipeline has the fields its query selects only once brought in step.
+  aView->ApplyDataSettings();
   auto* window = new TdaDataViewToolWin(scrollBox_);
   window->SetParent(scrollBox_);
   window->SetDataView(aView);

@@ -1,25 +1,11 @@
-// TdaDataManager: the designer window's "Data" page. Every data view of the report's data
-// module is a TdaDataViewToolWin on a scrolling workspace; the page's own File menu makes new
-// views, changes the data settings and imports, merges and exports data modules. The page owns
-// its window list, its data wizard manager (whose data settings are the page's working copy)
-// and a communicator that forgets the data module when the module goes; the workspace, made at
-// the first activation on the page's tab sheet, owns the windows.
-//
-// TdaDataManager (the file commands in DataManagerFiles.cpp) is the designer window's "Data" page.
-// Its workspace, menu and paint box are made at the first activation, on the page's tab sheet,
-// which owns them; the workspace owns the windows, and TppDataViewWindowList (DataViewWindowList.h)
-// pairs each window with the view it showed when added, so a window is still found while its view
-// is being freed. Entering the page makes a data module for a report without one; leaving it with
-// an empty module frees the module and marks the report modified. The designer's data settings are
-// copied to the page's working copy (the data wizard manager's) on entering in the end-user
-// designer and back on leaving when they differ; their change event is hooked while the page lives,
-// and dropped when the component owning them goes.
-//
-// The start-up routine registers the page for the designer window. The view windows are forms
-// standing inside the workspace as child windows.
-//
-// the default export name cuts the extension at the first "." of the file's own name, not of the
-// whole path, so a report in a folder whose name holds a dot proposes its own name.
+// TdaDataManager: the designer window's "Data" page (the file commands in DataManagerFiles.cpp).
+// Every data view of the report's data module is a TdaDataViewToolWin on a scrolling workspace; the
+// page's own File menu makes new views, changes the data settings and imports, merges and exports
+// data modules. The page owns its window list, its data wizard manager (whose data settings are the
+// page's working copy) and a communicator that forgets the data module when the module goes; the
+// workspace, menu and paint box, made at the first activation on the page's tab sheet, are the tab
+// sheet's, and the workspace owns the windows (forms standing inside it as child windows). The
+// start-up routine registers the page for the designer window.
 #pragma once
 
 #include <memory>
@@ -83,6 +69,8 @@ class TdaDataManager : public TppDesignModule {
   void ExportDataModule(TppSaveToType aSaveTo);
   void ShowDataSettingsDialog();
   void ShowMetaDataDialog();
+  // The extension is cut at the first "." of the file's own name, not of the whole path, so a
+  // report in a folder whose name holds a dot proposes its own name.
   String GetDefaultExportName() const;
   TppSaveToType GetSaveTo() const;
   void ShowReadyStatus();
@@ -111,7 +99,12 @@ class TdaDataManager : public TppDesignModule {
   TppDataSettings* DesignerDataSettings() const;
   void CreateControls();
   void CreateMenu();
+  // Makes a data module for a report without one. The designer's data settings are copied to the
+  // page's working copy on entering in the end-user designer and back on leaving when they differ;
+  // their change event is hooked while the page lives, and dropped when the component owning them
+  // goes.
   void EnterPage();
+  // An empty module is freed, and the report marked modified.
   void LeavePage();
   void ShowWindows();
   void HideWindows();

@@ -1,29 +1,10 @@
 // The window of one data view on the data page: its tools as a toolbar and a popup menu, its
-// caption, the delete command, the pipeline tree over the owner-drawn list of the first
-// pipeline's fields (linked fields bold in their link's colour), the geometry it keeps in its
-// view, and what the links between windows hear of it: the row rectangle of a field, events
-// 74-77 and the mouse on a field. The page owns the window through its workspace and frees it.
-//
-// TdaDataViewToolWin (the field list in DataViewFieldList.cpp) is the window of one data view, a
-// child form on the page's workspace with the window layer's frame (its caption bar shows the view
-// and moves the window, its edges size it): its caption, the toolbar and popup menu laid out by
-// daToolbarLayout (menu item i belongs to toolbar control i; then a separator and "Delete"), the
-// buttons enabled by the view's EnabledTools, the tool command (SelectedTool set before OnToolClick
-// fires) and the delete confirmation. Below the toolbar a TppDataExplorer holds the pipeline tree
-// (TdaDataTreeBuilder, shown only for a view of more than one pipeline) over the owner-drawn list
-// of the first pipeline's fields: a linked field's row is bold in the colour the view gives the
-// field, black otherwise, and a view that is not linkable (its SQL edited as text) gets no colours
-// and no mouse handlers. The window keeps its geometry in the view in workspace coordinates (the
-// scroll position added), refuses heights below 53 (the window keeps its size), sends events 74-77
-// to the links subscribed to its communicator (moved or sized, list scrolled, list re-sorted or
-// refreshed, resized), answers a field's row rectangle for a link, and turns presses and moves on
-// linkable, non-detail fields into the begin-drag event after a move of more than 3 pixels. Ctrl +
-// press on a field shows the view's SQL in "Magic SQL - <caption>"; Shift + press shows the
-// registered preview dialog, of which there is none in this system.
-//
-// After OnDeleteDataView the window touches nothing of itself: the page frees the view, whose
-// removal frees the window through the module's removing handler; the page asks for that one window
-// with Release instead of freeing it, so it goes once the command has returned.
+// caption, the delete command, the pipeline tree over the owner-drawn list of the first pipeline's
+// fields (linked fields bold in their link's colour; the list in DataViewFieldList.cpp), the
+// geometry it keeps in its view, and what the links between windows hear of it: the row rectangle
+// of a field, events 74-77 and the mouse on a field. It is a child form on the page's workspace
+// with the window layer's frame (its caption bar shows the view and moves the window, its edges
+// size it). The page owns the window through its workspace and frees it.
 #pragma once
 
 #include <map>
@@ -83,14 +64,19 @@ class TdaDataViewToolWin : public TForm {
 
   // Asks to delete the view; Yes fires OnDeleteDataView, after which the window touches nothing
   // of itself (the handler may have asked for it to be freed).
+  // The page frees the view, whose removal frees the window through the module's removing handler;
+  // the page asks for that one window with Release instead of freeing it, so it goes once the
+  // command has returned.
   void ConfirmDelete();
 
   // ---- geometry kept in the view, in the workspace's coordinates ----
   void ApplyGeometry();
+  // In workspace coordinates: the scroll position added.
   void StoreGeometry();
   // The top of the last field row + 30; the window's height without rows.
   Integer GetContentHeight();
   // A refused height leaves the window as it is.
+  // Heights below 53 are refused.
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
 
   // ---- what the links ask ----
@@ -115,6 +101,7 @@ class TdaDataViewToolWin : public TForm {
   TPanel* Toolbar() const { return toolbar_; }
   // The toolbar's buttons and bevels, left to right; the popup menu's items match them one to
   // one, followed by a separator and "Delete".
+  // Laid out by daToolbarLayout. A tool's click sets SelectedTool before OnToolClick fires.
   const std::vector<TControl*>& ToolbarControls() const { return toolbarControls_; }
   TPopupMenu* ToolMenu() const { return popupMenu_; }
 
@@ -133,6 +120,9 @@ class TdaDataViewToolWin : public TForm {
 
   // The list's handlers, open to the tests that drive them with exact positions.
   void ListMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  // A press and a move of more than 3 pixels on a linkable, non-detail field begin a link drag.
+  // Ctrl + press on a field shows the view's SQL (ShowMagicSQL); Shift + press shows the registered
+  // preview dialog, of which there is none in this system.
   void ListMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
   void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
 
@@ -143,6 +133,8 @@ class TdaDataViewToolWin : public TForm {
  private:
   void BuildContents();
   void SendWindowEvent(Integer aEventID);
+  // A linked field's row is bold in the colour the view gives the field, black otherwise; a view
+  // that is not linkable (its SQL edited as text) gets no colours and no mouse handlers.
   void ListViewDrawItemEvent(TObject* Sender, TListItem* Item, TRect Rect, TOwnerDrawState State);
   void ListKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   void ListScrolled(TObject* Sender);

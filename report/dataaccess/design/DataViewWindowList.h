@@ -15,6 +15,8 @@ class TppDataViewWindowList {
   // -1 when no window shows the view.
   int IndexOfDataView(const TdaDataView* aView) const;
   // Null when no window shows the view.
+  // By the view each window showed when added, so a window is still found while its view is being
+  // freed.
   TdaDataViewToolWin* FindWindow(const TdaDataView* aView) const;
   // Appends the window and the view it shows now.
   void Add(TdaDataViewToolWin* aWindow);

@@ -1,37 +1,10 @@
-// TdaLinkDataViewDialog, the form registered for TdaCustomLinkDataViewDialog: makes one query the
-// detail of another. The user picks the master among the candidates, pairs detail fields with
-// master fields and chooses whether masters without details print. Links made or removed here
-// reach the detail query only on OK; Cancel puts back what was there.
-//
-// The library also registers TdaLinkDataViewDialog as the form of TdaCustomLinkDataViewDialog at
-// start-up and takes it back at the last Finalize. Without this library a query view's EditLinks
-// finds no form and changes nothing.
-//
-// The foundation's TdaCustomLinkDataViewDialog cannot name queries, so the view reaches the form
-// through IdaLinkDataViewDialog (report/dataaccess/LinkDialog.h), which the form implements as
-// well: SetDetailSQL, SetMasterSQLList, Execute, GetMasterSQL. TdaQueryDataView::EditLinks hands it
-// the queries of the master candidates and, after OK, makes the chosen one the master.
-//
-// The dialog edits the detail query only on OK. A link made in the dialog is its own until then (no
-// owner), and takes its detail field out of the query's available detail link fields
-// (CreateDetailLinkField); deleting it puts the field back (RestoreAvailableDetailLinkField). A
-// stored link deleted in the dialog is only detached (SetParent(nullptr)); OK attaches it again and
-// lets the query remove it, so its link colours are taken back, while Cancel merely attaches it
-// again. Links the dialog still holds when it is freed go with it.
-//
-// The detail list leaves out fields that are details themselves (IsDetail, a field of a joined
-// table). Each row keeps the field it shows, and AddLink takes that field's place among the
-// available fields (IndexOfAvailableDetailLinkField), never the row number, so the field linked is
-// the one shown. A field put back is shown again by refilling the list from the available fields,
-// which puts it at its own place.
-//
-// The design size (470 x 398, scaled with the form on activation) is also the smallest the form
-// takes (Constraints), from the program or the user.
-//
-// daLinkDialogLayout holds the resizing rules as a pure function of the form's size and the
-// screen's resolution (lengths rounded half to even), so they are tested at resolutions other than
-// the machine's; the form applies them when it is first activated, after scaling its size by the
-// resolution, and on every resize.
+// TdaLinkDataViewDialog, the form registered for TdaCustomLinkDataViewDialog (by the library's
+// start-up, taken back at its last Finalize): makes one query the detail of another. The user picks
+// the master among the candidates, pairs detail fields with master fields and chooses whether
+// masters without details print. Links made or removed here reach the detail query only on OK;
+// Cancel puts back what was there. The view reaches it through IdaLinkDataViewDialog
+// (report/dataaccess/LinkDialog.h), since the foundation's dialog class cannot name queries;
+// without this library a query view's EditLinks finds no form and changes nothing.
 #pragma once
 
 #include <vector>
@@ -58,6 +31,10 @@ struct TdaLinkDialogLayout {
 };
 // The lists' design positions moved and sized for a form of that size (f = ppi / 96, lengths
 // rounded half to even).
+// A pure function, so the rules are tested at resolutions other than the machine's; the form
+// applies them when it is first activated, after scaling its size by the resolution, and on every
+// resize. The design size (470 x 398, scaled with the form on activation) is also the smallest the
+// form takes (Constraints), from the program or the user.
 TdaLinkDialogLayout daLinkDialogLayout(Integer aWidth, Integer aHeight, Integer aPixelsPerInch,
                                        const TRect& aDetail, const TRect& aMaster, const TRect& aJoin);
 
@@ -75,12 +52,22 @@ class TdaLinkDataViewDialog : public TdaCustomLinkDataViewDialog, public IdaLink
 
   void LanguageChanged() override;
   void FillAll();
+  // Leaves out fields that are details themselves (IsDetail, a field of a joined table). A field
+  // put back is shown again by refilling the list from the available fields, which puts it at its
+  // own place.
   void FillDetailFields();
   void FillMasterFields();
   void FillLinks();
   void UpdateButtons();
   // Links the master entry with the detail entry (rows of the two lists).
+  // A link made here is the dialog's own until OK (no owner), and takes its detail field out of the
+  // query's available detail link fields (CreateDetailLinkField); deleting it puts the field back
+  // (RestoreAvailableDetailLinkField). The detail row keeps the field it shows, and the link takes
+  // that field's place among the available fields (IndexOfAvailableDetailLinkField), never the row
+  // number, so the field linked is the one shown.
   void AddLink(int aMasterIndex, int aDetailIndex);
+  // A stored link deleted here is only detached (SetParent(nullptr)); OK attaches it again and lets
+  // the query remove it, so its link colours are taken back, while Cancel merely attaches it again.
   void RemoveLink(TdaSQLLink* aLink);
   // Whether the two entries hold values of one kind (daLinkableTypes); Add refuses others
   // with a warning.

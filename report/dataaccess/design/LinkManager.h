@@ -1,41 +1,9 @@
-// TdaLinkManager: the master/detail links of the data page's views as lines between their
-// windows. It owns the visual links, the colour pool of the linkable views and the drag hint;
-// it selects a line on a click, deletes the selected link on Delete, opens the link dialog on a
-// double click, and turns a field dragged from one view's list onto another's into a link. While
-// a drag runs, the application's message handler is its own; the one before comes back when the
-// drag ends.
-//
-// The page's link manager, TdaLinkManager, owns the lines between the windows, the colour pool and
-// the drag hint. It stands on TdaVisualLink (VisualLink.h), one line between two windows on the
-// workspace's paint box, subscribed to both windows' events 74-77, redrawn (erased where it was,
-// drawn at the new rows) and OnChange fired when a row moved, and forgetting a window whose
-// communicator goes; TdaVisualLinkHint (VisualLinkHint.h), the border-less drag hint that lays out
-// its six labels in one line and stands on the workspace as a child form; and as plain classes:
-// TdaLinkColorPool (LinkColorPool.h: maroon, navy, green, purple handed out in order, starting over
-// after four; a freed colour back into its own place) and VisualLinkGeometry.h (the nubs beside the
-// linked rows, facing each other, their marks' rectangles, the bounding rectangle and the hit test:
-// 3 pixels around a nub or mark, 5 across and down from a pixel of the line, its rows rounded half
-// to even) and VisualLinkDrawing.h (the nubs, the "1" and "many" marks from their line lists, the
-// line, the selection three pixels thick in the highlight of the link colour).
-//
-// The manager keeps one line per linked field pair of each detail view; after a view's links change
-// it keeps the lines whose pair and master window still hold, makes the missing ones and removes
-// the rest (a removed selected line is deselected first). A line that moved repaints the lines its
-// box crosses; a full paint of the workspace draws every line without erasing. A click selects the
-// line under the pointer, Delete (on the workspace or a field list) removes its pair from the
-// detail view, a double click opens the detail's link dialog. A new linkable view takes the next
-// colour and is linked by the dictionary's joins when the settings use one; a deleted view's colour
-// goes back to the pool.
-//
-// The link drag begins in a window's field list; from then until it ends, the application's message
-// handler is the manager's (the one before is kept and put back), and the pointer follows
-// (platform/gui/PointerFollowing.h), so the list under the pointer hears the moves and reports the
-// drop, not the list pressed. The hint follows the pointer 5 right and 20 down and names the master
-// only over a view that can lead the source; a release over a field list lets that list report the
-// drop (the source view's AddLink refuses what it must, and the module is marked modified either
-// way), Esc or the right button cancels. Mended: a release anywhere but over a field list ends the
-// drag there, so no drag stays armed for a later release over a list to link its old source. A drag
-// also ends when its window or view goes.
+// TdaLinkManager: the master/detail links of the data page's views as lines between their windows.
+// It owns the visual links (VisualLink.h), the colour pool of the linkable views (LinkColorPool.h)
+// and the drag hint (VisualLinkHint.h); it selects a line on a click, deletes the selected link on
+// Delete, opens the link dialog on a double click, and turns a field dragged from one view's list
+// onto another's into a link. While a drag runs, the application's message handler is its own; the
+// one before comes back when the drag ends.
 #pragma once
 
 #include <memory>
@@ -73,8 +41,12 @@ class TdaLinkManager : public TppCommunicator {
   void CreateVisualLinks();
   void CreateLinksOfView(TdaCustomDataView* aView, TdaDataViewToolWin* aWindow);
   // Keeps the lines of the view's current field pairs, makes the missing and removes the rest.
+  // One line per linked field pair of each detail view: the lines whose pair and master window
+  // still hold are kept, and a removed selected line is deselected first.
   void SyncLinksOfView(TdaCustomDataView* aView);
   // A colour for a new linkable view, and its links to the others by the dictionary's joins.
+  // Linked by the dictionary's joins when the settings use one; a deleted view's colour goes back
+  // to the pool (ReturnColor).
   void NewDataViewLinks(TdaCustomDataView* aView, TppDataDictionary* aDictionary);
   void ReturnColor(TdaCustomDataView* aView);
   // The lines of the view and of every view it leads.
@@ -98,9 +70,20 @@ class TdaLinkManager : public TppCommunicator {
   // The windows' events.
   void LinkChangeEvent(TdaDataViewToolWin* aWindow);
   void FieldMouseDownEvent(TdaDataViewToolWin* aWindow);
+  // Delete, on the workspace or a field list, removes the selected line's pair from the detail
+  // view.
   void DeleteKeyDown(TObject* aSender, Word aKey, TShiftState aShift);
+  // The drag begins in a window's field list; from then until it ends the application's message
+  // handler is the manager's (the one before is kept and put back), and the pointer follows
+  // (platform/gui/PointerFollowing.h), so the list under the pointer hears the moves and reports
+  // the drop, not the list pressed. The hint follows the pointer 5 right and 20 down and names the
+  // master only over a view that can lead the source.
   void BeginLinkDrag(TdaDataViewToolWin* aWindow, TdaDataView* aView, const String& aField);
   void DragOver(TdaDataViewToolWin* aWindow, TdaDataView* aView, const String& aField);
+  // A release over a field list lets that list report the drop: the source view's AddLink refuses
+  // what it must, and the module is marked modified either way. Esc or the right button cancels. A
+  // release anywhere but over a field list ends the drag there, so no drag stays armed for a later
+  // release over a list to link its old source; a drag also ends when its window or view goes.
   void Drop(TdaDataViewToolWin* aWindow, TdaDataView* aView, const String& aField);
 
   void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
@@ -123,6 +106,8 @@ class TdaLinkManager : public TppCommunicator {
   void PaintLinks(TObject* Sender);
   void ClickLinks(TObject* Sender);
   void DoubleClickLinks(TObject* Sender);
+  // A line that moved repaints the lines its box crosses; a full paint of the workspace draws every
+  // line without erasing.
   void RepairOverlaps(TObject* Sender);
   void WorkspaceKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 

@@ -49,6 +49,7 @@ class TdaQueryDesignerForm : public TForm {
   TdaEditPage* CurrentPage() const { return currentPage_; }
   const std::vector<TdaEditPage*>& Pages() const { return pages_; }
   // The page of the tab; nil for a tab of no page.
+  // Found through the form, not through the tab's Tag.
   TdaEditPage* PageOfTab(const TObject* aTabSheet) const;
   template <class T>
   T* FindPage() const {
@@ -66,6 +67,10 @@ class TdaQueryDesignerForm : public TForm {
 
  protected:
   // The pages in tab order, each with the tool that opens it. A subclass may add its own.
+  // TdaTablePage, TdaFieldPage, TdaCalcPage, TdaGroupPage, TdaSearchPage, TdaSortPage, then
+  // TdaSQLPage, always last and alone when the query is hand-written. The form finds the tab a tool
+  // opens by the tool given with each page (AddPage). A test may give the form pages of its own by
+  // overriding this and TdaQueryDesigner::CreateForm.
   virtual void CreatePages();
   void AddPage(TdaEditPage* aPage, Byte aTool);
   void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -1,31 +1,8 @@
 // The query designer's page framework: TdaEditPage, one tab that edits the designer's working
-// query, built the first time it is shown and reloaded only when its part of the query changed;
-// and TdaDualListPage, a tab with the items that can be chosen above the items chosen, moved
-// between the two lists by double click, drag and drop or the concrete page's own buttons.
-//
-// Pages are components of the form, each owning its tab. A page is built and loaded the first time
-// its tab is shown (or when validation reaches it) and later reloaded only when NeedsReload says
-// so; while it fills its controls (Activating, or a page's own filling flag around a check box) the
-// controls' handlers do nothing, so loading never marks the query modified. TdaDualListPage keeps
-// the two lists in step with the query: SelectItems and DeselectItems call the page's
-// AddSelected/RemoveSelected one row at a time and touch the rows only when the page did not reload
-// both lists meanwhile (removing a table does). A removed item goes back to the upper list at the
-// place the query wrote in its Tag. The tab a page lives on is found through the form (PageOfTab),
-// not through the tab's Tag. The tabs, in order: TdaTablePage (QueryTablePage.h), TdaFieldPage
-// (QueryFieldPage.h), and on it TdaCalcPage, TdaGroupPage, TdaSearchPage, TdaSortPage
-// (QueryCalcPage.h ... QuerySortPage.h), then TdaSQLPage (QuerySQLPage.h), always last and alone
-// when the query is hand-written. The form finds the tab a tool opens by the tool given with each
-// page (AddPage). The Calcs and Search tabs leave every field in the upper list; their in-cell
-// editors (combo boxes, edits, check boxes) sit on the lower part and are placed over the selected
-// row by PlaceEditor. The Search tab's menu commands act on the picked rows (the row just selected,
-// or all selected rows) and reload the lists, since the query renumbers its criteria and levels.
-// "Edit SQL" lets go of the SQL tab's menu without freeing it (the click runs inside it); the menu
-// goes with the tab. The Fields and SQL tabs reload on every visit; the Tables tab when the list of
-// all tables is stale; the Calcs, Group, Search and Sort tabs only when a row of either list is no
-// longer what the query gives (ListsOutOfStep: the row's item, caption and cells compared with a
-// row filled afresh), so a change made on another tab is seen on the next visit, and a tab left
-// untouched keeps its picked rows and editors. A test may give the form pages of its own by
-// overriding TdaQueryDesigner::CreateForm and TdaQueryDesignerForm::CreatePages.
+// query, built the first time it is shown and reloaded only when its part of the query changed; and
+// TdaDualListPage, a tab with the items that can be chosen above the items chosen, moved between
+// the two lists by double click, drag and drop or the concrete page's own buttons. The tabs and
+// their order are TdaQueryDesignerForm::CreatePages' (QueryDesignerForm.h).
 #pragma once
 
 #include <vector>
@@ -77,6 +54,8 @@ class TdaEditPage : public TppCommunicator {
   // Builds and loads a page never shown (what validation needs of it).
   void EnsureBuilt();
   bool Built() const { return built_; }
+  // While a page fills its controls (this, or a page's own filling flag around a check box) the
+  // controls' handlers do nothing, so loading never marks the query modified.
   bool Activating() const { return activating_; }
   TTabSheet* TabSheet() const { return tabSheet_; }
   TPageControl* PageControl() const { return pageControl_; }
@@ -149,13 +128,22 @@ class TdaDualListPage : public TdaEditPage {
   void SelectAll();
   void DeselectAll();
   // The rows in the order given; each row's current index is read as it comes.
+  // Each row goes through the page's AddSelected/RemoveSelected, and the rows are touched only when
+  // the page did not reload both lists meanwhile (removing a table does). A removed item goes back
+  // to the upper list at the place the query wrote in its Tag.
   void SelectItems(const std::vector<TListItem*>& aListItems);
   void DeselectItems(const std::vector<TListItem*>& aListItems);
   void UpdateMoveButtons();
   // Whether either list shows other rows than the query would give now (another tab changed
   // this page's part of the query): the test of the pages that reload only then.
+  // The row's item, caption and cells are compared with a row filled afresh, so a change made on
+  // another tab is seen on the next visit, and a tab left untouched keeps its picked rows and
+  // editors. The Fields and SQL tabs reload on every visit; the Tables tab when the list of all
+  // tables is stale.
   bool ListsOutOfStep();
   void MoveSelected(int aDelta);
+  // The Calcs and Search tabs leave every field in the upper list; their in-cell editors (combo
+  // boxes, edits, check boxes) sit on the lower part and are placed over the selected row here.
   void PlaceEditor(TWinControl* aControl, TListItem* aListItem, int aColumn, TdaCellEditorKind aKind);
 
   TppListView* AvailableList() const { return topList_; }

@@ -33,6 +33,8 @@ class TdaSQLPage : public TdaEditPage {
   // The validate-name handler as a check of one name.
   TdaPipelineNameCheck NameCheck();
   void NameChange(TObject* Sender);
+  // Lets go of the tab's menu without freeing it (the click runs inside it); the menu goes with the
+  // tab.
   void EditSQLClick(TObject* Sender);
 
   // Fired once the query is hand-written; the form then removes the other tabs.

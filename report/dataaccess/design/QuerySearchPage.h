@@ -36,6 +36,8 @@ class TdaSearchPage : public TdaFieldPage {
   void SelectedResize(TObject* Sender) override;
   void SelectedItemChange(TObject* Sender, TListItem* aItem, bool aSelected) override;
 
+  // The menu's commands act on the picked rows (the row just selected, or all selected rows) and
+  // reload the lists, since the query renumbers its criteria and levels.
   void PopupMenuPopup(TObject* Sender);
   void InsertCriteriaClick(TObject* Sender);
   void InsertORClick(TObject* Sender);

@@ -1,26 +1,11 @@
 // The query wizard's pages. TdaWizardPage is one page of the wizard's hidden-tab page control,
-// built and loaded like a designer tab (TdaEditPage) with the page's picture and description at
-// the top; TdaWizardDualListPage shows the items that can be chosen and the chosen ones in two
+// built and loaded like a designer tab (TdaEditPage) with the page's picture and description at the
+// top; TdaWizardDualListPage shows the items that can be chosen and the chosen ones in two
 // side-by-side list boxes, optionally under a two-way choice that hides the lists on its first
-// option. The six list pages and the finish page follow.
-//
-// The pages are TdaEditPages whose tabs are hidden: Back and Next move between them, Next only
-// after the page left accepts (IsValid), Back always; Finish builds the pages never shown, asks
-// each and checks the query. TdaWizardDualListPage shows two list boxes side by side, optionally
-// under a two-way choice whose first option hides them ("All Fields", "No Calculations", "No
-// Grouping", "All Rows", "Natural Order"). Lines are moved by index in ascending order; each index
-// is read against the list as it stood when the call began. The working query lets a table be
-// chosen once (KeepSelectedTablesAvailable off), so a chosen table leaves the available list. The
-// group page tells the refusals of one removal once, after the last line; DeselectDone is the hook.
-// The calculation and criteria details are asked in two small dialogs (QueryWizardDialogs.h) owned
-// by their pages.
-//
-// "All Rows" takes the criteria out of the working query; before, the lines only left the list
-// while the criteria went on filtering and came back on the next visit. The calculations page
-// reloads when either list no longer shows the query (ListsOutOfStep), not only when the number of
-// calculations changed: a table added on going back brings its fields, where the page used to keep
-// the old lines over fields the query had already freed. The group, search and sort pages reload on
-// every visit.
+// option ("All Fields", "No Calculations", "No Grouping", "All Rows", "Natural Order"). The six
+// list pages and the finish page follow. Back and Next move between the pages, Next only after the
+// page left accepts (IsValid), Back always; Finish builds the pages never shown, asks each and
+// checks the query.
 #pragma once
 
 #include <vector>
@@ -88,6 +73,7 @@ class TdaWizardDualListPage : public TdaWizardPage {
   // The new chosen item, or nil when nothing was added.
   virtual TObject* AddSelected(int aIndex) = 0;
   // After every line of one DeselectItems call was handled.
+  // The group page tells the refusals of one removal once, after the last line, here.
   virtual void DeselectDone() {}
 
   virtual void AvailableDblClick(TObject* Sender);
@@ -106,6 +92,8 @@ class TdaWizardDualListPage : public TdaWizardPage {
 
   // Indexes ascending; each is read against the list as it stood when the call began.
   void SelectItems(const std::vector<int>& aIndexes);
+  // Lines are moved by index in ascending order; each index is read against the list as it stood
+  // when the call began.
   void DeselectItems(const std::vector<int>& aIndexes);
   void SelectAll();
   void DeselectAll();
@@ -170,6 +158,8 @@ class TdaWizardDualListPage : public TdaWizardPage {
 
 using TdaTableEvent = TNotifyEvent;
 
+// The working query lets a table be chosen once (KeepSelectedTablesAvailable off), so a chosen
+// table leaves the available list.
 class TdaWizardTablePage : public TdaWizardDualListPage {
   KOVAR_CLASS(TdaWizardTablePage, TdaWizardDualListPage)
   using OwnerType = TComponent;
@@ -241,6 +231,10 @@ class TdaWizardCalcPage : public TdaWizardDualListPage {
   int SelectedCount() override;
   // Asks the calculation dialog; nil when it is cancelled or no numeric field exists.
   TObject* AddSelected(int aIndex) override;
+  // When either list no longer shows the query, not only when the number of calculations changed: a
+  // table added on going back brings its fields. The group, search and sort pages reload on every
+  // visit. The calculation and criteria details are asked in two small dialogs
+  // (QueryWizardDialogs.h) owned by their pages.
   bool NeedsReload() override { return ListsOutOfStep(); }
   bool IsValid() override { return true; }
   void FunctionClick(TObject* Sender);

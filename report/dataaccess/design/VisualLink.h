@@ -49,6 +49,8 @@ class TdaVisualLink : public TppCommunicator {
   bool HitTest(Integer aX, Integer aY) const;
   bool Overlaps(const TdaVisualLink* aOther) const;
 
+  // Both windows' events 74-77: a row that moved redraws the line (erased where it was, drawn at
+  // the new rows) and fires OnChange. A window whose communicator goes is forgotten (Notify).
   void EventNotify(TObject* aSender, Integer aEventID, TraParamList* aParams) override;
   void Notify(TppCommunicator* aCommunicator, Byte aOperation) override;
 

@@ -5,6 +5,7 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/Label.h"
 
+// Border-less; lays out its six labels in one line and stands on the workspace as a child form.
 class TdaVisualLinkHint : public TForm {
   KOVAR_CLASS(TdaVisualLinkHint, TForm)
 

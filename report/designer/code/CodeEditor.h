@@ -1,25 +1,8 @@
-// The script code editor: a rich edit that colours the scripting language as it is typed and
-// can protect a program's signature line (TraEdit), and the panel that binds it to one program
-// at a time, writes edits back, compiles and lists the results (TraCodeEditor). The code page
-// and the calc dialog host it and create or free the programs it asks for.
-//
-// The script code editor (`report/designer/code/CodeEditor.h`, library `report_designer`) is a rich edit
-// (`TraEdit`) in a panel (`TraCodeEditor`) that shows one `TraProgram`, whole or only its body. It
-// colours with the language's own tokenizer (comments and quotes kept as tokens), straight on the
-// control's document inside one edit block while its `Updating` flag is set, so a whole text is one
-// change and one repaint; no hidden second control is needed for that. Token positions come from
-// the tokens' source spans, turned into document positions (a line break is one character there).
-// Typing restarts a 200 ms timer that colours only the lines in view. The signature is a protected
-// prefix: besides the control's own protection, the edit refuses any change that starts inside the
-// prefix, so text cannot be typed in front of it either. The tint over it is painted after the
-// editor's own paint by an event filter on the editor's view. The panel watches the program through
-// a `TraCommunicator` link, so a program freed elsewhere is forgotten; the message list keeps
-// errors and programs as objects and follows one only while it is still the program's error or one
-// of the module's global programs, as a compile elsewhere frees the old errors. It follows an entry
-// on a click (`TraMessageList`), not on a change of selection, since moving through the list with
-// the keys changes it too.
-//
-// `CodeEditor.h`: the script code editor (see ARCHITECTURE.md, "The script code editor").
+// The script code editor: a rich edit that colours the scripting language as it is typed and can
+// protect a program's signature line (TraEdit), and the panel that binds it to one program at a
+// time, writes edits back, compiles and lists the results (TraCodeEditor). The code page and the
+// calc dialog host it and create or free the programs it asks for. See ARCHITECTURE.md, "The script
+// code editor".
 #pragma once
 
 #include <memory>
@@ -101,12 +84,19 @@ class TraEdit : public TCustomRichEdit {
   void DestroyWnd() override;
   void Change() override;
   void SelectionChange() override;
+  // Besides the control's own protection, any change that starts inside the header is refused, so
+  // text cannot be typed in front of it either. The tint over it is painted after the editor's own
+  // paint by an event filter on the editor's view (ShadeHeader).
   bool ProtectChange(Integer StartPos, Integer EndPos) override;
   void KeyPress(char& Key) override;
   void KeyUp(Word& Key, TShiftState Shift) override;
 
  private:
   // Colours the parser's tokens on lines fromLine..toLine (counted from 1) of the text.
+  // With the language's own tokenizer (comments and quotes kept as tokens), straight on the
+  // control's document inside one edit block, so no hidden second control is needed. Token
+  // positions come from the tokens' source spans, turned into document positions (a line break is
+  // one character there).
   void Colour(Integer aFromLine, Integer aToLine, const String& aText);
   const TraFormatAttributes& AttributesOf(const TraToken& aToken) const;
   void ColourTimerFired(TObject* Sender);
@@ -177,6 +167,10 @@ class TraCodeEditor : public TCustomPanel {
   ~TraCodeEditor() override;
 
   TraProgram* Program() const { return program_; }
+  // Shown whole or only its body, watched through a `TraCommunicator` link, so a program freed
+  // elsewhere is forgotten. The message list keeps errors and programs as objects and follows one
+  // only while it is still the program's error or one of the module's global programs, as a compile
+  // elsewhere frees the old errors.
   void SetProgram(TraProgram* aProgram);
   // Asks the host for a program when none is shown and places the caret in its body.
   void EnsureProgram();

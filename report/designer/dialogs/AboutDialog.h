@@ -8,6 +8,7 @@
 class TButton;
 class TLabel;
 
+// Shows the project version CMake passes as `KOVAR_VERSION`.
 class TppAboutDialog : public TppCustomAboutDialog {
   KOVAR_CLASS(TppAboutDialog, TppCustomAboutDialog)
   explicit TppAboutDialog(TComponent* aOwner);

@@ -9,6 +9,9 @@ class TButton;
 class TComboBox;
 class TLabel;
 
+// Each side's component goes back by its event: the list's choice for the pipeline and group
+// events, the report's detail band for traversal, the report for the page, column and report
+// events.
 class TppCalcTimingDialog : public TppCustomCalcTimingDialog {
   KOVAR_CLASS(TppCalcTimingDialog, TppCustomCalcTimingDialog)
   explicit TppCalcTimingDialog(TComponent* aOwner);

@@ -16,6 +16,7 @@ struct TppLabelledCombo {
 };
 
 // The label and drop-down of row aRow, the first being 0.
+// Also laid out by it: the calc timing dialog.
 TppLabelledCombo ppPlaceLabelledCombo(TWinControl* aDialog, Integer aRow, TComboBoxStyle aStyle);
 
 struct TppOKCancel {

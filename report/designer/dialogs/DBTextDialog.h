@@ -11,6 +11,9 @@ class TLabel;
 
 // Clears the choice for an empty text; a text that is no item shows "Invalid property
 // value." and is false.
+// The small property dialogs (grid, shift, drill-down, format, memo, DB calc, DB text, mail merge,
+// data, calc timing, about) only exchange values with their opener, which changes the report object
+// after OK.
 bool ppCheckResetGroupCombo(TComboBox* aCombo);
 
 class TppDBTextDialog : public TppCustomDBTextDialog {

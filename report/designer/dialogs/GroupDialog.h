@@ -39,6 +39,7 @@ struct TppGroupOptions {
   bool ResetPageNo = false;
 };
 
+// New groups get their header and footer bands through `ppCreateReportComponent`.
 class TppGroupDialog : public TppCustomGroupDialog {
   KOVAR_CLASS(TppGroupDialog, TppCustomGroupDialog)
   explicit TppGroupDialog(TComponent* aOwner);

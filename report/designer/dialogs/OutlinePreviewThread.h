@@ -1,24 +1,6 @@
-// TppOutlineSettingsPreviewThread: generates a report on a worker thread into a private device
-// so the outline settings dialog can show the outline its choices give.
-//
-// The dialog captures its choices on the GUI thread into a TppOutlinePreviewRequest and hands
-// that value over; the worker never reads or touches a control. The pending request and the
-// stop flag live under one mutex; the worker sleeps on a condition variable until either
-// arrives. A new request or a stop cancels the running generation, so neither waits for a
-// whole report. Pages and failures reach the GUI thread through Synchronize.
-//
-// The outline preview worker (`TppOutlineSettingsPreviewThread`) never reads or touches a control:
-// the dialog captures its choices on the GUI thread into a plain `TppOutlinePreviewRequest` and
-// hands it over with `Request`. The pending request and the stop flag live under one mutex with a
-// condition variable, so an idle worker sleeps; a new request or `Stop` cancels the running
-// generation through the source's `Cancel`, so quick changes coalesce into one run of the newest
-// choices and closing does not wait for a whole report. What it generates comes through one seam,
-// `IppOutlinePreviewSource` (apply the choices, generate to the worker's device, restore on every
-// path, cancel from the GUI thread), which the tests replace by a slow fake; the real source also
-// switches the report's message pump off for the run, since the generation runs off the GUI thread
-// (`scripts/test-threads` checks the worker under ThreadSanitizer). The viewer hears of the
-// requested page, or of the last page that came when the run ended without it, and of a failure,
-// through `Synchronize`; a run overtaken by a newer request hands nothing over.
+// TppOutlineSettingsPreviewThread: generates a report on a worker thread into a private device so
+// the outline settings dialog can show the outline its choices give. The worker never reads or
+// touches a control; `scripts/test-threads` checks it under ThreadSanitizer.
 #pragma once
 
 #include <condition_variable>
@@ -50,6 +32,8 @@ struct TppOutlinePreviewRequest {
 
 // What the thread generates. Apply, Generate and Restore run on the worker; Cancel on the
 // GUI thread, while Generate may be running.
+// The tests replace it by a slow fake; the real source also switches the report's message pump off
+// for the run, since the generation runs off the GUI thread.
 class IppOutlinePreviewSource {
  public:
   virtual ~IppOutlinePreviewSource() = default;
@@ -71,6 +55,13 @@ class TppOutlineSettingsPreviewThread : public TThread {
 
   // GUI thread: the newest choices replace any pending ones; a running generation is
   // cancelled so the worker picks them up.
+  // The dialog captures its choices on the GUI thread into this plain value. The pending request
+  // and the stop flag live under one mutex with a condition variable, so an idle worker sleeps; a
+  // new request or `Stop` cancels the running generation through the source's `Cancel`, so quick
+  // changes coalesce into one run of the newest choices and closing does not wait for a whole
+  // report. The viewer hears of the requested page, or of the last page that came when the run
+  // ended without it, and of a failure, through `Synchronize`; a run overtaken by a newer request
+  // hands nothing over.
   void Request(const TppOutlinePreviewRequest& aRequest);
   void CancelGeneration();
   // GUI thread: ends the loop and cancels a running generation; WaitFor then returns soon.

@@ -33,6 +33,9 @@ struct TppNumberRow {
 // A row at the given top of a form, made in FormCreate: label at the left, edit at aEditLeft.
 TppNumberRow ppPlaceNumberRow(TppForm* aForm, Integer aTop, Integer aEditLeft);
 
+// The abstract class carries the exchanged values in `Values`; a stretchable adds its offsets and
+// stop position (`TppStretchable::PreparePositionDialog`). The position, band position and barcode
+// dialogs hand their values back through the abstract class's apply event, on Apply and on OK.
 class TppPositionDialog : public TppCustomPositionDialog {
   KOVAR_CLASS(TppPositionDialog, TppCustomPositionDialog)
   explicit TppPositionDialog(TComponent* aOwner);

@@ -112,6 +112,9 @@ class TppPrintToFileSetupDialog : public TppCustomPrintToFileSetupDialog {
   void StoreShownBand();
   void UpdateButtons();
   void Transfer(TListBox* aSource, Integer aFirst, TListBox* aTarget, Integer aLast);
+  // Settings are kept per band object, so two bands with one description do not share them. The
+  // save-length edit is enabled only while an entry of the selected list is chosen, since the
+  // length belongs to that entry.
   void ShowSaveLength();
   void Rearrange();
 

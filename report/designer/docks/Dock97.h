@@ -34,6 +34,8 @@ class TppDock97 : public TCustomControl {
   friend class TppCustomToolWindow97;
 
   explicit TppDock97(TComponent* AOwner);
+  // Clears `DockedTo` of all its child windows, hidden ones too, before the controls are taken
+  // apart.
   ~TppDock97() override;
 
   bool AllowDrag() const { return allowDrag_; }

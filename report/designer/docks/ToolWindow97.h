@@ -1,27 +1,9 @@
 // TppCustomToolWindow97: the base of the designers' toolbars and tool windows. Docked, it is a
-// child of a TppDock97 with a thin raised border and a grip, placed only by the dock's
-// arrangement; floating, it is a top-level popup window with a sizing frame, a small caption and
-// a close button, hanging in the control tree from a TFloatParent on its form. Every change
-// between the two goes through SetDockedTo.
-//
-// `TppCustomToolWindow97` (`ToolWindow97.h`) is docked (a child of the dock, frame 2 pixels plus
-// the 9-pixel grip when the dock allows dragging) or floating (a popup window hanging from a
-// `TFloatParent` on its form: the window layer's floating windows; sizing frame, small caption,
-// close button). Every change goes through `SetDockedTo`, which hides a visible window for the move
-// under a counter so that no `OnVisibleChanged` fires. The frame is the window's own answer to
-// WM_NCCALCSIZE, recomputed (`FrameChanged`) whenever its place, the dock's `AllowDrag` or
-// `Resizable` changes. Descendants call `Relayout` at the end of their constructor: the base's
-// constructor cannot reach their `PlaceControls`. A dock going away clears `DockedTo` of all its
-// child windows, hidden ones too, before the controls are taken apart.
-//
-// A tool window's move (`TrackMove`) works out once, when the press comes, the window's outer size
-// floating and in every dock of its form; each move then tries the docks by position (top, bottom,
-// left, right; a later position's hit wins, so a right dock beats a left one) and in component
-// order, places the outline so the grab point keeps its fraction of the window, and without a dock
-// keeps the cursor in the work area and the window's frame and 4 pixels more inside it. Nothing
-// moves until the left button comes up; Ctrl switches docking off and on at once. A separator hands
-// its presses straight to its toolbar's `ClientMouseDown`: a message to the toolbar at that point
-// would be routed back to the separator under it.
+// child of a TppDock97 with a thin raised border (2 pixels) and a grip (9 pixels, when the dock
+// allows dragging), placed only by the dock's arrangement; floating, it is a top-level popup window
+// (the window layer's floating windows) with a sizing frame, a small caption and a close button,
+// hanging in the control tree from a TFloatParent on its form. Every change between the two goes
+// through SetDockedTo.
 #pragma once
 
 #include <functional>
@@ -77,6 +59,9 @@ class TppCustomToolWindow97 : public TCustomControl {
   TppDockableTo DockableTo() const { return dockableTo_; }
   void SetDockableTo(TppDockableTo value) { dockableTo_ = value; }
   TppDock97* DockedTo() const { return dockedTo_; }
+  // Hides a visible window for the move under a counter, so that no `OnVisibleChanged` fires. The
+  // frame is the window's own answer to WM_NCCALCSIZE, recomputed (`FrameChanged`) whenever its
+  // place, the dock's `AllowDrag` or `Resizable` changes.
   void SetDockedTo(TppDock97* NewDock);
   bool Docked() const { return docked_; }
   Integer DockPos() const { return dockPos_; }
@@ -123,6 +108,8 @@ class TppCustomToolWindow97 : public TCustomControl {
   void EndUpdate();
   // Mode 0 computes, 1 also places the controls, 2 places and resizes the window.
   void CalcLayout(Integer Mode, TppDock97* WasDockedTo, TPoint& ClientSize, TppDock97* DockingTo);
+  // Descendants call it at the end of their constructor: the base's constructor cannot reach their
+  // `PlaceControls`.
   void Relayout();
   Integer CrossSizeInDock();
   bool LayoutPending() const { return layoutPending_; }
@@ -158,11 +145,19 @@ class TppCustomToolWindow97 : public TCustomControl {
   void TrackCloseButton();
   // The window dragged from the client point (X, Y) with an outline on the locked desktop, to a
   // dock of the owner form or off them; it moves only when the left button comes up normally.
+  // Works out once, when the press comes, the window's outer size floating and in every dock of its
+  // form; each move then tries the docks by position (top, bottom, left, right; a later position's
+  // hit wins, so a right dock beats a left one) and in component order, places the outline so the
+  // grab point keeps its fraction of the window, and without a dock keeps the cursor in the work
+  // area and the window's frame and 4 pixels more inside it. Ctrl switches docking off and on at
+  // once.
   void TrackMove(Integer X, Integer Y);
   // Docks or floats the window where the move's outline was let go, given in screen pixels.
   void DropAt(TppDock97* Dock, const TRect& Outline);
   // A press on the client area or the grip (client coordinates): a drag, or a double click's
   // change between docked and floating; a separator passes its presses here.
+  // A separator calls it straight: a message to the toolbar at that point would be routed back to
+  // the separator under it.
   void ClientMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   // The frame dragged by the edges of HitCode with an outline on the locked desktop; true with
   // the new bounds when the left button came up normally.

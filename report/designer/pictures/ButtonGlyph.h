@@ -69,6 +69,10 @@ struct TppButtonFaceLayout {
   TRect Text;
 };
 
+// Cuts each state's image from the strip once and keeps it in a `TppGlyphList`, an image list of
+// the platform whose slots are handed out and taken back; the lists of each size are shared through
+// the one `TppGlyphCache`. The disabled looks are made with the same ternary raster operations the
+// platform's canvas runs in software, from monochrome maps worked out pixel by pixel.
 class TppButtonGlyph : public TObject {
   KOVAR_CLASS(TppButtonGlyph, TObject)
 

@@ -7,6 +7,8 @@
 #include "platform/gui/ImgList.h"
 #include "platform/runtime/StringList.h"
 
+// Loads its pictures by resource name; they are drawn in code (`ClassPictures.h`) and registered by
+// the library's start-up (the resource table has no removal; they stay registered).
 class TppClassImageList : public TCustomImageList {
   KOVAR_CLASS(TppClassImageList, TCustomImageList)
 

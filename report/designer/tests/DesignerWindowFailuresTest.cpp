@@ -1,12 +1,15 @@
 // The designer window when things go wrong or the window is not its designer's to free: a
 // report tab whose design controls cannot be made leaves the report that was current in place,
-// and a window that frees itself (an MDI child) outlives its designer without links back.
+// a window that frees itself (an MDI child) outlives its designer without links back, and a modal
+// loop ended by an exception leaves nothing stale for the owning form's end.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/Exceptions.h"
 #include "report/designer/window/Designer.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/engine/Band.h"
@@ -127,6 +130,55 @@ TEST_F(DesignerWindowFailuresTest, ABandFreedBeforeTheNoticeOfItsAddingIsLeftAlo
   TestKit::ProcessMessages();
   ASSERT_NE(summary, nullptr);
   EXPECT_NE(summary->DesignPanel(), nullptr);
+}
+
+// A designer whose modal loop ends by an exception (the responder left it open) keeps its window;
+// the form that owns the report and the designer is freed after, whichever was made first, or the
+// designer is freed alone first. The window frees the design controls it made, and no part of the
+// report keeps a control the window already freed.
+TEST_F(DesignerWindowFailuresTest, AModalLoopEndedByAnExceptionLeavesNoStaleDesignControlForTheOwnersEnd) {
+  struct Case {
+    const char* name;
+    bool designerFirst;
+    bool designerFreedAlone;
+  };
+  const Case cases[] = {
+      {"report made first, the form frees all", false, false},
+      {"designer made first, the form frees all", true, false},
+      {"the designer freed alone, then the form", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto form = std::make_unique<TForm>(nullptr);
+    form->CreateNew();
+    TppDesigner* designer = c.designerFirst ? new TppDesigner(form.get()) : nullptr;
+    auto* report = new TppReport(form.get());
+    report->SetName("rptJournal");
+    report->CreateDefaultBands();
+    auto* label = new TppLabel(form.get());
+    label->SetName("lblTitle");
+    label->SetBand(report->FindBand(ppBandKindNo::Detail));
+    if (!designer) designer = new TppDesigner(form.get());
+    designer->SetReport(report);
+
+    bool shown = false;
+    {
+      TModalResponderScope responder([&](TModalRequest& r) {
+        if (r.Kind != mkForm || !dynamic_cast<TppDesignerWindow*>(r.Subject)) return;
+        shown = true;
+        EXPECT_NE(label->DesignControl(), nullptr);
+      });
+      EXPECT_THROW(designer->ShowModal(), EInvalidOperation);
+    }
+    EXPECT_TRUE(shown);
+    TestKit::ProcessMessages();
+    if (c.designerFreedAlone) {
+      delete designer;
+      EXPECT_EQ(label->DesignControl(), nullptr);
+    }
+    form.reset();
+    TestKit::ProcessMessages();
+  }
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ class TppVariableListBuilder : public TppObjectListBuilder {
   void MoveObject(TObject* aSource, TObject* aTarget) override;
 };
 
+// Keeps each field's pipeline position in the builder rather than in the field, so listing never
+// writes into a pipeline.
 class TppFieldListBuilder : public TppListBuilder {
   KOVAR_CLASS(TppFieldListBuilder, TppListBuilder)
 

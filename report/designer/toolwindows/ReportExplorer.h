@@ -53,6 +53,11 @@ class TppCustomReportExplorer : public TObject {
   void ClearStates();
 
   // Made at the first call (the classes of TreeViewClass and ListViewClass).
+  // A constructor cannot reach its descendant's virtual operations, so the two views are made at
+  // their first use after the base constructor (a descendant's constructor that sets its builders
+  // included); a class that is no such view is refused with `EInvalidCast`. The tree and the list,
+  // with caption bevels and a splitter, stand inside a parent control, which owns the controls; the
+  // explorer owns its builders and states.
   TppReportTreeView* TreeView();
   TppReportListView* ListView();
   TPanel* TreePanel() const { return treePanel_; }

@@ -49,6 +49,8 @@ using TppItemStyleEvent = TMethodRef<void(TObject* Sender, TListItem* aItem, boo
 // The event its scroll communicator sends to the subscribers whenever the list scrolls.
 constexpr Integer ciListViewScrolled = 75;
 
+// Hears the window layer's scroll and header notifications (`platform/gui/ListView.h`) and passes a
+// scroll on to its subscribers as event 75.
 class TppListView : public TListView {
   KOVAR_CLASS(TppListView, TListView)
 

@@ -1,33 +1,7 @@
 // TppReportTreeView: the tree in which the designer shows a report's structure, filled by an
-// exchangeable builder (TreeBuilders.h); TppTreeStates: the expansion and selection of a tree
-// kept in six slots while builders are swapped.
-//
-// `TppReportTreeView` (`report/designer/toolwindows/ReportTreeView.h`) shows what an exchangeable builder
-// (`report/designer/toolwindows/TreeBuilders.h`) puts in it: the object outline (`TppReportObjectTreeBuilder`,
-// bands, groups and components; `TppReportBandTreeBuilder` without components), the report outline
-// (`TppReportOutlineTreeBuilder`) or the data tree (`TppDataTreeBuilder`). A builder keeps the
-// objects it shows and their nodes in two parallel lists in the order added, and beside them a map
-// from object to node, so that finding, renaming and removing a node does not walk the lists and
-// building an outline stays linear (while building, components come in band order, so the search
-// for a later sibling's node is skipped too). A band whose next band has no node yet goes before
-// the node of the first later band that has one (a group band standing for its group's node when
-// groups show as nodes), so the outline keeps the report's band order whichever bands are added
-// first. The data tree finds a pipeline's data module through the engine's `TppReportModule` among
-// the pipeline's owners, so the designer does not depend on the data-access library.
-// `TppClassImageList` (`report/designer/pictures/ClassImages.h`) loads its pictures by resource name; the
-// pictures are drawn in code (`report/designer/pictures/ClassPictures.h`) and registered by the library's
-// start-up (the resource table has no removal; they stay registered). `TppReportListView`
-// (`report/designer/toolwindows/ReportListView.h`) is filled by a `TppListBuilder`
-// (`report/designer/toolwindows/ListBuilders.h`); the field list keeps each field's pipeline position in the
-// builder rather than in the field, so listing never writes into a pipeline. Its base `TppListView`
-// hears the window layer's scroll and header notifications (`platform/gui/ListView.h`) and passes a
-// scroll on to its subscribers as event 75. `TppCustomReportExplorer`
-// (`report/designer/toolwindows/ReportExplorer.h`) builds a tree and a list with caption bevels and a splitter
-// inside a parent control, which owns the controls; the explorer owns its builders and states. A
-// constructor cannot reach its descendant's virtual operations, so the two views are made at their
-// first use after the base constructor (a descendant's constructor that sets its builders
-// included): the classes of the descendant's `TreeViewClass` and `ListViewClass` are the ones made,
-// and a class that is no such view is refused with `EInvalidCast`.
+// exchangeable builder (TreeBuilders.h: the object outline, the band outline, the report outline or
+// the data tree); TppTreeStates: the expansion and selection of a tree kept in six slots while
+// builders are swapped.
 #pragma once
 
 #include <array>

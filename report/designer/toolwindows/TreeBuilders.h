@@ -47,6 +47,10 @@ class TppTreeBuilder : public TObject {
   TStrings* Nodes() const { return nodes_.get(); }
 
  protected:
+  // The objects and their nodes stand in two parallel lists in the order added, with a map from
+  // object to node beside them, so finding, renaming and removing a node does not walk the lists
+  // and building an outline stays linear (while building, components come in band order, so the
+  // search for a later sibling's node is skipped too).
   void AddToLists(TObject* aObject, TTreeNode* aNode);
   void ClearTree();
   void SetPicture(TTreeNode* aNode, const String& aClassName) const;
@@ -72,6 +76,9 @@ class TppReportObjectTreeBuilder : public TppTreeBuilder {
   void Build() override;
   void AddNode(TObject* aObject) override;
   virtual void AddGroup(TTreeNode* aParent, TppGroup* aGroup);
+  // A band whose next band has no node yet goes before the node of the first later band that has
+  // one (a group band standing for its group's node when groups show as nodes), so the outline
+  // keeps the report's band order whichever bands are added first.
   virtual void AddBand(TTreeNode* aParent, TppBand* aBand);
   virtual void AddComponent(TTreeNode* aParent, TppComponent* aComponent);
   String GetNodeText(TObject* aObject) const;
@@ -108,6 +115,8 @@ class TppReportOutlineTreeBuilder : public TppTreeBuilder {
   void AddChildReport(const String& aText, TppChildReport* aChildReport);
 };
 
+// Finds a pipeline's data module through the engine's `TppReportModule` among the pipeline's
+// owners, so the designer does not depend on the data-access library.
 class TppDataTreeBuilder : public TppTreeBuilder {
   KOVAR_CLASS(TppDataTreeBuilder, TppTreeBuilder)
 

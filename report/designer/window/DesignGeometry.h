@@ -1,36 +1,8 @@
-// The design page's geometry as plain values, so the window's mouse and key handlers stay thin:
-// the stack of bands with their divider panels, grid snapping, dragging a selection, sizing by
-// a handle, the rubber band and the status bar texts. Positions are workspace pixels.
-//
-// The window keeps the geometry out of its handlers: `DesignGeometry.h` works on plain band heights
-// and rectangles (`TppBandStack`, `ppSnapVertical`, `ppMovePrimary`, `ppSizeByHandle`,
-// `ppBandResizeLimit`, `ppRubberBandSelection`, `ppStatusTexts`) and is tested as tables; the
-// window turns its report into a `TppBandStack` on each use (a few bands). Bands are stacked from 0
-// down, each followed by its divider panel of `ppDesignBandDividerHeight` (16,
-// `report/engine/DesignControls.h`), the one height that the band panels, the workspace grid, the
-// band layout and the vertical snapping all read; a band placed by `TppBand::SetSpTop` moves its
-// panel and its components' controls. The report asks for panels and controls by its messages
-// (1137, 1136) and the window makes them with its handlers: a `TppDesignBand` and a vertical
-// `TppRuler` per band (the window owns the rulers and lets one go when its band is freed or
-// removed), a `TppDesignControl` per component. Selection objects belong to the window, one per
-// selected component, which the window watches so a freed component leaves the selection; the one
-// set of `TppSizingHandles` goes to the only selected component. Vertical snapping counts grid
-// lines from the top of the band a position lies in (the last band whose top is at or above it).
-// Every drag (the rubber band, moving, a sizing handle, a band divider) is a tracking loop on the
-// workspace: it holds the capture and reads its own messages through `GetMessage`, so real input
-// and the messages the offscreen tests post arrive in order; Escape, a second press or a lost
-// capture cancel it. The rubber band (dotted) and the band-drag rectangle are inverted on the
-// workspace's own pixels (`GetWindowDC`, not-XOR pen) and inverted back before the drag's result is
-// applied; what lies beyond the workspace is cut off, and the divider panels, windows of their own,
-// cover it. They are not drawn on the locked desktop (`platform/gui/DesktopCanvas.h`): that freezes
-// what the screen shows, and the rulers' guides, which follow these drags, would stand still under
-// it. The bounds rectangles are the engine's `TppBoundsRect` shapes with their XOR pen. A move
-// never carries the selection left of 0, above 0 or below the last divider's top, also when
-// snapping would move it on to the next line. The Ctrl-arrow keys stop at 0 too; Delete deletes the
-// selection for undelete; in hosted mode Alt and a key open the window's own menu.
-//
-// The design page's geometry as plain values: the band stack, grid snapping, dragging a selection,
-// sizing by a handle, the band divider's limit, the rubber band and the status texts
+// The design page's geometry as plain values, so the window's mouse and key handlers stay thin: the
+// stack of bands with their divider panels, grid snapping, dragging a selection, sizing by a
+// handle, the band divider's limit, the rubber band and the status bar texts. Positions are
+// workspace pixels. Everything here is tested as tables; the window turns its report into a
+// `TppBandStack` on each use (a few bands).
 #pragma once
 
 #include <array>
@@ -48,6 +20,8 @@ constexpr Byte ppboFixedWidth = 4;
 constexpr Byte ppboFixedHeight = 8;
 
 // Bands stacked from 0 down, each followed by its divider panel.
+// The divider panels are `ppDesignBandDividerHeight` (`report/engine/DesignControls.h`) high; a
+// band placed by `TppBand::SetSpTop` moves its panel and its components' controls.
 class TppBandStack {
  public:
   explicit TppBandStack(std::vector<Integer> aHeights, Integer aDividerHeight = ppDesignBandDividerHeight);
@@ -84,6 +58,7 @@ Integer ppHalfGridStep(Integer aStep);
 // more than half a step past it.
 Integer ppSnapHorizontal(Integer aPosition, Integer aStep);
 // The same for a vertical position, the grid lines counted from the top of its band.
+// Its band is the last band whose top is at or above the position.
 Integer ppSnapVertical(const TppBandStack& aBands, Integer aPosition, Integer aStep);
 
 // One drag step of a selection.
@@ -101,6 +76,7 @@ struct TppMoveRequest {
 // The primary rectangle's new place: offsets locked by the options, the combined rectangle
 // kept right of 0, below 0 and above the last divider, then snapped when asked. The other
 // selected components follow its actual displacement.
+// The limits hold also when snapping would move the selection on to the next line.
 TRect ppMovePrimary(const TppBandStack& aBands, const TppMoveRequest& aRequest);
 
 // Handle tags: 0 top-left, 1 top, 2 top-right, 3 left, 4 right, 5 bottom-left, 6 bottom,

@@ -169,6 +169,8 @@ class TppDesignerWindow : public TppComponentDesigner {
 
   // Opens the designer's help at the keyphrase (the contents for none) unless the help request
   // declines it.
+  // Help files are not shipped: the request hands the file "DIrazade.hlp" and the keyphrase to the
+  // window layer's help call, which has no viewer.
   void ShowHelp(const String& aKeyphrase);
   // F1's keyphrase: the class of the first selected component, else of the selected band,
   // followed by "_Object;"; empty with neither.
@@ -246,6 +248,9 @@ class TppDesignerWindow : public TppComponentDesigner {
   TppRuler* BandRuler(TppBand* aBand) const;
   // The panel and ruler of a band, and the control of a component, made when the report asks.
   void CreateBandPanel(TppBand* aBand);
+  // The report asks by its messages (1137, 1136): a `TppDesignBand` and a vertical `TppRuler` per
+  // band (the window owns the rulers and lets one go when its band is freed or removed), a
+  // `TppDesignControl` per component.
   void CreateComponentControl(TppPrintable* aComponent);
   // The workspace as wide as the printable page; with several columns the column bands and
   // the indicator of the first column.
@@ -256,6 +261,9 @@ class TppDesignerWindow : public TppComponentDesigner {
 
   // ---- selection (DesignerWindowSelection.cpp) ----
   void ClearSelection(bool aNotify);
+  // Selection objects belong to the window, one per selected component, which the window watches so
+  // a freed component leaves the selection; the one set of `TppSizingHandles` goes to the only
+  // selected component.
   void AddToSelection(TppComponent* aComponent);
   void RemoveFromSelection(TppComponent* aComponent);
   bool IsSelected(TppComponent* aComponent) const;
@@ -300,6 +308,8 @@ class TppDesignerWindow : public TppComponentDesigner {
   void ControlMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void BandPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void HandleMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  // Delete deletes the selection for undelete; in hosted mode Alt and a key open the window's own
+  // menu.
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   // Fields dragged from the data tree window: accepted over a band of the workspace or a
   // control; dropped, laid out there and selected.
@@ -354,6 +364,11 @@ class TppDesignerWindow : public TppComponentDesigner {
   void FileOpenClick(TObject* Sender);
   void FileLoadSubreportClick(TObject* Sender);
   void FileCloseClick(TObject* Sender);
+  // The file commands (`DesignerWindowFiles.cpp`) go through the report's template: Save turns into
+  // Save As for a name holding "New Report" or a read-only file (warning 51); Save To File writes
+  // the Report in text form; Load From File, Save To File and a history click put the template's
+  // storage kind, offset, file name and name back through a scope guard, also when the load raises,
+  // so a damaged file leaves the old layout and the old name.
   void FileSaveClick(TObject* Sender);
   void FileSaveAsClick(TObject* Sender);
   void FileSaveSubreportClick(TObject* Sender);
@@ -405,6 +420,11 @@ class TppDesignerWindow : public TppComponentDesigner {
   // A document history entry's click: loads the layout it names.
   void HistoryItemClick(TObject* Sender);
   // Reloads every menu caption from the current messages.
+  // The main menu (`DesignerMenus.cpp`) is one table of rows (parent, item name, message number,
+  // shortcut, command, tag): the menus are built from it and this walks the same rows. File 10 …
+  // Help 50 carry GroupIndex for menu merging; the outline settings item is inserted at position 12
+  // of Report, and Find Text Settings is offered only when a text search settings dialog is
+  // registered.
   void LoadMenuCaptions();
   // Every text of the window in the Report's language: menus, pages, status, tabs, modules,
   // rulers and the preview (DesignerWindowDialogs.cpp).
@@ -534,6 +554,16 @@ class TppDesignerWindow : public TppComponentDesigner {
   void ShowGuides(const TRect& aRect);
   void SetDualGuides(bool aOn);
   void HideAllGuides();
+  // Every drag (the rubber band, moving, a sizing handle, a band divider) is a tracking loop on the
+  // workspace: it holds the capture and reads its own messages through `GetMessage`, so real input
+  // and the messages the offscreen tests post arrive in order; Escape, a second press or a lost
+  // capture cancel it. The rubber band (dotted) and the band-drag rectangle are inverted on the
+  // workspace's own pixels (`GetWindowDC`, not-XOR pen) and inverted back before the drag's result
+  // is applied; what lies beyond the workspace is cut off, and the divider panels, windows of their
+  // own, cover it. They are not drawn on the locked desktop (`platform/gui/DesktopCanvas.h`): that
+  // freezes what the screen shows, and the rulers' guides, which follow these drags, would stand
+  // still under it. The bounds rectangles are the engine's `TppBoundsRect` shapes with their XOR
+  // pen.
   void StartRubberBand(TPoint aAt, bool aAdds);
   void FinishRubberBand();
   void TrackMove(TPoint aMouse, TShiftState aShift);
@@ -541,6 +571,7 @@ class TppDesignerWindow : public TppComponentDesigner {
   void TrackHandle(int aHandle);
   void TrackBandResize(TppBand* aBand, Integer aOffset);
   TPoint WorkspacePoint(TControl* aControl, Integer X, Integer Y) const;
+  // The Ctrl-arrow keys stop at 0 too, as a move does.
   void NudgeSelection(Word aKey, TShiftState aShift);
   void Notification(TComponent* AComponent, TOperation Operation) override;
 

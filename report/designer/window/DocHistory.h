@@ -57,6 +57,8 @@ class TppDocHistory : public TPersistent {
   void UpdateCaptions();
   // A menu item of the history was freed by its owner: the references to it are dropped.
   void ItemFreed(TComponent* aItem);
+  // The menu items belong to the designer window; a private component of the history takes their
+  // free notices, so a menu item freed by its owner is never touched again.
   void Watch(TMenuItem* aItem);
 
   // Each name's object is the menu item showing the entry.

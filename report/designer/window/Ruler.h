@@ -1,28 +1,7 @@
-// TppRuler: the designer's measuring strip. One runs above the workspace, one beside each
-// band; it draws a scale in the unit the user chose, follows the workspace's horizontal scroll
-// and marks the mouse or a dragged component's edges with one or two XOR guide lines. Its
-// context menu switches the unit and hides the rulers.
-//
-// The report designer (`report/designer/`, library `report_designer`) is built up from its small
-// parts. `TppRuler` (`report/designer/window/Ruler.h`) is a graphic control that paints its scale on its
-// parent's window image at every paint and draws its guides outside the paint with the canvas's
-// `pmNot` pen on what the parent shows at that moment, so a repaint (which forgets the guides) and
-// a guide move never work on stale pixels; the printer-pixel scale asks `OnGetPrinter` for any
-// `IppDeviceResolution`. `TppWorkspace` (`report/designer/window/Workspace.h`) is a panel that adds the
-// grid's one-pixel dots band by band over its background and shading. `TppDocHistory`
-// (`report/designer/window/DocHistory.h`) keeps the recent layouts in the settings storage
-// (`TppIniStoragePlugIn`); the menu items it makes belong to the designer window, and a private
-// component of the history takes their free notices, so a menu item freed by its owner is never
-// touched again. An entry's items are joined by "," as stored lists have always been, but an item
-// holding a "," (or starting with a quote) is written quoted, so such a layout name reads back
-// whole; unquoted values read as before. `TppButtonGlyph` (`report/designer/pictures/ButtonGlyph.h`) cuts
-// each state's image from the strip once and keeps it in a `TppGlyphList`, an image list of the
-// platform whose slots are handed out and taken back; the lists of each size are shared through one
-// `TppGlyphCache` that lives while any glyph holds a slot. The disabled looks are made with the
-// same ternary raster operations the platform's canvas runs in software, from monochrome maps
-// worked out pixel by pixel.
-//
-// `Ruler.h`: `TppRuler`, the measuring strips with their XOR guides and unit menu.
+// TppRuler: the designer's measuring strip. One runs above the workspace, one beside each band; it
+// draws a scale in the unit the user chose, follows the workspace's horizontal scroll and marks the
+// mouse or a dragged component's edges with one or two XOR guide lines. Its context menu switches
+// the unit and hides the rulers.
 #pragma once
 
 #include "platform/gui/Menus.h"
@@ -69,6 +48,9 @@ class TppRuler : public TGraphicControl {
   void ScrollBy(Integer delta);
 
   // Guide 1 to a, and with dual guides guide 2 to b: the old lines are XORed away first.
+  // The scale is painted on the parent's window image at every paint, the guides outside the paint
+  // with the canvas's `pmNot` pen on what the parent shows at that moment, so a repaint (which
+  // forgets the guides) and a guide move never work on stale pixels.
   void MoveGuides(Integer a, Integer b);
   void HideGuides();
   // (-1, -1) while the guide is not shown.
@@ -79,6 +61,7 @@ class TppRuler : public TGraphicControl {
   TPopupMenu* Menu() const { return menu_; }
 
   // Asks for the printer whose resolution labels the printer-pixel scale.
+  // The printer-pixel scale asks it for any `IppDeviceResolution`.
   TppGetPrinterEvent OnGetPrinter;
   TNotifyEvent OnHide;
   TNotifyEvent OnPaint;

@@ -14,6 +14,7 @@
 #include "platform/runtime/StringList.h"
 #include "report/engine/DesignControls.h"
 
+// Adds the grid's one-pixel dots band by band over its background and shading.
 class TppWorkspace : public TCustomPanel {
   KOVAR_CLASS(TppWorkspace, TCustomPanel)
 

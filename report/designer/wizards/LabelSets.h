@@ -1,24 +1,9 @@
-// Label stock sets: built-in tables of commercial label stock, one text row per stock, the
-// parse of a row into a label definition and its application to a report (page, margins,
-// one label per detail band, label columns). A set is used only as a class: each concrete
-// set has one shared instance, and the registry and the wizard pass that instance around as
-// the set's class reference.
-//
-// `LabelSets.h` holds the label stock sets: `TppLabelSet` and its two printer kinds
-// (`TppLaserJetLabels`, `TppDotMatrixLabels`), the five shipped sets, the registry
-// (`ppRegisterLabelSet`, `ppGetLabelProducts`, `ppGetLabels`), the parse of a row into a
-// `TppLabelDefinition` and `ApplyToReport`. A set is used only as a class: each has one shared
-// instance (`ppLabelSetClass`), which lists carry as an entry's object. `RegisterLabelSets` runs in
-// the library's start-up, in the order A4/A5, UK, France, Standard dot matrix, Standard laser.
-//
-// The rows live in `LabelStock.cpp`, one table with each set a stretch of it. A row is read with
-// its own format settings ("." decimals), never the process-wide ones, which other threads may be
-// reading. A row that does not hold a stock (too few fields, a column count outside 0 to 11, fewer
-// positions than its count, a field that is not a number, orientation other than 0 or 1, unknown
-// units) raises `EDesignError` naming the set, the row and the reason, and leaves the caller's
-// definition as it was. The table holds the five stocks whose numbers are settled (2160 - Mini,
-// 5160, 5165, 5315 and the continuous 4010); the rest of the catalogue's rows are still to be added
-// from the maker's published sheets, so `GetLabelCount` answers the rows shipped.
+// Label stock sets: built-in tables of commercial label stock, one text row per stock
+// (`LabelStock.cpp`, one table with each set a stretch of it), the parse of a row into a label
+// definition and its application to a report (page, margins, one label per detail band, label
+// columns). A set is used only as a class: each concrete set has one shared instance
+// (`ppLabelSetClass`), and the registry and the wizard pass that instance around as the set's class
+// reference, lists carrying it as an entry's object.
 #pragma once
 
 #include <array>
@@ -55,6 +40,9 @@ class TppLabelSet : public TObject {
   }
   virtual String GetProductName() const { return String(); }
   virtual bool IsDotMatrix() const { return false; }
+  // The rows shipped: the table holds the five stocks whose numbers are settled (2160 - Mini, 5160,
+  // 5165, 5315 and the continuous 4010); the rest of the catalogue's rows are still to be added
+  // from the maker's published sheets.
   virtual int GetLabelCount() const { return 0; }
 
   // Field 1, " - ", field 0: "5160 - Address".
@@ -62,6 +50,9 @@ class TppLabelSet : public TObject {
   // Parses the row with "." decimals whatever the user's settings. A row that does not hold
   // a stock raises EDesignError naming the set, the row and the reason; `definition` is then
   // left as it was.
+  // Its own format settings, never the process-wide ones, which other threads may be reading. A row
+  // does not hold a stock with too few fields, a column count outside 0 to 11, fewer positions than
+  // its count, a field that is not a number, orientation other than 0 or 1, or unknown units.
   void GetLabelDefinition(int index, TppLabelDefinition& definition) const;
   // Page, margins, detail band, columns; header and footer bands freed.
   static void ApplyToReport(const TppLabelDefinition& definition, TppBandedReport* report);
@@ -124,5 +115,6 @@ void ppGetLabelProducts(bool aDotMatrix, TStrings* aList);
 void ppGetLabels(const String& aProductName, bool aDotMatrix, TStrings* aList);
 
 // The shipped sets, in the designer library's start-up and shutdown.
+// In the order A4/A5, UK, France, Standard dot matrix, Standard laser.
 void RegisterLabelSets();
 void UnregisterLabelSets();

@@ -45,6 +45,7 @@ class IppWizardTextMetrics {
   virtual Integer TextWidth(TFont* aFont, const String& aText) = 0;
   virtual Integer TextHeight(TFont* aFont, const String& aText) = 0;
 };
+// Tests fill it with fixed metrics.
 void ppSetWizardTextMetrics(IppWizardTextMetrics* aMetrics);
 Integer ppWizardTextWidth(TFont* aFont, const String& aText);
 Integer ppWizardTextHeight(TFont* aFont, const String& aText);

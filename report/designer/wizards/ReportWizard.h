@@ -31,6 +31,11 @@ class TppReportWizard : public TppCustomReportWizard {
 
   // Shows the dialog; when the user finishes it, asks the host for the report and generates
   // it. True when the dialog was finished.
+  // True only when the host supplied a report and it was generated. The form,
+  // `TppReportWizardDialog` (`ReportWizardDialog.h`), is built in code and exists only while this
+  // runs; its control events call the wizard's operations, and the pictures it shows are drawn in
+  // code (`report/designer/pictures/PageCornerBitmap.h`,
+  // `report/designer/pictures/AutoLayoutBitmap.h`).
   bool Execute() override;
   TppCustomReport* GetReport() override { return Report; }
   String GetReportText() override { return ReportText; }
@@ -64,6 +69,9 @@ class TppReportWizard : public TppCustomReportWizard {
   void SelectGroup(TppField* aField);
   void DeselectGroup(TppField* aField);
   // The field's positions in the two lists, -1 when it is in neither.
+  // What the wizard keeps per field during a run (component, label, column width) stays in the
+  // wizard, and the positions are the fields' places in `GroupFields` and `SelectedFields`, so
+  // choosing never writes into the pipeline's fields and groups nest in the order shown.
   Integer SelectOrder(TppField* aField) const;
   Integer GroupOrder(TppField* aField) const;
 
@@ -96,10 +104,20 @@ class TppReportWizard : public TppCustomReportWizard {
 
   void PrepareBands();
   void CreateGroups();
+  // A style object (`ReportStyle.h`, one table row per style) and a layout object
+  // (`ReportLayout.h`, one table row per layout; its band layout lives in the namespace
+  // `ppWizardLayout`, since the engine has a `TppBandLayout` of its own) are made by name for one
+  // generation and freed after it.
   void CreateStyleAndLayout();
   void CreateTitle();
   void CreateDateAndPageNumber();
   void CreateFieldComponents();
+  // The header and detail orders are sorted as numbers with a stable sort (keys are list positions,
+  // so they never tie and are never negative), and the boxes of the Block layout by top, then left,
+  // as number pairs. The fields overflow the detail band when their total width (gaps included)
+  // plus the gaps counted once more passes the band: so a row that only just fits widens every
+  // label to its column without shrinking anything, and a shrink takes w / Total × (excess + 15) +
+  // 0.5 from each column, rounded half to even, never below 5.
   void PlaceFields();
   void DecorateBands();
   void DecorateBand(TppBand* aBand, Byte aKind);
@@ -125,5 +143,8 @@ class TppReportWizard : public TppCustomReportWizard {
 
 // At program start: the report wizard and the blank report wizard in their slots, the style
 // and layout classes by name and the plain layout factory. At program end, the reverse.
+// Fills the registry with the report wizard and the blank report wizard, the six style and eight
+// layout classes by name, and the plain `TppLayoutFactory` (`LayoutFactory.h`); the library's
+// start-up also registers their 32 x 32 pictures (`WizardGlyphs.h`).
 void RegisterReportWizards();
 void UnregisterReportWizards();

@@ -1,35 +1,8 @@
-// Wizards: non-visual objects that ask a few questions and produce a report layout, a crosstab,
-// a label layout or a data view. The bases every wizard shares, the blank report wizard behind
-// the designer's "New Report", and the process-wide registry through which the designer and
-// the data workspace find wizard classes. A wizard object lives for one run.
-//
-// Wizards (`report/designer/wizards/Wizard.h`) are communicators created from a class reference for one
-// run. A wizard class reference is a `TppWizardClassInfo`: the class and its class functions
-// (description, glyph, whether it shows a dialog), made once per class by `ppWizardClass<T>()`, so
-// the registry and the New dialog ask a class without making an instance. The registry is
-// process-wide and lives on the GUI thread; `RegisterReportWizards` fills it at program start with
-// the report wizard and the blank report wizard, the six style and eight layout classes by name,
-// and the plain `TppLayoutFactory` (`report/designer/wizards/LayoutFactory.h`). `TppReportWizard`
-// (`report/designer/wizards/ReportWizard.h`) generates a layout in screen pixels: a style object
-// (`report/designer/wizards/ReportStyle.h`, one table row per style) and a layout object
-// (`report/designer/wizards/ReportLayout.h`, one table row per layout; its band layout lives in the
-// namespace `ppWizardLayout`, since the engine has a `TppBandLayout` of its own) are made by name
-// for one generation and freed after it. What the wizard keeps per field during a run (component,
-// label, column width) stays in the wizard, and the group and selection positions are the fields'
-// places in `GroupFields` and `SelectedFields`, so choosing never writes into the pipeline's fields
-// and groups nest in the order shown. Text is measured through `ppSetWizardTextMetrics`, which
-// tests fill with fixed metrics. The header and detail orders are sorted as numbers with a stable
-// sort (keys are list positions, so they never tie and are never negative), and the boxes of the
-// Block layout by top, then left, as number pairs. The fields overflow the detail band when their
-// total width (gaps included) plus the gaps counted once more passes the band: so a row that only
-// just fits widens every label to its column without shrinking anything, and a shrink takes w /
-// Total × (excess + 15) + 0.5 from each column, rounded half to even, never below 5. The library's
-// start-up registers the wizards, their styles, layouts and factory (`RegisterReportWizards`) and
-// their 32 x 32 pictures (`WizardGlyphs.h`); `Execute` answers true only when the host supplied a
-// report and it was generated. The wizard's form, `TppReportWizardDialog`
-// (`report/designer/wizards/ReportWizardDialog.h`), is built in code and exists only while `Execute` runs;
-// its control events call the wizard's operations, and the pictures it shows are drawn in code
-// (`report/designer/pictures/PageCornerBitmap.h`, `report/designer/pictures/AutoLayoutBitmap.h`).
+// Wizards: non-visual objects that ask a few questions and produce a report layout, a crosstab, a
+// label layout or a data view. The bases every wizard shares, the blank report wizard behind the
+// designer's "New Report", and the process-wide registry (on the GUI thread) through which the
+// designer and the data workspace find wizard classes. A wizard object lives for one run, made from
+// a class reference (`TppWizardClassInfo`).
 #pragma once
 
 #include <memory>
@@ -50,6 +23,8 @@ class TppWizard;
 //   static bool ShowsDialog(TClass aClass);
 // (an inherited one serves when it declares none), and ppWizardClass<T>() makes its reference.
 // It is an object so that lists can carry it as an entry's object.
+// Made once per class by `ppWizardClass<T>()`, so the registry and the New dialog ask a class
+// without making an instance.
 class TppWizardClassInfo : public TObject {
   KOVAR_CLASS(TppWizardClassInfo, TObject)
 

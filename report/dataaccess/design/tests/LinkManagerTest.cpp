@@ -4,13 +4,15 @@
 // link dialog and Delete removes the pair; refused drops make nothing; a second link onto a
 // linked master field takes that field's colour; a moved window's line follows and a line it
 // crossed is painted again; a deleted view's colour goes to the next new view; a new view is
-// linked by the dictionary's joins; a freed data module is forgotten.
+// linked by the dictionary's joins; a freed data module is forgotten; a layout loaded back shows
+// its closed views' fields and the line between them.
 #include "report/dataaccess/design/LinkManager.h"
 
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "platform/gui/Shapes.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/WidgetPictures.h"
+#include "platform/runtime/Streams.h"
 #include "report/dataaccess/DataSettings.h"
 #include "report/dataaccess/DataViewDialogs.h"
 #include "report/dataaccess/design/DataManager.h"
@@ -34,6 +37,8 @@
 #include "report/dataaccess/tests/ShopReport.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/toolwindows/ReportListView.h"
+#include "report/engine/ReportTemplate.h"
+#include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {
 
@@ -52,15 +57,18 @@ class LinkManagerPage : public testing::Test, public ShopReport {
   }
 
   void Open() {
-    window = MakeDesignerWindow(report, &designerSettings, 1200, 900);
+    OpenDataPage(report);
+    // Colours as new views get them.
+    for (int i = 0; i < module->DataViewCount(); ++i) Links()->NewDataViewLinks(module->GetDataView(i), nullptr);
+    Application->OnMessage = TMessageEvent(&own, &TOwnHandler::Message);
+  }
+  void OpenDataPage(TppCustomReport* aReport) {
+    window = MakeDesignerWindow(aReport, &designerSettings, 1200, 900);
     window->Show();
     TestKit::ProcessMessages();
     dataPage = DataPageOf(*window);
     window->ActivatePage(dataPage->TabSheet());
     TestKit::ProcessMessages();
-    // Colours as new views get them.
-    for (int i = 0; i < module->DataViewCount(); ++i) Links()->NewDataViewLinks(module->GetDataView(i), nullptr);
-    Application->OnMessage = TMessageEvent(&own, &TOwnHandler::Message);
   }
   // A view whose pipeline has taken its fields from the query, as the designer leaves it.
   TdaADSQueryDataView* View(const String& aTable, std::initializer_list<const char*> aFields,
@@ -120,6 +128,8 @@ class LinkManagerPage : public testing::Test, public ShopReport {
 
   TppCommunicator settingsOwner{nullptr};
   TppDataSettings designerSettings{&settingsOwner};
+  // A layout loaded back, outliving the window on it.
+  std::unique_ptr<TForm> loadedForm;
   std::unique_ptr<TppDesignerWindow> window;
   TdaDataManager* dataPage = nullptr;
   TOwnHandler own;
@@ -350,4 +360,88 @@ TEST_F(LinkManagerPage, ANewViewLeadsAnOpenViewByTheDictionarysJoinAndAFreedModu
   module = nullptr;
   EXPECT_EQ(Links()->DataModule(), nullptr);
   EXPECT_EQ(Links()->LinkCount(), 0);
+}
+
+// A layout whose two linked views were made in code and never opened: saved, then read back into
+// a fresh report or through File > Open of the designer showing it. Its views are closed and their
+// pipelines hold no fields yet; the Data page brings them in step, so both windows list their
+// fields and the line joins the linked ones, without an error.
+TEST_F(LinkManagerPage, ALoadedLayoutsClosedLinkedViewsShowTheirFieldsAndTheirLink) {
+  TPrivateSettingsStorage storage("kovar-link-manager-loaded");
+  std::filesystem::create_directories(storage.Root());
+  const String file = (storage.Root() / "linked.rtm").string();
+  TdaADSQueryDataView* customers = NewView("customer", {"CustNo", "Company"});
+  TdaADSQueryDataView* orders = NewView("orders", {"OrderNo", "CustNo"});
+  orders->AddLink(customers, customers->SQL()->SelectFields(0)->Alias(), orders->SQL()->SelectFields(1)->Alias());
+  ASSERT_EQ(orders->MasterDataView(), customers);
+  ASSERT_EQ(orders->GetDataPipeline(0)->GetFieldCount(), 0);
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    if (TComponent* part = form->Components(i); part->Name().empty()) part->SetName("Part" + IntToStr(i));
+  report->Template()->SetFileName(file);
+  report->Template()->SaveToFile();
+
+  std::vector<String> messages;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    // The designer asks before File > Open drops the layout it shows: it was only looked at.
+    if (r.Kind == mkMessage && r.Text.rfind("Save changes to ", 0) == 0) {
+      r.Result = mrNo;
+      return;
+    }
+    if (r.Kind == mkMessage) messages.push_back(r.Text);
+    if (r.Kind == mkFileOpen) {
+      r.Value = file;
+      r.Result = mrOk;
+    }
+  });
+  for (const bool throughFileOpen : {false, true}) {
+    SCOPED_TRACE(throughFileOpen ? "File > Open in the designer" : "a fresh report");
+    messages.clear();
+    window.reset();
+    TestKit::ProcessMessages();
+    TppCustomReport* loaded = report;
+    if (throughFileOpen) {
+      window = MakeDesignerWindow(report, &designerSettings, 1200, 900);
+      window->Show();
+      TestKit::ProcessMessages();
+      window->MenuItemNamed("mniFile")->Click();
+      window->MenuItemNamed("mniFileOpen")->Click();
+      TestKit::ProcessMessages();
+    } else {
+      loadedForm = std::make_unique<TForm>(nullptr);
+      loaded = new TppReport(loadedForm.get());
+      loaded->Template()->SetFileName(file);
+      loaded->Template()->LoadFromFile();
+    }
+    TdaDataModule* loadedModule = TdaDataModule::FindDataModule(loaded);
+    ASSERT_NE(loadedModule, nullptr);
+    ASSERT_EQ(loadedModule->DataViewCount(), 2);
+    auto* loadedCustomers = dynamic_cast<TdaDataView*>(loadedModule->GetDataView(0));
+    auto* loadedOrders = dynamic_cast<TdaDataView*>(loadedModule->GetDataView(1));
+    ASSERT_NE(loadedOrders, nullptr);
+    ASSERT_EQ(loadedOrders->MasterDataView(), loadedCustomers);
+    EXPECT_FALSE(loadedOrders->Active());
+
+    if (throughFileOpen) {
+      dataPage = DataPageOf(*window);
+      window->ActivatePage(dataPage->TabSheet());
+      TestKit::ProcessMessages();
+    } else {
+      ASSERT_NO_THROW(OpenDataPage(loaded));
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    for (TdaDataView* view : {loadedCustomers, loadedOrders}) {
+      TdaDataViewToolWin* shown = Window(view);
+      ASSERT_NE(shown, nullptr) << view->UserName();
+      EXPECT_TRUE(shown->Visible());
+      EXPECT_EQ(shown->FieldList()->Items()->Count(), 2) << view->UserName();
+      EXPECT_NO_THROW(shown->GetItemForFieldName("CustNo")) << view->UserName();
+    }
+    ASSERT_EQ(Links()->LinkCount(), 1);
+    const TdaVisualLink* link = Links()->Links(0);
+    EXPECT_EQ(link->MasterWindow(), Window(loadedCustomers));
+    EXPECT_EQ(link->DetailWindow(), Window(loadedOrders));
+    EXPECT_EQ(link->MasterField, "CustNo");
+    EXPECT_EQ(link->DetailField, "CustNo");
+    EXPECT_EQ(LineRows(Picture(), link, link->Color()).size(), 1u);
+  }
 }
