@@ -6,8 +6,10 @@
 // The script code editor (`report/designer/code/CodeEditor.h`, library `report_designer`) is a rich edit
 // (`TraEdit`) in a panel (`TraCodeEditor`) that shows one `TraProgram`, whole or only its body. It
 // colours with the language's own tokenizer (comments and quotes kept as tokens), straight on the
-// control's document inside one edit block while its `Updating` flag is set, so a whole text is one
-// change and one repaint; no hidden second control is needed for that. Token positions come from
+// control's document inside one edit block while its `Updating` flag is set; no hidden second
+// control is needed for that. A shown text is emptied in, filled plain, coloured token by token,
+// protected and given its caret all in one edit block with undo off, so the view sees one change
+// from empty to full and lays it out once and lazily, as for plain text. Token positions come from
 // the tokens' source spans, turned into document positions (a line break is one character there).
 // Typing restarts a 200 ms timer that colours only the lines in view. The signature is a protected
 // prefix: besides the control's own protection, the edit refuses any change that starts inside the
@@ -33,6 +35,7 @@
 #include "report/script/Parser.h"
 
 class QObject;
+class QTextCursor;
 class TppViewportOverlay;
 class TraCodeEditor;
 class TraCommunicator;
@@ -55,9 +58,9 @@ class TraFormatAttributes : public TObject {
   TFontStyles Style;
 };
 
-// The script text control. Its colouring of the whole text is done in one pass while Updating
-// is set, so the control repaints once; while typing it waits for 200 ms of quiet and colours
-// only the lines in view. The first HeaderLength characters refuse the user's changes.
+// The script text control. A shown text is loaded and coloured as one change while Updating is
+// set, so the control lays it out and repaints once; while typing it waits for 200 ms of quiet
+// and colours only the lines in view. The first HeaderLength characters refuse the user's changes.
 class TraEdit : public TCustomRichEdit {
   KOVAR_CLASS(TraEdit, TCustomRichEdit)
 
@@ -106,6 +109,11 @@ class TraEdit : public TCustomRichEdit {
   void KeyUp(Word& Key, TShiftState Shift) override;
 
  private:
+  // Fills the emptied document with the text, coloured and its header protected, through the
+  // cursor, inside the caller's edit block.
+  void FillColoured(QTextCursor& aCursor, const String& aText);
+  // The caret of a newly shown text: line 2, or column 2 of line 1, with a header; else 0.
+  void PlaceLoadedCaret();
   // Colours the parser's tokens on lines fromLine..toLine (counted from 1) of the text.
   void Colour(Integer aFromLine, Integer aToLine, const String& aText);
   const TraFormatAttributes& AttributesOf(const TraToken& aToken) const;
