@@ -200,12 +200,12 @@ TEST_F(CodeEditorTest, ANewlyShownTextHasNothingToUndoButWhatIsTypedAfterIsUndon
   ASSERT_TRUE(editor_->CanUndo());
   editor_->Undo();
   // Undone back to the shown text, and no further: not to an empty control or the one before.
-  EXPECT_EQ(Edit()->Text(), kSource);
+  EXPECT_EQ(Edit()->Text(), program->GetSource());
   EXPECT_FALSE(editor_->CanUndo());
   TestKit::TypeText("Z");
   editor_->Revert();
   EXPECT_FALSE(editor_->CanUndo());
-  EXPECT_EQ(Edit()->Text(), kSource);
+  EXPECT_EQ(Edit()->Text(), program->GetSource());
 }
 
 TEST_F(CodeEditorTest, ColoursFallOnTheirTokensWhateverTheLineBreaks) {
@@ -217,7 +217,8 @@ TEST_F(CodeEditorTest, ColoursFallOnTheirTokensWhateverTheLineBreaks) {
       return "procedure P;" + br + "var" + br + "  A: String;" + br + "begin" + br + "  { two" + br +
              "lines }\tif A = 'x' then A := 'y';" + br + "end;";
     };
-    editor_->SetProgram(AddProcedure("P", source(lineBreak)));
+    // Straight into the control: a program would have made the line breaks CR LF already.
+    Edit()->SetColoredText(source(lineBreak));
     ASSERT_EQ(Edit()->Text(), source("\r\n"));
     // Where a text is found, the characters checked from there and their colour.
     const struct {
@@ -239,11 +240,12 @@ TEST_F(CodeEditorTest, TheHeaderIsColouredLikeTheBodyAndOnlyItIsProtected) {
     SCOPED_TRACE(header);
     editor_->SetHeaderLength(header);
     editor_->SetProgram(AddProcedure("Totals", kSource));
+    // Every character of the first line and of "var" (a selected line break reads as what follows).
     for (Integer at = 0; at < signature + 3; ++at) {
+      if (at == signature - 1) continue;
       SCOPED_TRACE(at);
       const auto format = FormatAt(at, 1);
-      if (at < 9 || (at >= signature && at < signature + 3)) EXPECT_EQ(format, kKeyword);  // "procedure", "var"
-      else if (at != signature - 1) EXPECT_EQ(format, kPlain);
+      EXPECT_EQ(format, at < 9 || at >= signature ? kKeyword : kPlain);  // "procedure", "var"
       EXPECT_EQ(Edit()->SelAttributes()->Protected(), at < header);
     }
     for (const char* body : {"Caption:", "'Sum'", "{ shown }", "end;"}) {
