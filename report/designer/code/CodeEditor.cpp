@@ -366,7 +366,7 @@ void TraEdit::FillColoured(QTextCursor& aCursor, const String& aText) {
   for (int i = 0; i < parser_.GetTokenCount(); ++i) {
     const TraToken& token = *parser_.GetToken(i);
     const auto kind = std::find(std::begin(kinds), std::end(kinds), &AttributesOf(token)) - std::begin(kinds);
-    if (kind == 0 || kind == std::size(kinds)) continue;
+    if (kind == 0 || kind == std::ssize(kinds)) continue;
     const int from = std::min(static_cast<int>(documentPos(token.SourceOffset())), last);
     const int to = std::min(static_cast<int>(documentPos(token.SourceOffset() + token.SourceLength())), last);
     format(from, std::min(to, header), formats[kind][true]);
