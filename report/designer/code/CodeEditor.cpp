@@ -331,8 +331,9 @@ void TraEdit::SetColoredText(const String& aText) {
     doc->clear();
     doc->setDefaultFont(MakeQFont(*Font()));
     FillColoured(load.cursor, aText);
-    // Placed before the view sees the text: moved after it from the end, where the filling left
-    // it, the caret would have the view lay out all the text to repaint the old place.
+    // The caret takes its place before the view sees the new text: the filling carried it to
+    // the end, and moved from there afterwards it would have the view lay out the whole text
+    // to repaint where it was.
     PlaceLoadedCaret();
   }
   Invalidate();
