@@ -13,6 +13,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollBar>
 #include <algorithm>
+#include <iterator>
 
 #include "platform/gui/Colors.h"
 #include "platform/gui/FontMapping.h"
@@ -46,6 +47,14 @@ QTextCharFormat CharFormatOf(const TraFormatAttributes& a) {
   f.setFontWeight(a.Style.Contains(fsBold) ? QFont::Bold : QFont::Normal);
   f.setFontItalic(a.Style.Contains(fsItalic));
   f.setFontPointSize(kFontSize);
+  return f;
+}
+
+// How a loaded text's character shows: the editor's font in the attributes, protected or not.
+QTextCharFormat LoadedFormat(const TraFormatAttributes& a, bool aProtected) {
+  QTextCharFormat f = CharFormatOf(a);
+  f.setFontFamilies({QString::fromLatin1(kFontName)});
+  f.setProperty(richtext::ProtectedProperty, aProtected);
   return f;
 }
 
@@ -294,35 +303,84 @@ void TraEdit::Colour(Integer aFromLine, Integer aToLine, const String& aText) {
 }
 
 void TraEdit::SetColoredText(const String& aText) {
-  updating_ = true;
-  BeginUpdate();
-  // Loading replaces the document, protection and all; the header is protected again below.
-  Lines()->SetText(aText);
-  const String text = Text();
   QTextDocument* doc = Document();
-  QTextCursor all(doc);
-  all.select(QTextCursor::Document);
-  QTextCharFormat base = CharFormatOf(*plain_);
-  base.setFontFamilies({QString::fromLatin1(kFontName)});
-  base.setProperty(richtext::ProtectedProperty, false);
-  all.mergeCharFormat(base);
-  EndUpdate();
-  updating_ = false;
+  // Emptied, filled, coloured and given its caret inside one edit block, the document reports
+  // a single change from empty to full: the view lays it out once and lazily, as for plain text,
+  // not the whole text again after each colouring pass. Nothing of it is undoable.
+  struct TLoad {
+    TraEdit& edit;
+    QTextCursor cursor;
+    bool undoable;
+    TLoad(TraEdit& aEdit, QTextDocument* aDoc) : edit(aEdit), cursor(aDoc), undoable(aDoc->isUndoRedoEnabled()) {
+      edit.updating_ = true;
+      edit.BeginUpdate();
+      aDoc->setUndoRedoEnabled(false);
+      cursor.beginEditBlock();
+    }
+    ~TLoad() {
+      cursor.endEditBlock();
+      cursor.document()->setUndoRedoEnabled(undoable);
+      edit.EndUpdate();
+      edit.ClearUndo();
+      edit.SetModified(false);
+      edit.updating_ = false;
+    }
+  };
+  {
+    TLoad load(*this, doc);
+    doc->clear();
+    doc->setDefaultFont(MakeQFont(*Font()));
+    FillColoured(load.cursor, aText);
+    // The caret takes its place before the view sees the new text: the filling carried it to
+    // the end, and moved from there afterwards it would have the view lay out the whole text
+    // to repaint where it was.
+    PlaceLoadedCaret();
+  }
+  Invalidate();
+  DoCaretMoved();
+}
+
+void TraEdit::FillColoured(QTextCursor& aCursor, const String& aText) {
+  QTextDocument* doc = Document();
+  const QString shown = detail::CrLfTextToQString(aText).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  const int header = std::clamp(static_cast<int>(headerLength_), 0, static_cast<int>(shown.size()));
+  // The formats by kind of token (plain, keyword, comment, string) and by protection.
+  const TraFormatAttributes* kinds[] = {plain_.get(), keyword_.get(), comment_.get(), string_.get()};
+  QTextCharFormat formats[4][2];
+  for (int kind = 0; kind < 4; ++kind)
+    for (const bool protect : {false, true}) formats[kind][protect] = LoadedFormat(*kinds[kind], protect);
+  if (header > 0) aCursor.insertText(shown.left(header), formats[0][true]);
+  aCursor.insertText(shown.mid(header), formats[0][false]);
+  // The tokens are read from the text the control reports, so their offsets are its own.
+  const String text = detail::QStringToCrLfText(doc->toPlainText());
   parser_.Tokenize(text);
-  Colour(1, std::numeric_limits<Integer>::max(), text);
-  updating_ = true;
-  if (headerLength_ > 0) ProtectHeader(0, headerLength_, true);
-  // A new text has nothing to undo: not even its own colouring.
-  ClearUndo();
-  SetModified(false);
+  const int last = doc->characterCount() - 1;
+  // Every character is plain now: only the other tokens change, the header's part of a token
+  // staying protected.
+  const auto format = [&aCursor](int from, int to, const QTextCharFormat& aFormat) {
+    if (to <= from) return;
+    aCursor.setPosition(from);
+    aCursor.setPosition(to, QTextCursor::KeepAnchor);
+    aCursor.setCharFormat(aFormat);
+  };
+  TDocumentPositions documentPos(text);
+  for (int i = 0; i < parser_.GetTokenCount(); ++i) {
+    const TraToken& token = *parser_.GetToken(i);
+    const auto kind = std::find(std::begin(kinds), std::end(kinds), &AttributesOf(token)) - std::begin(kinds);
+    if (kind == 0 || kind == std::ssize(kinds)) continue;
+    const int from = std::min(static_cast<int>(documentPos(token.SourceOffset())), last);
+    const int to = std::min(static_cast<int>(documentPos(token.SourceOffset() + token.SourceLength())), last);
+    format(from, std::min(to, header), formats[kind][true]);
+    format(std::max(from, header), to, formats[kind][false]);
+  }
+}
+
+void TraEdit::PlaceLoadedCaret() {
   const Integer lines = Lines()->Count();
   if (headerLength_ > 0 && lines > 2) SetSelStart(LineIndex(2));
   else if (headerLength_ > 0 && lines > 0)
     SetSelStart(LineIndex(1 < lines ? 1 : 0) + std::min<Integer>(2, static_cast<Integer>(Lines()->Strings(1 < lines ? 1 : 0).size())));
   else SetSelStart(0);
-  updating_ = false;
-  Invalidate();
-  DoCaretMoved();
 }
 
 void TraEdit::RecolourVisible() {

@@ -1,8 +1,7 @@
 // The script code editor: a rich edit that colours the scripting language as it is typed and can
 // protect a program's signature line (TraEdit), and the panel that binds it to one program at a
 // time, writes edits back, compiles and lists the results (TraCodeEditor). The code page and the
-// calc dialog host it and create or free the programs it asks for. See ARCHITECTURE.md, "The script
-// code editor".
+// calc dialog host it and create or free the programs it asks for.
 #pragma once
 
 #include <memory>
@@ -16,6 +15,7 @@
 #include "report/script/Parser.h"
 
 class QObject;
+class QTextCursor;
 class TppViewportOverlay;
 class TraCodeEditor;
 class TraCommunicator;
@@ -38,9 +38,9 @@ class TraFormatAttributes : public TObject {
   TFontStyles Style;
 };
 
-// The script text control. Its colouring of the whole text is done in one pass while Updating
-// is set, so the control repaints once; while typing it waits for 200 ms of quiet and colours
-// only the lines in view. The first HeaderLength characters refuse the user's changes.
+// The script text control. A shown text is loaded and coloured as one change while Updating is
+// set, so the control lays it out and repaints once; while typing it waits for 200 ms of quiet
+// and colours only the lines in view. The first HeaderLength characters refuse the user's changes.
 class TraEdit : public TCustomRichEdit {
   KOVAR_CLASS(TraEdit, TCustomRichEdit)
 
@@ -92,6 +92,13 @@ class TraEdit : public TCustomRichEdit {
   void KeyUp(Word& Key, TShiftState Shift) override;
 
  private:
+  // Fills the emptied document with the text, coloured and its header protected, through the
+  // cursor, inside the caller's edit block. Emptying, filling, colouring, protecting and placing
+  // the caret all happen in one edit block with undo off, so the view sees one change from empty
+  // to full and lays the text out once and lazily, as for plain text.
+  void FillColoured(QTextCursor& aCursor, const String& aText);
+  // The caret of a newly shown text: line 2, or column 2 of line 1, with a header; else 0.
+  void PlaceLoadedCaret();
   // Colours the parser's tokens on lines fromLine..toLine (counted from 1) of the text.
   // With the language's own tokenizer (comments and quotes kept as tokens), straight on the
   // control's document inside one edit block, so no hidden second control is needed. Token

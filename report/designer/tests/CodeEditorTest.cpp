@@ -190,9 +190,72 @@ TEST_F(CodeEditorTest, TypedTokensAreColouredAfterAQuietPeriod) {
   EXPECT_TRUE(editor_->Modified());
 }
 
-TEST_F(CodeEditorTest, ANewlyShownTextHasNothingToUndo) {
-  editor_->SetProgram(AddProcedure("Totals", kSource));
+TEST_F(CodeEditorTest, ANewlyShownTextHasNothingToUndoButWhatIsTypedAfterIsUndone) {
+  TraProgram* program = AddProcedure("Totals", kSource);
+  editor_->SetProgram(program);
   EXPECT_FALSE(editor_->CanUndo());
+  TestKit::Focus(Edit());
+  Edit()->SetSelStart(PosOf("Caption :="));
+  TestKit::TypeText("Z");
+  ASSERT_TRUE(editor_->CanUndo());
+  editor_->Undo();
+  // Undone back to the shown text, and no further: not to an empty control or the one before.
+  EXPECT_EQ(Edit()->Text(), program->GetSource());
+  EXPECT_FALSE(editor_->CanUndo());
+  TestKit::TypeText("Z");
+  editor_->Revert();
+  EXPECT_FALSE(editor_->CanUndo());
+  EXPECT_EQ(Edit()->Text(), program->GetSource());
+}
+
+TEST_F(CodeEditorTest, ColoursFallOnTheirTokensWhateverTheLineBreaks) {
+  // A lone line feed or carriage return breaks a line as CR LF does; a comment over two lines
+  // and a tab before the tokens after it keep those tokens' colours in place.
+  for (const char* lineBreak : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(lineBreak[0] == '\r' ? (lineBreak[1] ? "CR LF" : "CR") : "LF");
+    const auto source = [](const String& br) {
+      return "procedure P;" + br + "var" + br + "  A: String;" + br + "begin" + br + "  { two" + br +
+             "lines }\tif A = 'x' then A := 'y';" + br + "end;";
+    };
+    // Straight into the control: a program would have made the line breaks CR LF already.
+    Edit()->SetColoredText(source(lineBreak));
+    ASSERT_EQ(Edit()->Text(), source("\r\n"));
+    // Where a text is found, the characters checked from there and their colour.
+    const struct {
+      const char* text;
+      Integer length;
+      std::pair<TColor, TFontStyles> format;
+    } cases[] = {{"procedure", 9, kKeyword}, {"String", 6, kKeyword}, {"begin", 5, kKeyword},
+                 {"{ two", 5, kComment},     {"lines }", 7, kComment}, {"\tif", 1, kPlain},
+                 {"if", 2, kKeyword},        {"A =", 2, kPlain},      {"'x'", 3, kString},
+                 {"then", 4, kKeyword},      {"'y'", 3, kString},     {"end", 3, kKeyword}};
+    for (const auto& c : cases) EXPECT_EQ(FormatAt(PosOf(c.text), c.length), c.format) << c.text;
+  }
+}
+
+TEST_F(CodeEditorTest, TheHeaderIsColouredLikeTheBodyAndOnlyItIsProtected) {
+  // A header may end inside a token: the token is coloured whole and protected only up to there.
+  const Integer signature = static_cast<Integer>(String(kSignature).size()) + 1;
+  for (const Integer header : {Integer{5}, signature}) {
+    SCOPED_TRACE(header);
+    editor_->SetHeaderLength(header);
+    editor_->SetProgram(AddProcedure("Totals", kSource));
+    // Every character of the first line and of "var" (a selected line break reads as what follows).
+    for (Integer at = 0; at < signature + 3; ++at) {
+      if (at == signature - 1) continue;
+      SCOPED_TRACE(at);
+      const auto format = FormatAt(at, 1);
+      EXPECT_EQ(format, at < 9 || at >= signature ? kKeyword : kPlain);  // "procedure", "var"
+      EXPECT_EQ(Edit()->SelAttributes()->Protected(), at < header);
+    }
+    for (const char* body : {"Caption:", "'Sum'", "{ shown }", "end;"}) {
+      FormatAt(PosOf(body), static_cast<Integer>(String(body).size()));
+      EXPECT_FALSE(Edit()->SelAttributes()->Protected()) << body;
+    }
+    EXPECT_EQ(FormatAt(PosOf("{ shown }"), 9), kComment);
+    EXPECT_FALSE(editor_->CanUndo());
+    EXPECT_FALSE(editor_->Modified());
+  }
 }
 
 TEST_F(CodeEditorTest, TheProtectedSignatureRefusesKeysAndIsTinted) {
@@ -458,6 +521,23 @@ TEST_F(CodeEditorTest, KeywordsAndCommentsFarDownAreColouredExactlyOverTheirText
       EXPECT_EQ(FormatAt(start + span.column, span.length), span.format) << span.column;
     }
   }
+}
+
+TEST_F(CodeEditorTest, AKeywordTypedFarDownALongTextIsColouredAfterAQuietPeriod) {
+  // The view lays a long text out as it goes: the lines in view are still found and coloured.
+  editor_->SetProgram(AddProcedure("Long", LongProgram(3000, {})));
+  TestKit::Focus(Edit());
+  const Integer line = 2990;
+  Edit()->MoveCaret(0, line);
+  TestKit::ProcessMessages();
+  ASSERT_GT(Edit()->FirstVisibleLine(), 2900);
+  TestKit::TypeText("while V do ");
+  WaitForColouring();
+  const Integer start = Edit()->LineIndex(line);
+  EXPECT_EQ(FormatAt(start, 5), kKeyword);
+  EXPECT_EQ(FormatAt(start + 6, 1), kPlain);
+  EXPECT_EQ(FormatAt(start + 8, 2), kKeyword);
+  EXPECT_EQ(FormatAt(start + 11, 3), kPlain);  // "  V" of the line's own assignment
 }
 
 TEST_F(CodeEditorTest, HalfTypedStringsAndCommentsKeepTheTextBeforeColouredAndEditable) {
