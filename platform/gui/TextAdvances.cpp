@@ -42,6 +42,7 @@ int TTextAdvances::Advance(std::uint64_t fontId, const QString& text, const std:
     if (auto found = old_.find(key); found != old_.end()) {
       // Asked for again: it moves to the young generation, so it outlives the old one.
       const int advance = found->second;
+      oldCharacters_ -= static_cast<std::size_t>(found->first.Text.size());
       old_.erase(found);
       Keep(std::move(key), advance);
       return advance;
@@ -57,17 +58,21 @@ int TTextAdvances::Advance(std::uint64_t fontId, const QString& text, const std:
 
 void TTextAdvances::Keep(TKey key, int advance) {
   // Called with the lock held. The young generation never holds more than its size, nor the old.
-  if (young_.size() >= GenerationSize) {
+  const auto characters = static_cast<std::size_t>(key.Text.size());
+  if (young_.size() >= GenerationSize || youngCharacters_ + characters > GenerationCharacters) {
     old_ = std::move(young_);
     young_ = TGeneration();
+    oldCharacters_ = youngCharacters_;
+    youngCharacters_ = 0;
   }
-  young_.emplace(std::move(key), advance);
+  if (young_.emplace(std::move(key), advance).second) youngCharacters_ += characters;
 }
 
 void TTextAdvances::Clear() {
   std::lock_guard lock(mutex_);
   young_.clear();
   old_.clear();
+  youngCharacters_ = oldCharacters_ = 0;
   fonts_.clear();
 }
 
@@ -76,4 +81,9 @@ std::uint64_t TTextAdvances::Measured() const { return measured_; }
 std::size_t TTextAdvances::Held() const {
   std::lock_guard lock(mutex_);
   return young_.size() + old_.size();
+}
+
+std::size_t TTextAdvances::HeldCharacters() const {
+  std::lock_guard lock(mutex_);
+  return youngCharacters_ + oldCharacters_;
 }

@@ -4,8 +4,8 @@
 //
 // Bounded, so no text a user types or opens can grow it without end: texts longer than
 // LongestText are measured each time, and the advances are held in two generations of at most
-// GenerationSize entries each; when the young one is full the old one is dropped and the young
-// one becomes old. A text found in the old one moves to the young one, so the texts in use stay. Every advance is forgotten when the system's fonts change. Safe from any
+// GenerationSize entries and GenerationCharacters characters each (a few megabytes in all); when
+// the young one is full the old one is dropped and the young one becomes old. A text found in the old one moves to the young one, so the texts in use stay. Every advance is forgotten when the system's fonts change. Safe from any
 // thread.
 #pragma once
 
@@ -21,7 +21,8 @@
 
 class TTextAdvances {
  public:
-  static constexpr std::size_t GenerationSize = 4096;
+  static constexpr std::size_t GenerationSize = 16384;
+  static constexpr std::size_t GenerationCharacters = std::size_t{1} << 20;
   static constexpr qsizetype LongestText = 256;
   // Fonts with ids at once; one more forgets them all, and their advances in time.
   static constexpr std::size_t FontsHeld = 256;
@@ -42,6 +43,7 @@ class TTextAdvances {
   // How many advances were measured rather than found, and how many are held.
   std::uint64_t Measured() const;
   std::size_t Held() const;
+  std::size_t HeldCharacters() const;
 
  private:
   struct TKey {
@@ -64,6 +66,7 @@ class TTextAdvances {
 
   mutable std::mutex mutex_;
   TGeneration young_, old_;
+  std::size_t youngCharacters_ = 0, oldCharacters_ = 0;
   std::vector<TFontEntry> fonts_;
   std::uint64_t nextFontId_ = 1;
   std::atomic<std::uint64_t> measured_ = 0;

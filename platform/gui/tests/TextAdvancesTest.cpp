@@ -100,6 +100,15 @@ TEST(TextAdvancesTest, StaysWithinItsBounds) {
   canvas.TextWidth("kept while in use");
   canvas.TextWidth("Label0");
   EXPECT_EQ(advances.Measured(), before + 1) << "the first label is long gone, the text in use is not";
+  // Long texts fill a generation by their characters before its count of entries.
+  const std::size_t longOnes = 3 * TTextAdvances::GenerationCharacters / TTextAdvances::LongestText;
+  for (std::size_t i = 0; i < longOnes; ++i) {
+    String text = IntToStr(static_cast<Integer>(i));
+    text.resize(static_cast<std::size_t>(TTextAdvances::LongestText), '.');
+    canvas.TextWidth(text);
+    ASSERT_LE(advances.HeldCharacters(), 2 * TTextAdvances::GenerationCharacters);
+  }
+  EXPECT_LT(advances.Held(), kept / 2);
   // A text longer than the longest kept is measured each time, and never held: two measures
   // of it, and one of the long-gone label between them.
   const String longText(static_cast<std::size_t>(TTextAdvances::LongestText) + 1, 'x');
