@@ -2,6 +2,7 @@
 
 #include <QtCore/QHashFunctions>
 #include <QtGui/QGuiApplication>
+#include <algorithm>
 
 TTextAdvances& TTextAdvances::Shared() {
   // Never destroyed: canvases may measure while static objects are being torn down.
@@ -9,8 +10,28 @@ TTextAdvances& TTextAdvances::Shared() {
   return *shared;
 }
 
-std::size_t TTextAdvances::TKeyHash::operator()(const TKey& key) const noexcept {
-  return qHash(key.Text, static_cast<std::size_t>(key.FontId * 0x9E3779B97F4A7C15ull));
+void TTextAdvances::TGeneration::Empty() {
+  if (!Slots) {
+    // Made on first use, at full size: blocks this large come straight from the system.
+    Characters.reset(new char16_t[GenerationCharacters]);
+    Slots.reset(new TSlot[SlotCount]());
+  } else if (Count > 0) {
+    std::fill_n(Slots.get(), SlotCount, TSlot());
+  }
+  Used = 0;
+  Count = 0;
+}
+
+TTextAdvances::TSlot& TTextAdvances::TGeneration::Find(std::uint64_t fontId, std::uint32_t hash,
+                                                      QStringView text) const {
+  const auto length = static_cast<std::uint32_t>(text.size());
+  for (std::size_t i = hash & (SlotCount - 1);; i = (i + 1) & (SlotCount - 1)) {
+    TSlot& slot = Slots[i];
+    if (slot.FontId == 0) return slot;
+    if (slot.FontId == fontId && slot.Hash == hash && slot.Length == length &&
+        std::equal(text.utf16(), text.utf16() + length, Characters.get() + slot.Start))
+      return slot;
+  }
 }
 
 void TTextAdvances::WatchFonts() {
@@ -23,10 +44,14 @@ void TTextAdvances::WatchFonts() {
 std::uint64_t TTextAdvances::FontId(const QFont& font, int dpi) {
   std::lock_guard lock(mutex_);
   WatchFonts();
-  for (const TFontEntry& entry : fonts_)
-    if (entry.Dpi == dpi && entry.Font == font) return entry.Id;
-  if (fonts_.size() >= FontsHeld) fonts_.clear();
-  fonts_.push_back({font, dpi, nextFontId_});
+  for (std::size_t i = 0; i < fontKeys_.size(); ++i)
+    if (fontKeys_[i].second == dpi && fontKeys_[i].first == font) return fontIds_[i];
+  if (fontKeys_.size() >= FontsHeld) {
+    fontKeys_.clear();
+    fontIds_.clear();
+  }
+  fontKeys_.emplace_back(font, dpi);
+  fontIds_.push_back(nextFontId_);
   return nextFontId_++;
 }
 
@@ -35,16 +60,18 @@ int TTextAdvances::Advance(std::uint64_t fontId, const QString& text, const std:
     ++measured_;
     return measure();
   }
-  TKey key{fontId, text};
+  const auto hash = static_cast<std::uint32_t>(qHash(QStringView(text), static_cast<std::size_t>(fontId)));
   {
     std::lock_guard lock(mutex_);
-    if (auto found = young_.find(key); found != young_.end()) return found->second;
-    if (auto found = old_.find(key); found != old_.end()) {
-      // Asked for again: it moves to the young generation, so it outlives the old one.
-      const int advance = found->second;
-      oldCharacters_ -= static_cast<std::size_t>(found->first.Text.size());
-      old_.erase(found);
-      Keep(std::move(key), advance);
+    if (!young_.Slots) {
+      young_.Empty();
+      old_.Empty();
+    }
+    if (const TSlot& kept = young_.Find(fontId, hash, text); kept.FontId) return kept.Advance;
+    if (const TSlot& kept = old_.Find(fontId, hash, text); kept.FontId) {
+      // Asked for again: kept young too, so it outlives the old generation.
+      const int advance = kept.Advance;
+      Keep(fontId, hash, text, advance);
       return advance;
     }
   }
@@ -52,38 +79,43 @@ int TTextAdvances::Advance(std::uint64_t fontId, const QString& text, const std:
   const int advance = measure();
   ++measured_;
   std::lock_guard lock(mutex_);
-  Keep(std::move(key), advance);
+  if (young_.Slots) Keep(fontId, hash, text, advance);
   return advance;
 }
 
-void TTextAdvances::Keep(TKey key, int advance) {
-  // Called with the lock held. The young generation never holds more than its size, nor the old.
-  const auto characters = static_cast<std::size_t>(key.Text.size());
-  if (young_.size() >= GenerationSize || youngCharacters_ + characters > GenerationCharacters) {
-    old_ = std::move(young_);
-    young_ = TGeneration();
-    oldCharacters_ = youngCharacters_;
-    youngCharacters_ = 0;
+void TTextAdvances::Keep(std::uint64_t fontId, std::uint32_t hash, QStringView text, int advance) {
+  // Called with the lock held. Neither generation ever holds more than its size.
+  const auto length = static_cast<std::size_t>(text.size());
+  if (young_.Count >= GenerationSize || young_.Used + length > GenerationCharacters) {
+    std::swap(young_, old_);
+    young_.Empty();
   }
-  if (young_.emplace(std::move(key), advance).second) youngCharacters_ += characters;
+  TSlot& slot = young_.Find(fontId, hash, text);
+  if (slot.FontId) return;
+  std::copy_n(text.utf16(), length, young_.Characters.get() + young_.Used);
+  slot = {fontId, hash, static_cast<std::uint32_t>(young_.Used), static_cast<std::uint32_t>(length), advance};
+  young_.Used += length;
+  ++young_.Count;
 }
 
 void TTextAdvances::Clear() {
   std::lock_guard lock(mutex_);
-  young_.clear();
-  old_.clear();
-  youngCharacters_ = oldCharacters_ = 0;
-  fonts_.clear();
+  if (young_.Slots) {
+    young_.Empty();
+    old_.Empty();
+  }
+  fontKeys_.clear();
+  fontIds_.clear();
 }
 
 std::uint64_t TTextAdvances::Measured() const { return measured_; }
 
 std::size_t TTextAdvances::Held() const {
   std::lock_guard lock(mutex_);
-  return young_.size() + old_.size();
+  return young_.Count + old_.Count;
 }
 
 std::size_t TTextAdvances::HeldCharacters() const {
   std::lock_guard lock(mutex_);
-  return youngCharacters_ + oldCharacters_;
+  return young_.Used + old_.Used;
 }

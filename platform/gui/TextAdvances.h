@@ -4,19 +4,22 @@
 //
 // Bounded, so no text a user types or opens can grow it without end: texts longer than
 // LongestText are measured each time, and the advances are held in two generations of at most
-// GenerationSize entries and GenerationCharacters characters each (a few megabytes in all); when
-// the young one is full the old one is dropped and the young one becomes old. A text found in the old one moves to the young one, so the texts in use stay. Every advance is forgotten when the system's fonts change. Safe from any
-// thread.
+// GenerationSize texts and GenerationCharacters characters each (about 6 MB in all, made on first
+// use); when the young one is full the old one is dropped and the young one becomes old. A text
+// found in the old one is kept in the young one too, so the texts in use stay. Every advance is
+// forgotten when the system's fonts change. Safe from any thread.
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringView>
 #include <QtGui/QFont>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TTextAdvances {
@@ -46,28 +49,37 @@ class TTextAdvances {
   std::size_t HeldCharacters() const;
 
  private:
-  struct TKey {
-    std::uint64_t FontId;
-    QString Text;
-    bool operator==(const TKey&) const = default;
+  // A slot of a generation's table: a text's place among the generation's characters, its font,
+  // hash and advance. Font 0 marks a free slot (ids start at 1).
+  struct TSlot {
+    std::uint64_t FontId = 0;
+    std::uint32_t Hash = 0;
+    std::uint32_t Start = 0;
+    std::uint32_t Length = 0;
+    std::int32_t Advance = 0;
   };
-  struct TKeyHash {
-    std::size_t operator()(const TKey& key) const noexcept;
-  };
-  using TGeneration = std::unordered_map<TKey, int, TKeyHash>;
-  struct TFontEntry {
-    QFont Font;
-    int Dpi;
-    std::uint64_t Id;
+  // The table is twice the generation's size, so it is never more than half full and a probe ends.
+  static constexpr std::size_t SlotCount = 2 * GenerationSize;
+  // One generation: its texts' characters one after another in one block, and an open-addressed
+  // table over them, both made once at their full size. Keeping a text allocates nothing, so
+  // the store never scatters small blocks of its own among the program's objects.
+  struct TGeneration {
+    std::unique_ptr<char16_t[]> Characters;
+    std::unique_ptr<TSlot[]> Slots;
+    std::size_t Used = 0;   // characters
+    std::size_t Count = 0;  // texts
+    void Empty();
+    // The slot holding the text in the font, or the free slot where it would go.
+    TSlot& Find(std::uint64_t fontId, std::uint32_t hash, QStringView text) const;
   };
 
   void WatchFonts();
-  void Keep(TKey key, int advance);
+  void Keep(std::uint64_t fontId, std::uint32_t hash, QStringView text, int advance);
 
   mutable std::mutex mutex_;
   TGeneration young_, old_;
-  std::size_t youngCharacters_ = 0, oldCharacters_ = 0;
-  std::vector<TFontEntry> fonts_;
+  std::vector<std::pair<QFont, int>> fontKeys_;
+  std::vector<std::uint64_t> fontIds_;
   std::uint64_t nextFontId_ = 1;
   std::atomic<std::uint64_t> measured_ = 0;
   bool watching_ = false;
