@@ -13,6 +13,7 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/FontMapping.h"
 #include "platform/gui/Graphic.h"
+#include "platform/gui/TextAdvances.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ void TCanvas::SetDevice(QPaintDevice* device) {
   metrics_.reset();
   textMetrics_.reset();
   measuredAdvance_ = -1;
+  advancesFontId_ = 0;
 }
 
 QPainter* TCanvas::Painter() {
@@ -181,6 +183,7 @@ void TCanvas::FontChanged() {
   metrics_.reset();
   textMetrics_.reset();
   measuredAdvance_ = -1;
+  advancesFontId_ = 0;
   painterHasFont_ = false;
 }
 
@@ -690,7 +693,13 @@ const QFontMetrics& TCanvas::Metrics() {
 
 Integer TCanvas::Advance(const QString& text) {
   if (measuredAdvance_ < 0 || !measuredText_ || text != *measuredText_) {
-    measuredAdvance_ = Metrics().horizontalAdvance(text);
+    TTextAdvances& advances = TTextAdvances::Shared();
+    if (!advancesFontId_) {
+      RequireDevice();
+      // The resolution the metrics measure at: the device's, else the font's own.
+      advancesFontId_ = advances.FontId(QtFont(), device_ ? device_->logicalDpiY() : 0);
+    }
+    measuredAdvance_ = advances.Advance(advancesFontId_, text, [&] { return Metrics().horizontalAdvance(text); });
     if (measuredText_) *measuredText_ = text;
     else measuredText_ = std::make_unique<QString>(text);
   }

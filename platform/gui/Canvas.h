@@ -4,6 +4,7 @@
 // Raster operations and pen modes run in software on image devices, so they are exact.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -170,7 +171,9 @@ class TCanvas : public TPersistent {
   Integer DrawTextCell(Integer x, Integer y, const QString& text, const QRegion* extraClip = nullptr);
   Integer MeasureText(const QString& text);
   // The text's advance in the font, without the justification's extra pixels; the last text
-  // measured is remembered, as a text is often measured to place it and then as it is drawn.
+  // measured is remembered, as a text is often measured to place it and then as it is drawn,
+  // and texts measured in the same font at the same resolution on any canvas are shaped once
+  // (platform/gui/TextAdvances.h).
   Integer Advance(const QString& text);
 
  protected:
@@ -226,6 +229,8 @@ class TCanvas : public TPersistent {
   // The last text measured with metrics_ and its advance (see Advance).
   std::unique_ptr<QString> measuredText_;
   Integer measuredAdvance_ = -1;
+  // The font and resolution of metrics_ among the advances every canvas shares; 0 until asked.
+  std::uint64_t advancesFontId_ = 0;
   // The painter holds QtFont() from a text drawn without saving the painter's state.
   bool painterHasFont_ = false;
   std::unique_ptr<QRegion> clip_;

@@ -54,13 +54,13 @@ void TCustomPanel::Paint() {
     InflateRect(r, -1, -1);
   }
   bevel(bevelOuter_);
+  // One fill covers the border and the body: the inner bevel only draws its lines over it, so
+  // filling the body again would cost a second pass over every pixel of a large panel.
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(Color());
   c->FillRect(r);
   InflateRect(r, -borderWidth_, -borderWidth_);
   bevel(bevelInner_);
-  c->Brush()->SetColor(Color());
-  c->FillRect(r);
   if (!Caption().empty()) {
     c->Brush()->SetStyle(bsClear);
     c->Font()->Assign(Font());

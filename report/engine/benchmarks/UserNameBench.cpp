@@ -7,15 +7,21 @@
 // captions are measured on the report's printer: "server_requests" counts what that asked.
 // Beside them, N unnamed labels added one by one as the designer adds them, each given the
 // first free component name and user name, and N more named outside any band (checked
-// against the user names of the owner's components).
+// against the user names of the owner's components). And N captions measured again, as the
+// designer sizes its labels once more (checked: every label keeps the width it was given, and
+// a longer number is wider), against shaping each caption once with Qt's metrics.
 #include <benchmark/benchmark.h>
+
+#include <QtGui/QFontMetrics>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/FontMapping.h"
 #include "platform/gui/PrinterQueues.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
@@ -145,6 +151,68 @@ void NameLabelsOutsideBands(benchmark::State& state) {
   state.counters["names"] = static_cast<double>(count);
 }
 BENCHMARK(NameLabelsOutsideBands)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Each label's width after sizing must stay as it was, and a label with more digits is wider.
+bool WidthsHold(benchmark::State& state, const std::vector<TppLabel*>& labels, const std::vector<Integer>& widths) {
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    if (labels[i]->mmWidth() != widths[i] || widths[i] <= 0) {
+      state.SkipWithError(("label " + std::to_string(i + 1) + " is " + std::to_string(labels[i]->mmWidth()) +
+                           " wide, not " + std::to_string(widths[i]))
+                              .c_str());
+      return false;
+    }
+  if (labels.size() >= 10 && widths[9] <= widths[0]) {
+    state.SkipWithError("Field10 is no wider than Field1");
+    return false;
+  }
+  return true;
+}
+
+void RemeasureCaptions(benchmark::State& state) {
+  Prepare();
+  const int count = static_cast<int>(state.range(0));
+  auto owner = std::make_unique<TComponent>(nullptr);
+  auto* report = new TppReport(owner.get());
+  const std::vector<TppBand*> bands = MakeBands(owner.get(), report);
+  std::vector<TppLabel*> labels;
+  std::vector<Integer> widths;
+  for (int i = 0; i < count; ++i) {
+    auto* label = new TppLabel(owner.get());
+    label->SetBand(bands[static_cast<std::size_t>(i) % bands.size()]);
+    label->SetUserName("Field" + IntToStr(i + 1));
+    labels.push_back(label);
+    widths.push_back(label->mmWidth());
+  }
+  if (!WidthsHold(state, labels, widths)) return;
+  for (auto _ : state)
+    for (TppLabel* label : labels) label->AdjustBounds();
+  WidthsHold(state, labels, widths);
+  state.counters["captions"] = count;
+}
+BENCHMARK(RemeasureCaptions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same captions shaped once each by Qt's metrics in the labels' font: what each measure
+// cost when none was kept.
+void ShapeCaptions(benchmark::State& state) {
+  Prepare();
+  const int count = static_cast<int>(state.range(0));
+  TppLabel label(nullptr);
+  const QFontMetrics metrics(MakeQFont(*label.Font()));
+  std::vector<QString> captions;
+  for (int i = 0; i < count; ++i) captions.push_back(QString::fromStdString("Field" + IntToStr(i + 1)));
+  std::vector<int> advances(captions.size());
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < captions.size(); ++i) advances[i] = metrics.horizontalAdvance(captions[i]);
+    benchmark::DoNotOptimize(advances.data());
+  }
+  for (std::size_t i = 0; i < advances.size(); ++i)
+    if (advances[i] <= 0 || (i >= 9 && advances[i] <= advances[0])) {
+      state.SkipWithError(("caption " + std::to_string(i + 1) + " measures " + std::to_string(advances[i])).c_str());
+      return;
+    }
+  state.counters["captions"] = count;
+}
+BENCHMARK(ShapeCaptions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The same 2N names, each looked up folded and then inserted into a hash set.
 void HashSetNames(benchmark::State& state) {
