@@ -139,11 +139,11 @@ class DerivedKeys {
   }
 
   std::string Key(const std::string& password, const std::string& salt, int iterations) {
+    if (iterations < 1) RaiseEngineError(AE_STORAGE, "The key of a password could not be derived.");
     std::lock_guard lock(mutex_);
     Entry entry{salt, iterations, password};
     auto found = keys_.find(entry);
     if (found == keys_.end()) {
-      if (iterations < 1) RaiseEngineError(AE_STORAGE, "The key of a password could not be derived.");
       found = keys_.emplace(std::move(entry), Pbkdf2Sha256(password, salt, iterations, kCipherKeyBytes)).first;
     }
     Wipe(entry.password);
@@ -159,8 +159,10 @@ class DerivedKeys {
       return std::tie(salt, iterations, password) < std::tie(other.salt, other.iterations, other.password);
     }
   };
+  // Over the whole buffer: a string moved from may still hold its characters past its length.
   static void Wipe(std::string& text) {
-    if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
+    text.resize(text.capacity());
+    OPENSSL_cleanse(text.data(), text.size());
   }
 
   std::mutex mutex_;
