@@ -10,6 +10,8 @@
 #include "platform/gui/ProgressBar.h"
 #include "platform/gui/Screen.h"
 
+#include <chrono>
+
 TFormMsg* FormMsg = nullptr;
 
 namespace {
@@ -17,6 +19,39 @@ namespace {
 // Set when the operator confirms stopping; cleared at the start of every step, so only an
 // Esc answered during that step's message handling stops the loop.
 bool cancelMark = false;
+
+// A fast loop changes the message and the bar far more often than anyone can read them, and each
+// paint costs more than most steps: the changes are painted at most once per interval, at the
+// first change after it, and whatever is held back is shown when the form closes or asks to stop.
+constexpr std::chrono::milliseconds kPaintInterval{200};
+std::chrono::steady_clock::time_point lastPaint;
+TFormMsg* heldForm = nullptr;  // the form whose paints wait
+
+void ShowHeldChanges() {
+  if (!heldForm) return;
+  TFormMsg* form = heldForm;
+  heldForm = nullptr;
+  form->Perform(WM_SETREDRAW, 1);
+  form->Repaint();
+  if (form->Visible()) lastPaint = std::chrono::steady_clock::now();
+}
+
+// Makes a change to what the form shows, painted at once when the last paint is older than the
+// interval, else held back with the form's other paints until the first change after it.
+template <class Change>
+void ChangeShown(Change change) {
+  const auto now = std::chrono::steady_clock::now();
+  const bool due = !FormMsg->Visible() || now - lastPaint >= kPaintInterval;
+  if (!due && heldForm != FormMsg) {
+    ShowHeldChanges();
+    FormMsg->Perform(WM_SETREDRAW, 0);
+    heldForm = FormMsg;
+  }
+  change();
+  if (!due) return;
+  if (heldForm == FormMsg) ShowHeldChanges();
+  else if (FormMsg->Visible()) lastPaint = now;
+}
 
 const char* const kFormMsgLayout = R"(object FormMsg: TFormMsg
   Left = 300
@@ -63,6 +98,7 @@ TFormMsg::TFormMsg(TComponent* AOwner) : TForm(AOwner) {}
 
 TFormMsg::~TFormMsg() {
   if (FormMsg == this) FormMsg = nullptr;
+  if (heldForm == this) heldForm = nullptr;
 }
 
 void TFormMsg::Publish(TPublisher<TFormMsg>& p) {
@@ -84,6 +120,7 @@ void TFormMsg::FormKeyDown(TObject*, Word& Key, TShiftState) {
 }
 
 void TFormMsg::AskToTerminate() {
+  ShowHeldChanges();
   if (MessageDlg("Terminate processing ?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes) cancelMark = true;
 }
 
@@ -145,6 +182,10 @@ TFormMsg* NewFormMsg() {
 
 void ShowProgress(Integer Max, const String& Message) {
   if (!FormMsg) return;
+  if (!FormMsg->Visible()) {
+    ShowHeldChanges();  // left held by a run that raised
+    lastPaint = {};     // a form shown afresh shows its message at once
+  }
   FormMsg->SetCaption("Progress Bar");
   // Another maximum starts another loop: its bar runs over its own range from the start, so
   // that it neither wraps round a range left by an earlier loop nor repaints at every step.
@@ -153,20 +194,26 @@ void ShowProgress(Integer Max, const String& Message) {
   // Shown and active already, showing it again would only raise it again: loops call this
   // for every row.
   if (!FormMsg->Visible() || Screen->ActiveForm() != FormMsg) FormMsg->Show();
-  if (newLoop) FormMsg->FormShow(FormMsg);
-  // Painted at once, but only when the message changes.
-  if (FormMsg->StaticText1->Caption() == Message) return;
-  FormMsg->StaticText1->SetCaption(Message);
-  FormMsg->StaticText1->Repaint();
+  const bool newMessage = FormMsg->StaticText1->Caption() != Message;
+  // Painted only when the message changes.
+  if (newLoop || newMessage)
+    ChangeShown([&] {
+      if (newLoop) FormMsg->FormShow(FormMsg);
+      if (!newMessage) return;
+      FormMsg->StaticText1->SetCaption(Message);
+      FormMsg->StaticText1->Repaint();
+    });
 }
 
 bool StepProgress() {
   cancelMark = false;
   Application->ProcessMessages();
-  if (FormMsg) FormMsg->ProgressBar1->StepIt();
+  if (FormMsg) ChangeShown([] { FormMsg->ProgressBar1->StepIt(); });
   return !cancelMark;
 }
 
 void CloseProgress() {
-  if (FormMsg) FormMsg->Close();
+  if (!FormMsg) return;
+  ShowHeldChanges();
+  FormMsg->Close();
 }

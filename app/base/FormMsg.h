@@ -56,7 +56,8 @@ TFormMsg* NewFormMsg();
 
 // Shows the progress form (not modal) with Max units of work and a message. The message is
 // painted only when it changes, and a loop of another Max starts the bar afresh over its own
-// range, so the bar is drawn again only when its filled part grows.
+// range, so the bar is drawn again only when its filled part grows. A fast loop's changes are
+// painted at most five times a second; the last ones are shown when the form closes.
 void ShowProgress(Integer Max, const String& Message);
 // One unit of work done: handles the waiting messages (so Esc can be pressed and other
 // windows stay usable) and steps the bar. False when the operator confirmed stopping

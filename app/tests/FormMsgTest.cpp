@@ -1,5 +1,6 @@
 // The progress form offscreen: the bar's range taken when the form is shown or a loop of
-// another maximum begins, steps, repaints only of what changed, Esc or the title bar's close
+// another maximum begins, steps, repaints only of what changed and at most a few times a second
+// with the last state shown at the close, Esc or the title bar's close
 // during a step asking "Terminate processing ?", where No goes on and Yes stops the loop, and
 // the form the run started from kept from input while it shows.
 #include "app/base/FormMsg.h"
@@ -10,8 +11,13 @@
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QWindow>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QWidget>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <utility>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Label.h"
@@ -22,24 +28,44 @@
 
 namespace {
 
-// Counts the paint events a widget receives.
+// Counts the paint events a widget receives, and notes what it paints with `seen`.
 struct PaintCounter : QObject {
-  explicit PaintCounter(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+  explicit PaintCounter(QWidget* widget, std::function<void()> seen = {}) : widget_(widget), seen_(std::move(seen)) {
+    widget->installEventFilter(this);
+  }
   ~PaintCounter() override { widget_->removeEventFilter(this); }
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count;
+    if (event->type() != QEvent::Paint) return false;
+    ++count;
+    if (seen_) seen_();
     return false;
   }
   int count = 0;
 
  private:
   QWidget* widget_;
+  std::function<void()> seen_;
 };
+
+// The progress form paints at most five times a second (and once more for a window update).
+int PaintsAllowedIn(const QElapsedTimer& clock) { return static_cast<int>(clock.elapsed() / 200) + 2; }
 
 class FormMsgTest : public ::testing::Test {
  protected:
   void SetUp() override { FormMsg = NewFormMsg(); }
   void TearDown() override { delete FormMsg; }
+
+  static void WaitUntilExposed() {
+    QWindow* window = FormMsg->Widget()->window()->windowHandle();
+    QElapsedTimer clock;
+    clock.start();
+    while (!(window && window->isExposed()) && clock.elapsed() < 15000) {
+      Application->ProcessMessages();
+      window = FormMsg->Widget()->window()->windowHandle();
+    }
+    ASSERT_TRUE(window && window->isExposed());
+    Application->ProcessMessages();
+  }
 
   // Esc pressed on the progress form, handled during the next step's message handling.
   static void PressEscDuringNextStep() { PostMessage(FormMsg->Handle(), WM_KEYDOWN, VK_ESCAPE, 0); }
@@ -78,17 +104,12 @@ TEST_F(FormMsgTest, ShowTakesTheMaximumAndTheMessageAndStepsMoveTheBar) {
   CloseProgress();
 }
 
-TEST_F(FormMsgTest, ALoopRepaintsOnlyWhatItChanges) {
+TEST_F(FormMsgTest, ALoopRepaintsOnlyWhatItChangesAndAtMostAFewTimesASecond) {
   // A short loop first, as the emptying of a table of three rows.
   ShowProgress(3, "Process GL");
   QWidget* bar = FormMsg->ProgressBar1->Widget();
   QWidget* message = FormMsg->StaticText1->Widget();
-  QElapsedTimer clock;
-  clock.start();
-  while (!(bar->window()->windowHandle() && bar->window()->windowHandle()->isExposed()) && clock.elapsed() < 15000)
-    Application->ProcessMessages();
-  ASSERT_TRUE(bar->window()->windowHandle()->isExposed());
-  Application->ProcessMessages();
+  WaitUntilExposed();
   for (int row = 0; row < 3; ++row) ASSERT_TRUE(StepProgress());
   ShowProgress(2000, "Process GL... ");
   Application->ProcessMessages();
@@ -96,23 +117,60 @@ TEST_F(FormMsgTest, ALoopRepaintsOnlyWhatItChanges) {
 
   // Two thousand rows under one message: the bar is drawn again only when its filled part
   // grows, a small part of the steps, and the message not at all.
+  QElapsedTimer clock;
+  clock.start();
   for (int row = 0; row < 2000; ++row) {
     ShowProgress(2000, "Process GL... ");
     ASSERT_TRUE(StepProgress());
   }
   EXPECT_EQ(FormMsg->ProgressBar1->Position(), 2000);
-  EXPECT_GT(barPaints.count, 0);
+  EXPECT_LE(barPaints.count, PaintsAllowedIn(clock));
   EXPECT_LT(barPaints.count, 500);
-  EXPECT_EQ(messagePaints.count, 0);
+  EXPECT_LE(messagePaints.count, PaintsAllowedIn(clock));
 
-  // A message of each row is drawn at once (the window's own update of it may follow).
-  for (int row = 0; row < 10; ++row) {
-    const int before = messagePaints.count;
-    ShowProgress(2000, "Process Employee #" + IntToStr(row));
-    EXPECT_EQ(messagePaints.count, before + 1);
-    StepProgress();
+  // A message of each row: the first is drawn at once, the rest at most a few times a second.
+  ShowProgress(500, "Process Employee #0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  const int before = messagePaints.count;
+  ShowProgress(500, "Process Employee #1");
+  EXPECT_EQ(messagePaints.count, before + 1);
+  clock.restart();
+  const int burstStart = messagePaints.count;
+  for (int row = 2; row < 500; ++row) {
+    ShowProgress(500, "Process Employee #" + IntToStr(row));
+    ASSERT_TRUE(StepProgress());
   }
-  EXPECT_LE(messagePaints.count, 20);
+  EXPECT_LE(messagePaints.count - burstStart, PaintsAllowedIn(clock));
+  CloseProgress();
+}
+
+// A burst of steps and messages faster than the form paints: whatever was held back is painted
+// before the form closes, so the last message and the full bar are what it last showed.
+TEST_F(FormMsgTest, ABurstOfStepsEndsShowingItsLastMessageAndPosition) {
+  ShowProgress(300, "Process Employee #0");
+  WaitUntilExposed();
+  QWidget* bar = FormMsg->ProgressBar1->Widget();
+  String paintedMessage;
+  int paintedPosition = -1;
+  PaintCounter messagePaints(FormMsg->StaticText1->Widget(), [&] { paintedMessage = FormMsg->StaticText1->Caption(); });
+  PaintCounter barPaints(bar, [&] { paintedPosition = static_cast<QProgressBar*>(bar)->value(); });
+  for (int row = 1; row <= 300; ++row) {
+    ASSERT_TRUE(StepProgress());
+    ShowProgress(300, "Process Employee #" + IntToStr(row));
+  }
+  EXPECT_EQ(FormMsg->StaticText1->Caption(), "Process Employee #300");
+  EXPECT_EQ(FormMsg->ProgressBar1->Position(), 300);
+  CloseProgress();
+  EXPECT_EQ(paintedMessage, "Process Employee #300");
+  EXPECT_EQ(paintedPosition, 300);
+  EXPECT_FALSE(FormMsg->Visible());
+
+  // The next run's form paints at once again.
+  ShowProgress(10, "Next run");
+  WaitUntilExposed();
+  EXPECT_TRUE(StepProgress());
+  Application->ProcessMessages();
+  EXPECT_EQ(paintedMessage, "Next run");
   CloseProgress();
 }
 

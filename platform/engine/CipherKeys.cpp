@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -36,8 +37,36 @@ const unsigned char* Bytes(const std::string& s) { return reinterpret_cast<const
 // copies of those two states, kept on the stack. The library's keyed-hash contexts allocate on
 // every copy, tens of thousands of times per key, which made one key cost seconds under a checked
 // allocator; its low-level digest calls, marked as old, are the ones that do not.
+//
+// After the first round every message hashed is 32 bytes behind a 64-byte pad, so each round is
+// exactly two block compressions over a block whose padding never changes: the rounds compress
+// that block directly instead of going through the digest's buffering and final padding, which
+// cost as much again as the compressions themselves. The key is the same to the bit.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+namespace {
+
+// A 32-byte message behind one 64-byte pad: SHA-256's padding byte and its bit length, 96 * 8.
+void PadDigestBlock(unsigned char (&block)[SHA256_CBLOCK]) {
+  std::memset(block + SHA256_DIGEST_LENGTH, 0, sizeof block - SHA256_DIGEST_LENGTH);
+  block[SHA256_DIGEST_LENGTH] = 0x80;
+  block[SHA256_CBLOCK - 2] = (SHA256_CBLOCK + SHA256_DIGEST_LENGTH) * 8 >> 8;
+  block[SHA256_CBLOCK - 1] = (SHA256_CBLOCK + SHA256_DIGEST_LENGTH) * 8 & 0xff;
+}
+
+// The digest of a state that has taken its last block: its words, most significant byte first.
+void StateDigest(const SHA256_CTX& state, unsigned char* out) {
+  for (int i = 0; i < 8; ++i) {
+    const std::uint32_t word = state.h[i];
+    out[4 * i] = static_cast<unsigned char>(word >> 24);
+    out[4 * i + 1] = static_cast<unsigned char>(word >> 16);
+    out[4 * i + 2] = static_cast<unsigned char>(word >> 8);
+    out[4 * i + 3] = static_cast<unsigned char>(word);
+  }
+}
+
+}  // namespace
+
 std::string Pbkdf2Sha256(const std::string& password, const std::string& salt, int iterations, std::size_t length) {
   unsigned char block[SHA256_CBLOCK] = {};
   if (password.size() > sizeof block) {
@@ -56,53 +85,95 @@ std::string Pbkdf2Sha256(const std::string& password, const std::string& salt, i
   OPENSSL_cleanse(block, sizeof block);
   OPENSSL_cleanse(pad, sizeof pad);
 
-  // HMAC of `size` bytes at `in` into `out` (32 bytes; may be `in`).
-  auto mac = [&](const unsigned char* in, std::size_t size, const unsigned char* more, std::size_t moreSize,
-                 unsigned char* out) {
-    SHA256_CTX context = inner;
-    SHA256_Update(&context, in, size);
-    if (moreSize) SHA256_Update(&context, more, moreSize);
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256_Final(digest, &context);
-    context = outer;
-    SHA256_Update(&context, digest, sizeof digest);
-    SHA256_Final(out, &context);
-    OPENSSL_cleanse(&context, sizeof context);
-  };
-
+  // `message` holds a round's 32-byte input in its first half and leaves with its output there.
+  unsigned char message[SHA256_CBLOCK];
+  SHA256_CTX context;
   std::string key;
   key.reserve(length);
   for (std::uint32_t index = 1; key.size() < length; ++index) {
     const unsigned char counter[4] = {static_cast<unsigned char>(index >> 24), static_cast<unsigned char>(index >> 16),
                                       static_cast<unsigned char>(index >> 8), static_cast<unsigned char>(index)};
-    unsigned char u[SHA256_DIGEST_LENGTH], t[SHA256_DIGEST_LENGTH];
-    mac(Bytes(salt), salt.size(), counter, sizeof counter, u);
-    std::memcpy(t, u, sizeof t);
+    // The first round's message is the salt and the block's number, of any length.
+    context = inner;
+    SHA256_Update(&context, Bytes(salt), salt.size());
+    SHA256_Update(&context, counter, sizeof counter);
+    SHA256_Final(message, &context);
+    PadDigestBlock(message);
+    context = outer;
+    SHA256_Transform(&context, message);
+    StateDigest(context, message);
+    unsigned char t[SHA256_DIGEST_LENGTH];
+    std::memcpy(t, message, sizeof t);
     for (int round = 1; round < iterations; ++round) {
-      mac(u, sizeof u, nullptr, 0, u);
-      for (std::size_t i = 0; i < sizeof t; ++i) t[i] ^= u[i];
+      context = inner;
+      SHA256_Transform(&context, message);
+      StateDigest(context, message);
+      context = outer;
+      SHA256_Transform(&context, message);
+      StateDigest(context, message);
+      for (std::size_t i = 0; i < sizeof t; ++i) t[i] ^= message[i];
     }
     key.append(reinterpret_cast<const char*>(t), std::min(sizeof t, length - key.size()));
-    OPENSSL_cleanse(u, sizeof u);
     OPENSSL_cleanse(t, sizeof t);
   }
+  OPENSSL_cleanse(message, sizeof message);
+  OPENSSL_cleanse(&context, sizeof context);
   OPENSSL_cleanse(&inner, sizeof inner);
   OPENSSL_cleanse(&outer, sizeof outer);
   return key;
 }
 #pragma GCC diagnostic pop
 
+namespace {
+
+// The keys derived in this process, by salt, iteration count and password: held apart, never as
+// one joined text (a salt ending in digits joined to a count could name another file's entry),
+// and wiped when the process ends.
+class DerivedKeys {
+ public:
+  ~DerivedKeys() {
+    for (auto& [entry, key] : keys_) {
+      Wipe(entry.password);
+      Wipe(key);
+    }
+  }
+
+  std::string Key(const std::string& password, const std::string& salt, int iterations) {
+    if (iterations < 1) RaiseEngineError(AE_STORAGE, "The key of a password could not be derived.");
+    std::lock_guard lock(mutex_);
+    Entry entry{salt, iterations, password};
+    auto found = keys_.find(entry);
+    if (found == keys_.end()) {
+      found = keys_.emplace(std::move(entry), Pbkdf2Sha256(password, salt, iterations, kCipherKeyBytes)).first;
+    }
+    Wipe(entry.password);
+    return found->second;
+  }
+
+ private:
+  struct Entry {
+    std::string salt;
+    int iterations = 0;
+    mutable std::string password;  // mutable only to be wiped
+    bool operator<(const Entry& other) const {
+      return std::tie(salt, iterations, password) < std::tie(other.salt, other.iterations, other.password);
+    }
+  };
+  // Over the whole buffer: a string moved from may still hold its characters past its length.
+  static void Wipe(std::string& text) {
+    text.resize(text.capacity());
+    OPENSSL_cleanse(text.data(), text.size());
+  }
+
+  std::mutex mutex_;
+  std::map<Entry, std::string> keys_;
+};
+
+}  // namespace
+
 std::string DeriveCipherKey(const std::string& password, const std::string& salt, int iterations) {
-  static std::mutex mutex;
-  static std::map<std::pair<std::string, std::string>, std::string> cache;
-  std::lock_guard lock(mutex);
-  auto entry = std::make_pair(salt + std::to_string(iterations), password);
-  auto it = cache.find(entry);
-  if (it != cache.end()) return it->second;
-  if (iterations < 1) RaiseEngineError(AE_STORAGE, "The key of a password could not be derived.");
-  std::string key = Pbkdf2Sha256(password, salt, iterations, kCipherKeyBytes);
-  cache.emplace(std::move(entry), key);
-  return key;
+  static DerivedKeys keys;
+  return keys.Key(password, salt, iterations);
 }
 
 std::string CipherVerifier(const std::string& key) {

@@ -1,7 +1,7 @@
 // Keys for encrypted tables and dictionaries: PBKDF2-HMAC-SHA256 of a password and a per-file
-// salt, derived once per (salt, password) in the process and cached, because the derivation is
-// deliberately slow and tables are opened often. Also the small sealing helpers the dictionary
-// uses to keep table passwords under its master key.
+// salt, derived once per (salt, round count, password) in the process and cached, because the
+// derivation is deliberately slow and tables are opened often; the cache is wiped at exit. Also
+// the small sealing helpers the dictionary uses to keep table passwords under its master key.
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,9 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/TableFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -94,16 +96,16 @@ std::string LockFilePath(const TableFile& file) {
 }
 
 // The counters of a folder's tables, mapped once per process and kept (a forked child shares the
-// mapping, as it should), with the identity of the lock file they were mapped from.
+// mapping, as it should), with the watch on the lock file they were mapped from.
 struct CounterMapping {
   std::uint64_t* at = nullptr;
   bool writable = false;
-  dev_t device = 0;
-  ino_t inode = 0;
+  LockFileWatch* watch = nullptr;
 };
 
 CounterMapping CounterArea(const TableFile& file) {
   static std::map<std::string, CounterMapping> areas;
+  static std::map<std::string, LockFileWatch> watches;
   int fd = LockFd(file);
   if (fd < 0) return {};
   std::string folder = std::filesystem::path(file.Path()).parent_path().string();
@@ -123,8 +125,7 @@ CounterMapping CounterArea(const TableFile& file) {
                      MAP_SHARED, fd, 0);
     if (map != MAP_FAILED) {
       mapping.at = static_cast<std::uint64_t*>(map);
-      mapping.device = info.st_dev;
-      mapping.inode = info.st_ino;
+      mapping.watch = &watches.try_emplace(folder, LockFilePath(file), info.st_dev, info.st_ino).first->second;
     }
   }
   mapping.writable = mapping.at != nullptr && mode == O_RDWR;
@@ -244,6 +245,43 @@ pid_t CurrentProcess() {
   return currentProcess;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> lockFileLooks{0};
+
+std::int64_t MonotonicNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::uint64_t LockFileLooks() { return lockFileLooks.load(std::memory_order_relaxed); }
+
+bool LockFileWatch::StillMapped() {
+  const std::int64_t sameAt = sameAt_.load(std::memory_order_acquire);
+  if (sameAt == kReplaced) return false;
+  if (sameAt != kNeverLooked && MonotonicNanoseconds() - sameAt < std::chrono::nanoseconds(kRecheckInterval).count())
+    return true;
+  return StillMappedNow();
+}
+
+bool LockFileWatch::StillMappedNow() {
+  // The time is taken before the look, so a kept answer is never older than the interval says.
+  const std::int64_t now = MonotonicNanoseconds();
+  lockFileLooks.fetch_add(1, std::memory_order_relaxed);
+  struct stat info {};
+  if (stat(path_.c_str(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_) {
+    sameAt_.store(kReplaced, std::memory_order_release);
+    return false;
+  }
+  // A later look's time stays, and so does another thread's finding that the file was replaced.
+  std::int64_t seen = sameAt_.load(std::memory_order_acquire);
+  while (seen != kReplaced && (seen == kNeverLooked || seen < now) &&
+         !sameAt_.compare_exchange_weak(seen, now, std::memory_order_acq_rel, std::memory_order_acquire)) {
+  }
+  return seen != kReplaced;
+}
+
 ChangeCounter::ChangeCounter(const TableFile& file) {
   if (file.Path().empty() || file.Path()[0] != '/') return;  // in memory: no other process sees it
   local_ = false;
@@ -253,14 +291,7 @@ ChangeCounter::ChangeCounter(const TableFile& file) {
   if (mapping.at == nullptr) return;
   at_ = mapping.at + slot_;
   writable_ = mapping.writable;
-  device_ = mapping.device;
-  inode_ = mapping.inode;
-}
-
-bool ChangeCounter::Trusted() const {
-  if (local_) return true;
-  struct stat now {};
-  return at_ != nullptr && stat(lockPath_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_;
+  watch_ = mapping.watch;
 }
 
 void ChangeCounter::RaiseAtPath() const {
@@ -271,7 +302,7 @@ void ChangeCounter::RaiseAtPath() const {
   const off_t at = static_cast<off_t>(slot_ * sizeof(std::uint64_t));
   const off_t pageStart = page > 0 ? at - at % page : 0;
   if (fstat(fd, &info) == 0 && info.st_size >= kCounterBytes && page > 0 &&
-      !(info.st_dev == device_ && info.st_ino == inode_ && at_ != nullptr)) {
+      !(watch_ != nullptr && info.st_dev == watch_->Device() && info.st_ino == watch_->Inode())) {
     // Its own descriptor, closed at once: the locks this process holds are on other descriptions.
     void* map = mmap(nullptr, static_cast<std::size_t>(page), PROT_READ | PROT_WRITE, MAP_SHARED, fd, pageStart);
     if (map != MAP_FAILED) {

@@ -8,8 +8,12 @@
 
 #include "platform/engine/Ace.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 #include <sys/types.h>
 
 class TableFile;
@@ -40,14 +44,47 @@ bool TableLockedElsewhere(const TableFile& file);
 // This process's id without a system call, kept right in a forked child.
 pid_t CurrentProcess();
 
+// Whether the lock file a folder's counters were mapped from is still the one at the folder's
+// path. Looking costs a stat call, and a walk asks at every row, so an answer found is kept for
+// kRecheckInterval by the monotonic clock: after the file is replaced, answers are at most that
+// old, as any read made that long ago. Once the file was found replaced the answer is no for
+// good, since the mapping stays stale. Shared by the folder's tables and safe from any thread.
+class LockFileWatch {
+ public:
+  static constexpr std::chrono::milliseconds kRecheckInterval{1};
+
+  LockFileWatch(std::string path, dev_t device, ino_t inode) : path_(std::move(path)), device_(device), inode_(inode) {}
+  // The answer of a look made at most kRecheckInterval ago, or of one made now.
+  bool StillMapped();
+  // Looks now.
+  bool StillMappedNow();
+  dev_t Device() const { return device_; }
+  ino_t Inode() const { return inode_; }
+
+ private:
+  static constexpr std::int64_t kReplaced = std::numeric_limits<std::int64_t>::min();
+  static constexpr std::int64_t kNeverLooked = kReplaced + 1;
+
+  const std::string path_;
+  const dev_t device_;
+  const ino_t inode_;
+  // When a look last found the mapped file at the path (monotonic nanoseconds), or one of the two
+  // marks above.
+  std::atomic<std::int64_t> sameAt_{kNeverLooked};
+};
+
+// How many times this process has looked at a folder's path for its lock file's identity.
+std::uint64_t LockFileLooks();
+
 // The table's change counter in the folder's lock file. Without a lock file this process can map
 // (a folder it may not write that has none) it reads 0 and is never raised.
 //
 // The counter is mapped once per folder per process, so it speaks for the lock file that was at
 // the folder's path then. Once that file is deleted, or replaced by another program's new one,
-// other processes raise a counter this one no longer reads: Trusted() then says no, and whoever
-// keeps values by the stamp reads afresh. A raise reaches the file now at the path too, so the
-// processes that mapped the new file still see this one's changes.
+// other processes raise a counter this one no longer reads: Trusted() then says no (at most
+// LockFileWatch::kRecheckInterval later), and whoever keeps values by the stamp reads afresh. A
+// raise looks at the path at once and reaches the file now there too, so the processes that
+// mapped the new file still see this one's changes.
 // A slot chosen by the table's id (tables sharing a slot only see each other's changes as extra
 // re-reads), which the engine's writers in every process raise after each change they make.
 class ChangeCounter {
@@ -57,11 +94,12 @@ class ChangeCounter {
   std::uint64_t Read() const { return at_ ? __atomic_load_n(at_, __ATOMIC_ACQUIRE) : 0; }
   void Raise() {
     if (writable_) __atomic_add_fetch(at_, 1, __ATOMIC_ACQ_REL);
-    if (!local_ && !Trusted()) RaiseAtPath();
+    if (!local_ && !(watch_ != nullptr && watch_->StillMappedNow())) RaiseAtPath();
   }
   // Whether Read follows every process's changes: the table lives in this process's memory, or
-  // its counter is mapped from the lock file that is still at the folder's path. One stat call.
-  bool Trusted() const;
+  // its counter is mapped from the lock file that is still at the folder's path, as
+  // LockFileWatch::StillMapped says: no system call inside its interval.
+  bool Trusted() const { return local_ || (watch_ != nullptr && watch_->StillMapped()); }
 
  private:
   void RaiseAtPath() const;
@@ -70,7 +108,6 @@ class ChangeCounter {
   bool writable_ = false;
   bool local_ = true;
   std::size_t slot_ = 0;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  LockFileWatch* watch_ = nullptr;  // the folder's, kept for the process's life; null when not mapped
   std::string lockPath_;
 };

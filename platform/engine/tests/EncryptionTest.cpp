@@ -3,6 +3,10 @@
 // table passwords.
 #include "platform/engine/tests/EngineFixture.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <sqlite3.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -114,6 +118,70 @@ TEST_F(EncryptionTest, RowsAreHiddenUntilThePasswordAndWholeAfterIt) {
   AdsCloseTable(t);
   EXPECT_EQ(FolderBytes().find(kSecret), std::string::npos);
   EXPECT_EQ(FolderBytes().find("Delta"), std::string::npos);
+}
+
+// The stored form stays the one every earlier table was written in: the rows' file opens under
+// the crypto library's own PBKDF2-HMAC-SHA256 of the password and the stored salt, at the stored
+// count of 64,000 rounds, and the stored check is the keyed hash of that key. Only SQLite and the
+// crypto library read the files here, so no key this process derived or kept takes part.
+TEST_F(EncryptionTest, TheFilesReadUnderTheStandardDerivationOfTheStoredSalt) {
+  auto run = [](sqlite3* db, const std::string& sql, std::vector<std::string>* texts) {
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+      if (texts)
+        for (int i = 0; i < sqlite3_column_count(s); ++i)
+          texts->emplace_back(static_cast<const char*>(sqlite3_column_blob(s, i)),
+                              static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+    EXPECT_EQ(rc, SQLITE_DONE) << sql << ": " << sqlite3_errmsg(db);
+    sqlite3_finalize(s);
+  };
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  std::vector<std::string> cipher;
+  run(db, "ATTACH '" + folder + "/EMP.adt' AS t", nullptr);
+  run(db, "SELECT salt, verifier, CAST(iterations AS TEXT) FROM t.ads_cipher", &cipher);
+  ASSERT_EQ(cipher.size(), 3u);
+  const std::string& salt = cipher[0];
+  EXPECT_EQ(salt.size(), 16u);
+  EXPECT_EQ(cipher[2], "64000");
+
+  auto keyOf = [&](const std::string& password) {
+    std::string key(32, '\0');
+    EXPECT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                                reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                                std::stoi(cipher[2]), EVP_sha256(), static_cast<int>(key.size()),
+                                reinterpret_cast<unsigned char*>(key.data())),
+              1);
+    return key;
+  };
+  auto checkOf = [](const std::string& key) {
+    static const std::string text = "table key check";
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
+         text.size(), mac, &length);
+    return std::string(reinterpret_cast<const char*>(mac), length);
+  };
+  const std::string key = keyOf(kPassword);
+  EXPECT_EQ(checkOf(key), cipher[1]);
+  EXPECT_NE(checkOf(keyOf("pluto7305")), cipher[1]);
+
+  std::string keyText = "x''";
+  for (unsigned char c : key) {
+    static const char digits[] = "0123456789ABCDEF";
+    keyText += digits[c >> 4];
+    keyText += digits[c & 15];
+  }
+  keyText += "''";
+  std::vector<std::string> names;
+  run(db, "ATTACH '" + folder + "/EMP.adx' AS r KEY '" + keyText + "'", nullptr);
+  run(db, "SELECT NAME FROM r.data ORDER BY recno", &names);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0].substr(0, std::string(kSecret).size()), kSecret);
+  EXPECT_EQ(names[1].substr(0, 5), "Alpha");
+  sqlite3_close(db);
 }
 
 TEST_F(EncryptionTest, DecryptingGivesBackAPlainTable) {

@@ -2,12 +2,19 @@
 // parent's conflicting open, lock and write are refused until the child lets go.
 #include "platform/engine/tests/EngineFixture.h"
 
+#include "platform/engine/LockFile.h"
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -174,10 +181,17 @@ TEST_F(ProcessLockTest, ATableLockHoldsWhenTheLockFileIsDeleted) {
   AdsCloseTable(t);
 }
 
+// Returns once the lock file watch's interval has passed since the call.
+void WaitPastTheLockFileRecheck() {
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start <= LockFileWatch::kRecheckInterval)
+    std::this_thread::sleep_for(LockFileWatch::kRecheckInterval);
+}
+
 // The write stamp speaks for other processes only while the lock file it was mapped from is the
 // one at the folder's path. A child's write moves it; once the file is deleted and made again by
-// another program, the stamp is refused (so nothing is kept by it), and a write here still raises
-// the new file's counter, which that program reads.
+// another program, the stamp is refused after the watch's interval at the latest (so nothing is
+// kept by it), and a write here still raises the new file's counter, which that program reads.
 TEST_F(ProcessLockTest, TheWriteStampIsTrustedOnlyWhileTheLockFileStaysTheSame) {
   ADSHANDLE t = Open("PEOPLE");
   std::uint64_t before = 0, after = 0;
@@ -200,6 +214,7 @@ TEST_F(ProcessLockTest, TheWriteStampIsTrustedOnlyWhileTheLockFileStaysTheSame) 
   const std::string lockFile = folder + "/.ads.lock";
   ASSERT_TRUE(std::filesystem::remove(lockFile));
   { std::ofstream(lockFile, std::ios::binary) << std::string(8192 * 8, '\0'); }
+  WaitPastTheLockFileRecheck();
   EXPECT_EQ(EngineGetWriteStamp(t, &after), AE_NOT_SUPPORTED);
   ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
   ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
@@ -208,6 +223,80 @@ TEST_F(ProcessLockTest, TheWriteStampIsTrustedOnlyWhileTheLockFileStaysTheSame) 
   EXPECT_NE(counters.find_first_not_of('\0'), std::string::npos) << "the new lock file's counter was raised";
   EXPECT_EQ(EngineGetWriteStamp(t, &after), AE_NOT_SUPPORTED);
   AdsCloseTable(t);
+}
+
+// A write looks at the folder's path at once, inside the interval: its raise reaches the new
+// lock file even when the stamp was asked for just before the file was replaced.
+TEST_F(ProcessLockTest, AWriteRaisesTheNewLockFilesCounterAtOnce) {
+  ADSHANDLE t = Open("PEOPLE");
+  std::uint64_t stamp = 0;
+  const std::string lockFile = folder + "/.ads.lock";
+  ASSERT_EQ(EngineGetWriteStamp(t, &stamp), AE_SUCCESS) << LastErrorText();
+  const std::uint64_t looks = LockFileLooks();
+  ASSERT_TRUE(std::filesystem::remove(lockFile));
+  { std::ofstream(lockFile, std::ios::binary) << std::string(8192 * 8, '\0'); }
+  ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+  ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  EXPECT_GT(LockFileLooks(), looks);
+  std::ifstream in(lockFile, std::ios::binary);
+  const std::string counters((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(counters.find_first_not_of('\0'), std::string::npos) << "the new lock file's counter was raised";
+  EXPECT_EQ(EngineGetWriteStamp(t, &stamp), AE_NOT_SUPPORTED);
+  AdsCloseTable(t);
+}
+
+// A walk asks for the stamp at every row: the lock file's path is looked at once per interval at
+// most, not at every call.
+TEST_F(ProcessLockTest, TheLockFileIsLookedAtOncePerIntervalNotPerCall) {
+  ADSHANDLE t = Open("PEOPLE");
+  std::uint64_t stamp = 0;
+  ASSERT_EQ(EngineGetWriteStamp(t, &stamp), AE_SUCCESS) << LastErrorText();
+  constexpr int kCalls = 20000;
+  const std::uint64_t looksBefore = LockFileLooks();
+  const auto start = std::chrono::steady_clock::now();
+  int given = 0;
+  for (int i = 0; i < kCalls; ++i) given += EngineGetWriteStamp(t, &stamp) == AE_SUCCESS;
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const std::uint64_t looks = LockFileLooks() - looksBefore;
+  EXPECT_EQ(given, kCalls);
+  // Each look opens an interval without one.
+  EXPECT_LE(looks, static_cast<std::uint64_t>(elapsed / LockFileWatch::kRecheckInterval) + 1);
+  EXPECT_LT(looks, static_cast<std::uint64_t>(kCalls) / 10);
+  AdsCloseTable(t);
+}
+
+// Several threads ask together while the file is replaced: each comes to see it within the
+// interval, and the answer stays no even once the mapped file is back at the path, since the
+// counters other programs raised in between went to the other file.
+TEST_F(ProcessLockTest, ALockFileWatchSeesTheReplacementFromEveryThreadAndForGood) {
+  const std::string path = folder + "/watched";
+  const std::string kept = folder + "/kept";
+  { std::ofstream(path) << "mapped"; }
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  LockFileWatch watch(path, info.st_dev, info.st_ino);
+  ASSERT_TRUE(watch.StillMapped());
+  std::atomic<bool> replaced{false};
+  std::atomic<int> sawIt{0};
+  std::vector<std::thread> askers;
+  for (int i = 0; i < 4; ++i)
+    askers.emplace_back([&] {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      bool still = true;
+      while (still && std::chrono::steady_clock::now() < giveUp) still = watch.StillMapped() || !replaced.load();
+      if (!still) ++sawIt;
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(link(path.c_str(), kept.c_str()), 0);
+  ASSERT_TRUE(std::filesystem::remove(path));
+  { std::ofstream(path) << "another"; }
+  replaced = true;
+  for (std::thread& asker : askers) asker.join();
+  EXPECT_EQ(sawIt.load(), 4);
+  std::filesystem::rename(kept, path);
+  WaitPastTheLockFileRecheck();
+  EXPECT_FALSE(watch.StillMapped());
+  EXPECT_FALSE(watch.StillMappedNow());
 }
 
 // A lock file that cannot be mapped (here a folder in its place) gives no stamp at all.
