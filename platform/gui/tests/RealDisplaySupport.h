@@ -1,13 +1,16 @@
 // Helpers of the tests on a real X display managed by a window manager (scripts/real-display):
-// waiting for what the X server and the window manager do, clicks of the real pointer, and
-// where the window manager drew a form's title bar and close box.
+// waiting for what the X server and the window manager do, clicks of the real pointer (plain,
+// or awaited until their effect comes, however long the machine takes), and where the window
+// manager drew a form's title bar and close box.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
 #include <QtGui/QScreen>
 #include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
@@ -21,6 +24,7 @@
 
 #include "platform/gui/Form.h"
 #include "platform/gui/TestKit.h"
+#include "platform/gui/realinput/RealInput.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 
 // Rectangles in failure messages as left, top, width x height.
@@ -89,6 +93,92 @@ inline bool DoubleClick(QPoint At) {
 inline bool Exposed(QWidget* W) {
   QWindow* window = W ? W->window()->windowHandle() : nullptr;
   return window && W->isVisible() && window->isExposed();
+}
+
+// Counts the button presses that reach a widget or a widget inside it, as the program delivers
+// them: proof that a click landed where it was aimed.
+class PressesOn : public QObject {
+ public:
+  explicit PressesOn(QWidget* Target) : target_(Target) { qApp->installEventFilter(this); }
+  ~PressesOn() override { qApp->removeEventFilter(this); }
+  int Count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() != QEvent::MouseButtonPress && Event->type() != QEvent::MouseButtonDblClick) return false;
+    auto* widget = qobject_cast<QWidget*>(Watched);
+    if (widget && target_ && (widget == target_ || target_->isAncestorOf(widget))) ++count_;
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> target_;
+  int count_ = 0;
+};
+
+// Waits until the widget is on the screen and takes input, and the pointer, moved to the point,
+// is over it as the program sees it: the server has delivered the move to the widget's window
+// where it has that window now. A window the window manager places after showing it moves under
+// the pointer, so the point is asked again and the pointer moved again until they agree.
+inline bool PointerOver(const QPointer<QWidget>& Target, const std::function<QPoint()>& At) {
+  if (!WaitUntil([&] { return Target && Exposed(Target) && Target->isEnabled(); })) return false;
+  QElapsedTimer clock;
+  clock.start();
+  for (int move = 0; clock.elapsed() < kPatienceMs; ++move) {
+    if (!Target) return false;
+    // A pointer already at the point gets no motion: every other move comes from a pixel aside.
+    if (move % 2 == 1 && !RealInput::MoveTo(At() + QPoint(1, 1))) return false;
+    if (!RealInput::MoveTo(At())) return false;
+    if (WaitUntil([&] { return !Target || Target->underMouse(); }, 1000)) return Target != nullptr;
+  }
+  return false;
+}
+
+// Where the pointer and the widget are, as the program sees them, for a failure's message.
+inline std::string DescribePointerAndTarget(QWidget* Target) {
+  const QPoint pointer = QCursor::pos();
+  std::string text = "; the pointer at " + std::to_string(pointer.x()) + ", " + std::to_string(pointer.y());
+  if (QWidget* under = QApplication::widgetAt(pointer))
+    text += " over a " + std::string(under->metaObject()->className()) + " '" + under->objectName().toStdString() + "'";
+  if (!Target) return text + "; the widget is gone";
+  const QRect area(Target->mapToGlobal(QPoint(0, 0)), Target->size());
+  return text + "; the widget at " + std::to_string(area.x()) + ", " + std::to_string(area.y()) + ", " +
+         std::to_string(area.width()) + " x " + std::to_string(area.height()) + (Exposed(Target) ? ", exposed" : ", not exposed") +
+         (Target->isEnabled() ? ", enabled" : ", disabled") + (Target->underMouse() ? ", under the pointer" : "");
+}
+
+// A click whose effect the story then needs: a list dropping down, a tab's page showing, a box
+// closing. The click goes once PointerOver holds, each of its steps awaited until the program has
+// read it (RealInput). When the widget did not receive the press (the server gave it to a window
+// still being placed, or a closing popup took it) and the effect did not come, it is clicked once
+// more under the same conditions; a press it received is never repeated, so a slow effect is
+// not undone. Then the effect is judged, with all the patience the machine may need.
+inline bool ClickUntil(QWidget* Target, const std::function<QPoint()>& At, const std::function<bool()>& Effect,
+                       const std::string& What) {
+  const QPointer<QWidget> target(Target);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt > 0) WaitOutDoubleClickTime();
+    if (!PointerOver(target, At)) {
+      ADD_FAILURE() << "the pointer never got over the widget for " << What << DescribePointerAndTarget(target);
+      return false;
+    }
+    PressesOn presses(target);
+    const bool clicked = RealInput::Press() && RealInput::Release();
+    SinceLastClick().start();
+    if (!clicked) return false;
+    if (Effect()) return true;
+    if (presses.Count() > 0) break;
+  }
+  if (WaitUntil(Effect)) return true;
+  ADD_FAILURE() << "the click did not bring about " << What;
+  return false;
+}
+
+// The same, aimed at the widget's centre.
+inline bool ClickUntil(QWidget* Target, const std::function<bool()>& Effect, const std::string& What) {
+  const QPointer<QWidget> target(Target);
+  return ClickUntil(Target, [target] { return target ? target->mapToGlobal(target->rect().center()) : QPoint(); },
+                    Effect, What);
 }
 
 // The frame the window manager put around the window, as the platform window reads it from the
