@@ -9,7 +9,9 @@
 #include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 #include <cstdlib>
 #include <cstring>
@@ -302,6 +304,17 @@ bool Refused(const std::string& Why) {
 
 }  // namespace
 
+bool EndBox(QWidget* Box) {
+  auto* box = qobject_cast<QMessageBox*>(Box);
+  if (!box || !box->isVisible()) return false;
+  QAbstractButton* answer = box->escapeButton();
+  for (QAbstractButton* button : box->buttons())
+    if (button->property("kovarResult").toInt() == mrNo) answer = button;
+  if (answer) answer->click();
+  else box->reject();
+  return true;
+}
+
 bool Available() { return Driver().Available(); }
 std::string WhyUnavailable() { return Driver().WhyNot(); }
 bool Required() { return std::getenv("KOVAR_X11") != nullptr; }
@@ -510,7 +523,8 @@ void EndModalLoops() {
   // A popup that refuses to close would be met again on the next turn, not looped on here.
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   if (QWidget* modal = QApplication::activeModalWidget()) {
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    if (!EndBox(modal))
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
   }
   for (int i = Screen->FormCount() - 1; i >= 0; --i) {
     TCustomForm* form = Screen->Forms(i);

@@ -11,6 +11,7 @@
 #include <QtCore/QPoint>
 #include <QtCore/QString>
 #include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
 #include <string>
@@ -124,6 +125,11 @@ class TSequence {
   std::vector<Step> steps_;
   int patienceMs_ = kPatienceMs;
 };
+
+// Ends a box the program shows in a loop of its own, when the steps that were to answer it have
+// failed: No where the box offers it, so that a form asking whether to save as it closes goes on
+// closing; else the box's escape button. False when Box is no message box the program showed.
+bool EndBox(QWidget* Box);
 
 // Returns once the double-click time has passed since the last button press sent, so that the
 // next press starts a click of its own.

@@ -15,6 +15,7 @@
 #include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "platform/gui/Form.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/realinput/RealInput.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -270,17 +272,42 @@ class StepsWhen {
 };
 
 // Ends a modal form when the steps run inside its loop stop, passed or failed, so that a
-// failed check ends the test instead of leaving the loop waiting.
+// failed check ends the test instead of leaving the loop waiting. A box the form asks as it
+// closes (whether to save a changed layout) would hold the loop again, with the steps that were
+// to answer it gone: until the form's loop has ended, such a box fails the test and is ended.
 class EndsModal {
  public:
   explicit EndsModal(TCustomForm* Form) : form_(Form) {}
   ~EndsModal() {
-    if (form_->ModalResult() == mrNone) form_->SetModalResult(mrAbort);
+    if (form_->ModalResult() != mrNone) return;
+    EndBoxesWhileClosing();
+    form_->SetModalResult(mrAbort);
   }
   EndsModal(const EndsModal&) = delete;
   EndsModal& operator=(const EndsModal&) = delete;
 
  private:
+  // A timer of the form's window, gone with it; it stops once the form is out of its loop.
+  void EndBoxesWhileClosing() {
+    QWidget* window = form_->WidgetIfAllocated();
+    if (!window) return;
+    auto* timer = new QTimer(window);
+    TCustomForm* form = form_;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, form] {
+      bool listed = false;
+      for (int i = 0; Screen && i < Screen->FormCount() && !listed; ++i) listed = Screen->Forms(i) == form;
+      if (!listed || !form->FormState().Contains(fsModal)) {
+        timer->deleteLater();
+        return;
+      }
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      ADD_FAILURE() << "a box asked as the steps' form was ended: " << box->text().toStdString();
+      RealInput::EndBox(box);
+    });
+    timer->start(20);
+  }
+
   TCustomForm* form_;
 };
 

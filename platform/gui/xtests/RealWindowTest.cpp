@@ -1,6 +1,7 @@
 // Forms on a real X display with a window manager (scripts/real-display): clicks of the real
 // pointer on the close boxes the manager draws, maximise requests, and bounds on the screen.
 // Only scripts/real-display starts the manager; the plain run on a virtual display skips these.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QMessageBox>
@@ -103,6 +104,30 @@ TEST(RealWindowTest, TheCloseBoxOfAModalFormUnderAnotherIsNotCarriedOutLater) {
   EXPECT_TRUE(steps.Ran());
   EXPECT_TRUE(previewSteps && previewSteps->Ran());
   EXPECT_EQ(previewResult, mrOk);
+}
+
+// Steps that stop (a check failed) inside a modal form end it; a form that asks whether to save
+// as it closes gets its answer, No, from the ending, and the test goes on to its end with the
+// failure told instead of waiting under the box.
+struct AsksToSave : TObject {
+  TModalResult Answer = mrNone;
+  void CloseQuery(TObject*, bool& CanClose) {
+    Answer = MessageDlg("Save changes to the layout?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo, mbCancel}, 0);
+    CanClose = Answer != mrCancel;
+  }
+};
+
+TEST(RealWindowTest, AFormEndedAfterAFailedStepHasItsSavePromptAnsweredNo) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  auto designer = NewShownForm("Designer", Rect(60, 80, 520, 420));
+  AsksToSave asks;
+  designer->OnCloseQuery = TCloseQueryEvent(&asks, &AsksToSave::CloseQuery);
+  StepsWhen steps([&] { return RunsModal(designer.get()); }, [&] { EndsModal ends(designer.get()); });
+  TModalResult result = mrNone;
+  EXPECT_NONFATAL_FAILURE(result = designer->ShowModal(), "a box asked as the steps' form was ended: Save changes");
+  EXPECT_EQ(result, mrAbort);
+  EXPECT_EQ(asks.Answer, mrNo);
+  EXPECT_FALSE(QApplication::activeModalWidget());
 }
 
 // A double click on the title bar asks the window manager to maximise: a sizeable form fills
