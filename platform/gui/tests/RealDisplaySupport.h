@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -118,20 +119,27 @@ class PressesOn : public QObject {
   int count_ = 0;
 };
 
+// True when a press now would reach the widget: the server has the pointer in the widget's window,
+// at a point where the program finds the widget (or one inside it).
+inline bool PressWouldReach(QWidget* Target) {
+  const std::optional<QPoint> local = Target ? RealInput::PointerIn(Target) : std::nullopt;
+  if (!local || !Target->rect().contains(*local)) return false;
+  QWidget* top = Target->window();
+  QWidget* hit = top->childAt(Target->mapTo(top, *local));
+  return hit ? hit == Target || Target->isAncestorOf(hit) : Target == top;
+}
+
 // Waits until the widget is on the screen and takes input, and the pointer, moved to the point,
-// is over it as the program sees it: the server has delivered the move to the widget's window
-// where it has that window now. A window the window manager places after showing it moves under
-// the pointer, so the point is asked again and the pointer moved again until they agree.
+// is over it where the server has the widget's window now. A window the window manager places
+// after showing it moves under the pointer, so the point is asked again and the pointer moved
+// again until they agree.
 inline bool PointerOver(const QPointer<QWidget>& Target, const std::function<QPoint()>& At) {
   if (!WaitUntil([&] { return Target && Exposed(Target) && Target->isEnabled(); })) return false;
   QElapsedTimer clock;
   clock.start();
-  for (int move = 0; clock.elapsed() < kPatienceMs; ++move) {
-    if (!Target) return false;
-    // A pointer already at the point gets no motion: every other move comes from a pixel aside.
-    if (move % 2 == 1 && !RealInput::MoveTo(At() + QPoint(1, 1))) return false;
-    if (!RealInput::MoveTo(At())) return false;
-    if (WaitUntil([&] { return !Target || Target->underMouse(); }, 1000)) return Target != nullptr;
+  while (clock.elapsed() < kPatienceMs) {
+    if (!Target || !RealInput::MoveTo(At())) return false;
+    if (WaitUntil([&] { return !Target || PressWouldReach(Target); }, 100)) return Target != nullptr;
   }
   return false;
 }
@@ -144,9 +152,11 @@ inline std::string DescribePointerAndTarget(QWidget* Target) {
     text += " over a " + std::string(under->metaObject()->className()) + " '" + under->objectName().toStdString() + "'";
   if (!Target) return text + "; the widget is gone";
   const QRect area(Target->mapToGlobal(QPoint(0, 0)), Target->size());
+  const std::optional<QPoint> inWindow = RealInput::PointerIn(Target->window());
   return text + "; the widget at " + std::to_string(area.x()) + ", " + std::to_string(area.y()) + ", " +
          std::to_string(area.width()) + " x " + std::to_string(area.height()) + (Exposed(Target) ? ", exposed" : ", not exposed") +
-         (Target->isEnabled() ? ", enabled" : ", disabled") + (Target->underMouse() ? ", under the pointer" : "");
+         (Target->isEnabled() ? ", enabled" : ", disabled") +
+         (inWindow ? ", the server's pointer in its window" : ", the server's pointer outside its window");
 }
 
 // A click whose effect the story then needs: a list dropping down, a tab's page showing, a box
@@ -161,6 +171,7 @@ inline bool ClickUntil(QWidget* Target, const std::function<QPoint()>& At, const
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt > 0) WaitOutDoubleClickTime();
     if (!PointerOver(target, At)) {
+      if (Effect()) return true;
       ADD_FAILURE() << "the pointer never got over the widget for " << What << DescribePointerAndTarget(target);
       return false;
     }
