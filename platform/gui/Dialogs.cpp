@@ -2,8 +2,6 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QFontMetrics>
-#include <QtGui/QWindow>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
@@ -50,18 +48,6 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
 
 // Dialogs drawn by Qt show their text in a new form's font, mapped as the forms' is.
 QFont FormFont() { return MakeQFont(TFont()); }
-
-// A box is kept above the window it opens over, as a modal form is above its owner: a box with
-// no window under it may be stacked below the active window by a window manager that refuses it
-// the focus (one the user last clicked on its frame, such as the close box that asks to save),
-// where nobody sees it while it blocks every window of the program.
-void StayAboveActiveWindow(QWidget& box) {
-  QWidget* over = QApplication::activeWindow();
-  if (!over) over = QApplication::activeModalWidget();
-  if (!over || over->window() == &box || !over->window()->windowHandle()) return;
-  box.createWinId();
-  if (box.windowHandle()) box.windowHandle()->setTransientParent(over->window()->windowHandle());
-}
 
 // A message or input box has neither minimise nor maximise box on the class library's
 // platform. A window manager that draws them all the same is answered by restoring the box.
@@ -127,7 +113,6 @@ Integer RunMessageDialog(const String& text, const String& caption, TMsgDlgType 
                      Qt::WindowCloseButtonHint);
   WidenTo(box, MinimumBoxWidth(box.windowTitle(), box.font()));
   new StaysRestored(&box);
-  StayAboveActiveWindow(box);
   CancelMouseCapture();
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
@@ -263,7 +248,6 @@ bool InputQuery(const String& Caption, const String& Prompt, String& Value) {
   CancelMouseCapture();
   QInputDialog dialog;
   new StaysRestored(&dialog);
-  StayAboveActiveWindow(dialog);
   dialog.setFont(FormFont());
   dialog.setWindowTitle(detail::Cp1252ToQString(Caption));
   dialog.setLabelText(detail::Cp1252ToQString(Prompt));
