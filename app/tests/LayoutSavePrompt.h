@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
@@ -30,11 +31,10 @@ class AnswersNoToTheSavePrompt {
       for (QAbstractButton* button : box->buttons())
         if (button->property("kovarResult").toInt() == mrNo) no = button;
       ASSERT_NE(no, nullptr) << "the prompt offers No";
-      ASSERT_TRUE(RealDisplay::Click(RealDisplay::CentreOf(no)));
-      const bool closed = RealDisplay::WaitUntil([&] { return !box->isVisible(); });
-      EXPECT_TRUE(closed) << "No closed the prompt";
-      // The failure is told; the designer's loop under the prompt must still end.
-      if (!closed) no->click();
+      const QPointer<QMessageBox> shown(box);
+      const auto closed = [&] { return !shown || !shown->isVisible(); };
+      if (!RealDisplay::ClickUntil(no, closed, "No closing the prompt") && !closed())
+        no->click();  // the failure is told; the designer's loop must still end
     });
   }
   bool Answered() const { return steps_ && steps_->Ran(); }

@@ -114,6 +114,16 @@ QPoint MiddleOf(TControl* aControl) {
   return {screen.X, screen.Y};
 }
 
+// The tab clicked until its page shows (ClickUntil: a click the window took before it took
+// input is sent again).
+void ShowPage(TppDesignerWindow* aWindow, TTabSheet* aSheet, const char* aWhat) {
+  const auto shown = [&] { return aWindow->pgcDesigner->ActivePage() == aSheet; };
+  if (shown()) return;
+  WaitOutDoubleClickTime();
+  ASSERT_TRUE(ClickUntil(aWindow->pgcDesigner->Widget(), [&] { return TabCentre(aWindow->pgcDesigner, aSheet); },
+                         shown, aWhat));
+}
+
 class PayrollRealStoryTest : public SampleFoldersSuite {
  protected:
   static void SetUpTestSuite() {
@@ -135,10 +145,7 @@ void ChooseWizard(TppNewDialog* aGallery, const String& aCaption) {
   ASSERT_TRUE(WaitUntil([&] {
     return aGallery->lvwWizards->Selected() && aGallery->btnOK->Enabled() && Exposed(aGallery->btnOK->Widget());
   })) << aCaption << " chosen";
-  // Once the page change has settled, a click reaches the button.
-  WaitUntil([] { return false; }, 150);
-  ASSERT_TRUE(Click(CentreOf(aGallery->btnOK->Widget())));
-  EXPECT_TRUE(WaitUntil([&] { return aGallery->ModalResult() != mrNone; }));
+  EXPECT_TRUE(ClickUntil(aGallery->btnOK->Widget(), [&] { return aGallery->ModalResult() != mrNone; }, "OK"));
 }
 
 TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePreviewToolOpensTheProgramsPreview) {
@@ -169,9 +176,8 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
           for (int i = 0; i < designer->Pages().Count() && !page; ++i)
             page = dynamic_cast<TdaDataManager*>(designer->Pages().Pages(i));
           ASSERT_NE(page, nullptr) << "the designer has its Data page";
-          ASSERT_TRUE(Click(TabCentre(designer->pgcDesigner, page->TabSheet())));
-          ASSERT_TRUE(WaitUntil([&] { return designer->pgcDesigner->ActivePage() == page->TabSheet(); }))
-              << "the Data page";
+          ShowPage(designer, page->TabSheet(), "the Data page");
+          if (::testing::Test::HasFatalFailure()) return;
 
           // The New dialog: the query wizard chosen in its gallery, OK with the pointer.
           StepsWhen newSteps([] { return Screen && dynamic_cast<TppNewDialog*>(Screen->ActiveForm()) &&
@@ -253,12 +259,12 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
           ASSERT_TRUE(Click(CloseBoxOf(designer->Widget())));
           EXPECT_TRUE(WaitUntil([&] { return designer->ModalResult() != mrNone; })) << "the close box closed it";
         });
-    ASSERT_TRUE(Click(CentreOf(dialog->Button1->Widget())));
+    ASSERT_TRUE(ClickUntil(dialog->Button1->Widget(), [&] { return designerSteps.Ran(); }, "the designer"));
     ASSERT_TRUE(WaitUntil([&] { return designerSteps.Ran() && !dialog->ppDesigner1->DesignerWindow(); }));
     EXPECT_TRUE(savePrompt.Answered()) << "closing asked to save the layout the new view changed";
     dialog->SetModalResult(mrCancel);
   });
-  ASSERT_TRUE(Click(CentreOf(start->Button4->Widget())));
+  ASSERT_TRUE(ClickUntil(start->Button4->Widget(), [&] { return dialogSteps.Ran(); }, "the Export Journal dialog"));
   ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
   EXPECT_TRUE(newShown) << "the New dialog";
   EXPECT_TRUE(wizardShown) << "the query wizard";
@@ -392,34 +398,23 @@ void InTheJournalDesigner(const std::string& aFolder, const std::function<void(J
           ASSERT_TRUE(Click(CloseBoxOf(d.window->Widget())));
           EXPECT_TRUE(WaitUntil([&] { return d.window->ModalResult() != mrNone; })) << "the close box closed it";
         });
-    ASSERT_TRUE(Click(CentreOf(d.dialog->Button1->Widget())));
+    ASSERT_TRUE(ClickUntil(d.dialog->Button1->Widget(), [&] { return designerSteps.Ran(); }, "the designer"));
     ASSERT_TRUE(WaitUntil([&] { return designerSteps.Ran() && !d.dialog->ppDesigner1->DesignerWindow(); }));
     savePrompt.Disarm();
     d.dialog->SetModalResult(mrCancel);
   });
-  ASSERT_TRUE(Click(CentreOf(start->Button4->Widget())));
+  ASSERT_TRUE(ClickUntil(start->Button4->Widget(), [&] { return dialogSteps.Ran(); }, "the Export Journal dialog"));
   ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
   EXPECT_TRUE(designerShown) << "the journal's designer";
-}
-
-// A click that reaches the window before it takes input is lost on a loaded display: the tab is
-// clicked again, out of double-click time, until its page shows.
-void ShowPage(TppDesignerWindow* aWindow, TTabSheet* aSheet, const char* aWhat) {
-  const auto shown = [&] { return aWindow->pgcDesigner->ActivePage() == aSheet; };
-  for (int attempt = 0; attempt < 3 && !shown(); ++attempt) {
-    WaitOutDoubleClickTime();
-    ASSERT_TRUE(Click(TabCentre(aWindow->pgcDesigner, aSheet)));
-    WaitUntil(shown, kPatienceMs / 3);
-  }
-  ASSERT_TRUE(shown()) << aWhat;
 }
 
 // An item of the designer's menu bar menu, chosen by the pointer.
 void ChooseFromMenu(TppDesignerWindow* aWindow, const QString& aMenu, const QString& aItem) {
   const std::optional<QPoint> menu = MenuBarPoint(aWindow->Widget(), aMenu);
   ASSERT_TRUE(menu) << "the " << aMenu.toStdString() << " menu";
-  ASSERT_TRUE(Click(*menu));
-  ASSERT_TRUE(WaitUntil([&] { return OpenMenuPoint(aItem).has_value(); })) << aItem.toStdString() << " offered";
+  auto* bar = aWindow->Widget()->findChild<QMenuBar*>();
+  ASSERT_TRUE(ClickUntil(bar, [&] { return MenuBarPoint(aWindow->Widget(), aMenu).value_or(QPoint()); },
+                         [&] { return OpenMenuPoint(aItem).has_value(); }, aItem.toStdString() + " offered"));
   ASSERT_TRUE(Click(*OpenMenuPoint(aItem)));
 }
 
@@ -476,12 +471,12 @@ TdaDataViewToolWin* AddView(JournalDesigner& d, const String& aTable, int aViews
 void ChooseRow(TComboBox* aBox, int aRow) {
   auto* shown = qobject_cast<QComboBox*>(aBox->Widget());
   ASSERT_NE(shown, nullptr);
-  ASSERT_TRUE(Click(CentreOf(shown)));
   QAbstractItemView* list = shown->view();
-  ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); })) << "the box's list dropped down";
-  const QRect r = list->visualRect(shown->model()->index(aRow, 0));
-  ASSERT_TRUE(Click(list->viewport()->mapToGlobal(r.center())));
-  ASSERT_TRUE(WaitUntil([&] { return !list->isVisible(); })) << "the list closed on the choice";
+  ASSERT_TRUE(ClickUntil(shown, [&] { return list->isVisible(); }, "the box's list dropped down"));
+  const auto rowPoint = [&] {
+    return list->viewport()->mapToGlobal(list->visualRect(shown->model()->index(aRow, 0)).center());
+  };
+  ASSERT_TRUE(ClickUntil(list->viewport(), rowPoint, [&] { return !list->isVisible(); }, "the list closed on the choice"));
 }
 
 // The edit toolbar's pipeline box, dropped down by the pointer, and the pipeline's row clicked:

@@ -9,10 +9,14 @@
 #include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
@@ -41,6 +45,10 @@ namespace {
 // mark: a client message to a window of the program's, sent after the step on the same
 // connection, so the server queues it for the program behind what the step caused. When the
 // program has read the mark it has read the step; the next turn of its loop delivers it.
+// A pointer step is marked only once the server has carried it out: a window manager that
+// focuses the window clicked grabs the button synchronously, and the server holds the pointer's
+// events back until the manager lets them through to the program. A mark sent meanwhile would
+// overtake them, and a test would judge a click the program has not had yet.
 class TDriver : public QAbstractNativeEventFilter {
  public:
   static TDriver* Instance() {
@@ -66,6 +74,32 @@ class TDriver : public QAbstractNativeEventFilter {
     return sent_;
   }
   bool Arrived(unsigned long Mark) const { return seen_ >= Mark; }
+
+  // The pointer step last sent, as the server's pointer must show it once carried out: the
+  // pointer at a point, or a button up or down.
+  void Sent(QPoint At) {
+    const int screen = DefaultScreen(display_);
+    pending_ = PointerStep{QPoint(std::clamp(At.x(), 0, DisplayWidth(display_, screen) - 1),
+                                  std::clamp(At.y(), 0, DisplayHeight(display_, screen) - 1)),
+                           0, false};
+  }
+  void Sent(unsigned Button, bool Down) {
+    // The wheel's buttons go down and up in one step and leave no state to see.
+    pending_ = Button <= 3 ? std::optional<PointerStep>(PointerStep{std::nullopt, Button, Down}) : std::nullopt;
+  }
+  // True once the server's pointer shows the last pointer step sent (or none is waiting).
+  bool CarriedOut() {
+    if (!pending_) return true;
+    Window root = 0, child = 0;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &windowX, &windowY, &mask))
+      return false;
+    const bool done = pending_->At ? *pending_->At == QPoint(x, y)
+                                   : ((mask & (Button1Mask << (pending_->Button - 1))) != 0) == pending_->Down;
+    if (done) pending_.reset();
+    return done;
+  }
 
   bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override {
     if (Type != "xcb_generic_event_t") return false;
@@ -146,6 +180,12 @@ class TDriver : public QAbstractNativeEventFilter {
   unsigned long sent_ = 0;
   unsigned long seen_ = 0;
   Window other_ = 0;
+  struct PointerStep {
+    std::optional<QPoint> At;
+    unsigned Button;
+    bool Down;
+  };
+  std::optional<PointerStep> pending_;
 };
 
 TDriver& Driver() { return *TDriver::Instance(); }
@@ -226,6 +266,7 @@ std::string Describe(QPoint At) {
 void SendMove(QPoint At) {
   Display* display = Driver().Dpy();
   XTestFakeMotionEvent(display, DefaultScreen(display), At.x(), At.y(), CurrentTime);
+  Driver().Sent(At);
 }
 // Since the last press went out; invalid before the first.
 QElapsedTimer& SinceLastPress() {
@@ -234,6 +275,7 @@ QElapsedTimer& SinceLastPress() {
 }
 void SendButton(TMouseButton Button, bool Down) {
   XTestFakeButtonEvent(Driver().Dpy(), ButtonNumber(Button), Down ? True : False, CurrentTime);
+  Driver().Sent(ButtonNumber(Button), Down);
   if (Down) SinceLastPress().start();
 }
 void SendKeyCode(KeyCode Code, bool Down) {
@@ -292,6 +334,11 @@ bool Step(const std::string& What, const std::function<void()>& Send) {
     return false;
   }
   Send();
+  if (!WaitUntil([] { return Driver().CarriedOut(); })) {
+    ADD_FAILURE() << "the X server did not carry out " << What << " within " << kPatienceMs
+                  << " ms (the window manager holds the pointer)";
+    return false;
+  }
   return AwaitMark(Driver().Mark(), What);
 }
 
@@ -301,6 +348,17 @@ bool Refused(const std::string& Why) {
 }
 
 }  // namespace
+
+bool EndBox(QWidget* Box) {
+  auto* box = qobject_cast<QMessageBox*>(Box);
+  if (!box || !box->isVisible()) return false;
+  QAbstractButton* answer = box->escapeButton();
+  for (QAbstractButton* button : box->buttons())
+    if (button->property("kovarResult").toInt() == mrNo) answer = button;
+  if (answer) answer->click();
+  else box->reject();
+  return true;
+}
 
 bool Available() { return Driver().Available(); }
 std::string WhyUnavailable() { return Driver().WhyNot(); }
@@ -426,9 +484,32 @@ void Neutral() {
   // The bottom right corner: tests place no window there.
   const int screen = DefaultScreen(display);
   SendMove(QPoint(DisplayWidth(display, screen) - 1, DisplayHeight(display, screen) - 1));
+  WaitUntil([] { return Driver().CarriedOut(); });
   AwaitMark(Driver().Mark(), "the pointer and keys put back");
   QScreen* qscreen = QGuiApplication::primaryScreen();
   WaitUntil([&] { return qscreen->availableGeometry() == qscreen->geometry(); });
+}
+
+std::optional<QPoint> PointerIn(QWidget* Widget) {
+  QWidget* native = Widget ? Widget->nativeParentWidget() : nullptr;
+  if (Widget && Widget->internalWinId()) native = Widget;
+  if (!Available() || !native || !native->internalWinId()) return std::nullopt;
+  Display* display = Driver().Dpy();
+  const auto own = static_cast<Window>(native->internalWinId());
+  // From the root down through the frames to the innermost window holding the pointer.
+  Window at = DefaultRootWindow(display);
+  for (;;) {
+    Window root = 0, child = 0;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(display, at, &root, &child, &x, &y, &windowX, &windowY, &mask)) return std::nullopt;
+    if (at == own) {
+      const QPoint inNative(windowX, windowY);
+      return Widget == native ? inNative : Widget->mapFrom(native, inNative);
+    }
+    if (!child) return std::nullopt;
+    at = child;
+  }
 }
 
 QString WindowTitle(TCustomForm* Form) {
@@ -510,7 +591,8 @@ void EndModalLoops() {
   // A popup that refuses to close would be met again on the next turn, not looped on here.
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   if (QWidget* modal = QApplication::activeModalWidget()) {
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    if (!EndBox(modal))
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
   }
   for (int i = Screen->FormCount() - 1; i >= 0; --i) {
     TCustomForm* form = Screen->Forms(i);
@@ -530,8 +612,9 @@ bool KeysHaveATarget() {
 
 }  // namespace
 
-// The sequence: a timer walks the steps from whatever loop runs; an input step is done once its
-// mark arrived on an earlier turn, so the turn that delivered the input has passed.
+// The sequence: a timer walks the steps from whatever loop runs; an input step is marked once the
+// server has carried it out, and done once its mark arrived on an earlier turn, so the turn that
+// delivered the input has passed.
 TSequence& TSequence::Add(std::string What, std::function<void()> Start, std::function<bool()> Done) {
   steps_.push_back({std::move(Start), std::move(Done), std::move(What)});
   return *this;
@@ -544,10 +627,14 @@ TSequence& TSequence::AddInput(std::string What, std::function<void()> Send) {
       std::move(What),
       [mark, Send = std::move(Send)] {
         Send();
-        *mark = Driver().Mark();
+        *mark = 0;
       },
       [mark, seenBefore] {
         if (*seenBefore) return true;
+        if (*mark == 0) {
+          if (Driver().CarriedOut()) *mark = Driver().Mark();
+          return false;
+        }
         *seenBefore = Driver().Arrived(*mark);
         return false;
       });

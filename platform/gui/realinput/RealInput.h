@@ -11,8 +11,10 @@
 #include <QtCore/QPoint>
 #include <QtCore/QString>
 #include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,10 @@ bool SetWorkArea(const TRect& Area);
 // Pointer at a corner where tests put no window, buttons and keys up, the other client's window
 // and the work area gone: the state each test starts from.
 void Neutral();
+// Where the pointer is in the widget's own X window (its native window: the top-level's, for the
+// widgets drawn inside it), as the server has it now: a press would go to that window at that
+// point. None when the server has the pointer in another window, or the widget has no window.
+std::optional<QPoint> PointerIn(QWidget* Widget);
 // The title the server holds for the form's window (its _NET_WM_NAME), which the window manager
 // shows in the title bar; empty when the window has none or is not made.
 QString WindowTitle(TCustomForm* Form);
@@ -124,6 +130,11 @@ class TSequence {
   std::vector<Step> steps_;
   int patienceMs_ = kPatienceMs;
 };
+
+// Ends a box the program shows in a loop of its own, when the steps that were to answer it have
+// failed: No where the box offers it, so that a form asking whether to save as it closes goes on
+// closing; else the box's escape button. False when Box is no message box the program showed.
+bool EndBox(QWidget* Box);
 
 // Returns once the double-click time has passed since the last button press sent, so that the
 // next press starts a click of its own.

@@ -1,26 +1,33 @@
 // Helpers of the tests on a real X display managed by a window manager (scripts/real-display):
-// waiting for what the X server and the window manager do, clicks of the real pointer, and
-// where the window manager drew a form's title bar and close box.
+// waiting for what the X server and the window manager do, clicks of the real pointer (plain,
+// or awaited until their effect comes, however long the machine takes), and where the window
+// manager drew a form's title bar and close box.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
 #include <QtGui/QScreen>
 #include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "platform/gui/Form.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/TestKit.h"
+#include "platform/gui/realinput/RealInput.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 
 // Rectangles in failure messages as left, top, width x height.
@@ -89,6 +96,102 @@ inline bool DoubleClick(QPoint At) {
 inline bool Exposed(QWidget* W) {
   QWindow* window = W ? W->window()->windowHandle() : nullptr;
   return window && W->isVisible() && window->isExposed();
+}
+
+// Counts the button presses that reach a widget or a widget inside it, as the program delivers
+// them: proof that a click landed where it was aimed.
+class PressesOn : public QObject {
+ public:
+  explicit PressesOn(QWidget* Target) : target_(Target) { qApp->installEventFilter(this); }
+  ~PressesOn() override { qApp->removeEventFilter(this); }
+  int Count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() != QEvent::MouseButtonPress && Event->type() != QEvent::MouseButtonDblClick) return false;
+    auto* widget = qobject_cast<QWidget*>(Watched);
+    if (widget && target_ && (widget == target_ || target_->isAncestorOf(widget))) ++count_;
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> target_;
+  int count_ = 0;
+};
+
+// True when a press now would reach the widget: the server has the pointer in the widget's window,
+// at a point where the program finds the widget (or one inside it).
+inline bool PressWouldReach(QWidget* Target) {
+  const std::optional<QPoint> local = Target ? RealInput::PointerIn(Target) : std::nullopt;
+  if (!local || !Target->rect().contains(*local)) return false;
+  QWidget* top = Target->window();
+  QWidget* hit = top->childAt(Target->mapTo(top, *local));
+  return hit ? hit == Target || Target->isAncestorOf(hit) : Target == top;
+}
+
+// Waits until the widget is on the screen and takes input, and the pointer, moved to the point,
+// is over it where the server has the widget's window now. A window the window manager places
+// after showing it moves under the pointer, so the point is asked again and the pointer moved
+// again until they agree.
+inline bool PointerOver(const QPointer<QWidget>& Target, const std::function<QPoint()>& At) {
+  if (!WaitUntil([&] { return Target && Exposed(Target) && Target->isEnabled(); })) return false;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < kPatienceMs) {
+    if (!Target || !RealInput::MoveTo(At())) return false;
+    if (WaitUntil([&] { return !Target || PressWouldReach(Target); }, 100)) return Target != nullptr;
+  }
+  return false;
+}
+
+// Where the pointer and the widget are, as the program sees them, for a failure's message.
+inline std::string DescribePointerAndTarget(QWidget* Target) {
+  const QPoint pointer = QCursor::pos();
+  std::string text = "; the pointer at " + std::to_string(pointer.x()) + ", " + std::to_string(pointer.y());
+  if (QWidget* under = QApplication::widgetAt(pointer))
+    text += " over a " + std::string(under->metaObject()->className()) + " '" + under->objectName().toStdString() + "'";
+  if (!Target) return text + "; the widget is gone";
+  const QRect area(Target->mapToGlobal(QPoint(0, 0)), Target->size());
+  const std::optional<QPoint> inWindow = RealInput::PointerIn(Target->window());
+  return text + "; the widget at " + std::to_string(area.x()) + ", " + std::to_string(area.y()) + ", " +
+         std::to_string(area.width()) + " x " + std::to_string(area.height()) + (Exposed(Target) ? ", exposed" : ", not exposed") +
+         (Target->isEnabled() ? ", enabled" : ", disabled") +
+         (inWindow ? ", the server's pointer in its window" : ", the server's pointer outside its window");
+}
+
+// A click whose effect the story then needs: a list dropping down, a tab's page showing, a box
+// closing. The click goes once PointerOver holds, each of its steps awaited until the program has
+// read it (RealInput). When the widget did not receive the press (the server gave it to a window
+// still being placed, or a closing popup took it) and the effect did not come, it is clicked once
+// more under the same conditions; a press it received is never repeated, so a slow effect is
+// not undone. Then the effect is judged, with all the patience the machine may need.
+inline bool ClickUntil(QWidget* Target, const std::function<QPoint()>& At, const std::function<bool()>& Effect,
+                       const std::string& What) {
+  const QPointer<QWidget> target(Target);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt > 0) WaitOutDoubleClickTime();
+    if (!PointerOver(target, At)) {
+      if (Effect()) return true;
+      ADD_FAILURE() << "the pointer never got over the widget for " << What << DescribePointerAndTarget(target);
+      return false;
+    }
+    PressesOn presses(target);
+    const bool clicked = RealInput::Press() && RealInput::Release();
+    SinceLastClick().start();
+    if (!clicked) return false;
+    if (Effect()) return true;
+    if (presses.Count() > 0) break;
+  }
+  if (WaitUntil(Effect)) return true;
+  ADD_FAILURE() << "the click did not bring about " << What;
+  return false;
+}
+
+// The same, aimed at the widget's centre.
+inline bool ClickUntil(QWidget* Target, const std::function<bool()>& Effect, const std::string& What) {
+  const QPointer<QWidget> target(Target);
+  return ClickUntil(Target, [target] { return target ? target->mapToGlobal(target->rect().center()) : QPoint(); },
+                    Effect, What);
 }
 
 // The frame the window manager put around the window, as the platform window reads it from the
@@ -180,17 +283,42 @@ class StepsWhen {
 };
 
 // Ends a modal form when the steps run inside its loop stop, passed or failed, so that a
-// failed check ends the test instead of leaving the loop waiting.
+// failed check ends the test instead of leaving the loop waiting. A box the form asks as it
+// closes (whether to save a changed layout) would hold the loop again, with the steps that were
+// to answer it gone: until the form's loop has ended, such a box fails the test and is ended.
 class EndsModal {
  public:
   explicit EndsModal(TCustomForm* Form) : form_(Form) {}
   ~EndsModal() {
-    if (form_->ModalResult() == mrNone) form_->SetModalResult(mrAbort);
+    if (form_->ModalResult() != mrNone) return;
+    EndBoxesWhileClosing();
+    form_->SetModalResult(mrAbort);
   }
   EndsModal(const EndsModal&) = delete;
   EndsModal& operator=(const EndsModal&) = delete;
 
  private:
+  // A timer of the form's window, gone with it; it stops once the form is out of its loop.
+  void EndBoxesWhileClosing() {
+    QWidget* window = form_->WidgetIfAllocated();
+    if (!window) return;
+    auto* timer = new QTimer(window);
+    TCustomForm* form = form_;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, form] {
+      bool listed = false;
+      for (int i = 0; Screen && i < Screen->FormCount() && !listed; ++i) listed = Screen->Forms(i) == form;
+      if (!listed || !form->FormState().Contains(fsModal)) {
+        timer->deleteLater();
+        return;
+      }
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      ADD_FAILURE() << "a box asked as the steps' form was ended: " << box->text().toStdString();
+      RealInput::EndBox(box);
+    });
+    timer->start(20);
+  }
+
   TCustomForm* form_;
 };
 

@@ -1,12 +1,18 @@
 // Forms on a real X display with a window manager (scripts/real-display): clicks of the real
 // pointer on the close boxes the manager draws, maximise requests, and bounds on the screen.
 // Only scripts/real-display starts the manager; the plain run on a virtual display skips these.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QMessageBox>
+#include <chrono>
+#include <signal.h>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Screen.h"
@@ -103,6 +109,67 @@ TEST(RealWindowTest, TheCloseBoxOfAModalFormUnderAnotherIsNotCarriedOutLater) {
   EXPECT_TRUE(steps.Ran());
   EXPECT_TRUE(previewSteps && previewSteps->Ran());
   EXPECT_EQ(previewResult, mrOk);
+}
+
+// Steps that stop (a check failed) inside a modal form end it; a form that asks whether to save
+// as it closes gets its answer, No, from the ending, and the test goes on to its end with the
+// failure told instead of waiting under the box.
+struct AsksToSave : TObject {
+  TModalResult Answer = mrNone;
+  void CloseQuery(TObject*, bool& CanClose) {
+    Answer = MessageDlg("Save changes to the layout?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo, mbCancel}, 0);
+    CanClose = Answer != mrCancel;
+  }
+};
+
+TEST(RealWindowTest, AFormEndedAfterAFailedStepHasItsSavePromptAnsweredNo) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  auto designer = NewShownForm("Designer", Rect(60, 80, 520, 420));
+  AsksToSave asks;
+  designer->OnCloseQuery = TCloseQueryEvent(&asks, &AsksToSave::CloseQuery);
+  StepsWhen steps([&] { return RunsModal(designer.get()); }, [&] { EndsModal ends(designer.get()); });
+  TModalResult result = mrNone;
+  EXPECT_NONFATAL_FAILURE(result = designer->ShowModal(), "a box asked as the steps' form was ended: Save changes");
+  EXPECT_EQ(result, mrAbort);
+  EXPECT_EQ(asks.Answer, mrNo);
+  EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
+// The window manager focuses and raises the window a person clicks: it grabs the button, and the
+// server holds the click back until the manager lets it through to the program. The driver's
+// click returns once the program has it all the same. The manager is stopped while the click
+// goes and resumed half a second later, as a busy machine would have it.
+struct Clicks : TObject {
+  int Count = 0;
+  void Click(TObject*) { ++Count; }
+};
+
+TEST(RealWindowTest, AClickTheWindowManagerHoldsBackHasReachedTheProgramWhenTheDriverReturns) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  ASSERT_TRUE(RealInput::Available()) << RealInput::WhyUnavailable();
+  const char* manager = std::getenv("KOVAR_WINDOW_MANAGER_PID");
+  ASSERT_NE(manager, nullptr) << "scripts/real-display names the window manager's process";
+  const auto pid = static_cast<pid_t>(std::atol(manager));
+  ASSERT_GT(pid, 0);
+  auto form = NewShownForm("Held", Rect(60, 80, 420, 300));
+  auto* button = RealInput::Place<TButton>(form.get(), Rect(20, 20, 140, 50));
+  Clicks clicks;
+  button->OnClick = TNotifyEvent(&clicks, &Clicks::Click);
+  form->Show();
+  ASSERT_TRUE(RealDisplay::WaitUntil([&] { return Framed(form->Widget()); }));
+  ASSERT_TRUE(RealInput::MoveTo(RealInput::ScreenPointOf(button)));
+
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  std::thread resumes([pid] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(pid, SIGCONT);
+  });
+  const bool sent = RealInput::Press() && RealInput::Release();
+  const int clicked = clicks.Count;
+  resumes.join();
+  RealInput::Neutral();
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(clicked, 1) << "the click reached the button before the driver returned";
 }
 
 // A double click on the title bar asks the window manager to maximise: a sizeable form fills
