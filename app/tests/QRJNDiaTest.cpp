@@ -702,7 +702,8 @@ TEST_F(QRJNDiaTest, OnlyAnEditOfTheJournalLayoutAsksToSaveItOnClosing) {
       {"code typed",
        [](TppDesignerWindow* w) {
          TraCodeManager* page = nullptr;
-         for (int i = 0; i < w->Pages().Count() && !page; ++i) page = dynamic_cast<TraCodeManager*>(w->Pages().Pages(i));
+         for (int i = 0; i < w->Pages().Count() && !page; ++i)
+           page = dynamic_cast<TraCodeManager*>(w->Pages().Pages(i));
          ASSERT_NE(page, nullptr) << "the Code page";
          w->ActivatePage(page->TabSheet());
          TestKit::ProcessMessages();
