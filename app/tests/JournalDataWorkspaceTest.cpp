@@ -235,11 +235,15 @@ TEST_F(JournalDataWorkspace, TheDatabaseSettingsOfferTheOpenCompanySelectedAndTh
   std::vector<String> tabs;
   String session, selected;
   Lines offered;
-  int dialogs = 0;
+  int dialogs = 0, savePrompts = 0;
   journaltest::ShowDialog(company, "GEP", nullptr, [&](TQRJNDia& d) {
     TModalResponderScope inner([&](TModalRequest& r) {
-      // Closing the designer asks to save the layout if the visit changed it: not saved here.
-      if (r.Kind == mkMessage && r.Text.rfind("Save changes to ", 0) == 0) r.Result = mrNo;
+      // The visit and a look at the settings change nothing: closing asks nothing (answered No if
+      // it did, so the failure is told below rather than a layout saved).
+      if (r.Kind == mkMessage && r.Text.rfind("Save changes to ", 0) == 0) {
+        ++savePrompts;
+        r.Result = mrNo;
+      }
       if (r.Kind != mkForm) return;
       if (auto* dialog = dynamic_cast<TdaDataSettingsDialog*>(r.Subject)) {
         ++dialogs;
@@ -274,6 +278,7 @@ TEST_F(JournalDataWorkspace, TheDatabaseSettingsOfferTheOpenCompanySelectedAndTh
   SetAdsAliasFileName(previousAliasFile);
   EXPECT_NE(std::find(tabs.begin(), tabs.end(), "Data"), tabs.end());
   ASSERT_EQ(dialogs, 1);
+  EXPECT_EQ(savePrompts, 0) << "the layout was only looked at";
   EXPECT_EQ(session, "ADSSession");
   EXPECT_EQ(selected, "Company");
   // Sorted as the dialog lists them: the program's own database, the company's folder by its name

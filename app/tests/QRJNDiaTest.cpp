@@ -7,6 +7,7 @@
 
 #include <QtWidgets/QWidget>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,9 @@
 #include "platform/components/TypInfo.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/ListView.h"
+#include "platform/gui/ScrollBox.h"
+#include "platform/gui/TreeView.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/GroupBox.h"
 #include "platform/gui/Screen.h"
@@ -36,10 +40,17 @@
 #include "platform/runtime/StringList.h"
 #include "platform/components/ClassRegistry.h"
 #include "report/dataaccess/DataSettings.h"
+#include "report/designer/base/DesignerInterfaces.h"
+#include "report/designer/code/CodeEditor.h"
+#include "report/designer/code/CodeExplorer.h"
+#include "report/designer/code/CodeManager.h"
+#include "report/designer/docks/DesignerToolbars.h"
+#include "report/designer/window/DesignPages.h"
 #include "report/designer/window/Designer.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/engine/Band.h"
 #include "report/engine/Report.h"
+#include "report/engine/Text.h"
 #include "report/foundation/DrawCommands.h"
 #include "report/foundation/Page.h"
 #include "report/foundation/Forms.h"
@@ -623,6 +634,121 @@ TEST_F(QRJNDiaTest, TheViewerFillsTheWorkAreaWhenActivated) {
   EXPECT_EQ(*bounds, *window);
   const TRect work = Screen->WorkAreaRect();
   EXPECT_EQ(*frame, QRect(work.Left, work.Top, work.Width(), work.Height()));
+}
+
+// Looking at the journal's layout changes nothing in it: shown, its tabs visited, its preview made
+// and zoomed, a component selected, the designer closes without asking to save; an edit asks.
+TEST_F(QRJNDiaTest, OnlyAnEditOfTheJournalLayoutAsksToSaveItOnClosing) {
+  TPrivateSettingsStorage settings("kovar-qrjndia-designer-unmodified");
+  const auto firstComponent = [](TppDesignerWindow* w) -> TppComponent* {
+    TppCustomReport* report = w->Report();
+    for (int b = 0; b < report->BandCount(); ++b)
+      if (report->GetBand(b)->GetObjectCount() > 0) return report->GetBand(b)->GetObject(0);
+    return nullptr;
+  };
+  const auto select = [&](TppDesignerWindow* w) {
+    w->ClearSelection(false);
+    if (TppComponent* c = firstComponent(w)) w->AddToSelection(c);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TppDesignerWindow*)> act;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"shown only", [](TppDesignerWindow*) {}, false},
+      {"each tab visited",
+       [](TppDesignerWindow* w) {
+         for (int i = 0; i < w->Pages().Count(); ++i) {
+           w->ActivatePage(w->Pages().Pages(i)->TabSheet());
+           TestKit::ProcessMessages();
+         }
+         w->ActivatePage(w->tshPreview);
+         w->ActivatePage(w->tshDesign);
+       },
+       false},
+      {"the preview made and zoomed",
+       [](TppDesignerWindow* w) {
+         w->ActivatePage(w->tshPreview);
+         w->Viewer()->SetZoomPercentage(150);
+         TestKit::ProcessMessages();
+         w->ActivatePage(w->tshDesign);
+       },
+       false},
+      {"a component selected", select, false},
+      {"the workspace scrolled",
+       [](TppDesignerWindow* w) {
+         w->sbxWorkspace->VertScrollBar()->SetPosition(40);
+         w->sbxWorkspace->HorzScrollBar()->SetPosition(40);
+       },
+       false},
+      {"a caption changed",
+       [&](TppDesignerWindow* w) {
+         auto* heading = dynamic_cast<TppLabel*>(w->Report()->Owner()->FindComponent("ppJournalTitle15"));
+         auto* edit = dynamic_cast<TppEditToolbar*>(w->FindComponent("Edit"));
+         ASSERT_TRUE(heading && edit);
+         w->ClearSelection(false);
+         w->AddToSelection(heading);
+         edit->Edit()->SetText(heading->Caption() + " changed");  // as typing in the edit box does
+       },
+       true},
+      {"a component moved",
+       [&](TppDesignerWindow* w) {
+         select(w);
+         w->NudgeSelection(Integer(3));
+       },
+       true},
+      {"a band added", [](TppDesignerWindow* w) { w->MenuItemNamed("mniReportSummary")->Click(); }, true},
+      {"code typed",
+       [](TppDesignerWindow* w) {
+         TraCodeManager* page = nullptr;
+         for (int i = 0; i < w->Pages().Count() && !page; ++i)
+           page = dynamic_cast<TraCodeManager*>(w->Pages().Pages(i));
+         ASSERT_NE(page, nullptr) << "the Code page";
+         w->ActivatePage(page->TabSheet());
+         TestKit::ProcessMessages();
+         // The Module view's event handlers: the first one in the editor.
+         TraCodeExplorer* explorer = page->Explorer();
+         explorer->SetView(2);
+         for (TTreeNode* n = explorer->Tree()->Items()->GetFirstNode(); n; n = n->GetNext())
+           if (n->Text() == "Event Handlers") explorer->Tree()->SetSelected(n);
+         TestKit::ProcessMessages();
+         ASSERT_GT(explorer->List()->Items()->Count(), 0) << "the journal's handlers";
+         TListItem* first = explorer->List()->Items()->Item(0);
+         explorer->List()->SetSelected(first);
+         explorer->List()->SetItemFocused(first);
+         TestKit::ProcessMessages();
+         ASSERT_NE(page->Editor()->Program(), nullptr);
+         TestKit::Focus(page->Editor()->Edit());
+         TestKit::TypeText("{ checked }");
+         w->ActivatePage(w->tshDesign);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<String> prompts, others;
+    bool modified = false;
+    ShowDialog(journal, "GEP", nullptr, [&](TQRJNDia& d) {
+      TModalResponderScope inner([&](TModalRequest& r) {
+        if (r.Kind == mkMessage) {
+          (r.Text.rfind("Save changes to ", 0) == 0 ? prompts : others).push_back(r.Text);
+          r.Result = mrNo;
+          return;
+        }
+        auto* designer = dynamic_cast<TppDesignerWindow*>(r.Subject);
+        if (r.Kind != mkForm || !designer) return;
+        c.act(designer);
+        TestKit::ProcessMessages();
+        modified = designer->Report()->Modified();
+        designer->Perform(WM_CLOSE);
+      });
+      TestKit::Click(d.Button1);
+    });
+    EXPECT_TRUE(others.empty()) << others.front();
+    EXPECT_EQ(modified, c.asks);
+    EXPECT_EQ(prompts.size(), c.asks ? 1u : 0u);
+  }
 }
 
 }  // namespace

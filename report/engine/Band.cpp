@@ -305,7 +305,9 @@ void TppBand::SetReport(TppCustomReport* aReport) {
   if (report_->Flags() & ppcfLiveData) AddFlags(ppcfLiveData);
   else RemoveFlags(ppcfLiveData);
   if (report_->InDesignState()) CreateDesignControls();
-  report_->SetModified(true);
+  // A band read with its report is what the layout holds, not a change of it.
+  const auto state = report_->ComponentState();
+  if (!state.Contains(csReading) && !state.Contains(csLoading)) report_->SetModified(true);
 }
 
 TppCommunicator* TppBand::GetDataPipeline() const { return report_ ? report_->DataPipeline() : nullptr; }

@@ -404,7 +404,7 @@ void TppCustomReport::SetPageLimit(Integer value) {
 
 void TppCustomReport::SetPassSetting(TppPassSettingType value) {
   passSetting_ = value;
-  SetModified(true);
+  if (!IsReadingOrLoading()) SetModified(true);
   Reset();
 }
 

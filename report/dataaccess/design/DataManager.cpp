@@ -184,7 +184,9 @@ void TdaDataManager::EnterPage() {
     LoadPreferences();
     HookDesignerSettings();
   }
+  const bool hadModule = Report() && TdaDataModule::FindDataModule(Report());
   SetDataModule(GetReportDataModule());
+  moduleMadeOnEntry_ = hadModule ? nullptr : dataModule_;
   currentReport_ = designer_->GetReport();
   if (TppDesignerWindow* window = DesignerWindow()) window->SetMenu(mainMenu_);
   if (Report() && !Report()->IsDesigning()) {
@@ -214,10 +216,13 @@ void TdaDataManager::LeavePage() {
     settings->Assign(DataSettings());
   if (dataModule_ && dataModule_->DataViewCount() == 0) {
     TdaDataModule* empty = dataModule_;
+    const bool stored = empty != moduleMadeOnEntry_;
     SetDataModule(nullptr);
     delete empty;
-    designer_->NotifyModified();
+    // Only a module the layout held is a change when it goes; one the visit made is not.
+    if (stored) designer_->NotifyModified();
   }
+  moduleMadeOnEntry_ = nullptr;
   if (dataModule_ && dataModule_->Modified()) RefreshChangedDataViews();
 }
 
@@ -297,6 +302,7 @@ TdaDataModule* TdaDataManager::GetReportDataModule() {
 void TdaDataManager::DataModuleNotify(TObject*, TppCommunicator* aCommunicator, Byte aOperation) {
   if (aOperation != 0 || aCommunicator != dataModule_) return;
   FreeDataViewWindows();
+  if (moduleMadeOnEntry_ == dataModule_) moduleMadeOnEntry_ = nullptr;
   dataModule_ = nullptr;
   wizardManager_->SetDataModule(nullptr);
   if (linkManager_) linkManager_->SetDataModule(nullptr);

@@ -129,6 +129,9 @@ class TdaDataManager : public TppDesignModule {
 
   TppCustomReport* currentReport_ = nullptr;
   TdaDataModule* dataModule_ = nullptr;
+  // The module made for this visit of the page, because the report had none: the layout never
+  // held it, so its going on leaving (unused) changes nothing that is saved.
+  TdaDataModule* moduleMadeOnEntry_ = nullptr;
   TppDataViewWindowList windows_;
   TppComponentDesigner* designer_ = nullptr;
   TMainMenu* mainMenu_ = nullptr;  // owned by the tab sheet

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/components/ComponentStreams.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Colors.h"
@@ -30,6 +31,8 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "report/designer/tests/EventHandlers.h"
 #include "report/designer/tests/ShownDesignerWindow.h"
+#include "report/designer/base/DesignerInterfaces.h"
+#include "report/designer/window/DesignPages.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/dialogs/PageSetupDialog.h"
 #include "report/designer/tests/DialogRun.h"
@@ -491,6 +494,51 @@ TEST_F(DesignerMenusTest, LoadFromFileBringsTheStoredLayoutAndOpenRecordsItInThe
   TStrings* data = window_->DocHistory()->GetMenuItemData(window_->DocHistory()->GetMenuItem(0));
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->Text(), stored.string() + "\r\n1\r\n0\r\n");
+}
+
+// A layout read from its form, without code or data of its own, is as it was read: its designer
+// shown, its pages visited and its preview made, closing asks nothing.
+TEST_F(DesignerMenusTest, ALayoutReadFromItsFormAndOnlyLookedAtClosesWithoutAsking) {
+  TForm form(nullptr);
+  form.CreateNew();
+  ComponentFromText(
+      "object Form1: TForm\r\n"
+      "  object rptRead: TppReport\r\n"
+      "    PassSetting = psTwoPass\r\n"
+      "    Version = '7.04'\r\n"
+      "    object ppHeaderBand1: TppHeaderBand\r\n"
+      "      mmHeight = 13229\r\n"
+      "      object lblRead: TppLabel\r\n"
+      "        Caption = 'Read'\r\n"
+      "      end\r\n"
+      "    end\r\n"
+      "    object ppDetailBand1: TppDetailBand\r\n"
+      "      mmHeight = 6350\r\n"
+      "    end\r\n"
+      "  end\r\n"
+      "end\r\n",
+      &form);
+  auto* read = dynamic_cast<TppReport*>(form.FindComponent("rptRead"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->BandCount(), 2);
+  EXPECT_FALSE(read->Modified()) << "as read";
+  std::unique_ptr<TppDesignerWindow> window = ShowDesignerWindow(read);
+  EXPECT_FALSE(read->Modified()) << "shown";
+  for (int i = 0; i < window->Pages().Count(); ++i) {
+    window->ActivatePage(window->Pages().Pages(i)->TabSheet());
+    TestKit::ProcessMessages();
+  }
+  window->ActivatePage(window->tshPreview);
+  TestKit::ProcessMessages();
+  window->ActivatePage(window->tshDesign);
+  TestKit::ProcessMessages();
+  EXPECT_FALSE(read->Modified()) << "its pages visited";
+  TAnswers answers;
+  answers.Result = mrCancel;
+  EXPECT_TRUE(window->CloseQuery());
+  EXPECT_TRUE(answers.seen.empty()) << answers.seen.front();
+  window.reset();
+  TestKit::ProcessMessages();
 }
 
 TEST_F(DesignerMenusTest, AModifiedTemplateReportAsksBeforeItsLayoutIsReplaced) {

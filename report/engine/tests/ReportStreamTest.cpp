@@ -170,6 +170,7 @@ TEST(ReportStream, ALayoutWithEveryBandKindMatchesTheGoldenAndReadsBackUnchanged
   EXPECT_EQ(report->GetGroupFooterBand(1)->GetGroupNo(), 1);
   EXPECT_EQ(report->GetBand(4), report->GetGroupHeaderBand(1));
   EXPECT_EQ(ComponentToText(again.get()), kEveryKindLayout);
+  EXPECT_FALSE(report->Modified()) << "what was read is the layout, unchanged";
 }
 
 TEST(ReportStream, TheHandAssembledBinaryLayoutReads) {

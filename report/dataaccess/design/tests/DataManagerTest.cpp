@@ -149,7 +149,9 @@ std::vector<String> GalleryCaptions(TListView* aList) {
 
 }  // namespace
 
-TEST_F(DataPage, EnteringMakesAModuleAndLeavingItEmptyRemovesIt) {
+// A module the page made for looking goes unused, the layout unchanged; an empty one that came
+// with the layout goes too, and that is a change of the layout.
+TEST_F(DataPage, EnteringMakesAModuleAndLeavingItEmptyRemovesItMarkingTheLayoutOnlyWhenItCameWithIt) {
   delete module;
   Open();
   EXPECT_EQ(Tabs(), (std::vector<String>{"Data", "Calc", "Design", "Preview"}));
@@ -166,7 +168,14 @@ TEST_F(DataPage, EnteringMakesAModuleAndLeavingItEmptyRemovesIt) {
   Leave();
   EXPECT_EQ(TdaDataModule::FindDataModule(report), nullptr);
   EXPECT_EQ(Page()->DataModule(), nullptr);
-  EXPECT_TRUE(report->Modified());
+  EXPECT_FALSE(report->Modified()) << "the module the visit made";
+
+  TppReportModule::CreateForReport(TdaDataModule::StaticClass(), report);
+  report->SetModified(false);
+  Enter();
+  Leave();
+  EXPECT_EQ(TdaDataModule::FindDataModule(report), nullptr);
+  EXPECT_TRUE(report->Modified()) << "the layout's own module";
 
   Enter();
   EXPECT_NE(TdaDataModule::FindDataModule(report), nullptr);
