@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -141,18 +142,13 @@ class CommitTogether : public EngineFixture {
     return rows;
   }
 
-  std::string templateFolder, before, after, disk;
-  static inline std::string lastCommitError;
-};
-
-// Killed before the record is removed, the transaction did not happen; after, it did.
-TEST_F(CommitTogether, AProcessKilledAtAnyStepOfTheCommitLeavesAllOrNone) {
-  for (int step = 0; step <= kLastStep; ++step) {
-    const std::string at = Copy("killed" + std::to_string(step));
+  // A child process running the transaction on the folder, stopped at the commit's step as a
+  // program hanging there would be: its id (-1 when none could start), for the caller to kill, and
+  // whether it reached the step.
+  std::pair<pid_t, bool> CommitStoppedAtStep(const std::string& at, int step) {
     int report[2];
-    ASSERT_EQ(pipe(report), 0);
+    if (pipe(report) != 0) return {-1, false};
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
       close(report[0]);
       stepToStop = step;
@@ -163,11 +159,23 @@ TEST_F(CommitTogether, AProcessKilledAtAnyStepOfTheCommitLeavesAllOrNone) {
     }
     close(report[1]);
     char reached = 0;
-    const bool stopped = read(report[0], &reached, 1) == 1;
+    const bool stopped = child > 0 && read(report[0], &reached, 1) == 1;
     close(report[0]);
+    return {child, stopped};
+  }
+
+  std::string templateFolder, before, after, disk;
+  static inline std::string lastCommitError;
+};
+
+// Killed before the record is removed, the transaction did not happen; after, it did.
+TEST_F(CommitTogether, AProcessKilledAtAnyStepOfTheCommitLeavesAllOrNone) {
+  for (int step = 0; step <= kLastStep; ++step) {
+    const std::string at = Copy("killed" + std::to_string(step));
+    const auto [child, stopped] = CommitStoppedAtStep(at, step);
+    ASSERT_GE(child, 0);
     kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(child, nullptr, 0);
     ASSERT_TRUE(stopped) << "the commit never reached step " << step;
     EXPECT_EQ(Rows(at), step < kLastStep ? before : after) << "killed at step " << step;
     EXPECT_FALSE(commitintent::AnyIntent(at)) << "killed at step " << step;
@@ -185,22 +193,8 @@ TEST_F(CommitTogether, AProcessKilledAtAnyStepOfTheCommitLeavesAllOrNone) {
 TEST_F(CommitTogether, OthersReadWhileACommitIsUnderWay) {
   for (int step : {0, 2}) {
     const std::string at = Copy("read" + std::to_string(step));
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t child = fork();
+    const auto [child, stopped] = CommitStoppedAtStep(at, step);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(report[0]);
-      stepToStop = step;
-      stepReport = report[1];
-      commitintent::SetStepHook(StopAtStep);
-      Transaction(at);
-      _exit(2);
-    }
-    close(report[1]);
-    char reached = 0;
-    const bool stopped = read(report[0], &reached, 1) == 1;
-    close(report[0]);
     // A reader that waited for the stopped committer would never come back.
     alarm(60);
     const std::string seen = Rows(at);

@@ -16,8 +16,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
-#include "report/crosstab/design/CrossTabDesignStartup.h"
-#include "report/designer/tests/DesignerWindowBench.h"
+#include "report/crosstab/design/tests/CrossTabReadBench.h"
 #include "report/designer/window/DesignerClipboard.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/TemplateDialogs.h"
@@ -114,23 +113,8 @@ bool InTree(TComponent* aParent, TComponent* aRoot, const String& aName) {
   return found;
 }
 
-class ReplacedSiblingRead : public DesignerWindowBench {
+class ReplacedSiblingRead : public CrossTabReadBench {
  protected:
-  void SetUp() override {
-    DesignerWindowBench::SetUp();
-    InitializeCrossTabDesignLibrary();
-    Clipboard()->Clear();
-  }
-  void TearDown() override {
-    DesignerWindowBench::TearDown();
-    Clipboard()->Clear();
-    FinalizeCrossTabDesignLibrary();
-  }
-  std::vector<TppBand*> Bands() const {
-    std::vector<TppBand*> bands;
-    for (int i = 0; i < report_->BandCount(); ++i) bands.push_back(report_->GetBand(i));
-    return bands;
-  }
   std::set<TComponent*> Owned() const {
     std::set<TComponent*> owned;
     for (int i = 0; i < owner_.ComponentCount(); ++i) owned.insert(owner_.Components(i));
@@ -162,13 +146,7 @@ TEST_F(ReplacedSiblingRead, AnOpenedLayoutKeepsTheSecondOrIsUndoneWithoutTouchin
         messages.push_back(dialog->GetMessage());
         (answer == Answer::Ignore ? dialog->btnIgnore : dialog->btnCancel)->Click();
       });
-      TStringStream stream(LayoutText(sibling, answer != Answer::None));
-      String error;
-      try {
-        report_->Template()->LoadFromStream(stream);
-      } catch (const Exception& e) {
-        error = e.Message();
-      }
+      const String error = LoadLayout(LayoutText(sibling, answer != Answer::None));
       if (answer == Answer::None) {
         EXPECT_TRUE(messages.empty());
       } else {
@@ -195,16 +173,7 @@ TEST_F(ReplacedSiblingRead, APastedBlockKeepsTheSecondOrIsUndoneWithoutTouchingT
       if (sibling.around.empty()) continue;  // a pair with nothing around it has no parent to replace in
       SCOPED_TRACE(String(sibling.what) + (bogus ? " with an error" : ""));
       const std::set<TComponent*> before = Owned();
-      TStringStream text(BlockText(sibling, bogus));
-      TMemoryStream block;
-      ObjectTextToBinary(text, block);
-      const Byte endOfList = 0;
-      block.WriteBuffer(&endOfList, 1);
-      const auto* bytes = static_cast<const Byte*>(block.Memory());
-      Clipboard()->Open();
-      Clipboard()->SetAsHandle(ppPPDataClipboardFormat(), std::vector<Byte>(bytes, bytes + block.Size()));
-      Clipboard()->SetAsText(IntToStr(static_cast<Integer>(block.Size())));
-      Clipboard()->Close();
+      PutBlockOnClipboard(BlockText(sibling, bogus));
       w->MenuItemNamed("mniEdit")->Click();
       TMenuItem* paste = w->MenuItemNamed("mniEditPaste");
       ASSERT_TRUE(paste->Enabled());

@@ -18,8 +18,7 @@
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/crosstab/CrossTab.h"
-#include "report/crosstab/design/CrossTabDesignStartup.h"
-#include "report/designer/tests/DesignerWindowBench.h"
+#include "report/crosstab/design/tests/CrossTabReadBench.h"
 #include "report/designer/window/DesignerClipboard.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/TemplateDialogs.h"
@@ -83,24 +82,7 @@ const DefinitionKind* KindOf(const TppRelative* aDefinition) {
   return nullptr;
 }
 
-class StoredChildType : public DesignerWindowBench {
- protected:
-  void SetUp() override {
-    DesignerWindowBench::SetUp();
-    InitializeCrossTabDesignLibrary();
-    Clipboard()->Clear();
-  }
-  void TearDown() override {
-    DesignerWindowBench::TearDown();
-    Clipboard()->Clear();
-    FinalizeCrossTabDesignLibrary();
-  }
-  std::vector<TppBand*> Bands() const {
-    std::vector<TppBand*> bands;
-    for (int i = 0; i < report_->BandCount(); ++i) bands.push_back(report_->GetBand(i));
-    return bands;
-  }
-};
+class StoredChildType : public CrossTabReadBench {};
 
 TEST_F(StoredChildType, AWrongKindIsRefusedNamingTheDefinitionAndAFailedLoadKeepsTheLayout) {
   for (const TModalResult answer : {mrCancel, mrIgnore})
@@ -116,22 +98,16 @@ TEST_F(StoredChildType, AWrongKindIsRefusedNamingTheDefinitionAndAFailedLoadKeep
           messages.push_back(dialog->GetMessage());
           (answer == mrIgnore ? dialog->btnIgnore : dialog->btnCancel)->Click();
         });
-        TStringStream stream(LayoutText(kind, childType));
         const String named = String(kind.className) + " cannot have ChildType " + IntToStr(childType);
+        const String error = LoadLayout(LayoutText(kind, childType));
         if (answer == mrCancel) {
-          String error;
-          try {
-            report_->Template()->LoadFromStream(stream);
-          } catch (const Exception& e) {
-            error = e.Message();
-          }
           ASSERT_EQ(messages.size(), 1u);
           EXPECT_NE(messages[0].find(named), String::npos) << messages[0];
           EXPECT_FALSE(error.empty());
           EXPECT_EQ(Bands(), before) << "the layout as it was";
           continue;
         }
-        report_->Template()->LoadFromStream(stream);
+        EXPECT_TRUE(error.empty()) << error;
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_NE(messages[0].find(named), String::npos) << messages[0];
         EXPECT_NE(messages[1].find("Bogus"), String::npos) << messages[1];
@@ -157,16 +133,7 @@ TEST_F(StoredChildType, APastedBlockWithAWrongKindIsRefusedAndPastesNothing) {
   for (const DefinitionKind& kind : kKinds)
     for (const Integer childType : WrongChildTypes(kind)) {
       SCOPED_TRACE(String(kind.className) + " ChildType " + IntToStr(childType));
-      TStringStream text(CrossTabText(kind, childType));
-      TMemoryStream block;
-      ObjectTextToBinary(text, block);
-      const Byte endOfList = 0;
-      block.WriteBuffer(&endOfList, 1);
-      const auto* bytes = static_cast<const Byte*>(block.Memory());
-      Clipboard()->Open();
-      Clipboard()->SetAsHandle(ppPPDataClipboardFormat(), std::vector<Byte>(bytes, bytes + block.Size()));
-      Clipboard()->SetAsText(IntToStr(static_cast<Integer>(block.Size())));
-      Clipboard()->Close();
+      PutBlockOnClipboard(CrossTabText(kind, childType));
       report_->SetModified(false);
       w->MenuItemNamed("mniEdit")->Click();
       TMenuItem* paste = w->MenuItemNamed("mniEditPaste");
