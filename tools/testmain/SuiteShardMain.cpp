@@ -8,7 +8,7 @@
 // so far, so that the entries end together. A suite the file does not list counts as one second.
 // Every entry computes the same deal, so each suite runs in exactly one. The libraries under test
 // start before the first test and finish after the last, and the program runs with a home folder
-// of its own (TestHome.h).
+// of its own (TestHome.h) and no print server of the user's (TestPrintServer.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tools/testmain/TestHome.h"
+#include "tools/testmain/TestPrintServer.h"
 #include "tools/testmain/TestedLibraries.h"
 
 namespace {
@@ -88,6 +89,8 @@ void KeepThisShardsSuites() {
 
 int main(int argc, char** argv) {
   const TTestHome home;
+  // A program a test started (a death test's child) keeps the print server its parent chose.
+  if (home.Made()) CloseInheritedPrintServer();
   ::testing::InitGoogleTest(&argc, argv);
   KeepThisShardsSuites();
   InitializeTestedLibraries();

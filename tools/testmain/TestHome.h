@@ -19,6 +19,8 @@ class TTestHome {
 
   // The folder standing for the home folder; empty when none could be made.
   const std::string& Folder() const { return folder_; }
+  // False in a program started by a test program, which keeps its parent's folder.
+  bool Made() const { return made_; }
 
  private:
   std::string folder_;

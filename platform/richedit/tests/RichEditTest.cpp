@@ -114,6 +114,32 @@ TEST_F(RichEditTest, LinesAreParagraphs) {
   EXPECT_EQ(edit->Lines()->Count(), 0);
 }
 
+// The text is what was written: a no-break space stays one, while paragraph marks, line breaks
+// and a table's cells still read as line ends.
+TEST_F(RichEditTest, TextKeepsEveryCharacterAndEndsLinesAtParagraphs) {
+  const struct {
+    const char* name;
+    std::string shown;  // set as text, or RTF
+    String text;
+  } cases[] = {
+      {"no-break space", "Net\xA0" "Pay\r\nA\xA0\xA0" "B", "Net\xA0" "Pay\r\nA\xA0\xA0" "B"},
+      {"no-break space in RTF", "{\\rtf1\\ansi Net\\~Pay\\line x\\par y}", "Net\xA0" "Pay\r\nx\r\ny"},
+      {"table", "{\\rtf1\\ansi a\\par\\trowd\\cellx1000\\cellx2000 b\\cell c\\cell\\row d}",
+       "a\r\nb\r\n\r\n\r\nc\r\n\r\n\r\nd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit->SetText(c.shown);
+    EXPECT_EQ(edit->Text(), c.text);
+  }
+  // Typed text too: the control's text follows each change.
+  edit->SetText("ab");
+  edit->SetSelStart(1);
+  edit->SetSelText("\xA0");
+  EXPECT_EQ(edit->Text(), "a\xA0" "b");
+  EXPECT_EQ(edit->Lines()->Strings(0), "a\xA0" "b");
+}
+
 TEST_F(RichEditTest, EditsSelectsFindsAndUndoes) {
   Show();
   edit->SetText("Gross pay and net pay");

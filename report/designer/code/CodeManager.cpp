@@ -757,9 +757,9 @@ void TraCodeManager::EditorSaved(TObject*) {
   if (editor_->Program() && codeModule_) codeModule_->SetModified(true);
 }
 
+// Going to another program is no edit: what the editor saves on the way marks the module itself.
 void TraCodeManager::EditorGoToProgram(TObject*, TraProgram* aProgram) {
   CommitEditor();
-  if (codeModule_) codeModule_->SetModified(true);
   explorer_->GoToProgram(aProgram);
 }
 

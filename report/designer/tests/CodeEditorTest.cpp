@@ -344,6 +344,34 @@ TEST_F(CodeEditorTest, SaveWritesOnlyChangesAndCompileAlwaysCompiles) {
   EXPECT_FALSE(editor_->Modified());
 }
 
+// Saving writes back the characters the user's program holds: the no-break spaces of a printed
+// string stay no-break spaces, in the whole program as in a body.
+TEST_F(CodeEditorTest, SavingKeepsTheNoBreakSpacesOfAnEditedProgram) {
+  const String source =
+      "procedure Totals;\r\n"
+      "var\r\n"
+      "  Caption: String;\r\n"
+      "begin\r\n"
+      "  Caption := 'Net\xA0" "Pay\xA0\xA0" "1';\r\n"
+      "end;";
+  for (const bool body : {false, true}) {
+    SCOPED_TRACE(body ? "body" : "whole program");
+    TraProgram* program = AddProcedure("Totals", source);
+    editor_->SetBodyMode(body);
+    editor_->SetProgram(program);
+    TestKit::Focus(Edit());
+    Edit()->SetSelStart(PosOf(body ? "Caption :=" : "String;"));
+    TestKit::TypeText(body ? "W" : "Wide");
+    ASSERT_TRUE(editor_->Modified());
+    editor_->Save();
+    // The program is written with its last line ended.
+    String expected = source + "\r\n";
+    if (body) expected.replace(expected.find("Caption :="), 0, "W");
+    else expected.replace(expected.find("String;"), 0, "Wide");
+    EXPECT_EQ(program->GetSource(), expected);
+  }
+}
+
 TEST_F(CodeEditorTest, BodyModeWritesTheBodyAndListsErrorsOnShownLines) {
   // "then" lacks its statement: the compiler finds that at "end", on line 4, below the body's
   // only line (line 3), so the message and a click on it land on the shown line 1.

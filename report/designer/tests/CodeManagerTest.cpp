@@ -6,15 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QAbstractScrollArea>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/components/ClassRegistry.h"
+#include "platform/components/ComponentStreams.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/DragDrop.h"
 #include "platform/gui/FileDialogs.h"
@@ -89,6 +95,16 @@ std::vector<std::string> MenuEntries(TMenuItem* aMenu) {
   }
   return out;
 }
+
+// The messages the designer shows, each answered No.
+struct TAnswers {
+  std::vector<String> seen;
+  TModalResponderScope scope{[this](TModalRequest& r) {
+    if (r.Kind != mkMessage) return;
+    seen.push_back(r.Text);
+    r.Result = mrNo;
+  }};
+};
 
 class CodeManagerTest : public ::testing::Test {
  protected:
@@ -201,6 +217,20 @@ class CodeManagerTest : public ::testing::Test {
   void SelectModuleNode(const String& aNode) {
     Explorer()->SetView(2);
     SelectNode(NodeNamed(aNode));
+  }
+  // A left click on a row of the editor's message list: its view under the frame takes the mouse.
+  void ClickMessage(Integer aRow) {
+    TestKit::ProcessMessages();
+    auto* area = qobject_cast<QAbstractScrollArea*>(Editor()->MessageList()->Widget());
+    ASSERT_NE(area, nullptr);
+    const TRect row = Editor()->MessageList()->ItemRect(aRow);
+    const QPointF at(row.Left + 5, (row.Top + row.Bottom) / 2.0);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, area->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(area->viewport(), &event);
+    }
+    TestKit::ProcessMessages();
   }
   TraCodeModule* Module() const { return GetCodeModule(report_); }
   TStatusPanel* StatusPanel(int aIndex) const {
@@ -686,6 +716,59 @@ TEST_F(CodeManagerTest, SaveAndSaveAsWriteWhatWasTypedAndCloseClosesTheWindow) {
   TraCodeManagerMenu::ItemByTag(page->Menu()->FileMenu(), 2)->Click();
   TestKit::ProcessMessages();
   EXPECT_FALSE(window_->Visible());
+}
+
+// A click on the message naming another program only goes there: the layout read from its form
+// stays unmodified and its designer closes without asking. Text typed before the click is saved
+// by it, and that is a change.
+TEST_F(CodeManagerTest, FollowingAMessageToAnotherProgramChangesTheLayoutOnlyWhenSomethingWasTyped) {
+  TraCodeModule* module = TraCodeModule::CreateForReport(report_);
+  const std::pair<const char*, const char*> procedures[] = {
+      {"Total", "procedure Total;\r\nbegin\r\nend;"}, {"Broken", "procedure Broken;\r\nbegin\r\n  Nope;\r\nend;"}};
+  for (const auto& [name, source] : procedures) {
+    auto* procedure = new TraProgram();
+    procedure->SetProgramName(name);
+    procedure->SetChildType(raProcedureChild);
+    procedure->SetSource(source);
+    procedure->SetCodeModule(module);
+  }
+  const String stored = ComponentToText(&owner_);
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "typed" : "only looked at");
+    TForm form(nullptr);
+    form.CreateNew();
+    ComponentFromText(stored, &form);
+    auto* read = dynamic_cast<TppReport*>(form.FindComponent("rptMain"));
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(GetCodeModule(read), nullptr);
+    window_ = ShowDesignerWindow(read);
+    EXPECT_FALSE(read->Modified()) << "shown";
+    EnterCalc();
+    SelectModuleNode("Programs");
+    SelectItem(Item("procedure Total;"));
+    ASSERT_NE(Editor()->Program(), nullptr);
+    EXPECT_EQ(Editor()->Program()->ProgramName(), "Total");
+    Editor()->Compile();
+    EXPECT_FALSE(read->Modified()) << "compiled";
+    if (typed) {
+      TestKit::Focus(Editor()->Edit());
+      Editor()->Edit()->MoveCaret(0, 2);
+      TestKit::TypeText("{ checked } ");
+      ASSERT_TRUE(Editor()->Modified());
+    }
+    const TStrings* messages = Editor()->MessageList()->Items();
+    const int row = messages->IndexOf("Broken could not be compiled");
+    ASSERT_GE(row, 0) << messages->Text();
+    ClickMessage(row);
+    ASSERT_NE(Editor()->Program(), nullptr);
+    EXPECT_EQ(Editor()->Program()->ProgramName(), "Broken");
+    EXPECT_EQ(read->Modified(), typed);
+    TAnswers answers;
+    EXPECT_TRUE(window_->CloseQuery());
+    EXPECT_EQ(answers.seen.size(), typed ? 1u : 0u) << (answers.seen.empty() ? String() : answers.seen.front());
+    window_.reset();
+    TestKit::ProcessMessages();
+  }
 }
 
 TEST_F(CodeManagerTest, ReportTabsShowMainAndTheSubreportsOnceThereAreSubreports) {

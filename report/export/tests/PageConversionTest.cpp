@@ -1,11 +1,15 @@
 // Pages built by hand, fed to a recording export device through the job protocol: which draw
 // commands become which items with which fields, which pages reach the writer, and the page
-// geometry the writer holds before each page.
+// geometry the writer holds before each page; none of it follows a print server the environment names.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 #include "report/foundation/ReportErrors.h"
 
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/gui/tests/PrintTestSupport.h"
 #include "platform/gui/Colors.h"
 #include "report/export/ExtraDeviceRichEdit.h"
 #include "report/export/tests/RecordingExport.h"
@@ -253,6 +257,24 @@ TEST_F(PageConversionTest, OnlyRequestedFinalPagesThatAreNoCalculationPagesReach
   ASSERT_EQ(again.Pages.size(), 2u);
   EXPECT_EQ(again.Pages[0][0].substr(0, 13), "1 text=Page 2");
   EXPECT_EQ(again.Pages[1][0].substr(0, 13), "1 text=Page 3");
+}
+
+// A developer's environment may name a print server and a printer (the private daemon's, exported
+// as its start suggests): the tests must measure as they would without. The conversions run again
+// in a fresh test program that inherits the daemon as its server.
+TEST(PageConversionEnvironmentTest, AnInheritedPrintServerLeavesThePagesAsTheyAre) {
+  if (!printtest::CupsdInstalled()) GTEST_SKIP() << "cupsd is not installed; the printing tests need it";
+  const printtest::Daemon& daemon = printtest::Daemon::Instance();
+  ASSERT_TRUE(daemon.Running()) << daemon.Error();
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+  // Started from a shell, not from this program: no home folder, share or report file of ours.
+  const std::string command = "env -u KOVAR_TEST_HOME -u KOVAR_SUITE_SHARDS -u KOVAR_SUITE_SHARD -u GTEST_OUTPUT"
+                              " CUPS_SERVER=" + daemon.Server() + " PRINTER=KovarTrays '" + program +
+                              "' --gtest_filter='PageConversionTest.*' 2>&1";
+  int status = -1;
+  const std::string output = printtest::Run(command, &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("PASSED"), std::string::npos) << output;
 }
 
 }  // namespace
