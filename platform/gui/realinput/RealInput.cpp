@@ -691,7 +691,9 @@ TSequence& TSequence::ClickOver(PointSource At, TMouseButton Button) {
         }
         return false;
       });
-  return Press(Button).Release(Button);
+  // Once more, awaited until the program has read the moves: a menu takes the release over the
+  // item it lit.
+  return MoveTo(std::move(At)).Press(Button).Release(Button);
 }
 
 TSequence& TSequence::AwaitKeyTarget() {
