@@ -108,12 +108,6 @@ QPoint LinePoint(TListBox* aList, int aLine) {
   return area->viewport()->mapToGlobal(QPoint(r.Left + 20, (r.Top + r.Bottom) / 2));
 }
 
-// The middle of a control, windowed or not, on the screen.
-QPoint MiddleOf(TControl* aControl) {
-  const TPoint screen = aControl->ClientToScreen(Point(aControl->ClientWidth() / 2, aControl->ClientHeight() / 2));
-  return {screen.X, screen.Y};
-}
-
 // The tab clicked until its page shows (ClickUntil: a click the window took before it took
 // input is sent again).
 void ShowPage(TppDesignerWindow* aWindow, TTabSheet* aSheet, const char* aWhat) {
@@ -122,6 +116,29 @@ void ShowPage(TppDesignerWindow* aWindow, TTabSheet* aSheet, const char* aWhat) 
   WaitOutDoubleClickTime();
   ASSERT_TRUE(ClickUntil(aWindow->pgcDesigner->Widget(), [&] { return TabCentre(aWindow->pgcDesigner, aSheet); },
                          shown, aWhat));
+}
+
+// An item of the designer's menu bar menu, chosen by the pointer.
+void ChooseFromMenu(TppDesignerWindow* aWindow, const QString& aMenu, const QString& aItem) {
+  const std::optional<QPoint> menu = MenuBarPoint(aWindow->Widget(), aMenu);
+  ASSERT_TRUE(menu) << "the " << aMenu.toStdString() << " menu";
+  auto* bar = aWindow->Widget()->findChild<QMenuBar*>();
+  ASSERT_TRUE(ClickUntil(bar, [&] { return MenuBarPoint(aWindow->Widget(), aMenu).value_or(QPoint()); },
+                         [&] { return OpenMenuPoint(aItem).has_value(); }, aItem.toStdString() + " offered"));
+  ASSERT_TRUE(ClickMenuItemUntilClosed([&] { return OpenMenuPoint(aItem); }, aItem.toStdString() + " chosen"));
+}
+
+// The query wizard's table page: the table's line picked, chosen with the page's button, Finish.
+void PickTableAndFinish(TdaQueryWizardDialog* aWizard, TListBox* aAvailable, int aLine, const String& aTable) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(aAvailable->Widget());
+  ASSERT_TRUE(ClickUntil(area->viewport(), [&] { return LinePoint(aAvailable, aLine); },
+                         [&] { return aAvailable->Selected(aLine); }, aTable + " picked"));
+  auto* tables = dynamic_cast<TdaWizardTablePage*>(aWizard->CurrentPage());
+  ASSERT_NE(tables, nullptr);
+  WaitOutDoubleClickTime();
+  ASSERT_TRUE(ClickUntil(tables->SelectOneButton(), [&] { return aWizard->btnFinish->Visible(); }, "Finish offered"));
+  WaitOutDoubleClickTime();
+  EXPECT_TRUE(ClickUntil(aWizard->btnFinish, [&] { return aWizard->ModalResult() != mrNone; }, "Finish closed the wizard"));
 }
 
 class PayrollRealStoryTest : public SampleFoldersSuite {
@@ -203,18 +220,10 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
                 TListBox* available = tables->AvailableList();
                 const int line = available->Items()->IndexOf("EMPLOYEE");
                 ASSERT_GE(line, 0) << "the company's tables are offered";
-                ASSERT_TRUE(Click(LinePoint(available, line)));
-                ASSERT_TRUE(WaitUntil([&] { return available->Selected(line); })) << "EMPLOYEE picked";
-                ASSERT_TRUE(Click(MiddleOf(tables->SelectOneButton())));
-                ASSERT_TRUE(WaitUntil([&] { return wizard->btnFinish->Visible(); })) << "Finish offered";
-                ASSERT_TRUE(Click(CentreOf(wizard->btnFinish->Widget())));
-                EXPECT_TRUE(WaitUntil([&] { return wizard->ModalResult() != mrNone; })) << "Finish closed the wizard";
+                PickTableAndFinish(wizard, available, line, "EMPLOYEE");
               });
-          const std::optional<QPoint> file = MenuBarPoint(designer->Widget(), "File");
-          ASSERT_TRUE(file) << "the File menu";
-          ASSERT_TRUE(Click(*file));
-          ASSERT_TRUE(WaitUntil([] { return OpenMenuPoint("New").has_value(); })) << "File > New offered";
-          ASSERT_TRUE(Click(*OpenMenuPoint("New")));
+          ChooseFromMenu(designer, "File", "New");
+          if (::testing::Test::HasFatalFailure()) return;
           TdaDataModule* module = nullptr;
           ASSERT_TRUE(WaitUntil([&] {
             module = TdaDataModule::FindDataModule(dialog->ppReportJournal);
@@ -250,7 +259,7 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
                 ASSERT_EQ(std::system("xdotool key Escape"), 0);
                 EXPECT_TRUE(WaitUntil([&] { return preview->ModalResult() != mrNone; })) << "Escape closed the preview";
               });
-          ASSERT_TRUE(Click(MiddleOf(window->ToolbarControls()[0])));
+          ASSERT_TRUE(ClickUntil(window->ToolbarControls()[0], [&] { return previewSteps.Ran(); }, "the view's preview"));
           ASSERT_TRUE(WaitUntil([&] { return previewSteps.Ran() && !dynamic_cast<TppPrintPreview*>(Screen->ActiveForm()); }))
               << "the preview closed";
           EXPECT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == designer; })) << "the designer is active again";
@@ -408,16 +417,6 @@ void InTheJournalDesigner(const std::string& aFolder, const std::function<void(J
   EXPECT_TRUE(designerShown) << "the journal's designer";
 }
 
-// An item of the designer's menu bar menu, chosen by the pointer.
-void ChooseFromMenu(TppDesignerWindow* aWindow, const QString& aMenu, const QString& aItem) {
-  const std::optional<QPoint> menu = MenuBarPoint(aWindow->Widget(), aMenu);
-  ASSERT_TRUE(menu) << "the " << aMenu.toStdString() << " menu";
-  auto* bar = aWindow->Widget()->findChild<QMenuBar*>();
-  ASSERT_TRUE(ClickUntil(bar, [&] { return MenuBarPoint(aWindow->Widget(), aMenu).value_or(QPoint()); },
-                         [&] { return OpenMenuPoint(aItem).has_value(); }, aItem.toStdString() + " offered"));
-  ASSERT_TRUE(Click(*OpenMenuPoint(aItem)));
-}
-
 // File > New, the query wizard chosen in the New dialog's gallery and OK with the pointer, the table
 // picked and chosen with its button, Finish: the module's view of that number gets its window.
 TdaDataViewToolWin* AddView(JournalDesigner& d, const String& aTable, int aViews) {
@@ -446,12 +445,7 @@ TdaDataViewToolWin* AddView(JournalDesigner& d, const String& aTable, int aViews
       ASSERT_TRUE(Xdotool("mousemove " + At(CentreOf(area->viewport())) + " click 5"));
       WaitUntil([&] { return available->TopIndex() != top; }, 2000);
     }
-    ASSERT_TRUE(Click(LinePoint(available, line)));
-    ASSERT_TRUE(WaitUntil([&] { return available->Selected(line); })) << aTable << " picked";
-    ASSERT_TRUE(Click(MiddleOf(tables->SelectOneButton())));
-    ASSERT_TRUE(WaitUntil([&] { return wizard->btnFinish->Visible(); })) << "Finish offered";
-    ASSERT_TRUE(Click(CentreOf(wizard->btnFinish->Widget())));
-    EXPECT_TRUE(WaitUntil([&] { return wizard->ModalResult() != mrNone; })) << "Finish closed the wizard";
+    PickTableAndFinish(wizard, available, line, aTable);
   });
   ChooseFromMenu(d.window, "File", "New");
   if (::testing::Test::HasFatalFailure()) return nullptr;
@@ -493,7 +487,6 @@ void ChoosePipeline(TppDesignerWindow* aWindow, TppDataPipeline* aPipeline) {
 // The crosstab's popup menu by the right button, its "Configure..." chosen by the pointer: the
 // menu tracks in a loop of its own, so its steps run from there.
 void ChooseConfigure(QPoint aOnCrossTab) {
-  bool chosen = false;
   StepsWhen menuSteps([] { return OpenMenuPoint("Configure").has_value() && Exposed(QApplication::activePopupWidget()); },
                       [&] {
                         ClosesPopup closes;
@@ -506,9 +499,8 @@ void ChooseConfigure(QPoint aOnCrossTab) {
                         ASSERT_TRUE(WaitUntil([&] {
                           return menu->activeAction() && Plain(menu->activeAction()->text()) == "Configure";
                         })) << "Configure... lit";
-                        ASSERT_TRUE(Click(*item));
-                        chosen = WaitUntil([] { return QApplication::activePopupWidget() == nullptr; });
-                        EXPECT_TRUE(chosen) << "the click closed the menu";
+                        EXPECT_TRUE(ClickMenuItemUntilClosed([] { return OpenMenuPoint("Configure"); },
+                                                             "the click closed the menu"));
                       });
   ASSERT_TRUE(Xdotool("mousemove " + At(aOnCrossTab) + " click 3"));
   SinceLastClick().start();
@@ -560,8 +552,7 @@ void PlaceLedgerFields(TppCrossTabDesigner* panel) {
 void ConfigureLedger(TppCrossTabDesignerForm* aDialog) {
   PlaceLedgerFields(aDialog->Designer());
   if (::testing::Test::HasFatalFailure()) return;
-  ASSERT_TRUE(Click(CentreOf(aDialog->btnOK->Widget())));
-  EXPECT_TRUE(WaitUntil([&] { return aDialog->ModalResult() != mrNone; })) << "OK closed it";
+  EXPECT_TRUE(ClickUntil(aDialog->btnOK, [&] { return aDialog->ModalResult() != mrNone; }, "OK closed it"));
 }
 
 // The texts of the Preview page's current page, once shown.
@@ -602,8 +593,7 @@ void AnswerFileDialog(const std::string& aFile, bool& aShown) {
   } rejects{dialog};
   auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
   ASSERT_NE(name, nullptr) << "its name box";
-  ASSERT_TRUE(Click(CentreOf(name)));
-  ASSERT_TRUE(WaitUntil([&] { return name->hasFocus(); })) << "the name box focused";
+  ASSERT_TRUE(ClickUntil(name, [&] { return name->hasFocus(); }, "the name box focused"));
   ASSERT_TRUE(Xdotool("key ctrl+a type --delay 20 '" + aFile + "'"));
   ASSERT_TRUE(WaitUntil([&] { return name->text().toStdString() == aFile; })) << "the name typed";
   ASSERT_TRUE(Xdotool("key Return"));
@@ -662,10 +652,9 @@ TEST_F(PayrollRealStoryTest, AGLCostViewLinkedByDragFeedsACrossTabThatSumsAsTheD
     ASSERT_TRUE(WaitUntil([&] { return (paletteButton = PaletteButton("TppCrossTab")) != nullptr; }))
         << "the crosstab on its palette";
     EXPECT_EQ(ToolbarCaptionOf(paletteButton), "Advanced Components");
-    ASSERT_TRUE(Click(MiddleOf(paletteButton)));
     auto* crossTabButton = dynamic_cast<TppToolbarButton*>(paletteButton);
     ASSERT_NE(crossTabButton, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return crossTabButton->Down(); })) << "its button down";
+    ASSERT_TRUE(ClickUntil(paletteButton, [&] { return crossTabButton->Down(); }, "its button down"));
     TppReport* journal = d.Report();
     int title = -1;
     for (int i = 0; i < journal->BandCount() && title < 0; ++i)
@@ -673,9 +662,10 @@ TEST_F(PayrollRealStoryTest, AGLCostViewLinkedByDragFeedsACrossTabThatSumsAsTheD
     ASSERT_GE(title, 0) << "the journal's title band";
     const TPoint dropAt = d.window->Workspace()->ClientToScreen(Point(40, d.window->BandStack().Top(title) + 2));
     WaitOutDoubleClickTime();
-    ASSERT_TRUE(Click(QPoint(dropAt.X, dropAt.Y)));
     TppCrossTab* crossTab = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (crossTab = ledgercrosstab::FindCrossTab(d.dialog)) != nullptr; })) << "the crosstab placed";
+    ASSERT_TRUE(ClickUntil(d.window->Workspace()->Widget(), [&] { return QPoint(dropAt.X, dropAt.Y); },
+                           [&] { return (crossTab = ledgercrosstab::FindCrossTab(d.dialog)) != nullptr; },
+                           "the crosstab placed"));
     EXPECT_EQ(crossTab->Band(), journal->GetBand(title));
     // Bound to the GLCOST view through the edit toolbar.
     TppDataPipeline* costRows = costs->DataView()->GetDataPipeline(0);
@@ -749,19 +739,19 @@ void WalkCrossTabWizard(TppCrossTabWizardDialog* aWizard, TppDataPipeline* aPipe
   if (names->ItemIndex() != row) ChooseRow(names, row);
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(WaitUntil([&] { return names->ItemIndex() == row; })) << "the view's pipeline chosen";
-  ASSERT_TRUE(Click(CentreOf(aWizard->btnNext->Widget())));
-  ASSERT_TRUE(WaitUntil([&] { return aWizard->nbkWizard->PageIndex() == 1 && Exposed(aWizard->Designer()->Widget()); }))
-      << "Next led to the panel";
+  ASSERT_TRUE(ClickUntil(aWizard->btnNext,
+                         [&] { return aWizard->nbkWizard->PageIndex() == 1 && Exposed(aWizard->Designer()->Widget()); },
+                         "Next led to the panel"));
   WaitOutDoubleClickTime();
   PlaceLedgerFields(aWizard->Designer());
   if (::testing::Test::HasFatalFailure()) return;
-  ASSERT_TRUE(Click(CentreOf(aWizard->btnNext->Widget())));
-  ASSERT_TRUE(WaitUntil([&] { return aWizard->nbkWizard->PageIndex() == 2 && Exposed(aWizard->rdbPreview->Widget()); }))
-      << "the last page";
-  ASSERT_TRUE(Click(CentreOf(aWizard->rdbPreview->Widget())));
-  ASSERT_TRUE(WaitUntil([&] { return aWizard->rdbPreview->Checked(); })) << "Preview chosen";
-  ASSERT_TRUE(Click(CentreOf(aWizard->btnFinish->Widget())));
-  EXPECT_TRUE(WaitUntil([&] { return aWizard->ModalResult() != mrNone; })) << "Finish closed the wizard";
+  ASSERT_TRUE(ClickUntil(aWizard->btnNext,
+                         [&] { return aWizard->nbkWizard->PageIndex() == 2 && Exposed(aWizard->rdbPreview->Widget()); },
+                         "the last page"));
+  WaitOutDoubleClickTime();
+  ASSERT_TRUE(ClickUntil(aWizard->rdbPreview, [&] { return aWizard->rdbPreview->Checked(); }, "Preview chosen"));
+  WaitOutDoubleClickTime();
+  EXPECT_TRUE(ClickUntil(aWizard->btnFinish, [&] { return aWizard->ModalResult() != mrNone; }, "Finish closed the wizard"));
 }
 
 TEST_F(PayrollRealStoryTest, TheCrossTabWizardOverAViewPreviewsTheSumsTheDatabaseGroupsBlankCentresAndAll) {

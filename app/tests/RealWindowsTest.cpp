@@ -82,8 +82,7 @@ TEST(PayrollRealWindowTest, TheViewerLiesWhollyOnTheScreenAfterActivation) {
     EXPECT_TRUE(w->isMaximized());
     EXPECT_EQ(viewer->WindowState(), wsMaximized);
     EXPECT_EQ(QRect(viewer->Left(), viewer->Top(), viewer->Width(), viewer->Height()), w->geometry());
-    ASSERT_TRUE(Click(CentreOf(viewer->BitBtn1->Widget())));
-    EXPECT_TRUE(WaitUntil([&] { return viewer->ModalResult() != mrNone; }));
+    EXPECT_TRUE(ClickUntil(viewer->BitBtn1, [&] { return viewer->ModalResult() != mrNone; }, "Close closed the viewer"));
   });
   EXPECT_EQ(viewer->ShowModal(), mrCancel);
   EXPECT_TRUE(steps.Ran());
@@ -106,25 +105,25 @@ TEST(PayrollRealWindowTest, APreviewSizeChosenFromTheListRedrawsTheTextAndTheNex
     ASSERT_TRUE(WaitUntil([&] { return w->isMaximized() && w->geometry().width() == ScreenGeometry().width(); }));
     ASSERT_TRUE(WaitUntil([&] { return Exposed(combo->Widget()); }));
     TestKit::ProcessMessages();
-    TSpeedButton* button = combo->Button();
-    const TPoint onButton = button->ClientToScreen(TPoint{button->Width() / 2, button->Height() / 2});
-    ASSERT_TRUE(Click(QPoint(onButton.X, onButton.Y)));
     // The list is made when it first drops down.
-    ASSERT_TRUE(WaitUntil([&] {
-      return combo->PopupList() && combo->GetDroppedDown() && Exposed(combo->PopupList()->Widget());
-    }));
+    ASSERT_TRUE(ClickUntil(
+        combo->Button(),
+        [&] { return combo->PopupList() && combo->GetDroppedDown() && Exposed(combo->PopupList()->Widget()); },
+        "the size list dropped down"));
     TwwPopupListbox* list = combo->PopupList();
     // "14" is the last of ten lines, below the eight the list shows: scrolled into view first.
     const Integer row = combo->Items()->IndexOf("14\t14");
     list->SetTopIndex(row);
     TestKit::ProcessMessages();
-    const TRect item = list->ItemRect(row);
-    const TPoint onItem = list->ClientToScreen(TPoint{20, (item.Top + item.Bottom) / 2});
-    ASSERT_TRUE(Click(QPoint(onItem.X, onItem.Y)));
-    EXPECT_TRUE(WaitUntil([&] { return viewer->wwDBRichEdit1->Font()->Size() == 14; }));
+    const auto onItem = [&] {
+      const TRect item = list->ItemRect(row);
+      const TPoint p = list->ClientToScreen(TPoint{20, (item.Top + item.Bottom) / 2});
+      return QPoint(p.X, p.Y);
+    };
+    EXPECT_TRUE(ClickUntil(list->Widget(), onItem, [&] { return viewer->wwDBRichEdit1->Font()->Size() == 14; },
+                           "the text at 14 points"));
     EXPECT_EQ(QFontInfo(viewer->wwDBRichEdit1->Document()->defaultFont()).pixelSize(), 19);  // 14 points at 96 dpi
-    ASSERT_TRUE(Click(CentreOf(viewer->BitBtn1->Widget())));
-    EXPECT_TRUE(WaitUntil([&] { return viewer->ModalResult() != mrNone; }));
+    EXPECT_TRUE(ClickUntil(viewer->BitBtn1, [&] { return viewer->ModalResult() != mrNone; }, "Close closed the viewer"));
     EXPECT_FALSE(list->Widget()->isVisible());
   });
   EXPECT_EQ(viewer->ShowModal(), mrCancel);
@@ -196,7 +195,7 @@ TEST_F(PayrollRealMainFormTest, TheStartFormAndTheDialogRefuseTheirCloseBoxesUnd
       ASSERT_TRUE(Click(CloseBoxOf(preview->Widget())));
       EXPECT_TRUE(WaitUntil([&] { return preview->ModalResult() != mrNone; }));
     });
-    ASSERT_TRUE(Click(CentreOf(dialog->BitBtn2->Widget())));
+    ASSERT_TRUE(ClickUntil(dialog->BitBtn2, [&] { return previewSteps->Ran(); }, "the preview"));
     ASSERT_TRUE(WaitUntil([&] { return previewSteps->Ran() && !previewShown(); }));
     TestKit::ProcessMessages();
     EXPECT_TRUE(dialog->Visible());
@@ -206,7 +205,7 @@ TEST_F(PayrollRealMainFormTest, TheStartFormAndTheDialogRefuseTheirCloseBoxesUnd
     ASSERT_TRUE(Click(CloseBoxOf(dialog->Widget())));
     EXPECT_TRUE(WaitUntil([&] { return dialog->ModalResult() != mrNone; }));
   });
-  ASSERT_TRUE(Click(CentreOf(FormSH->Button4->Widget())));
+  ASSERT_TRUE(ClickUntil(FormSH->Button4, [&] { return dialogSteps.Ran(); }, "the journal dialog"));
   ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
   EXPECT_FALSE(Application->Terminated());
   EXPECT_TRUE(FormSH->Visible());
@@ -308,7 +307,7 @@ TEST_F(PayrollRealModalTest, TheModalDialogComesBackAndTakesTheKeys) {
     ASSERT_TRUE(SendKeys("alt+F4"));
     EXPECT_TRUE(WaitUntil([&] { return dialog->ModalResult() != mrNone; })) << "Alt+F4 closed the dialog";
   });
-  ASSERT_TRUE(Click(CentreOf(start->Button4->Widget())));
+  ASSERT_TRUE(ClickUntil(start->Button4, [&] { return dialogSteps.Ran(); }, "the journal dialog"));
   ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
   EXPECT_TRUE(start->Visible());
 }
@@ -372,14 +371,13 @@ TEST_F(PayrollRealModalTest, EscapeClosesTheJournalPreviewRightAfterItOpens) {
           previewClosed = WaitUntil([&] { return preview->ModalResult() != mrNone; });
           EXPECT_EQ(caption, "Journal Report");
         });
-    ASSERT_TRUE(Click(CentreOf(dialog->BitBtn2->Widget())));
-    ASSERT_TRUE(WaitUntil([&] { return previewSteps->Ran(); }));
+    ASSERT_TRUE(ClickUntil(dialog->BitBtn2, [&] { return previewSteps->Ran(); }, "the preview"));
     EXPECT_TRUE(previewClosed) << "Escape closed the preview";
     EXPECT_TRUE(dialog->Visible());
     ASSERT_TRUE(WaitUntil([&] { return dialog->Widget()->isEnabled(); }));
     dialog->SetModalResult(mrCancel);
   });
-  ASSERT_TRUE(Click(CentreOf(start->Button4->Widget())));
+  ASSERT_TRUE(ClickUntil(start->Button4, [&] { return dialogSteps.Ran(); }, "the journal dialog"));
   ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
 }
 
@@ -451,14 +449,15 @@ TEST_F(PayrollRealModalTest, TheDesignerButtonOpensTheJournalLayoutAndItsCloseBo
 
           // The journal's first page, generated from the dialog's query.
           TppViewer* viewer = designer->Viewer();
-          ASSERT_TRUE(Click(TabCentreOf(pages, designer->tshPreview)));
-          EXPECT_TRUE(WaitUntil([&] { return pages->ActivePage() == designer->tshPreview; })) << "the preview page";
+          ASSERT_TRUE(ClickUntil(pages->Widget(), [&] { return TabCentreOf(pages, designer->tshPreview); },
+                                 [&] { return pages->ActivePage() == designer->tshPreview; }, "the preview page"));
           EXPECT_TRUE(WaitUntil([&] { return viewer->GetAbsolutePageNo() == 1 && !viewer->IsBusy(); }))
               << "the first page generated; the viewer is on page " << viewer->GetAbsolutePageNo();
           EXPECT_TRUE(PageShows(viewer->GetCurrentPage(), "BLDAT")) << "the journal's first heading";
           EXPECT_TRUE(PageShows(viewer->GetCurrentPage(), "CC100")) << "a cost centre of the rows";
-          ASSERT_TRUE(Click(TabCentreOf(pages, designer->tshDesign)));
-          EXPECT_TRUE(WaitUntil([&] { return pages->ActivePage() == designer->tshDesign; })) << "back on Design";
+          WaitOutDoubleClickTime();
+          ASSERT_TRUE(ClickUntil(pages->Widget(), [&] { return TabCentreOf(pages, designer->tshDesign); },
+                                 [&] { return pages->ActivePage() == designer->tshDesign; }, "back on Design"));
 
           // Another window takes the focus; a click on the title bar brings the designer back.
           QWidget other;
@@ -466,8 +465,7 @@ TEST_F(PayrollRealModalTest, TheDesignerButtonOpensTheJournalLayoutAndItsCloseBo
           other.setGeometry(850, 620, 120, 60);
           other.show();
           ASSERT_TRUE(WaitUntil([&] { return Framed(&other); }));
-          ASSERT_TRUE(Click(CentreOf(&other)));
-          EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &other; })) << "the other window is active";
+          ASSERT_TRUE(ClickUntil(&other, [&] { return QApplication::activeWindow() == &other; }, "the other window active"));
           ASSERT_TRUE(Click(TitleBarOf(window)));
           EXPECT_TRUE(WaitUntil([&] {
             return QApplication::activeWindow() == window && QApplication::focusWidget() == designer->HiddenEdit()->Widget();
@@ -483,14 +481,14 @@ TEST_F(PayrollRealModalTest, TheDesignerButtonOpensTheJournalLayoutAndItsCloseBo
           ASSERT_TRUE(Click(CloseBoxOf(window)));
           EXPECT_TRUE(WaitUntil([&] { return designer->ModalResult() != mrNone; })) << "the close box closed it";
         });
-    ASSERT_TRUE(Click(CentreOf(dialog->Button1->Widget())));
+    ASSERT_TRUE(ClickUntil(dialog->Button1, [&] { return designerSteps.Ran(); }, "the designer"));
     ASSERT_TRUE(WaitUntil([&] { return designerSteps.Ran() && !dialog->ppDesigner1->DesignerWindow(); }));
     EXPECT_TRUE(savePrompt.Answered()) << "closing asked to save the changed layout";
     EXPECT_TRUE(WaitUntil([&] { return dialog->Widget()->isEnabled() && QApplication::activeWindow() == dialog->Widget(); }))
         << "back in the journal dialog";
     dialog->SetModalResult(mrCancel);
   });
-  ASSERT_TRUE(Click(CentreOf(start->Button4->Widget())));
+  ASSERT_TRUE(ClickUntil(start->Button4, [&] { return dialogSteps.Ran(); }, "the journal dialog"));
   ASSERT_TRUE(WaitUntil([&] { return dialogSteps.Ran() && !QRJNDia; }));
   EXPECT_TRUE(designerShown);
 }
@@ -529,8 +527,9 @@ TEST_F(PayrollRealModalTest, TheImportsModeBoxKeepsItsButtonWhenATargetIsPicked)
     QWidget* target = f->TargetFile->Widget();
     QWidget* modeButton = f->wwDBComboBox1->BtnControl()->Widget();
     const auto openTargetList = [&] {
-      ASSERT_TRUE(Click(target->mapToGlobal(QPoint(target->width() - 6, target->height() / 2))));
-      ASSERT_TRUE(WaitUntil([&] { return f->TargetFile->DroppedDown(); }));
+      WaitOutDoubleClickTime();
+      ASSERT_TRUE(ClickUntil(target, [&] { return target->mapToGlobal(QPoint(target->width() - 6, target->height() / 2)); },
+                             [&] { return f->TargetFile->DroppedDown(); }, "the Target list dropped down"));
     };
     ASSERT_TRUE(WaitUntil([&] { return DarkPixelsShown(modeButton) > 5; })) << "the Mode box's button shows";
     openTargetList();
@@ -539,8 +538,8 @@ TEST_F(PayrollRealModalTest, TheImportsModeBoxKeepsItsButtonWhenATargetIsPicked)
     ASSERT_TRUE(WaitUntil([&] { return f->TargetFile->Text() == "EMPLOYEE" && !f->TargetFile->DroppedDown(); }));
     EXPECT_TRUE(WaitUntil([&] { return DarkPixelsShown(modeButton) > 5; }))
         << "the Mode box kept its button after the target was picked";
-    ASSERT_TRUE(Click(CentreOf(f->Button1->Widget())));
-    ASSERT_TRUE(WaitUntil([&] { return f->wwTableTEMPLATE->Active() && f->wwTableTEMPLATE->RecordCount() > 0; }));
+    ASSERT_TRUE(ClickUntil(f->Button1, [&] { return f->wwTableTEMPLATE->Active() && f->wwTableTEMPLATE->RecordCount() > 0; },
+                           "the template read"));
     openTargetList();
     EXPECT_TRUE(f->LabelMode->Visible());
     EXPECT_TRUE(f->wwDBComboBox1->Visible());
@@ -548,7 +547,7 @@ TEST_F(PayrollRealModalTest, TheImportsModeBoxKeepsItsButtonWhenATargetIsPicked)
     ASSERT_TRUE(SendKeys("Escape"));
     f->SetModalResult(mrCancel);
   });
-  ASSERT_TRUE(Click(CentreOf(start->Button1->Widget())));
+  ASSERT_TRUE(ClickUntil(start->Button1, [&] { return steps.Ran(); }, "the import form"));
   ASSERT_TRUE(WaitUntil([&] { return steps.Ran() && !FormIMPORT; }));
   EXPECT_TRUE(shown);
 }

@@ -656,6 +656,46 @@ TSequence& TSequence::Click(PointSource At, TMouseButton Button) {
   return MoveTo(std::move(At)).Press(Button).Release(Button);
 }
 
+namespace {
+
+// True when a press now would reach the widget the program finds at the point: the server has
+// the pointer in that widget's window, where the program finds the widget too.
+bool PressWouldReachWidgetAt(QPoint At) {
+  QWidget* widget = QApplication::widgetAt(At);
+  const std::optional<QPoint> local = widget ? PointerIn(widget) : std::nullopt;
+  if (!local || !widget->rect().contains(*local)) return false;
+  QWidget* top = widget->window();
+  QWidget* hit = top->childAt(widget->mapTo(top, *local));
+  return hit ? hit == widget || widget->isAncestorOf(hit) : widget == top;
+}
+
+}  // namespace
+
+TSequence& TSequence::ClickOver(PointSource At, TMouseButton Button) {
+  auto sinceMove = std::make_shared<QElapsedTimer>();
+  Add(
+      "the pointer where the program has the widget it aims at",
+      [At, sinceMove] {
+        SendMove(At());
+        XFlush(Driver().Dpy());
+        sinceMove->start();
+      },
+      [At, sinceMove] {
+        const QPoint at = At();
+        if (PressWouldReachWidgetAt(at)) return true;
+        // The window moved since: the pointer again to where the widget is now.
+        if (sinceMove->elapsed() > 50) {
+          SendMove(at);
+          XFlush(Driver().Dpy());
+          sinceMove->restart();
+        }
+        return false;
+      });
+  // Once more, awaited until the program has read the moves: a menu takes the release over the
+  // item it lit.
+  return MoveTo(std::move(At)).Press(Button).Release(Button);
+}
+
 TSequence& TSequence::AwaitKeyTarget() {
   return Add("a window that takes keys active", [] {}, KeysHaveATarget);
 }

@@ -101,6 +101,11 @@ class TSequence {
   TSequence& Press(TMouseButton Button = mbLeft);
   TSequence& Release(TMouseButton Button = mbLeft);
   TSequence& Click(PointSource At, TMouseButton Button = mbLeft);
+  // A click whose press waits until the server has the pointer, moved to the point, where the
+  // program finds the widget it aims at (the one at the point): a window still being placed
+  // moves under the pointer, so the point is asked again and the pointer moved again until the
+  // two agree. For clicks on the program's own windows, not on the window manager's frames.
+  TSequence& ClickOver(PointSource At, TMouseButton Button = mbLeft);
   TSequence& PressKey(Word Key, TShiftState Shift = {});
   // A key held down (Ctrl for the clicks that follow) and let go again.
   TSequence& KeyDown(Word Key);

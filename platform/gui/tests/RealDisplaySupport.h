@@ -194,6 +194,30 @@ inline bool ClickUntil(QWidget* Target, const std::function<bool()>& Effect, con
                     Effect, What);
 }
 
+// The same for a control, aimed at its middle: one drawn inside its parent's window (a speed
+// button, a palette button) takes the press through that window.
+inline bool ClickUntil(TControl* Control, const std::function<bool()>& Effect, const std::string& What) {
+  auto* windowed = dynamic_cast<TWinControl*>(Control);
+  QWidget* target = windowed ? windowed->Widget() : Control->Parent() ? Control->Parent()->Widget() : nullptr;
+  const auto middle = [Control] {
+    const TPoint p = Control->ClientToScreen(TPoint{Control->ClientWidth() / 2, Control->ClientHeight() / 2});
+    return QPoint(p.X, p.Y);
+  };
+  return ClickUntil(target, middle, Effect, What);
+}
+
+// The open popup menu's item clicked until the menu has closed on it; Item gives the item's
+// screen point while the menu is open.
+inline bool ClickMenuItemUntilClosed(const std::function<std::optional<QPoint>()>& Item, const std::string& What) {
+  const QPointer<QWidget> menu(QApplication::activePopupWidget());
+  if (!menu) {
+    ADD_FAILURE() << "no menu open for " << What;
+    return false;
+  }
+  return ClickUntil(menu, [&] { return Item().value_or(QPoint()); }, [menu] { return !menu || !menu->isVisible(); },
+                    What);
+}
+
 // The frame the window manager put around the window, as the platform window reads it from the
 // server. The widget's own frame geometry is refreshed only when the window moves or resizes, so
 // a frame that comes without either leaves it stale for good.

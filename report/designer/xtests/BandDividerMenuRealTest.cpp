@@ -45,13 +45,13 @@ TEST_F(BandDividerMenuRealTest, TheDetailDividersMenuSwitchesTheDetailBandsHeigh
   int menusShown = 0;
   bool checkedStatic = false;
   ASSERT_TRUE(TSequence()
-                  .Click([&] { return ScreenPointOf(divider, 120, divider->Height() / 2); }, mbRight)
+                  .ClickOver([&] { return ScreenPointOf(divider, 120, divider->Height() / 2); }, mbRight)
                   .WaitFor([] { return ShownMenu() != nullptr; }, "the divider's menu up")
                   .Do([&] {
                     ++menusShown;
                     if (TMenuItem* item = menu->ItemByName("StaticHeight")) checkedStatic = item->Checked();
                   })
-                  .Click(ShownMenuEntry(dynamicHeight))
+                  .ClickOver(ShownMenuEntry(dynamicHeight))
                   .WaitFor([] { return ShownMenu() == nullptr; }, "the menu closes")
                   .Run());
   // No second menu follows the first.

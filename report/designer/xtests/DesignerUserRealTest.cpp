@@ -58,7 +58,7 @@ TEST_F(DesignerUserRealTest, ALabelDeletedWithTheDeleteKeyThenCtrlOLeavesTheDesi
   // The pointer stays where the label was while Ctrl+O opens a modal window over the designer.
   bool modalShown = false;
   ASSERT_TRUE(TSequence()
-                  .Click([&] { return Middle(label); })
+                  .ClickOver([&] { return Middle(label); })
                   .WaitFor(Selected(1), "a click picks the label")
                   .PressKey(VK_DELETE)
                   .WaitFor([&] { return detail_->GetObjectCount() == 0; }, "Delete takes the label away")
@@ -89,9 +89,9 @@ TEST_F(DesignerUserRealTest, TheFontSizeBoxTakesATypedSizeOnEnterAndRefusesOneNo
   std::vector<Integer> sizesWhileTyping;
   bool warned = false;
   ASSERT_TRUE(TSequence()
-                  .Click([&] { return Middle(label); })
+                  .ClickOver([&] { return Middle(label); })
                   .WaitFor(Selected(1), "a click picks the label")
-                  .Click([&] { return ScreenPointOf(box, 10, box->Height() / 2); })
+                  .ClickOver([&] { return ScreenPointOf(box, 10, box->Height() / 2); })
                   .WaitFor([&] { return window_->ActiveControl() == box; }, "a click puts the caret in the size box")
                   .PressKey('A', {ssCtrl})
                   .WaitFor([&] { return edit->selectedText() == QStringLiteral("10"); }, "Ctrl+A selects the box's text")
@@ -199,7 +199,7 @@ TEST_F(DesignerUserRealTest, ASystemVariablesKindsAreListedOnceAndTheListReopens
     return texts;
   };
   ASSERT_TRUE(TSequence()
-                  .Click([&] { return Middle(variable); })
+                  .ClickOver([&] { return Middle(variable); })
                   .WaitFor(Selected(1), "a click picks the variable")
                   .WaitFor([&] { return OnScreen(box); }, "the kinds' box shows")
                   .Run());
@@ -216,11 +216,11 @@ TEST_F(DesignerUserRealTest, ASystemVariablesKindsAreListedOnceAndTheListReopens
     ASSERT_GE(row, 0);
     int highlighted = -1;
     ASSERT_TRUE(TSequence()
-                    .Click([&] { return ScreenPointOf(box); })
+                    .ClickOver([&] { return ScreenPointOf(box); })
                     .WaitFor(listShown, "a click opens the kinds")
-                    .Click([&] { return rowAt(row); })
+                    .ClickOver([&] { return rowAt(row); })
                     .WaitFor([&] { return !listShown() && variable->VarType() == c.Expected; }, "a click takes the kind")
-                    .Click([&] { return ScreenPointOf(box); })
+                    .ClickOver([&] { return ScreenPointOf(box); })
                     .WaitFor(listShown, "a click opens the kinds again")
                     .Do([&] { highlighted = list->currentIndex().row(); })
                     .PressKey(VK_ESCAPE)

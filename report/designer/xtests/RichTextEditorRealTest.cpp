@@ -76,9 +76,9 @@ TEST_F(RichTextEditorRealTest, EditOpensTheEditorWithItsMenuBarItsToolbarAboveTh
   QString title;
   bool exitListed = false;
   EXPECT_TRUE(TSequence()
-                  .Click([&] { return Middle(text); }, mbRight)
+                  .ClickOver([&] { return Middle(text); }, mbRight)
                   .WaitFor([] { return ShownMenu() != nullptr; }, "the rich text's menu up")
-                  .Click(ShownMenuEntry(edit))
+                  .ClickOver(ShownMenuEntry(edit))
                   .WaitFor(
                       [&] {
                         editor = dynamic_cast<TppRTFEditor*>(Screen->ActiveForm());
@@ -98,10 +98,10 @@ TEST_F(RichTextEditorRealTest, EditOpensTheEditorWithItsMenuBarItsToolbarAboveTh
                     statusBar = OnScreenRect(editor->StatusBar);
                     WaitUntil([&] { return !(title = WindowTitle(editor)).isEmpty(); }, 2000);
                   })
-                  .Click([&] { return MenuBarEntry(editor, editor->FileMenu)(); })
+                  .ClickOver([&] { return MenuBarEntry(editor, editor->FileMenu)(); })
                   .WaitFor([&] { return MenuShows(editor->FileExitItem); }, "the File menu drops down")
                   .Do([&] { exitListed = true; })
-                  .Click([&] { return ShownMenuEntry(editor->FileExitItem)(); })
+                  .ClickOver([&] { return ShownMenuEntry(editor->FileExitItem)(); })
                   .WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "File > Exit closes the editor")
                   .Run());
   EXPECT_EQ(barEntries.join(' ').toStdString(), "&File &Edit");
@@ -137,20 +137,20 @@ TEST_F(RichTextEditorRealTest, BoldClickedOnTheToolbarMakesTheSelectedTextBold) 
     return e->SelLength() > 0 && e->SelAttributes()->Style().Contains(fsBold);
   };
   EXPECT_TRUE(TSequence()
-                  .Click([&] { return Middle(text); }, mbRight)
+                  .ClickOver([&] { return Middle(text); }, mbRight)
                   .WaitFor([] { return ShownMenu() != nullptr; }, "the rich text's menu up")
-                  .Click(ShownMenuEntry(edit))
+                  .ClickOver(ShownMenuEntry(edit))
                   .WaitFor(
                       [&] {
                         editor = dynamic_cast<TppRTFEditor*>(Screen->ActiveForm());
                         return editor && OnScreen(editor) && OnScreen(editor->RichEdit()) && OnScreen(editor->ToolBar);
                       },
                       "the editor up")
-                  .Click([&] { return ScreenPointOf(editor->RichEdit(), 40, 10); })
+                  .ClickOver([&] { return ScreenPointOf(editor->RichEdit(), 40, 10); })
                   .PressKey('A', {ssCtrl})
                   .WaitFor([&] { return editor->RichEdit()->SelLength() >= 12; }, "Ctrl+A selects the text")
                   .Do([&] { before = editor->RichEdit()->Widget()->grab().toImage(); })
-                  .Click([&] { return ScreenPointOf(editor->BoldButton); })
+                  .ClickOver([&] { return ScreenPointOf(editor->BoldButton); })
                   .WaitFor(editorBold, "Bold makes the selection bold")
                   .Do([&] {
                     boldInEditor = true;
@@ -158,11 +158,11 @@ TEST_F(RichTextEditorRealTest, BoldClickedOnTheToolbarMakesTheSelectedTextBold) 
                     QApplication::processEvents();
                     after = editor->RichEdit()->Widget()->grab().toImage();
                   })
-                  .Click([&] { return MenuBarEntry(editor, editor->FileMenu)(); })
+                  .ClickOver([&] { return MenuBarEntry(editor, editor->FileMenu)(); })
                   .WaitFor([&] { return MenuShows(editor->FileExitItem); }, "the File menu drops down")
-                  .Click([&] { return ShownMenuEntry(editor->FileExitItem)(); })
+                  .ClickOver([&] { return ShownMenuEntry(editor->FileExitItem)(); })
                   .WaitFor([] { return YesOfTheShownQuestion() != nullptr; }, "the keep-changes question")
-                  .Click([] { return YesOfTheShownQuestion()->mapToGlobal(YesOfTheShownQuestion()->rect().center()); })
+                  .ClickOver([] { return YesOfTheShownQuestion()->mapToGlobal(YesOfTheShownQuestion()->rect().center()); })
                   .WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "Yes closes the editor")
                   .Run());
   EXPECT_TRUE(boldInEditor);

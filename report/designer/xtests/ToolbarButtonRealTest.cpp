@@ -176,8 +176,10 @@ TEST_F(ToolbarButtonRealTest, AComboButtonsArrowOpensTheMenuOnThePressAndTheChoi
   ASSERT_EQ(combo->Width(), 34);
   ASSERT_TRUE(Started());
 
-  ASSERT_TRUE(Click(ScreenPointOf(combo, 22, 10)));
-  ASSERT_TRUE(WaitUntil([&] { return clicks_.Buttons == 1; })) << "the main part's last pixel did not click";
+  ASSERT_TRUE(TSequence()
+                  .ClickOver([&] { return ScreenPointOf(combo, 22, 10); })
+                  .WaitFor([&] { return clicks_.Buttons == 1; }, "the main part's last pixel clicks")
+                  .Run());
   EXPECT_EQ(clicks_.Popups, 0);
   WaitOutDoubleClickTime();
 
@@ -186,7 +188,7 @@ TEST_F(ToolbarButtonRealTest, AComboButtonsArrowOpensTheMenuOnThePressAndTheChoi
   steps.WaitFor([] { return ShownMenu() != nullptr; }, "the menu open on the press");
   steps.Release();
   steps.MoveTo(Entry(1)).WaitFor([] { return Application->Hint() == "Hint of Two"; }, "the item's hint");
-  steps.Click(Entry(1)).WaitFor([&] { return clicks_.Items == "Two"; }, "the item clicked");
+  steps.ClickOver(Entry(1)).WaitFor([&] { return clicks_.Items == "Two"; }, "the item clicked");
   ASSERT_TRUE(steps.Run());
   EXPECT_EQ(clicks_.Buttons, 1) << "opening the menu is no click";
   EXPECT_EQ(clicks_.Popups, 1);
@@ -201,9 +203,9 @@ TEST_F(ToolbarButtonRealTest, ClickingTheButtonAgainClosesItsMenuAndAnotherButto
   ASSERT_TRUE(Started());
 
   TSequence again;
-  again.Click([&] { return ScreenPointOf(dropper); });
+  again.ClickOver([&] { return ScreenPointOf(dropper); });
   again.WaitFor([] { return ShownMenu() != nullptr; }, "the menu open");
-  again.Click([&] { return ScreenPointOf(dropper); });
+  again.ClickOver([&] { return ScreenPointOf(dropper); });
   again.WaitFor([] { return ShownMenu() == nullptr; }, "the menu closed");
   ASSERT_TRUE(again.Run());
   EXPECT_FALSE(WaitUntil([] { return ShownMenu() != nullptr; }, 500)) << "the menu opened again";
@@ -212,9 +214,9 @@ TEST_F(ToolbarButtonRealTest, ClickingTheButtonAgainClosesItsMenuAndAnotherButto
   WaitOutDoubleClickTime();
 
   TSequence elsewhere;
-  elsewhere.Click([&] { return ScreenPointOf(dropper); });
+  elsewhere.ClickOver([&] { return ScreenPointOf(dropper); });
   elsewhere.WaitFor([] { return ShownMenu() != nullptr; }, "the menu open");
-  elsewhere.Click([&] { return ScreenPointOf(other); });
+  elsewhere.ClickOver([&] { return ScreenPointOf(other); });
   elsewhere.WaitFor([&] { return clicks_.Buttons == 1; }, "the other button clicked");
   ASSERT_TRUE(elsewhere.Run());
   EXPECT_EQ(ShownMenu(), nullptr);
@@ -243,7 +245,7 @@ TEST_F(ToolbarButtonRealTest, TheMenuOpensBelowOrBesideTheButtonAsItsDockStands)
     QRect shown;
     WaitOutDoubleClickTime();
     TSequence steps;
-    steps.Click([&] { return ScreenPointOf(b); });
+    steps.ClickOver([&] { return ScreenPointOf(b); });
     steps.WaitFor([] { return ShownMenu() != nullptr; }, "the menu open");
     steps.Do([&] { shown = ShownMenu()->geometry(); });
     steps.PressKey(VK_ESCAPE).WaitFor([] { return ShownMenu() == nullptr; }, "the menu closed");
