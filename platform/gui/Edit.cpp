@@ -141,7 +141,7 @@ class TextAdapter : public TEditAdapter {
   TextAdapter(TCustomEdit* edit, QWidget* parent) : TEditAdapter(edit) {
     w_ = new PlainEdit(edit, parent);
     w_->setFrameShape(QFrame::NoFrame);
-    QObject::connect(w_, &QPlainTextEdit::textChanged, w_, [this] { TextChanged(QStringToCrLfText(w_->toPlainText())); });
+    QObject::connect(w_, &QPlainTextEdit::textChanged, w_, [this] { TextChanged(DocumentText(*w_->document())); });
     QObject::connect(w_, &QPlainTextEdit::selectionChanged, w_, [this] { SelectionChanged(); });
     QObject::connect(w_, &QPlainTextEdit::cursorPositionChanged, w_, [this] { SelectionChanged(); });
   }

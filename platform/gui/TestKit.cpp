@@ -176,7 +176,7 @@ void Focus(TWinControl* Control) { Control->SetFocus(); }
 
 String ShownText(TWinControl* Edit) {
   if (auto* line = qobject_cast<QLineEdit*>(Edit->Widget())) return detail::QStringToCp1252(line->text());
-  if (auto* text = qobject_cast<QPlainTextEdit*>(Edit->Widget())) return detail::QStringToCrLfText(text->toPlainText());
+  if (auto* text = qobject_cast<QPlainTextEdit*>(Edit->Widget())) return detail::DocumentText(*text->document());
   return "(no edit)";
 }
 

@@ -1,5 +1,6 @@
 #include "platform/gui/TextCodec.h"
 
+#include <QtGui/QTextDocument>
 #include <unordered_map>
 
 namespace detail {
@@ -65,6 +66,17 @@ String QStringToCrLfText(const QString& text) {
     result += c;
   }
   return result;
+}
+
+String DocumentText(const QTextDocument& document) {
+  // Qt's plain text turns no-break spaces into spaces; its raw text keeps them, and the frame
+  // marks around a table's cells, which end lines as in the plain text.
+  constexpr char16_t kFrameStart = 0xFDD0, kFrameEnd = 0xFDD1;
+  QString text = document.toRawText();
+  for (QChar& c : text)
+    if (c == kFrameStart || c == kFrameEnd || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+      c = QLatin1Char('\n');
+  return QStringToCrLfText(text);
 }
 
 }  // namespace detail

@@ -5,6 +5,8 @@
 
 #include "platform/runtime/Types.h"
 
+class QTextDocument;
+
 namespace detail {
 
 char16_t Cp1252ToUnicode(unsigned char c);
@@ -14,5 +16,8 @@ String QStringToCp1252(const QString& text);
 // Windows text with CR LF line breaks as Qt editor text with LF, and back.
 QString CrLfTextToQString(const String& text);
 String QStringToCrLfText(const QString& text);
+// A document's text as the edit controls report it: CR LF at the end of each paragraph, line and
+// table cell, every other character as written (a no-break space stays one).
+String DocumentText(const QTextDocument& document);
 
 }  // namespace detail

@@ -57,16 +57,6 @@ QColor ToQColor(Cardinal rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rg
 
 }  // namespace
 
-String richtext::DocumentText(const QTextDocument& document) {
-  // Qt's plain text turns no-break spaces into spaces; its raw text keeps them, and the frame
-  // marks around a table's cells, which end lines as in the plain text.
-  constexpr char16_t kFrameStart = 0xFDD0, kFrameEnd = 0xFDD1;
-  QString text = document.toRawText();
-  for (QChar& c : text)
-    if (c == kFrameStart || c == kFrameEnd) c = QLatin1Char('\n');
-  return FromQt(std::move(text));
-}
-
 bool IsRichEditClassName(const String& name) {
   return SameText(name, "RICHEDIT20A") || SameText(name, "RICHEDIT");
 }
@@ -336,7 +326,7 @@ void TCustomRichEdit::ContentsChanged(int from, int removed, int added) {
 void TCustomRichEdit::SyncText() {
   const bool was = syncing_;
   syncing_ = true;
-  TControl::SetText(DocumentText(*doc_));
+  TControl::SetText(detail::DocumentText(*doc_));
   syncing_ = was;
 }
 

@@ -9,8 +9,6 @@
 
 #include "platform/runtime/Types.h"
 
-class QTextDocument;
-
 namespace richtext {
 
 // Character properties.
@@ -23,9 +21,5 @@ constexpr int NumberingTabProperty = QTextFormat::UserProperty + 4;
 constexpr double TwipsPerUnit = 15.0;
 inline double TwipsToUnits(double twips) { return twips / TwipsPerUnit; }
 inline int UnitsToTwips(double units) { return static_cast<int>(std::lround(units * TwipsPerUnit)); }
-
-// A document's text as the rich-edit control reports it: CR LF at the end of each paragraph, line
-// and table cell, every other character as written (a no-break space stays one).
-String DocumentText(const QTextDocument& document);
 
 }  // namespace richtext

@@ -9,6 +9,7 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/DeviceCaps.h"
+#include "platform/gui/TextCodec.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/StringList.h"
@@ -86,7 +87,7 @@ String TppCustomRichText::GetRichText() {
   return String(reinterpret_cast<const char*>(stream->Memory()), static_cast<std::size_t>(stream->Size()));
 }
 
-String TppCustomRichText::PlainText() const { return editor_->Document()->toPlainText().toStdString(); }
+String TppCustomRichText::PlainText() const { return detail::DocumentText(*editor_->Document()); }
 
 TCustomRichEdit* TppCustomRichText::OutputRichEdit() const {
   return mailMerge_ && mergeEditor_ ? mergeEditor_.get() : editor_.get();

@@ -158,6 +158,24 @@ TEST_F(ControlsTest, MemoLinesAreTheTextAndBadIndexesRaise) {
   EXPECT_EQ(memo->Text(), "a\r\nb");
 }
 
+// A no-break space set or typed is the user's own character: the memo's text and lines keep it,
+// so a field or layout saved from the memo does too.
+TEST_F(ControlsTest, MemoTextKeepsNoBreakSpacesSetAndTyped) {
+  auto* memo = Add<TMemo>(8, 8, 200, 80);
+  ShowForm();
+  memo->SetText("net\xA0pay\r\n12\xA0" "500");
+  TestKit::ProcessMessages();
+  EXPECT_EQ(memo->Text(), "net\xA0pay\r\n12\xA0" "500");
+  EXPECT_EQ(memo->Lines()->Strings(1), "12\xA0" "500");
+  TestKit::Focus(memo);
+  memo->SetSelStart(3);
+  TestKit::TypeText("\xA0");
+  TestKit::ProcessMessages();
+  EXPECT_EQ(memo->Text(), "net\xA0\xA0pay\r\n12\xA0" "500");
+  EXPECT_EQ(memo->Lines()->Strings(0), "net\xA0\xA0pay");
+  EXPECT_EQ(TestKit::ShownText(memo), memo->Text());
+}
+
 TEST_F(ControlsTest, TabTypesIntoAMemoOnlyWhenItWantsTabs) {
   auto* memo = Add<TMemo>(8, 8, 200, 80);
   auto* after = Add<TEdit>(8, 100, 100, 21);

@@ -352,7 +352,7 @@ void TraEdit::FillColoured(QTextCursor& aCursor, const String& aText) {
   if (header > 0) aCursor.insertText(shown.left(header), formats[0][true]);
   aCursor.insertText(shown.mid(header), formats[0][false]);
   // The tokens are read from the text the control reports, so their offsets are its own.
-  const String text = richtext::DocumentText(*doc);
+  const String text = detail::DocumentText(*doc);
   parser_.Tokenize(text);
   const int last = doc->characterCount() - 1;
   // Every character is plain now: only the other tokens change, the header's part of a token

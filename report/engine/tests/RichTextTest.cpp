@@ -480,6 +480,26 @@ TEST_F(RichTextPages, ATablePrintedToThePdfQueueKeepsItsBordersAndCells) {
   EXPECT_EQ(richtext_samples::TableInkFaults(page), "");
 }
 
+// The plain text a script reads or a text export writes holds the characters written: a
+// no-break space stays one, accented letters stay single characters, paragraphs end in CR LF.
+TEST(RichTextScripts, PlainTextKeepsTheCharactersWritten) {
+  EnsureGuiApplication();
+  TComponent form(nullptr);
+  auto* rich = new TppRichText(&form);
+  struct Case {
+    const char* rtf;
+    const char* plain;
+  } cases[] = {
+      {R"({\rtf1 12\~500 net})", "12\xA0" "500 net"},
+      {R"({\rtf1\ansi caf\'e9\~bar})", "caf\xE9\xA0" "bar"},
+      {R"({\rtf1 one\~two\par three})", "one\xA0two\r\nthree"},
+  };
+  for (const Case& c : cases) {
+    rich->SetRichText(c.rtf);
+    EXPECT_EQ(rich->PlainText(), c.plain) << c.rtf;
+  }
+}
+
 TEST(RichTextScripts, RangeTextSelectionEventAndTextSearch) {
   EnsureGuiApplication();
   TComponent form(nullptr);
