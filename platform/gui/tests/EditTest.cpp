@@ -158,21 +158,26 @@ TEST_F(ControlsTest, MemoLinesAreTheTextAndBadIndexesRaise) {
   EXPECT_EQ(memo->Text(), "a\r\nb");
 }
 
-// A no-break space set or typed is the user's own character: the memo's text and lines keep it,
-// so a field or layout saved from the memo does too.
-TEST_F(ControlsTest, MemoTextKeepsNoBreakSpacesSetAndTyped) {
+// A no-break space set or typed is the user's own character: the memo's text and lines keep it
+// through the edits the editor itself makes (a deleted character, a broken line), so a field or
+// layout saved from the memo does too.
+TEST_F(ControlsTest, MemoTextKeepsNoBreakSpacesThroughEdits) {
   auto* memo = Add<TMemo>(8, 8, 200, 80);
   ShowForm();
-  memo->SetText("net\xA0pay\r\n12\xA0" "500");
-  TestKit::ProcessMessages();
-  EXPECT_EQ(memo->Text(), "net\xA0pay\r\n12\xA0" "500");
-  EXPECT_EQ(memo->Lines()->Strings(1), "12\xA0" "500");
+  memo->SetText("net\xA0pay\r\n12\xA0" "500x");
   TestKit::Focus(memo);
   memo->SetSelStart(3);
   TestKit::TypeText("\xA0");
+  EXPECT_EQ(memo->Text(), "net\xA0\xA0pay\r\n12\xA0" "500x");
+  memo->SetSelStart(static_cast<Integer>(memo->Text().size()));
+  TestKit::PressKey(VK_BACK);
   TestKit::ProcessMessages();
   EXPECT_EQ(memo->Text(), "net\xA0\xA0pay\r\n12\xA0" "500");
+  TestKit::PressKey(VK_RETURN);
+  TestKit::ProcessMessages();
+  EXPECT_EQ(memo->Text(), "net\xA0\xA0pay\r\n12\xA0" "500\r\n");
   EXPECT_EQ(memo->Lines()->Strings(0), "net\xA0\xA0pay");
+  EXPECT_EQ(memo->Lines()->Strings(1), "12\xA0" "500");
   EXPECT_EQ(TestKit::ShownText(memo), memo->Text());
 }
 
