@@ -120,14 +120,19 @@ CounterMapping CounterArea(const TableFile& file) {
     if (ftruncate(fd, kCounterBytes) == 0) info.st_size = kCounterBytes;
   }
   CounterMapping mapping;
-  if (known && info.st_size >= kCounterBytes) {
+  // Mapped through a description of its own, opened again from the same file: a mapping can
+  // outlive its process's end for a moment (whoever lets its memory go last frees it), and the open
+  // and record locks on the lock file's own description must not live on with it.
+  const int mapFd = known ? open(("/proc/self/fd/" + std::to_string(fd)).c_str(), mode | O_CLOEXEC) : -1;
+  if (mapFd >= 0 && info.st_size >= kCounterBytes) {
     void* map = mmap(nullptr, static_cast<std::size_t>(kCounterBytes), mode == O_RDWR ? PROT_READ | PROT_WRITE : PROT_READ,
-                     MAP_SHARED, fd, 0);
+                     MAP_SHARED, mapFd, 0);
     if (map != MAP_FAILED) {
       mapping.at = static_cast<std::uint64_t*>(map);
       mapping.watch = &watches.try_emplace(folder, LockFilePath(file), info.st_dev, info.st_ino).first->second;
     }
   }
+  if (mapFd >= 0) close(mapFd);
   mapping.writable = mapping.at != nullptr && mode == O_RDWR;
   areas.emplace(folder, mapping);
   return mapping;
