@@ -18,6 +18,11 @@ void PointHomeAt(const std::string& folder) {
   setenv("XDG_DATA_HOME", (folder + "/.local/share").c_str(), 1);
   setenv("XDG_STATE_HOME", (folder + "/.local/state").c_str(), 1);
   setenv(kMarker, folder.c_str(), 1);
+  // The test framework's temporary folder too: files the tests name there stay this run's own.
+  const std::string temporary = folder + "/tmp";
+  std::error_code ignored;
+  std::filesystem::create_directories(temporary, ignored);
+  setenv("TEST_TMPDIR", temporary.c_str(), 1);
 }
 
 bool IsFolder(const char* path) {

@@ -1,8 +1,9 @@
 // A home folder of the test program's own. Settings, caches and data a test or the toolkit
 // writes under the home folder (the program's ini files and registry store, Qt's and
-// fontconfig's files) go to a fresh temporary folder made when the program starts, never to
-// the user's, and one program's leftovers never meet another's. The folder goes at the end of
-// the run.
+// fontconfig's files), and the files tests name in the test framework's temporary folder, go to
+// a fresh temporary folder made when the program starts, never to the user's, and one program's
+// leftovers never meet another's, nor another run's of the same program. The folder goes at the
+// end of the run.
 #pragma once
 
 #include <string>

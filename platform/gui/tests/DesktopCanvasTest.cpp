@@ -10,6 +10,7 @@
 #include "platform/gui/DesktopCanvas.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/OutlineSupport.h"
 
