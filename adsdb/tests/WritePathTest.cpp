@@ -247,8 +247,11 @@ class Blobs : public AdsFixture {
     EXPECT_EQ(AdsGetBinaryLength(raw, name, &length), AE_SUCCESS);
     std::string bytes(length + 1, '\0');
     UNSIGNED32 len = length + 1;
-    if (length > 0) EXPECT_EQ(AdsGetField(raw, name, reinterpret_cast<UNSIGNED8*>(bytes.data()), &len, 0), AE_SUCCESS);
-    else len = 0;
+    if (length > 0) {
+      EXPECT_EQ(AdsGetField(raw, name, reinterpret_cast<UNSIGNED8*>(bytes.data()), &len, 0), AE_SUCCESS);
+    } else {
+      len = 0;
+    }
     AdsCloseTable(raw);
     return bytes.substr(0, len);
   }

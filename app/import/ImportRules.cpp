@@ -7,6 +7,7 @@
 #include "adsdb/AdsTable.h"
 #include "app/base/DataModule1.h"
 #include "app/base/PayrollMath.h"
+#include "app/base/PayrollStrings.h"
 #include "app/base/PayrollPasswords.h"
 #include "app/import/EmployeeCalendar.h"
 #include "app/import/FormImport.h"
@@ -32,8 +33,6 @@ void NoneWhenEmpty(TDataSet* table, std::initializer_list<const char*> fields) {
 }
 
 bool IsTarget(const String& target, const char* name) { return SameText(target, name); }
-
-String TwoDigits(Word n) { return (n < 10 ? "0" : "") + IntToStr(n); }
 
 const char* BankName(const String& bankId) {
   if (bankId == "7171") return "DBS BANK";
@@ -239,8 +238,8 @@ void TFormIMPORT::PostLeaveDays(Integer RowNumber) {
     DecodeDate(date, y, m, d);
     AdsTableLeave->FieldByName("ID")->SetAsInteger(RowNumber);
     SetRowText(AdsTableLeave, "YEAR", IntToStr(y));
-    SetRowText(AdsTableLeave, "MONTH", TwoDigits(m));
-    SetRowText(AdsTableLeave, "PERIOD", IntToStr(y) + TwoDigits(m));
+    SetRowText(AdsTableLeave, "MONTH", TwoDigitText(m));
+    SetRowText(AdsTableLeave, "PERIOD", IntToStr(y) + TwoDigitText(m));
     SetRowText(AdsTableLeave, "CYCLE", "E");
     SetRowText(AdsTableLeave, "APPROVED", "Y");
     SetRowText(AdsTableLeave, "C_L_TYPE", "C");

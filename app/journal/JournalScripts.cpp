@@ -5,6 +5,7 @@
 
 #include "app/base/PayrollDates.h"
 #include "app/base/PayrollSession.h"
+#include "app/base/PayrollStrings.h"
 #include "app/base/ProgramRegistrations.h"
 #include "app/journal/QRJNDia.h"
 #include "platform/components/ClassRegistry.h"
@@ -16,8 +17,6 @@
 #include "report/script/SystemFunction.h"
 
 namespace {
-
-String TwoDigits(Integer value) { return (value < 10 ? "0" : "") + IntToStr(value); }
 
 class TExtractPeriodFunction : public TraStringFunction {
   KOVAR_CLASS(TExtractPeriodFunction, TraStringFunction)
@@ -47,9 +46,9 @@ String ExtractPeriodText(const TPayrollSession& Session, const String& Kind, con
   if (Kind == "DATE") {
     if (Session.PayMonth < 1 || Session.PayMonth > 12) return String();
     const Integer lastDay = GetMonthDays(Session.PayYear, Session.PayMonth);
-    return TwoDigits(lastDay) + "/" + TwoDigits(Session.PayMonth) + "/" + IntToStr(Session.PayYear);
+    return TwoDigitText(lastDay) + "/" + TwoDigitText(Session.PayMonth) + "/" + IntToStr(Session.PayYear);
   }
-  if (Kind == "MTH") return TwoDigits(Session.PayMonth);
+  if (Kind == "MTH") return TwoDigitText(Session.PayMonth);
   if (Kind == "DESC") return "PAYROLL FOR THE MONTH OF " + IntToStr(Session.Period);
   if (Kind == "DR_CR") return Value == "D" ? "40" : "50";
   return String();

@@ -223,8 +223,8 @@ TPayHistoryLine CutLine(const String& line) {
   cut.employee = Trim(Copy(line, 1, 12));
   cut.code = Trim(Copy(line, 13, 14));
   cut.description = Trim(Copy(line, 28, 30));
-  cut.fundFlag = Trim(Copy(line, 49, 1));
-  if (cut.fundFlag.empty()) cut.fundFlag = "N";
+  const String fundFlag = Trim(Copy(line, 49, 1));
+  cut.fundFlag = fundFlag.empty() ? String("N") : fundFlag;
   for (int month = 0; month < 12; ++month) cut.amounts[month] = Trim(Copy(line, 54 + 11 * month, 11));
   return cut;
 }

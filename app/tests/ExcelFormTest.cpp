@@ -737,7 +737,9 @@ TEST_F(ExcelForm, ThePayrollSummaryHoldsThePreviewedRunsFigures) {
         });
     EXPECT_EQ(run.messages, std::vector<String>{});
     EXPECT_NEAR(debit, credit, 0.005);
-    if (c.journal >= 0) EXPECT_NEAR(debit, c.journal, 0.005);
+    if (c.journal >= 0) {
+      EXPECT_NEAR(debit, c.journal, 0.005);
+    }
     auto sheets = AllSheets(file);
     EXPECT_EQ(sheets["Deduction"], c.deductions);
     Rows payment = sheets["Salary Payment"];

@@ -128,7 +128,9 @@ TEST_F(JournalMoneyOutputs, EachOutputHoldsTheJournalsAmountsOrTheRunStopsWritin
     }
     EXPECT_EQ(outcome.workbookOffered, c.workbookOffered);
     EXPECT_EQ(outcome.written, c.written);
-    if (!c.previewed) EXPECT_EQ(outcome.rowsAfterExport, 0u);
+    if (!c.previewed) {
+      EXPECT_EQ(outcome.rowsAfterExport, 0u);
+    }
     if (c.lines.empty()) continue;
     const moneytest::FileTotals file = moneytest::ReadJournalFile(outcome.bytes);
     EXPECT_EQ(file.debit, c.total);

@@ -262,7 +262,9 @@ TEST_F(JournalMoney, EveryAmountIsPostedOnceOnItsSideOrTheRunStopsWritingNothing
     const FileTotals file = ReadJournalFile(outcome.bytes);
     EXPECT_EQ(file.debit, outcome.debit / 100);
     EXPECT_EQ(file.credit, outcome.credit / 100);
-    if (c.total >= 0) EXPECT_EQ(file.debit, c.total);
+    if (c.total >= 0) {
+      EXPECT_EQ(file.debit, c.total);
+    }
     for (const std::string& line : c.lines)
       EXPECT_NE(std::find(file.lines.begin(), file.lines.end(), line), file.lines.end()) << line;
   }

@@ -99,7 +99,9 @@ TEST(JournalPrintToFile, AWriteThatFailsEndsTheJobOnItsErrorAndTheSamePreviewPri
         TestKit::ProcessMessages();
         ClearFileWriteFailure();
         a.fileDeviceFreed = d.ppReport1->FileDevice() == nullptr;
-        if (attempt == 0) EXPECT_EQ(exporttest::ReadBytes(target), "the older journal");
+        if (attempt == 0) {
+          EXPECT_EQ(exporttest::ReadBytes(target), "the older journal");
+        }
       }
       preview->SetModalResult(mrOk);
     });

@@ -48,7 +48,9 @@ void ExpectStartupRegistersOnce(void (*initialize)(), void (*finalize)(),
                                 std::span<const StartupRegistration> registrations) {
   ExpectKeptNamesAbsentInAFreshRun(initialize, finalize, registrations);
   for (const StartupRegistration& r : registrations)
-    if (r.undone) EXPECT_FALSE(r.found(r.name)) << r.name << " before the start-up";
+    if (r.undone) {
+      EXPECT_FALSE(r.found(r.name)) << r.name << " before the start-up";
+    }
   initialize();
   initialize();
   for (const StartupRegistration& r : registrations) EXPECT_TRUE(r.found(r.name)) << r.name;

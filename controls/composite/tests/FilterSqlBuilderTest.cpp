@@ -106,8 +106,11 @@ TEST_F(FilterSqlBuilder, CriteriaBecomeWhereLinesInTheQuerysOwnSqlAndPickTheRows
     EXPECT_EQ(SqlLines(), c.expected);
     EXPECT_TRUE(shown.empty()) << shown.front();
     ASSERT_TRUE(query->Active());
-    if (query->FindField("ID")) EXPECT_EQ(RowIds(), c.rows);
-    else EXPECT_EQ(query->FieldByName("N")->AsInteger(), 2) << "both D3 rows grouped";
+    if (query->FindField("ID")) {
+      EXPECT_EQ(RowIds(), c.rows);
+    } else {
+      EXPECT_EQ(query->FieldByName("N")->AsInteger(), 2) << "both D3 rows grouped";
+    }
   }
 }
 

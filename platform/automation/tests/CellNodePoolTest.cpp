@@ -67,7 +67,7 @@ TEST(CellNodePool, AMapGoneLeavesItsBlocksToTheNextMap) {
   // The reserve keeps blocks of one size: the sheets of other tests may have left theirs.
   CellBlockReserve::Release();
   ASSERT_EQ(CellBlockReserve::HeldBytes(), 0u);
-  const int* first = nullptr;
+  [[maybe_unused]] const int* first = nullptr;  // looked at only under the sanitizer
   {
     Map cells;
     first = &cells.emplace(1, Text(1)).first->first;

@@ -98,7 +98,9 @@ TEST(CipherKeys, CachedKeysNeverAnswerForAnotherSaltCountOrPassword) {
     const std::string key = detail::DeriveCipherKey(a.password, a.salt, a.iterations);
     EXPECT_EQ(Hex(key), Hex(detail::Pbkdf2Sha256(a.password, a.salt, a.iterations, detail::kCipherKeyBytes)));
     for (const Use& b : uses)
-      if (&a != &b) EXPECT_NE(Hex(key), Hex(detail::DeriveCipherKey(b.password, b.salt, b.iterations)));
+      if (&a != &b) {
+        EXPECT_NE(Hex(key), Hex(detail::DeriveCipherKey(b.password, b.salt, b.iterations)));
+      }
   }
   EXPECT_THROW(detail::DeriveCipherKey("PW", "s", 0), std::exception);
 }

@@ -191,8 +191,11 @@ TEST_F(RealModalFocusTest, AfterAnAnsweredModalTheKeysGoBackToTheFormItWasOpened
   });
   for (const char* modal : {"form", "message box"}) {
     SCOPED_TRACE(modal);
-    if (modal[0] == 'f') EXPECT_EQ(dialog->ShowModal(), mrOk);
-    else EXPECT_EQ(MessageDlg("Go on?", mtConfirmation, {mbOK}, 0), mrOk);
+    if (modal[0] == 'f') {
+      EXPECT_EQ(dialog->ShowModal(), mrOk);
+    } else {
+      EXPECT_EQ(MessageDlg("Go on?", mtConfirmation, {mbOK}, 0), mrOk);
+    }
     EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == form->Widget(); }));
     edit->SetText("");
     ASSERT_TRUE(TypeText("ab"));

@@ -72,7 +72,9 @@ class PeerLinks : public ::testing::Test {
   void ExpectAgrees(const Model& aModel, int i, bool aOrderToo) const {
     ASSERT_EQ(N(i)->links.Count(), static_cast<int>(aModel.Peers(i).size())) << i;
     for (int b : aModel.Peers(i)) ASSERT_TRUE(Links::Linked(N(b), N(i))) << i << "-" << b;
-    if (aOrderToo) ASSERT_EQ(Entries(i), aModel.Peers(i)) << i;
+    if (aOrderToo) {
+      ASSERT_EQ(Entries(i), aModel.Peers(i)) << i;
+    }
   }
 
   std::vector<std::unique_ptr<Node>> nodes_;

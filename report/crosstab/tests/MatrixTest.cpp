@@ -98,8 +98,11 @@ TEST(CrossTabCells, AStringCellHoldsTextOrATypedValue) {
     cell.SetValue(c.set);
     EXPECT_EQ(cell.GetDataType(), c.type);
     const Variant value = cell.Value();
-    if (c.expected.IsNull()) EXPECT_TRUE(value.IsNull());
-    else EXPECT_EQ(VarCompareValue(value, c.expected), vrEqual);
+    if (c.expected.IsNull()) {
+      EXPECT_TRUE(value.IsNull());
+    } else {
+      EXPECT_EQ(VarCompareValue(value, c.expected), vrEqual);
+    }
   }
 
   // The cell shows what it was last given.

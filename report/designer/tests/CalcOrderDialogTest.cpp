@@ -241,8 +241,11 @@ TEST_F(CalcOrderDialogTest, MoveUpShowsAnUpArrowAndMoveDownADownArrow) {
         if (black > 0) blackPerRow.push_back(black);
       }
       ASSERT_EQ(blackPerRow.size(), 4u) << "a four-row triangle";
-      if (button == d.spbMoveUp) EXPECT_EQ(blackPerRow, (std::vector<int>{1, 3, 5, 7}));
-      else EXPECT_EQ(blackPerRow, (std::vector<int>{7, 5, 3, 1}));
+      if (button == d.spbMoveUp) {
+        EXPECT_EQ(blackPerRow, (std::vector<int>{1, 3, 5, 7}));
+      } else {
+        EXPECT_EQ(blackPerRow, (std::vector<int>{7, 5, 3, 1}));
+      }
     }
     d.btnCancel->Click();
   });

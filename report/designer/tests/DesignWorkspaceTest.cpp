@@ -658,8 +658,11 @@ TEST_F(DesignWorkspaceTest, FieldsDroppedFromTheDataTreeAreOfferedToTheHostAndTa
     report_->SetModified(false);
     const int components = owner_.ComponentCount();
     const int nodes = outline->ObjectTree()->Items()->Count();
-    if (*c.raise) EXPECT_THROW(w->WorkspaceDragDrop(w->Workspace(), tree, 10, 80), Exception);
-    else w->WorkspaceDragDrop(w->Workspace(), tree, 10, 80);
+    if (*c.raise) {
+      EXPECT_THROW(w->WorkspaceDragDrop(w->Workspace(), tree, 10, 80), Exception);
+    } else {
+      w->WorkspaceDragDrop(w->Workspace(), tree, 10, 80);
+    }
     TestKit::ProcessMessages();
     EXPECT_EQ(listener_.Created.size(), c.offered);
     EXPECT_EQ(footer_->GetObjectCount(), 0);

@@ -720,7 +720,9 @@ TEST_F(DesignerMenusTest, AFailedSaveAfterYesShowsTheErrorAndKeepsTheDesignerAnd
           << "only the prompt: no Open dialog, no new layout";
       ASSERT_EQ(errors.size(), 1u);
       EXPECT_FALSE(errors[0].empty());
-      if (failure.customSaveRaises) EXPECT_EQ(errors[0], "The layouts table is locked");
+      if (failure.customSaveRaises) {
+        EXPECT_EQ(errors[0], "The layouts table is locked");
+      }
       EXPECT_TRUE(window_->Visible());
       EXPECT_TRUE(report_->Modified());
       ASSERT_NE(LabelNow(), nullptr);

@@ -388,7 +388,9 @@ TEST_F(PageSetupDialogTest, LeavingWithoutOKPutsTheLayoutAndItsModifiedMarkBack)
     EXPECT_EQ(setup->Orientation(), c.editsKept ? poLandscape : poPortrait);
     EXPECT_FLOAT_EQ(setup->GetMarginTop(), c.editsKept ? 0.5f : 0.25f);
     EXPECT_EQ(report->Columns(), c.editsKept ? 2 : 1);
-    if (!c.editsKept) EXPECT_EQ(report->Modified(), c.modifiedBefore);
+    if (!c.editsKept) {
+      EXPECT_EQ(report->Modified(), c.modifiedBefore);
+    }
     setup->SetOrientation(poPortrait);
     setup->SetMarginTop(0.25f);
     report->SetColumns(1);

@@ -272,9 +272,13 @@ TEST(GrippyBitmapTest, NineRaisedDotsOnButtonFace) {
       const TColor pixel = canvas->Pixel(x, y);
       const bool isWhite = std::count(white.begin(), white.end(), std::make_pair(x, y)) > 0;
       const bool isBlack = std::count(black.begin(), black.end(), std::make_pair(x, y)) > 0;
-      if (isWhite) EXPECT_EQ(pixel, clWhite) << x << "," << y;
-      else if (isBlack) EXPECT_EQ(pixel, clBlack) << x << "," << y;
-      else if (pixel != ColorToRGB(clBtnFace)) ++others;
+      if (isWhite) {
+        EXPECT_EQ(pixel, clWhite) << x << "," << y;
+      } else if (isBlack) {
+        EXPECT_EQ(pixel, clBlack) << x << "," << y;
+      } else if (pixel != ColorToRGB(clBtnFace)) {
+        ++others;
+      }
     }
   EXPECT_EQ(others, 0);
 }

@@ -90,7 +90,9 @@ TEST_F(DesignerFileNewRealTest, LabelTemplatesFromFileNewMakeThreeColumnsOfOneIn
                   .WaitFor([&] { return SavePromptNo() != nullptr || ShownModal<TppLabelTemplateWizardDialog>(); },
                            "the save prompt or the label wizard up")
                   .Do([&] {
-                    if (QAbstractButton* no = SavePromptNo()) EXPECT_TRUE(Click(no->mapToGlobal(no->rect().center())));
+                    if (QAbstractButton* no = SavePromptNo()) {
+                      EXPECT_TRUE(Click(no->mapToGlobal(no->rect().center())));
+                    }
                   })
                   .WaitFor([&] { return (wizard = ShownModal<TppLabelTemplateWizardDialog>()) != nullptr; },
                            "the label wizard up")

@@ -61,8 +61,11 @@ TEST(BandNeverFits, ARunStopsNamingTheBandAfterFreshPagesInARow) {
     } catch (const Exception& e) {
       message = e.Message();
     }
-    if (c.message) EXPECT_EQ(message.find(c.message), 0u) << message;
-    else EXPECT_EQ(message, "");
+    if (c.message) {
+      EXPECT_EQ(message.find(c.message), 0u) << message;
+    } else {
+      EXPECT_EQ(message, "");
+    }
     EXPECT_EQ(FinalPages(*device), c.pages);
   }
 }

@@ -267,8 +267,11 @@ TEST_F(DataWizardManagerTest, ACancelledWizardOrOneWithoutAViewClassLeavesNoView
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(gWizard.runs, 1);
     EXPECT_EQ(module->DataViewCount(), 0) << c.session;
-    if (!c.finish) EXPECT_NE(gWizard.given, nullptr) << "the view it had asked for was made, then freed";
-    else EXPECT_EQ(gWizard.given, nullptr) << "no view class for the session";
+    if (!c.finish) {
+      EXPECT_NE(gWizard.given, nullptr) << "the view it had asked for was made, then freed";
+    } else {
+      EXPECT_EQ(gWizard.given, nullptr) << "no view class for the session";
+    }
   }
   EXPECT_TRUE(newDialog.wizards.empty()) << "no wizard suits a session without view classes";
   // Cancelling the New dialog makes nothing.

@@ -220,7 +220,9 @@ TEST_F(LinkDragRealTest, RefusedCancelledAndEmptyDropsMakeNothing) {
       ASSERT_TRUE(Press(mbRight));
     }
     ExpectDragOver();
-    if (cancel[0] != 'E') ASSERT_TRUE(Release(mbRight));
+    if (cancel[0] != 'E') {
+      ASSERT_TRUE(Release(mbRight));
+    }
     ASSERT_TRUE(Release());
     EXPECT_EQ(more->MasterDataView(), nullptr);
     EXPECT_EQ(Links()->LinkCount(), 1);
