@@ -66,7 +66,7 @@ void LoadSessionDefaults(TPayrollSession& session, Cardinal windowHandle) {
   session.ReportTitle.clear();
   session.Text8.clear();
   session.ClassClause.clear();
-  session.UserCode = "MASTER";
+  session.UserCode = kAdministrator;
   session.ExportBaseName = "KOVAR";
   session.PayYear = 2003;
   session.PayMonth = 4;

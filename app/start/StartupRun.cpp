@@ -59,7 +59,7 @@ void RunWithSetUp(TPayrollSession& formSession, const String& folder, const TSta
   formSession.Period = run.Period;
   formSession.PayYear = run.PayYear;
   formSession.PayMonth = run.PayMonth;
-  formSession.UserCode = "MASTER";
+  formSession.UserCode = kAdministrator;
   try {
     FormMsg = NewFormMsg();
     DataModule1 = NewDataModule1();

@@ -15,6 +15,7 @@
 #include "report/foundation/PrintFlow.h"
 #include "report/foundation/PrinterList.h"
 #include "report/foundation/tests/BackgroundPrintSupport.h"
+#include "report/foundation/tests/PrinterServerScope.h"
 #include "report/foundation/tests/ReportFixture.h"
 #include "report/engine/tests/JournalQueryForm.h"
 
@@ -96,6 +97,7 @@ TEST_F(GroupedJournalBackground, ItsArchiveWrittenAndReadInTheBackgroundGivesThe
 }
 
 TEST_F(GroupedJournalBackground, ThePrinterJobHasTheForegroundJobsPageTexts) {
+  TPrinterServerScope serverBack;
   printtest::UsePrivateDaemon();
   if (IsSkipped() || HasFatalFailure()) return;
   ppGetPrinterList()->Refresh();

@@ -10,6 +10,7 @@
 #include "report/foundation/PrinterList.h"
 #include "report/foundation/ReportPrinter.h"
 #include "report/foundation/tests/BarCodeReader.h"
+#include "report/foundation/tests/PrinterServerScope.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ std::vector<std::string> ReadBack(TReportImageItem& item, const std::string& nam
   return barcodetest::ZbarRead(file);
 }
 
+// The server the program had comes back after the test, with the printer list read again.
 class BarCodePicture : public printtest::CupsTest {
  protected:
   void SetUp() override {
@@ -55,10 +57,9 @@ class BarCodePicture : public printtest::CupsTest {
     if (IsSkipped() || HasFatalFailure()) return;
     ppGetPrinterList()->Refresh();
   }
-  void TearDown() override {
-    printtest::UseServer(printtest::Daemon::Instance().Server());
-    ppGetPrinterList()->Refresh();
-  }
+
+ private:
+  TPrinterServerScope serverBack_;
 };
 
 TEST_F(BarCodePicture, TheSharedPrintersResolutionElseTheScreensAndEveryOrientationReadsBack) {
