@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bitset>
+#include <cassert>
 #include <memory>
 #include <vector>
 
@@ -184,6 +185,16 @@ class TppCommunicator : public TComponent {
 };
 
 inline TppPeerLinks& TppLinksOf::Of(TppCommunicator* aObject) { return aObject->notifies_; }
+
+// The component as a communicator, or null (also while it is being built or freed below that
+// class, as dynamic_cast answers). Asked of every object renamed and of each of its parents:
+// the walk up the class chain costs a few pointer steps, dynamic_cast compared type names.
+inline TppCommunicator* ppAsCommunicator(TComponent* aComponent) {
+  TppCommunicator* communicator =
+      aComponent && aComponent->Is<TppCommunicator>() ? static_cast<TppCommunicator*>(aComponent) : nullptr;
+  assert(communicator == dynamic_cast<TppCommunicator*>(aComponent));
+  return communicator;
+}
 
 // A list of the components of one class by user name, for the designer's drop-downs: those
 // its designer offers, or else those of its owner and of the application's data modules.
