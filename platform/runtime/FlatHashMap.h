@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-template <class K, class V, class Hash = std::hash<K>, class Equal = std::equal_to<K>>
+template <class K, class V, class THash = std::hash<K>, class TEqual = std::equal_to<K>>
 class TFlatHashMap {
  public:
   TFlatHashMap() = default;
@@ -34,7 +34,7 @@ class TFlatHashMap {
     for (std::size_t i = Home(hash);; i = Next(i)) {
       const TSlot& slot = slots_[i];
       if (slot.Hash == kEmpty) return nullptr;
-      if (slot.Hash == hash && Equal{}(slot.Key, aKey)) return &slot.Value;
+      if (slot.Hash == hash && TEqual{}(slot.Key, aKey)) return &slot.Value;
     }
   }
 
@@ -44,7 +44,7 @@ class TFlatHashMap {
     const std::uint64_t hash = StoredHash(aKey);
     std::size_t i = Home(hash);
     for (; slots_[i].Hash != kEmpty; i = Next(i))
-      if (slots_[i].Hash == hash && Equal{}(slots_[i].Key, aKey)) return {&slots_[i].Value, false};
+      if (slots_[i].Hash == hash && TEqual{}(slots_[i].Key, aKey)) return {&slots_[i].Value, false};
     slots_[i].Hash = hash;
     slots_[i].Key = aKey;
     ++size_;
@@ -59,7 +59,7 @@ class TFlatHashMap {
     std::size_t hole = Home(hash);
     for (;; hole = Next(hole)) {
       if (slots_[hole].Hash == kEmpty) return false;
-      if (slots_[hole].Hash == hash && Equal{}(slots_[hole].Key, aKey)) break;
+      if (slots_[hole].Hash == hash && TEqual{}(slots_[hole].Key, aKey)) break;
     }
     // Each later entry of the run moves into the hole unless its home lies after the hole
     // (cyclically), where a look-up for it would no longer pass the hole.
@@ -87,6 +87,11 @@ class TFlatHashMap {
     for (const TSlot& slot : slots_)
       if (slot.Hash != kEmpty) aVisit(slot.Key, slot.Value);
   }
+  template <class Visit>
+  void ForEach(Visit aVisit) {
+    for (TSlot& slot : slots_)
+      if (slot.Hash != kEmpty) aVisit(std::as_const(slot.Key), slot.Value);
+  }
 
  private:
   struct TSlot {
@@ -99,7 +104,7 @@ class TFlatHashMap {
   // Never kEmpty: the lowest bit is set. The slot is chosen from the high bits of the hash
   // times a large odd constant, which also spreads hashes that differ only in their low bits
   // (std::hash of a pointer is the address itself).
-  static std::uint64_t StoredHash(const K& aKey) { return static_cast<std::uint64_t>(Hash{}(aKey)) | 1u; }
+  static std::uint64_t StoredHash(const K& aKey) { return static_cast<std::uint64_t>(THash{}(aKey)) | 1u; }
   std::size_t Home(std::uint64_t aHash) const {
     return static_cast<std::size_t>((aHash * 0x9E3779B97F4A7C15ull) >> shift_);
   }
