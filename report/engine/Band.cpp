@@ -38,11 +38,11 @@ void TppBand::ResetReport() {
 // ---- components ----
 
 void TppBand::AddObject(TComponent* aComponent) {
-  auto* component = dynamic_cast<TppComponent*>(aComponent);
+  auto* component = ppAsClass<TppComponent>(aComponent);
   if (!component || !objectSet_.insert(component).second) return;
   objects_.push_back(component);
   if (report_) report_->LayoutUserNames().Add(component);
-  if (dynamic_cast<TppSubReport*>(component)) subReports_.insert(component);
+  if (ppAsClass<TppSubReport>(component)) subReports_.insert(component);
   if (component->Owner() != Owner()) component->ChangeOwner(Owner());
   if (auto* text = dynamic_cast<IppSavingText*>(component); text && text->SaveEnabled()) AddSave(component);
   if (dynamic_cast<IppBandVariable*>(component)) AddVariable(component);
@@ -60,7 +60,7 @@ void TppBand::AddObject(TComponent* aComponent) {
 }
 
 void TppBand::RemoveObject(TComponent* aComponent) {
-  auto* component = dynamic_cast<TppComponent*>(aComponent);
+  auto* component = ppAsClass<TppComponent>(aComponent);
   if (!component) return;
   // Objects are mostly freed last first: search from the end.
   if (objectSet_.erase(component)) {

@@ -174,7 +174,7 @@ TComponent* TppCommunicator::FindUserNameIn(const String& aUserName, TComponent*
     }
   }
   for (int i = 0; i < aComponent->ComponentCount(); ++i) {
-    auto* c = dynamic_cast<TppCommunicator*>(aComponent->Components(i));
+    TppCommunicator* c = ppAsCommunicator(aComponent->Components(i));
     if (c && AnsiSameText(c->UserName(), aUserName)) return c;
   }
   return nullptr;
@@ -182,7 +182,7 @@ TComponent* TppCommunicator::FindUserNameIn(const String& aUserName, TComponent*
 
 TppCommunicator* TppCommunicator::FindUserName(const String& aUserName) {
   if (TppCommunicator* parent = GetParentCommunicator()) return parent->FindUserName(aUserName);
-  return dynamic_cast<TppCommunicator*>(FindUserNameIn(aUserName, Owner()));
+  return ppAsCommunicator(FindUserNameIn(aUserName, Owner()));
 }
 
 void TppCommunicator::UserNameChanged() {
@@ -315,7 +315,7 @@ void TppCommunicator::ChangeOwner(TComponent* aNewOwner) {
 }
 
 TppCommunicator* TppCommunicator::GetParentCommunicator() const {
-  return dynamic_cast<TppCommunicator*>(GetParentComponent());
+  return ppAsCommunicator(GetParentComponent());
 }
 
 IppComponentProvider* TppCommunicator::GetDesignerLink() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bitset>
+#include <cassert>
 #include <memory>
 #include <vector>
 
@@ -184,6 +185,18 @@ class TppCommunicator : public TComponent {
 };
 
 inline TppPeerLinks& TppLinksOf::Of(TppCommunicator* aObject) { return aObject->notifies_; }
+
+// The object as a T, or null (also while it is being built or freed below T, as dynamic_cast
+// answers), for a T of the class chain (KOVAR_CLASS) that the object's class derives from
+// without virtual bases. The walk up the class chain costs a few pointer steps; dynamic_cast
+// compared type names, and renaming asks it of every object renamed and of each of its parents.
+template <class T, class TFrom>
+T* ppAsClass(TFrom* aObject) {
+  T* result = aObject && aObject->template Is<T>() ? static_cast<T*>(aObject) : nullptr;
+  assert(result == dynamic_cast<T*>(aObject));
+  return result;
+}
+inline TppCommunicator* ppAsCommunicator(TComponent* aComponent) { return ppAsClass<TppCommunicator>(aComponent); }
 
 // A list of the components of one class by user name, for the designer's drop-downs: those
 // its designer offers, or else those of its owner and of the application's data modules.

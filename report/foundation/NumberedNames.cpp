@@ -105,13 +105,12 @@ TppNumberedNames::TEntry& TppNumberedNames::EntryOf(const TKey& aKey) {
   made->Key = aKey;
   TEntry& entry = *made;
   entries_.emplace(aKey, std::move(made));
-  for (auto& [component, member] : members_) {
-    (void)component;
+  members_.ForEach([&](TComponent*, TMember& member) {
     if (const Int64 number = NumberOf(aKey, member.Class, member.Name)) {
       entry.Runs.Add(number);
       member.Held.emplace_back(&entry, number);
     }
-  }
+  });
   return entry;
 }
 
@@ -137,21 +136,21 @@ void TppNumberedNames::Set(TComponent* aMember, TClass aClass, const String& aNa
 }
 
 void TppNumberedNames::Remove(TComponent* aMember) {
-  auto found = members_.find(aMember);
-  if (found == members_.end()) return;
-  Unhold(found->second);
-  members_.erase(found);
+  TMember* member = members_.Find(aMember);
+  if (!member) return;
+  Unhold(*member);
+  members_.Erase(aMember);
 }
 
 void TppNumberedNames::Clear() {
-  members_.clear();
+  members_.Clear();
   entries_.clear();
 }
 
 Int64 TppNumberedNames::OwnNumber(const TEntry& aEntry, TComponent* aSelf) const {
-  auto self = aSelf ? members_.find(aSelf) : members_.end();
-  if (self == members_.end()) return 0;
-  for (auto [entry, number] : self->second.Held)
+  const TMember* self = aSelf ? members_.Find(aSelf) : nullptr;
+  if (!self) return 0;
+  for (auto [entry, number] : self->Held)
     if (entry == &aEntry) return number;
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/components/Component.h"
+#include "platform/runtime/FlatHashMap.h"
 
 // Numbers in use, each counted as often as it is held, kept as runs of consecutive numbers:
 // the first free number from any start is one look-up.
@@ -70,5 +71,6 @@ class TppNumberedNames {
   Int64 OwnNumber(const TEntry& aEntry, TComponent* aSelf) const;
 
   std::map<TKey, std::unique_ptr<TEntry>> entries_;
-  std::unordered_map<TComponent*, TMember> members_;
+  // Flat: every rename sets its member again, at random among thousands.
+  TFlatHashMap<TComponent*, TMember> members_;
 };

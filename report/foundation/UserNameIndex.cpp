@@ -12,10 +12,25 @@ String TppUserNameIndex::Fold(const String& aUserName) const {
   return folding_ == TFolding::Ascii ? UpperCase(aUserName) : AnsiLowerCase(aUserName);
 }
 
+void TppUserNameIndex::THolders::Add(TppCommunicator* aObject) {
+  if (!First) First = aObject;
+  else Others.push_back(aObject);
+}
+
+void TppUserNameIndex::THolders::Remove(TppCommunicator* aObject) {
+  if (First != aObject) {
+    std::erase(Others, aObject);
+    return;
+  }
+  First = nullptr;
+  if (Others.empty()) return;
+  First = Others.front();
+  Others.erase(Others.begin());
+}
+
 void TppUserNameIndex::Add(TComponent* aComponent) {
   if (!aComponent) return;
-  auto [it, added] = members_.try_emplace(aComponent);
-  if (!added) {
+  if (!members_.TryEmplace(aComponent).second) {
     Changed(aComponent);
     return;
   }
@@ -23,28 +38,27 @@ void TppUserNameIndex::Add(TComponent* aComponent) {
 }
 
 void TppUserNameIndex::Remove(TComponent* aComponent) {
-  auto it = members_.find(aComponent);
-  if (it == members_.end()) return;
-  Unlist(it->second);
-  members_.erase(it);
+  TEntry* entry = members_.Find(aComponent);
+  if (!entry) return;
+  Unlist(*entry);
+  members_.Erase(aComponent);
   numbers_.Remove(aComponent);
   // A pending entry of a freed object is skipped when read: it is no member any more.
 }
 
 void TppUserNameIndex::Changed(TComponent* aComponent) {
-  auto it = members_.find(aComponent);
-  if (it == members_.end() || it->second.Pending) return;
-  Unlist(it->second);
-  it->second.Pending = true;
+  TEntry* entry = members_.Find(aComponent);
+  if (!entry || entry->Pending) return;
+  Unlist(*entry);
+  entry->Pending = true;
   pending_.push_back(aComponent);
 }
 
 void TppUserNameIndex::Unlist(TEntry& aEntry) {
   if (aEntry.Pending || aEntry.Key.empty()) return;
-  auto named = byName_.find(aEntry.Key);
-  if (named != byName_.end()) {
-    std::erase(named->second, aEntry.Object);
-    if (named->second.empty()) byName_.erase(named);
+  if (THolders* holders = byName_.Find(aEntry.Key)) {
+    holders->Remove(aEntry.Object);
+    if (holders->Count() == 0) byName_.Erase(aEntry.Key);
   }
   aEntry.Key.clear();
   aEntry.Object = nullptr;
@@ -54,29 +68,32 @@ void TppUserNameIndex::ReadPending() {
   std::vector<TComponent*> pending;
   pending.swap(pending_);
   for (TComponent* component : pending) {
-    auto it = members_.find(component);
-    if (it == members_.end() || !it->second.Pending) continue;
-    it->second.Pending = false;
-    auto* communicator = dynamic_cast<TppCommunicator*>(component);
+    const TEntry* pending = members_.Find(component);
+    if (!pending || !pending->Pending) continue;
+    TppCommunicator* communicator = ppAsCommunicator(component);
     const String name = communicator ? communicator->UserName() : String();
+    // Found again: the table may move its entries, and a name is read by a virtual call.
+    TEntry* entry = members_.Find(component);
+    if (!entry) continue;
+    entry->Pending = false;
     if (name.empty()) {
       numbers_.Remove(component);
       continue;
     }
-    it->second.Key = Fold(name);
-    it->second.Object = communicator;
-    byName_[it->second.Key].push_back(communicator);
-    numbers_.Set(component, communicator->ClassType(), it->second.Key);
+    entry->Key = Fold(name);
+    entry->Object = communicator;
+    byName_[entry->Key].Add(communicator);
+    numbers_.Set(component, communicator->ClassType(), entry->Key);
   }
 }
 
 TppUserNameIndex::TFound TppUserNameIndex::Find(const String& aUserName, TppCommunicator*& aFound) {
   aFound = nullptr;
   if (!pending_.empty()) ReadPending();
-  auto named = byName_.find(Fold(aUserName));
-  if (named == byName_.end() || named->second.empty()) return TFound::None;
-  if (named->second.size() > 1) return TFound::Several;
-  aFound = named->second.front();
+  const THolders* holders = byName_.Find(Fold(aUserName));
+  if (!holders || holders->Count() == 0) return TFound::None;
+  if (holders->Count() > 1) return TFound::Several;
+  aFound = holders->First;
   return TFound::One;
 }
 

@@ -14,10 +14,10 @@
 // back to the walk, so the first holder in the scope's order still answers.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "platform/components/Component.h"
+#include "platform/runtime/FlatHashMap.h"
 #include "report/foundation/NumberedNames.h"
 
 class TppCommunicator;
@@ -36,12 +36,12 @@ class TppUserNameIndex {
   // Rereads the name of a member; others are left out.
   void Changed(TComponent* aComponent);
   void Clear() {
-    members_.clear();
-    byName_.clear();
+    members_.Clear();
+    byName_.Clear();
     pending_.clear();
     numbers_.Clear();
   }
-  bool Contains(TComponent* aComponent) const { return members_.count(aComponent) != 0; }
+  bool Contains(TComponent* aComponent) const { return members_.Contains(aComponent); }
   // The member holding the name: one, none, or several (the caller then decides by its order).
   TFound Find(const String& aUserName, TppCommunicator*& aFound);
   // The first number from aFrom up for which Find of aBase + the number may answer no member or
@@ -59,13 +59,25 @@ class TppUserNameIndex {
     TppCommunicator* Object = nullptr;
     bool Pending = true;
   };
+  // The members holding one name, in the order they were read. Nearly always one, kept in
+  // the slot itself.
+  struct THolders {
+    TppCommunicator* First = nullptr;
+    std::vector<TppCommunicator*> Others;
+
+    std::size_t Count() const { return (First ? 1 : 0) + Others.size(); }
+    void Add(TppCommunicator* aObject);
+    void Remove(TppCommunicator* aObject);
+  };
   String Fold(const String& aUserName) const;
   void Unlist(TEntry& aEntry);
   void ReadPending();
 
   TFolding folding_;
-  std::unordered_map<TComponent*, TEntry> members_;
-  std::unordered_map<String, std::vector<TppCommunicator*>> byName_;
+  // Flat tables: renaming thousands of objects looks both up at random, and node-based maps
+  // missed the cache at every step.
+  TFlatHashMap<TComponent*, TEntry> members_;
+  TFlatHashMap<String, THolders> byName_;
   std::vector<TComponent*> pending_;
   // The folded names again, by base and number.
   TppNumberedNames numbers_;
