@@ -16,8 +16,8 @@ class CupsTestDaemonStart : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!printtest::CupsdInstalled()) GTEST_SKIP() << "cupsd is not installed; the printing tests need it";
-    char pattern[] = "/tmp/kovar-daemon-start-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "kovar-daemon-start-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     std::filesystem::create_directory(folder_ / "bin");
   }
