@@ -28,6 +28,18 @@ Qt::KeyboardModifiers ModifiersOf(TShiftState shift) {
   return m;
 }
 
+// Qt reports a modifier key's own event with the modifiers as they stand after it: it flips the
+// key's own modifier in what the window system gave, which is the state before the event. So, as
+// from a real keyboard, a press carries the modifiers without the key's own and a release with it.
+Qt::KeyboardModifiers AsTheWindowSystemGivesThem(QEvent::Type type, Word key, Qt::KeyboardModifiers mods) {
+  const Qt::KeyboardModifier own = key == VK_SHIFT     ? Qt::ShiftModifier
+                                   : key == VK_CONTROL ? Qt::ControlModifier
+                                   : key == VK_MENU    ? Qt::AltModifier
+                                                       : Qt::NoModifier;
+  if (own == Qt::NoModifier) return mods;
+  return type == QEvent::KeyRelease ? mods | own : mods & ~own;
+}
+
 Qt::MouseButton QtButton(TMouseButton b) {
   return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
 }
@@ -95,7 +107,7 @@ void SendKey(QEvent::Type type, Word key, TShiftState shift, const QString& text
   QWidget* w = target->Widget();
   int qtKey = detail::VirtualKeyToQtKey(key);
   if (key == VK_TAB && shift.Contains(ssShift)) qtKey = Qt::Key_Backtab;
-  Qt::KeyboardModifiers mods = ModifiersOf(shift);
+  Qt::KeyboardModifiers mods = AsTheWindowSystemGivesThem(type, key, ModifiersOf(shift));
   if (key >= VK_NUMPAD0 && key <= VK_DIVIDE) mods |= Qt::KeypadModifier;
   QKeyEvent event(type, qtKey, mods, text);
   if (queue) Application->QueueKeyInput(w, target->Handle(), event);

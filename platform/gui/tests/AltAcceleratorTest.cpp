@@ -7,6 +7,7 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/TestKit.h"
@@ -84,6 +85,22 @@ TEST(AltAcceleratorTest, AltAndALetterReachesTheControlsBeforeTheMenuBar) {
   TestKit::TypeText("g");
   EXPECT_TRUE(f.Log.empty());
   EXPECT_EQ(f.Named->Text(), "g");
+}
+
+// Shift, Ctrl and Alt pressed and let go on their own: the keyboard's state shows each down, then
+// up again, as a real keyboard leaves it, so a later key is not read as held with it.
+TEST(AltAcceleratorTest, AModifierKeyLetGoIsUpAgain) {
+  AltAcceleratorForm f;
+  ASSERT_TRUE(f.Typed->Focused());
+  for (Word key : {VK_SHIFT, VK_CONTROL, VK_MENU}) {
+    TestKit::KeyDown(key);
+    EXPECT_LT(GetKeyState(key), 0) << key;
+    TestKit::KeyUp(key);
+    EXPECT_GE(GetKeyState(key), 0) << key;
+  }
+  TestKit::TypeText("a");
+  EXPECT_EQ(f.Typed->Text(), "a") << "a plain letter after them is typed";
+  EXPECT_TRUE(f.Log.empty());
 }
 
 }  // namespace
