@@ -21,6 +21,7 @@
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/FloatFormat.h"
+#include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/tests/DecimalCommaLocale.h"
@@ -155,6 +156,9 @@ String RunAll() {
 
 TEST(LocaleFreeText, SameBytesUnderADecimalCommaLocaleAsUnderC) {
   ASSERT_NE(Application.Get(), nullptr);  // the application object has taken the environment's locale
+  // The fixed default formats, whatever an earlier case's data module set (its day-first dates).
+  FormatSettingsScope formatsBack;
+  ResetFormatSettings();
   // A run started with the locale in the environment (see app/CMakeLists.txt) must have it.
   const char* requested = std::getenv("LC_ALL");
   if (requested && String(requested).find("de_DE") != String::npos) {
