@@ -122,6 +122,7 @@ TEST(CalcStream, SettingsAndTimingObjectsComeBackFromTheTextForm) {
 }
 
 TEST(CalcStream, AFreedTimingObjectIsForgotten) {
+  EnsureGuiApplication();  // a report asks for fonts
   TComponent form(nullptr);
   auto* report = new TppReport(&form);
   auto* detail = new TppDetailBand(&form);
