@@ -468,9 +468,12 @@ TEST_F(JournalReports, AFileThatIsNoLayoutIsRefusedAndLeavesTheButtonsEnabled) {
   char pattern[] = "/tmp/journal-reports-XXXXXX";
   const std::string dir = mkdtemp(pattern);
   const std::string file = dir + "/journal.rtm";
-  const double peakBefore = PeakResidentKilobytes();
+  // Measured from after the small first case: it starts what any first dialog of the program
+  // starts, so the figure is the large files' own, in whatever order the cases run.
+  double peakBefore = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
+    if (&c == cases + 1) peakBefore = PeakResidentKilobytes();
     {
       std::ofstream out(file, std::ios::binary | std::ios::trunc);
       out << c.start;

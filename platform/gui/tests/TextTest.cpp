@@ -221,6 +221,7 @@ TEST_F(CanvasText, MetricsReportTheFamilyAndTrueTypeOnlyForTrueTypeOutlines) {
 }
 
 TEST(FontMapping, WidthsFollowTheCodePageOfTheCharacters) {
+  EnsureGuiApplication();  // fonts need the application
   // Code 0xE6 is "ae" in 1252, Cyrillic zhe in 1251 and Greek zeta in 1253.
   QFont font(QString::fromStdString(SubstituteFamily("Arial")));
   font.setPixelSize(1000);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/DateUtils.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Cache.h"
@@ -33,7 +34,10 @@ class TTypedRows : public TppRowsPipeline {
 std::vector<std::vector<Variant>> Column(std::vector<Variant> values) { return ppKeyRows(values); }
 
 struct DBCalcFixture : ::testing::Test {
-  DBCalcFixture() { NewReport(); }
+  DBCalcFixture() {
+    EnsureGuiApplication();  // a report asks for fonts
+    NewReport();
+  }
 
   // A report of its own for each run: a run's end stays with its engine.
   void NewReport() {

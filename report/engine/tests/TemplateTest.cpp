@@ -16,6 +16,7 @@
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/FormatSettings.h"
@@ -441,7 +442,7 @@ TEST_F(TemplateFileFixture, AFailedSaveLeavesTheOldFileAndTheReportModified) {
 }
 
 TEST_F(TemplateFileFixture, TheBusyCursorShowsWhileAFileMovesAndComesBackAfterwards) {
-  EnsureGuiApplication();
+  ASSERT_NE(Application.Get(), nullptr);  // the program's application object, whose screen shows it
   Screen->SetCursor(crCross);
   tpl->SetFileName(fileName);
   std::vector<TCursor> seen;
