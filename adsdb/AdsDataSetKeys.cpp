@@ -186,6 +186,8 @@ void TAdsDataSet::SetKeyBuffer(KeyIndex index, bool clear) {
   DataEvent(deDataSetChange, nullptr);
 }
 
+// The dsSetKey ends of Post and Cancel read as TTable's (platform/dbtables/TableKeys.cpp), which
+// says why the two stay apart.
 void TAdsDataSet::Post() {
   if (State() != dsSetKey) {
     postingAppend_ = State() == dsInsert && ActiveBuffer() && GetBookmarkFlag(ActiveBuffer()) == bfEOF;

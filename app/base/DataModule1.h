@@ -1,7 +1,7 @@
 // TDataModule1: the shared state of one payroll run. It holds the one database connection
 // that every payroll table and query uses (by the database name "DataModule1.AdsConnection1"),
 // the company-parameter table, the engine's client settings, the values of the payroll
-// settings file and the module's copy of the run context.
+// settings file and the module's copy of the session.
 #pragma once
 
 #include "app/base/PayrollSession.h"

@@ -9,12 +9,29 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/runtime/IniDocument.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace {
 
-// Whether name is base + ".part" + digits.
+// What a passing name adds to the target's name: ".part" and the number.
+constexpr size_t kPassingAdded = 15;
+
+// The target's path with its name cut, between characters, where the passing part would take it
+// past the folder's longest name: the passing names start with it.
+String PassingStemOf(const String& target) {
+  const std::filesystem::path path(ResolvePath(target).c_str());
+  const std::string name = path.filename().string();
+  const std::string stem = detail::PassingStem(path.has_parent_path() ? path.parent_path().string() : std::string("."),
+                                               name, kPassingAdded);
+  if (stem.size() == name.size()) return target;
+  const String::size_type slash = target.find_last_of("/\\");
+  const String::size_type start = slash == String::npos ? 0 : slash + 1;
+  return target.substr(0, start + detail::FileNameFromOs(stem).size());
+}
+
+// Whether name is stem + ".part" + digits.
 bool IsPassingNameOf(const std::string& name, const std::string& base) {
   const std::string stem = base + ".part";
   if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return false;
@@ -46,10 +63,11 @@ bool SameFile(int fd, const String& path) {
 }  // namespace
 
 TExportPassingFile::TExportPassingFile(const String& target) : target_(target) {
-  RemoveStalePassingFiles(ResolvePath(target));
+  const String stem = PassingStemOf(target);
+  RemoveStalePassingFiles(ResolvePath(stem));
   String name;
   for (int n = 1;; ++n) {
-    name = target + ".part" + IntToStr(n);
+    name = stem + ".part" + IntToStr(n);
     passing_ = ResolvePath(name);
     const int fd = open(passing_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;  // another export of the same name is writing it

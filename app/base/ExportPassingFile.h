@@ -1,5 +1,6 @@
 // The GL export file while it is written: under a passing name beside the chosen one
-// (NAME.part1, NAME.part2 ... when several exports of one name run at once), renamed over the
+// (NAME.part1, NAME.part2 ... when several exports of one name run at once; a name too long to
+// carry ".partN" within the folder's longest name is cut, between characters), renamed over the
 // chosen name when complete and removed otherwise, so a failed or cancelled export never leaves a
 // partial file and never replaces an older one. The export holds a lock on its passing file while
 // it writes; a passing file nobody holds was left by an export that was killed, and the next

@@ -65,7 +65,7 @@ const std::map<String, TCompanyCodeTraits>& CompanyCodes() {
       {"VUNT", With({}, [](TCompanyCodeTraits& t) { t.LocationAndDivision = true; })},
       {"ZUB", With({}, [](TCompanyCodeTraits& t) { t.ExcelCompanyIdFromSession = t.FixedItemDescriptions = true; })},
       {"QELB", With({}, [](TCompanyCodeTraits& t) { t.EmployeeAndSection = true; })},
-      {"QY", With({}, [](TCompanyCodeTraits& t) { t.FourthKeyAsDepartment = true; })},
+      {"QY", With({}, [](TCompanyCodeTraits& t) { t.SubKeyAsDepartment = true; })},
       {"KUZ", With({}, [](TCompanyCodeTraits& t) { t.LineDescriptions = true; })},
       {"ROF", With({}, [](TCompanyCodeTraits& t) { t.OverrideByCostCentre = true; })},
       {"TAVIN", With({}, [](TCompanyCodeTraits& t) { t.AmountTextsAndRevenueCentres = true; })},
@@ -151,11 +151,11 @@ const std::map<String, TLayoutCodeTraits>& LayoutCodes() {
       {"LUN", Layout([](TLayoutCodeTraits& t) { t.ExportRoute = TExportRoute::ExternalLibrary; })},
       {"QY", Layout([](TLayoutCodeTraits& t) {
          t.ExportRoute = TExportRoute::ExternalLibrary;
-         t.GLCostByDepartment = t.ClaimsWithGSTOnly = t.DepartmentFourthKey = true;
+         t.GLCostByDepartment = t.ClaimsWithGSTOnly = t.DepartmentSubKey = true;
        })},
       {"KUZ", Layout([](TLayoutCodeTraits& t) {
          t.ExportRoute = TExportRoute::ExternalLibrary;
-         t.BonusCPFPortion = t.FourthKeyBySide = t.SDFCentsOnMarkedRow = true;
+         t.BonusCPFPortion = t.SubKeyBySide = t.SDFCentsOnMarkedRow = true;
        })},
       {"TIK", Layout([](TLayoutCodeTraits& t) { t.ExportRoute = TExportRoute::ReferenceWithoutDate; })},
       {"UZA", Layout([](TLayoutCodeTraits& t) { t.PreviewJournal = TPreviewJournal::ByCostCentre; })},

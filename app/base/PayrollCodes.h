@@ -45,12 +45,12 @@ struct TCompanyCodeTraits {
   // A new row: cost centre "000" when it has none; LOCATION and DIVISION from EMPLOYEE, the
   // division "0000" on a type "B" account.
   bool LocationAndDivision = false;
-  // A new row is described by a fixed text of its fourth key, then by the pay item's own.
+  // A new row is described by a fixed text of its sub-key, then by the pay item's own.
   bool FixedItemDescriptions = false;
   // A new row: EMPCODE the employee, CHAR1 the employee's section (none on type "B").
   bool EmployeeAndSection = false;
-  // A new row: EMPCODE empty, DEPARTMENT the fourth key, PROJECT "000".
-  bool FourthKeyAsDepartment = false;
+  // A new row: EMPCODE empty, DEPARTMENT the sub-key, PROJECT "000".
+  bool SubKeyAsDepartment = false;
   // A new row is described by its GL line; the SDF item's rows are marked SDFITEM "Y".
   bool LineDescriptions = false;
   // The account override of GLTYPE.adt seeks a pay item on the order COST_CENTRE_CODE;
@@ -62,7 +62,7 @@ struct TCompanyCodeTraits {
   // Whether new general rows take more than the general fields.
   bool ShapesGeneralRows() const {
     return DepartmentRows || ContraCreditRow || LocationAndDivision || FixedItemDescriptions || EmployeeAndSection ||
-           FourthKeyAsDepartment || LineDescriptions;
+           SubKeyAsDepartment || LineDescriptions;
   }
 
   // ---- the journal dialog's flows ----
@@ -72,7 +72,7 @@ struct TCompanyCodeTraits {
   bool ExportIgnoresLayoutFile = false;
   // The trial check prints every GLCOST row by employee instead of the unbalanced employees.
   bool TrialCheckListsRows = false;
-  // The Excel form's company id is the run context's company id, not GLPARA COMID.
+  // The Excel form's company id is the session's company id, not GLPARA COMID.
   bool ExcelCompanyIdFromSession = false;
 };
 
@@ -151,12 +151,12 @@ struct TLayoutCodeTraits {
   // The claims are those of the run's pay rows (by week), approved and not on hold, by
   // employee and item without cost centre; read whether MEDICAL is on or not.
   bool ClaimsOfPayRuns = false;
-  // The fourth key is empty on the debit side and the GL line code on the credit side.
-  bool FourthKeyBySide = false;
-  // Where COSTCTR has a DEPARTMENT column the fourth key is "0000", or the cost-centre row's
+  // The sub-key is empty on the debit side and the GL line code on the credit side.
+  bool SubKeyBySide = false;
+  // Where COSTCTR has a DEPARTMENT column the sub-key is "0000", or the cost-centre row's
   // department on a type "P" account; override rows carry DEPARTMENT "0000" and PROJECT "000"
   // and switch GLCOST's order to the department as the bonus CPF does.
-  bool DepartmentFourthKey = false;
+  bool DepartmentSubKey = false;
   // The credit side's SDF cents come off the row marked SDFITEM "Y".
   bool SDFCentsOnMarkedRow = false;
 

@@ -1,4 +1,4 @@
-// TPayrollSession: the run context a host hands to the payroll functions (who runs which
+// TPayrollSession: the session a host hands to the payroll functions (who runs which
 // period, on which printer, with which extra SQL conditions). It is 20 cells of 4 bytes; the
 // start-up form, the data module and the journal dialog each keep a copy, and the cell table
 // below says which function reads which copy. The record owns its texts; the 80-byte image
@@ -42,7 +42,7 @@ inline constexpr const char* kAdministrator = "MASTER";
 inline constexpr int kSessionCellCount = 20;
 inline constexpr std::size_t kSessionImageSize = 4 * kSessionCellCount;
 
-// The functions of the payroll that read a copy of the run context.
+// The functions of the payroll that read a copy of the session.
 enum TPayrollReader : unsigned {
   prNobody = 0,
   prJournalDialog = 1u << 0,    // the journal dialog's set-up
@@ -79,7 +79,7 @@ const std::array<TSessionCell, kSessionCellCount>& SessionCells();
 // low byte of Flag3 cleared. EmployeeClause, Value13, Value14 and Value18 keep their values.
 void LoadSessionDefaults(TPayrollSession& session, Cardinal windowHandle);
 
-// The 80-byte image of a run context: cell n at byte offset 4n, little-endian. Number cells
+// The 80-byte image of a session: cell n at byte offset 4n, little-endian. Number cells
 // hold their value. A text cell holds 0 when it has no text, else the number of the cell
 // plus one, which Text() resolves to the zero-terminated text: a 64-bit process cannot put a
 // text's address into 4 bytes. The image keeps its own copies of the texts, valid while it lives.

@@ -7,7 +7,9 @@
 
 #include "platform/runtime/Types.h"
 
-// Called in a catch of a row's failure `error`: raises Exception "The table <table> is in use by
-// another user. Nothing was <done>; try again when that user is done" when the error is another
-// user's hold of the table (the table the error names, else `table`); returns otherwise.
+// Called in a catch of a row's failure `error`: raises Exception "The table <table> ("<file>") is
+// in use by user <name> (process <id>). Nothing was <done>; try again when that user is done"
+// when the error is another user's hold of the table (the table the error names, else `table`;
+// the file and the holder as the engine's message names them, "another user" where it cannot
+// tell); returns otherwise.
 void RaiseIfHeldByAnotherUser(const std::exception& error, const String& table, const String& done);

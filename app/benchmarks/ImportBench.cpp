@@ -27,7 +27,7 @@
 #include "app/base/PayrollPasswords.h"
 #include "app/benchmarks/SampleCopies.h"
 #include "app/import/FormImport.h"
-#include "app/start/StartupRun.h"
+#include "app/start/StartupSetUp.h"
 #include "controls/composite/CompositeStartup.h"
 #include "controls/composite/DBComboBox.h"
 #include "controls/foundation/FileNameEdit.h"
@@ -142,7 +142,7 @@ double ImportThroughTheForm(const std::string& folder, const std::string& book, 
   });
   double cpu = 0;
   TPayrollSession formSession;
-  RunWithSetUp(formSession, folder, kImportRun, [&] {
+  RunWithSetUp(formSession, folder, kImportSetUp, [&] {
     std::unique_ptr<TFormIMPORT> form(NewFormIMPORT());
     FormIMPORT = form.get();
     form->TargetFile->SetText("EMPLOYEE");

@@ -26,7 +26,7 @@
 #include "app/base/PayrollPasswords.h"
 #include "app/journal/QRJNDia.h"
 #include "app/posting/DataGL1.h"
-#include "app/start/StartupRun.h"
+#include "app/start/StartupSetUp.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
@@ -160,29 +160,28 @@ struct Journal {
   bool Balanced() const { return rows > 0 && debits == credits; }
 };
 
-// One posting run as the dialog's Preview makes it, without the dialog shown.
+// One posting run on the run value Preview would make, with no dialog.
 Journal PostOnce(const std::string& folder, Rules rules = Rules::General) {
   Journal journal;
   TPayrollSession formSession;
   const bool cpfAndClaims = rules == Rules::CPFAndClaims;
   const char* const companies[] = {"KESTREL", "MERLE", "HALDEN", "BRAXEL"};
-  RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, companies[static_cast<int>(rules)]}, [&] {
-    std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
-    QRJNDia = dialog.get();
-    dialog->Session = formSession;
-    dialog->PeriodText = "200608";
-    dialog->LayoutCode = "PLAIN";
-    dialog->CpfDistFlag = cpfAndClaims;
-    dialog->MedicalFlag = cpfAndClaims;
-    dialog->GSTAccount = cpfAndClaims ? "6290" : "";
-    dialog->DetailFlag = rules == Rules::FileAccounts;
-    dialog->DetailText = dialog->DetailFlag ? "YES" : "NO";
+  RunWithSetUp(formSession, folder, TStartupSetUp{200608, 2006, 8, companies[static_cast<int>(rules)]}, [&] {
+    TJournalRun run{.Period = "200608",
+                    .CompanyCode = companies[static_cast<int>(rules)],
+                    .LayoutCode = "PLAIN",
+                    .Session = formSession,
+                    .DetailFlag = rules == Rules::FileAccounts,
+                    .DetailText = rules == Rules::FileAccounts ? "YES" : "NO",
+                    .CpfDistFlag = cpfAndClaims,
+                    .GSTAccount = cpfAndClaims ? "6290" : "",
+                    .MedicalFlag = cpfAndClaims};
     if (rules == Rules::Weekly) {
-      dialog->LayoutCode = "BRAXEL";
-      dialog->GSTAccount = "6290";
-      dialog->RadioGroup1->SetItemIndex(0);
+      run.LayoutCode = "BRAXEL";
+      run.GSTAccount = "6290";
+      run.PayRun = 0;  // week 1
     }
-    std::unique_ptr<TDataGL1> module(NewDataGL1(dialog->JournalRun()));
+    std::unique_ptr<TDataGL1> module(NewDataGL1(run));
     DataGL1 = module.get();
     module->ComputeGLCost();
     TAdsQuery* cost = module->wwTableGLCOST;
@@ -296,7 +295,7 @@ void DialogPreview(benchmark::State& state, bool trialCheck) {
       form->SetModalResult(mrOk);
     });
     TPayrollSession formSession;
-    RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, "KESTREL"}, [&] { ShowQRJNDia(formSession); });
+    RunWithSetUp(formSession, folder, TStartupSetUp{200608, 2006, 8, "KESTREL"}, [&] { ShowQRJNDia(formSession); });
     TestKit::ProcessMessages();
     state.SetIterationTime(click.wall);
     if (trialCheck && (previewed != "ppReportCheck" || listed != 0))

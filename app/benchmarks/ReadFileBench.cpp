@@ -6,10 +6,15 @@
 // are reported. Ratios are taken on the thread's processor time; each reports its peak memory.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,7 +25,7 @@
 #include "app/base/PayrollPasswords.h"
 #include "app/benchmarks/SampleCopies.h"
 #include "app/readfile/FormReadFile.h"
-#include "app/start/StartupRun.h"
+#include "app/start/StartupSetUp.h"
 #include "app/tests/PayHistoryLines.h"
 #include "platform/data/Fields.h"
 #include "platform/engine/Ace.h"
@@ -160,7 +165,7 @@ double LoadThroughTheForm(const std::string& folder, const std::string& file, St
   });
   double cpu = 0;
   TPayrollSession formSession;
-  RunWithSetUp(formSession, folder, kReadFileRun, [&] {
+  RunWithSetUp(formSession, folder, kReadFileSetUp, [&] {
     std::unique_ptr<TFormReadFile> form(NewFormReadFile());
     FormReadFile = form.get();
     form->Edit2->SetText("2005");
@@ -291,6 +296,68 @@ void ReadFileLoad(benchmark::State& state) {
   }
 }
 
+// Another clerk's program reading while a load runs and commits: a process of its own that opens
+// the employees the load writes (the history tables it holds exclusively) and counts them and
+// reads the first and last, over and over, from once the load has its tables open until told to
+// stop; the longest of those reads, and how many it made, come back through a pipe.
+void ReaderWaitDuringLoad(benchmark::State& state) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  EnsureQtApplication();
+  const int employees = static_cast<int>(state.range(0));
+  const std::string& file = TheFolders().File(employees);
+  for (auto _ : state) {
+    const std::string loaded = TheFolders().FreshCopy("loaded");
+    int stop[2], result[2];
+    if (pipe(stop) != 0 || pipe(result) != 0) state.SkipWithError("no pipe");
+    const pid_t reader = fork();
+    if (reader == 0) {
+      close(stop[1]);
+      close(result[0]);
+      double longest = 0;
+      long reads = 0;
+      usleep(2000000);
+      for (;;) {
+        pollfd wait{stop[0], POLLIN, 0};
+        if (poll(&wait, 1, 0) > 0) break;
+        const auto start = std::chrono::steady_clock::now();
+        ADSHANDLE connection = 0, table = 0;
+        UNSIGNED32 rows = 0;
+        if (AdsConnect(loaded.c_str(), &connection) == AE_SUCCESS) {
+          if (AdsOpenTable(connection, "EMPLOYEE", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &table) == AE_SUCCESS) {
+            AdsEnableEncryption(table, kPayrollTablePassword);
+            AdsGetRecordCount(table, ADS_IGNOREFILTERS, &rows);
+            AdsGotoTop(table);
+            AdsGotoBottom(table);
+            AdsCloseTable(table);
+          }
+          AdsDisconnect(connection);
+        }
+        longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ++reads;
+      }
+      const double answer[2] = {longest, static_cast<double>(reads)};
+      if (write(result[1], answer, sizeof answer) != sizeof answer) _exit(1);
+      _exit(0);
+    }
+    close(stop[0]);
+    close(result[1]);
+    const auto wallStart = std::chrono::steady_clock::now();
+    String shown;
+    LoadThroughTheForm(loaded, file, &shown);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+    close(stop[1]);
+    double answer[2] = {-1, 0};
+    if (read(result[0], answer, sizeof answer) != sizeof answer) state.SkipWithError("the reader gave no answer");
+    close(result[0]);
+    waitpid(reader, nullptr, 0);
+    if (shown != Prefixed("Records : ", std::to_string(30LL * employees)))
+      state.SkipWithError(Prefixed("shown: ", shown).c_str());
+    state.counters["reader_longest_ms"] = answer[0] * 1000;
+    state.counters["reads"] = answer[1];
+  }
+}
+
 }  // namespace readfilebench
 
+BENCHMARK(readfilebench::ReaderWaitDuringLoad)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(readfilebench::ReadFileLoad)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

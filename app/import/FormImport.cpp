@@ -15,8 +15,9 @@
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/base/DataModule1.h"
-#include "app/base/PassTransaction.h"
 #include "app/base/PayrollPasswords.h"
+#include "app/base/PayrollTransaction.h"
+#include "app/base/StorageFailure.h"
 #include "app/base/TableHeldByAnotherUser.h"
 #include "controls/composite/DBComboBox.h"
 #include "controls/composite/LookupCombo.h"
@@ -29,6 +30,7 @@
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/Fields.h"
 #include "platform/data/StringFields.h"
+#include "platform/engine/Ace.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComboBox.h"
@@ -215,7 +217,7 @@ const char* const kFormImportLayout = R"(object FormIMPORT: TFormIMPORT
     Selected.Strings = (
       'SEQ_NO'#9'6'#9'SEQ_NO'
       'COLUMN_NO'#9'10'#9'COLUMN_NO'
-      'FIELD_CODE'#9'20'#9'FIELD_CODE'
+      'FIELD_CODE'#9'26'#9'FIELD_CODE'
       'MAP_COLUMN_NO'#9'14'#9'COLUMN_NO ~ CODE DESCRIPTION'
       'MAPCODE'#9'8'#9'MAPCODE')
     IniAttributes.Delimiter = ';;'
@@ -244,7 +246,7 @@ const char* const kFormImportLayout = R"(object FormIMPORT: TFormIMPORT
     AllowClearKey = False
     DataField = 'FIELD_CODE'
     DataSource = wwDataSource1
-    ItemHeight = 0
+    ItemHeight = 18
     TabOrder = 2
     Visible = False
   end
@@ -638,7 +640,13 @@ void TFormIMPORT::Log(const String& line) { FormInit->Memo1->Lines()->Add(line);
 // rolled back by then, and the spreadsheet server stays connected for the next import.
 void TFormIMPORT::BitBtn1Click(TObject*) {
   try {
-    Import();
+    try {
+      Import();
+    } catch (const std::exception& error) {
+      // Opening, the calendar, the commit: a file that failed anywhere left nothing imported.
+      RaiseIfStorageFailed(error, "imported");
+      throw;
+    }
   } catch (...) {
     if (Editing(AdsTable1)) AdsTable1->Cancel();
     Application->HandleException(std::current_exception());
@@ -657,7 +665,7 @@ void TFormIMPORT::Import() {
   // Every target in one transaction, as a batch's replacement always was: an import that
   // fails, or a program killed while it imports, leaves the tables as they were, never an
   // employee's calendar without the employee.
-  TPassTransaction import;
+  TPayrollTransaction import;
   if (BatchTarget(target)) DeleteOldBatch(target);
   ImportRows(target);
   if (target == "EMP_PROS") ComputeSalaryIncrements();
@@ -718,6 +726,18 @@ void TFormIMPORT::OpenTables(const String& target) {
   OpenEncryptedWhenMarked(AdsTableEmploymt);
   OpenEncryptedWhenMarked(AdsTableEmpMisc);
   OpenEncrypted(wwTableEmp);
+  // A newcomer's calendar is written in the import's transaction, which holds only the tables open
+  // at its first write, and of many, those it is told it writes first.
+  if (target == "EMPLOYEE")
+    for (TAdsTable* table : {AdsTablePayGroupSetup, AdsTablePayGroupPeriods, AdsTableEmpSetup, AdsTableCalendar}) {
+      if (!table->Active()) table->Open();
+      EngineWillWriteInTransaction(table->GetCursorHandle());
+    }
+  // A leave's days go to LEAV_TRX, written in the same transaction after each row.
+  if (target == "EMPLEAVE" && !AdsTableLeave->Active()) AdsTableLeave->Open();
+  for (TAdsTable* table : {AdsTable1, AdsTableEmploymt, AdsTableEmpMisc, AdsTableLeave, wwTableEmp, wwTableEmpBank,
+                           AdsTablePayBank, AdsTableTrnNo})
+    if (table->Active()) EngineWillWriteInTransaction(table->GetCursorHandle());
 }
 
 // The workbook opens before anything changes: one that cannot be read ends the import here.
@@ -829,6 +849,9 @@ void TFormIMPORT::ImportRows(const String& target) {
       // A table another user's load or import holds would fail every row alike: the import
       // stops whole, rolled back, rather than skip rows that did nothing wrong.
       RaiseIfHeldByAnotherUser(error, target, "imported");
+      // A file that cannot be written (a full disk) fails the row for no fault of its own, and
+      // SQLite may have taken back the file's transaction with it: the import stops whole.
+      RaiseIfStorageFailed(error, "imported");
       Log(String(error.what()) + " row : " + IntToStr(row_) + " value " + key_);
       continue;
     }
@@ -860,6 +883,9 @@ void TFormIMPORT::AfterTargetPost(const String& target) {
     EmployeeCalendarAndCompanions();
     AddBankAccount();
   }
+  if (target == "EMPLEAVE") PostLeaveDays(row_);
+  if (target == "EMP_PROS") NoneCodesOfCareerEmployee();
+  if (target == "EDUCATE") CountEducationRow();
   if (target == "MEDICAL") {
     ++claimCount_;
     claimTotal_ += AdsTable1->FieldByName("CLAIM_AMOUNT")->AsFloat();

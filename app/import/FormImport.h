@@ -147,8 +147,9 @@ class TFormIMPORT : public TForm {
   // row with text (LastRowWithText).
   void ImportRows(const String& target);
   bool PositionTargetRow(const String& target);
-  // An employee's bank, companion and calendar rows, written after its row is stored, so a row
-  // the table refuses leaves none of them.
+  // What a row writes beside itself, after it is stored, so a row the table refuses leaves none
+  // of it: an employee's bank, companion and calendar rows, a leave's days, a progression's
+  // "NONE" codes of its employee, an education row's count.
   void AfterTargetPost(const String& target);
   void SaveNoneCodes();
   void CloseAfterImport();
@@ -157,9 +158,11 @@ class TFormIMPORT : public TForm {
   void EmployeeDefaults();
   void EmployeeCalendarAndCompanions();
   void CareerRowFromEmployee();
+  void NoneCodesOfCareerEmployee();
   void ClaimDefaults();
   void TrainingDefaults();
   void EducationDefaults();
+  void CountEducationRow();
 
   String CellText(const String& column, Integer row);
   bool TextFromRow(Integer first);

@@ -54,8 +54,8 @@ void TFormIMPORT::AdsTable1BeforePost(TDataSet*) {
   } else if (IsTarget(target, "CODE") || IsTarget(target, "PSMAPCODE")) {
     SetRowText(AdsTable1, "CATEGORY", EditBatch->Text());
   } else if (IsTarget(target, "EMPLEAVE")) {
+    // Its days follow the post (AfterTargetPost): a row refused writes none.
     AdsTable1->FieldByName("ID")->SetAsInteger(row_);
-    PostLeaveDays(row_);
   } else if (IsTarget(target, "EMP_PROS")) {
     CareerRowFromEmployee();
   } else if (IsTarget(target, "MEDICAL")) {
@@ -120,23 +120,24 @@ void TFormIMPORT::EmployeeCalendarAndCompanions() {
   }
 }
 
+// The employee's company and job grade, when empty, are "NONE" in the row and, after the row's
+// post (NoneCodesOfCareerEmployee), in the employee: a row refused changes no employee.
 void TFormIMPORT::CareerRowFromEmployee() {
   const String employee = Trim(RowText(AdsTable1, "EMP_CODE"));
   if (!wwTableEmp->FindKey({Variant(employee)})) return;
-  if (RowTextEmpty(wwTableEmp, "COMPANY_CODE") || RowTextEmpty(wwTableEmp, "JOB_GRADE_CODE")) {
-    wwTableEmp->Edit();
-    NoneWhenEmpty(wwTableEmp, {"COMPANY_CODE", "JOB_GRADE_CODE"});
-    wwTableEmp->Post();
-  }
   struct TFrom {
     const char* row;
     const char* employee;
+    bool noneWhenEmpty;
   };
-  for (const TFrom& from : {TFrom{"OCCUPATION", "OCCUPATION_CODE"}, TFrom{"DEPARTMENT", "DEPARTMENT_CODE"},
-                            TFrom{"COST_CENTRE", "COST_CENTRE_CODE"}, TFrom{"SECTION", "SECTION_CODE"},
-                            TFrom{"COMPANY", "COMPANY_CODE"}, TFrom{"JOBGRADE", "JOB_GRADE_CODE"},
-                            TFrom{"CATEGORY", "CATEGORY_CODE"}})
-    if (RowTextEmpty(AdsTable1, from.row)) SetRowText(AdsTable1, from.row, RowText(wwTableEmp, from.employee));
+  for (const TFrom& from : {TFrom{"OCCUPATION", "OCCUPATION_CODE", false}, TFrom{"DEPARTMENT", "DEPARTMENT_CODE", false},
+                            TFrom{"COST_CENTRE", "COST_CENTRE_CODE", false}, TFrom{"SECTION", "SECTION_CODE", false},
+                            TFrom{"COMPANY", "COMPANY_CODE", true}, TFrom{"JOBGRADE", "JOB_GRADE_CODE", true},
+                            TFrom{"CATEGORY", "CATEGORY_CODE", false}}) {
+    if (!RowTextEmpty(AdsTable1, from.row)) continue;
+    const bool none = from.noneWhenEmpty && RowTextEmpty(wwTableEmp, from.employee);
+    SetRowText(AdsTable1, from.row, none ? String("NONE") : RowText(wwTableEmp, from.employee));
+  }
   NoneWhenEmpty(AdsTable1, {"GRADE"});
   SetRowText(AdsTable1, "SALTYPE", "M");
   SetRowText(AdsTable1, "PERCENT", "100");
@@ -172,18 +173,33 @@ void TFormIMPORT::TrainingDefaults() {
   t->FieldByName("APPROVED")->SetAsBoolean(true);
 }
 
+// The row takes the counter's next number; the counter is moved on after the post
+// (CountEducationRow): a row refused uses none.
 void TFormIMPORT::EducationDefaults() {
   TDataSet* e = AdsTable1;
   AdsTableTrnNo->First();
-  AdsTableTrnNo->Edit();
   const Integer id = AdsTableTrnNo->FieldByName("AUTO1")->AsInteger() + 1;
-  AdsTableTrnNo->FieldByName("AUTO1")->SetAsInteger(id);
-  AdsTableTrnNo->Post();
   e->FieldByName("ID")->SetAsInteger(id);
   NoneWhenEmpty(e, {"EDUCATION", "INSTITUTE", "MAJOR", "GRADE", "RESULT"});
   SetRowText(e, "QUA_CLASS", "O");
   SetRowText(e, "ENTRY_QUA_IND", "F");
   SetRowText(e, "HIGHEST_QUA_IND", "F");
+}
+
+void TFormIMPORT::NoneCodesOfCareerEmployee() {
+  const String employee = Trim(RowText(AdsTable1, "EMP_CODE"));
+  if (!wwTableEmp->FindKey({Variant(employee)})) return;
+  if (!RowTextEmpty(wwTableEmp, "COMPANY_CODE") && !RowTextEmpty(wwTableEmp, "JOB_GRADE_CODE")) return;
+  wwTableEmp->Edit();
+  NoneWhenEmpty(wwTableEmp, {"COMPANY_CODE", "JOB_GRADE_CODE"});
+  wwTableEmp->Post();
+}
+
+void TFormIMPORT::CountEducationRow() {
+  AdsTableTrnNo->First();
+  AdsTableTrnNo->Edit();
+  AdsTableTrnNo->FieldByName("AUTO1")->SetAsInteger(AdsTable1->FieldByName("ID")->AsInteger());
+  AdsTableTrnNo->Post();
 }
 
 void TFormIMPORT::AddBankAccount() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/base/ProgramRegistrations.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/GraphicsObjects.h"
 #include "report/dataaccess/DataModule.h"
 #include "report/dataaccess/DataView.h"
@@ -181,11 +182,52 @@ void TDataViewPreview::PreviewFormCreate(TObject*) {
   if (TppForm* form = report_->PreviewForm()) form->SetCaption(Caption());
 }
 
+String TDataViewPreview::EmptyReason() {
+  auto* pipeline = dynamic_cast<TppDataPipeline*>(report_->DataPipeline());
+  TdaCustomDataView* view = DataView();
+  if (!pipeline || !view) return String();
+  const String name = view->GetDescription();
+  // The details that leave out a row of this view having none of their own: with one that keeps
+  // every row, every row prints.
+  std::vector<TppDataPipeline*> details;
+  if (TdaDataModule* module = view->DataModule())
+    for (int v = 0; v < module->DataViewCount(); ++v)
+      if (TdaCustomDataView* other = module->GetDataView(v))
+        for (int i = 0; i < other->DataPipelineCount(); ++i)
+          if (TppDataPipeline* detail = other->GetDataPipeline(i); detail && detail->MasterDataPipeline() == pipeline) {
+            if (!detail->SkipWhenNoRecords()) return String();
+            details.push_back(detail);
+          }
+  if (!pipeline->GetActive()) pipeline->Open();
+  pipeline->First();
+  if (pipeline->GetBOF() && pipeline->GetEOF())
+    return "The preview is empty: " + name + " has no rows.";
+  if (details.empty()) return String();
+  // A walk of the rows, each detail following its master: one row with a detail row prints.
+  for (; !pipeline->GetEOF(); pipeline->Next())
+    for (TppDataPipeline* detail : details)
+      if (!(detail->GetBOF() && detail->GetEOF())) return String();
+  String linked;
+  for (TppDataPipeline* detail : details) linked += (linked.empty() ? "" : ", ") + detail->UserName();
+  return "The preview is empty: no row of " + name + " has a row in its linked view " + linked +
+         ", and the link leaves out a row that has none. Check the linked fields' values, or let the link keep "
+         "every row.";
+}
+
 TModalResult TDataViewPreview::ShowModal() {
   if (!report_->DataPipeline()) {
     RestorePlaces();
     return mrCancel;
   }
+  // A preview with no row to show says why before it opens, as the journal's empty preview does.
+  String reason;
+  try {
+    reason = EmptyReason();
+  } catch (...) {
+    RestorePlaces();
+    throw;
+  }
+  if (!reason.empty()) ShowMessage(reason);
   try {
     report_->Print();
   } catch (...) {

@@ -39,6 +39,11 @@ class TDataViewPreview : public TdaCustomPreviewDataDialog {
   // Left to right across the page; a column that would pass the right edge starts a new row.
   void PlaceColumns(const std::vector<TColumn>& aColumns, TppBand* aHeader, TppBand* aDetail);
 
+  // Why the preview will show no row: the view has none, or every row is left out by linked
+  // views that skip a master row with no rows of their own; empty when some row prints. Walks
+  // the view's rows; RestorePlaces puts them back.
+  String EmptyReason();
+
   // Names the report's preview window after the view.
   void PreviewFormCreate(TObject* Sender);
 

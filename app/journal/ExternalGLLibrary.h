@@ -8,12 +8,13 @@
 // (app/journal/ExternalGLLibrary.cpp): GL8DLL.so from the program's folder, else from the system's
 // library search, loaded with dlopen for each Export and freed after it (pending messages handled
 // first), however the call ends. Its entry point's C interface is app/journal/GLLibraryEntry.h: the
-// 20 run-context cells by value, the text cells resolved from the 80-byte image, then the
+// 20 session cells by value, the text cells resolved from the 80-byte image, then the
 // connection's folder and the company code. A missing library raises EDLLLoadError, a missing entry
 // point an exception that names it. The tests build two small libraries of their own
 // (app/tests/library/) and put the one they need beside the test program.
 #pragma once
 
+#include "app/posting/JournalRun.h"
 #include "platform/runtime/Exceptions.h"
 
 // The library could not be loaded.
@@ -30,3 +31,8 @@ inline constexpr const char* kGLLibraryName = "GL8DLL.so";
 void SetGLLibraryFolder(const String& folder);
 String GLLibraryFolder();
 inline constexpr const char* kGLLibraryEntryName = "GLDLL8";
+
+// Hands `run` (its session's cells and its company code) and the connection's folder to the
+// library's entry point: raises EDLLLoadError when the library cannot be loaded, and an exception
+// when it lacks its entry point.
+void CallExternalGLLibrary(const TJournalRun& run);

@@ -128,9 +128,9 @@ void TFormBatch::FormCreate(TObject*) {
   table->SetSequenced(true);
   table->AdsTableOptions()->SetAdsScopeOptions(RESPECT_SCOPES_WHEN_COUNTING);
   table->Open();
-  // The dialog's company code is the data module's whenever that has one; restricting to it
-  // keeps the dialog's own look-ups on the same rows after the form has closed.
-  const Variant code(QRJNDia->CompanyCode);
+  // The dialog's company code is the data module's whenever that has one: the grid shows that
+  // company's rows alone.
+  const Variant code(QRJNDia->Run.CompanyCode);
   table->SetRange({code}, {code});
 }
 

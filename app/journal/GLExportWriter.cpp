@@ -1,12 +1,13 @@
-// The GL export file of the "Export Journal" dialog: the GLCOST rows of the run as the text
+// The GL export file of a journal run (TGLExportFile): the GLCOST rows of the run as the text
 // file of the company's ledger, laid out by the layout's OUTGL_D rows.
 //
 // The file is written under a passing name beside the chosen one and renamed into place when
 // complete (app/base/ExportPassingFile.h). Batch numbers are worked out first and used in the
 // lines; GLPARA keeps the new numbers only once the file is in place.
 //
-// The GL export file is written by members of the dialog in files of their own: the writer and its
-// line writers and the output-field evaluator (app/journal/OutputFieldEvaluator.cpp). What a layout
+// The file's members stand in files of their own: the writer and its line writers here, the
+// output-field evaluator (app/journal/OutputFieldEvaluator.cpp) and the outside table
+// (app/journal/OutsideGLTable.cpp). What a layout
 // code changes in the file (head lines, tabs, delimiters, quotes, the forms of ACT#, AMT and DR_CR,
 // batch counters) is in its layout-code traits. The file is written beside the chosen name and
 // renamed into place when complete, so a cancelled or failed export leaves no file and an older one
@@ -24,14 +25,12 @@
 #include "app/base/ExportPassingFile.h"
 #include "app/base/PayrollCodes.h"
 #include "app/base/PayrollStrings.h"
-#include "app/journal/FormViewer.h"
-#include "app/journal/QRJNDia.h"
-#include "controls/composite/DBRichEdit.h"
+#include "app/base/PayrollPasswords.h"
+#include "app/journal/GLExportFile.h"
+#include "adsdb/AdsConnection.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/gui/FileDialogs.h"
-#include "platform/richedit/RichEdit.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/Files.h"
@@ -170,31 +169,75 @@ class NonZeroRows {
 
 }  // namespace
 
-void TQRJNDia::WriteGLExportFile(char Kind) {
-  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
-  LineCount = 0;
-  pendingBatchNumbers_.clear();
-
-  if (layout.OutsideTable) {
-    WriteOutsideTable();
-    return;
+TGLExportFile::TGLExportFile(const TJournalRun& run, const TExportReference& reference)
+    : Run(run), Reference(reference) {
+  TAdsConnection* connection = DataModule1->AdsConnection1;
+  auto query = [&] {
+    auto owned = std::make_unique<TAdsQuery>(nullptr);
+    owned->SetAdsConnection(connection);
+    TAdsQuery* made = owned.get();
+    tables_.push_back(std::move(owned));
+    return made;
+  };
+  // `index`: the fields of the index, or the name of the table's primary index.
+  auto table = [&](const char* name, const char* index) {
+    auto owned = std::make_unique<TAdsTable>(nullptr);
+    owned->SetAdsConnection(connection);
+    owned->SetTableName(name);
+    if (String(index) == "PRIMARY")
+      owned->SetIndexName(index);
+    else
+      owned->SetIndexFieldNames(index);
+    TAdsTable* made = owned.get();
+    tables_.push_back(std::move(owned));
+    made->Open();
+    return made;
+  };
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(Run.LayoutCode);
+  JournalRows = query();
+  // Where users share GLCOST, the run's rows are the user's; the user code is bound as a value.
+  if (CompanyCodeTraits(Run.CompanyCode).GLCostByUser) {
+    JournalRows->SQL()->Add("SELECT * FROM GLCOST WHERE userid=:userid");
+    TParam* user = JournalRows->ParamByName("userid");
+    user->SetDataType(ftString);
+    user->SetAsString(Run.Session.UserCode);
+  } else {
+    JournalRows->SQL()->Add("SELECT * FROM GLCOST ");
   }
-  if (!layout.LayoutBatchPrefix.empty()) BatchText = layout.LayoutBatchPrefix + IntToStr(NextBatchNumber(LayoutCode));
+  JournalRows->SetIndexFieldNames(layout.JournalIndexedByLine ? "line" : "DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
+  JournalRows->SetFilter("AMOUNT <> 0");
+  JournalRows->Open();
+  LayoutRows = table("OUTGL_D.ADT", "CODE;FIELDTYPE");
+  Sums = query();
+  BatchCounters = table("GLPARA.ADT", "CODE;KEY");
+  Allowances = table("ALLOWNCE.ADT", "ALLOW_CODE;YEAR");
+  AccountMap = table("GLMAP.ADT", "PRIMARY");
+  CostCentres = table("CTRSETUP.adt", "PRIMARY");
+  // The stored number stands for the run where no counter moves before the columns read it.
+  if (layout.OutsideTable || layout.ExportRoute == TExportRoute::ReferenceWithDate)
+    BatchText = Run.Parameters.Text("BATCH");
+  if (layout.ExportRoute == TExportRoute::HeaderAndDetailFiles) BankAccountText = Run.Parameters.Text("GLBNK");
+}
+
+TGLExportFile::~TGLExportFile() = default;
+
+String TGLExportFile::ProposedName(char kind) const {
+  const String base = kind == 'H' ? String("GLHDR") : kind == 'D' ? String("GLDTL") : Run.Session.ExportBaseName;
+  return ExtractFilePath(ParamStr(0)) + base + FormatDateTime("DDMM", Now()) + ".txt";
+}
+
+void TGLExportFile::Write(char Kind, const String& target) {
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(Run.LayoutCode);
+  LineCount = 0;
+  lines_.clear();
+  pendingBatchNumbers_.clear();
+  if (!layout.LayoutBatchPrefix.empty())
+    BatchText = layout.LayoutBatchPrefix + IntToStr(NextBatchNumber(Run.LayoutCode));
   if (layout.SumsForColumns) TakeColumnSums();
 
-  ProgramFolder = ExtractFilePath(ParamStr(0));
-  const String base = Kind == 'H' ? String("GLHDR") : Kind == 'D' ? String("GLDTL") : Session.ExportBaseName;
-  SaveDialog1->SetFileName(ProgramFolder + base + FormatDateTime("DDMM", Now()) + ".txt");
-  if (!SaveDialog1->Execute()) {
-    pendingBatchNumbers_.clear();
-    return;
-  }
-
-  TStrings* viewerLines = FormViewer->wwDBRichEdit1->Lines();
-  const String target = SaveDialog1->FileName();
   try {
     TExportPassingFile file(target);
-    exportFile_ = &file.File();
+    file_ = &file.File();
     switch (layout.Head) {
       case TExportHead::UploadHeadWithTypes:
         WriteUploadHeadWithTypes();
@@ -215,117 +258,115 @@ void TQRJNDia::WriteGLExportFile(char Kind) {
         break;
     }
     if (Kind == 'D' || (Kind == ' ' && layout.Head != TExportHead::ProjectJournal)) {
-      NonZeroRows rows(wwTableGL);
+      NonZeroRows rows(JournalRows);
       rows.ForEach([this] { WriteDetailRecord(); });
     }
-    exportFile_ = nullptr;
+    file_ = nullptr;
     file.Commit();
   } catch (const EInOutError& e) {
-    exportFile_ = nullptr;
+    file_ = nullptr;
     pendingBatchNumbers_.clear();
-    viewerLines->Clear();
+    lines_.clear();
     // "Disk full" alone does not say which file could not be written.
     throw EInOutError("Cannot write the GL export file \"" + target + "\": " + e.Message(), e.ErrorCode);
   } catch (...) {
-    exportFile_ = nullptr;
+    file_ = nullptr;
     pendingBatchNumbers_.clear();
-    viewerLines->Clear();
+    lines_.clear();
     throw;
   }
   PostBatchNumbers();
-  FormViewer->ShowModal();
-  viewerLines->Clear();
 }
 
-void TQRJNDia::WriteExportLine(const String& line) {
-  if (!exportFile_) throw Exception("No GL export file is open");
-  WriteLn(*exportFile_, line);
-  FormViewer->wwDBRichEdit1->Lines()->Add(line);
+void TGLExportFile::WriteLine(const String& line) {
+  if (!file_) throw Exception("No GL export file is open");
+  WriteLn(*file_, line);
+  lines_.push_back(line);
 }
 
-void TQRJNDia::WriteUploadHeadWithTypes() {
-  WriteExportLine(TabJoined(kUploadCodesQOR));
-  WriteExportLine(TabJoined(kUploadTitlesQOR));
-  WriteExportLine(TabJoined(kUploadTypesQOR));
+void TGLExportFile::WriteUploadHeadWithTypes() {
+  WriteLine(TabJoined(kUploadCodesQOR));
+  WriteLine(TabJoined(kUploadTitlesQOR));
+  WriteLine(TabJoined(kUploadTypesQOR));
 }
 
-void TQRJNDia::WriteUploadHead() {
-  WriteExportLine(TabJoined(kUploadCodesGEP));
-  WriteExportLine(TabJoined(kUploadTitlesGEP));
+void TGLExportFile::WriteUploadHead() {
+  WriteLine(TabJoined(kUploadCodesGEP));
+  WriteLine(TabJoined(kUploadTitlesGEP));
 }
 
-void TQRJNDia::WriteGeneralRows() {
-  RestrictLayoutRows(TableOutDiskDTL, LayoutCode, "G01", "G99");
-  for (; !TableOutDiskDTL->Eof(); TableOutDiskDTL->Next())
-    WriteExportLine(TableOutDiskDTL->FieldByName("VALUE")->AsString());
+void TGLExportFile::WriteGeneralRows() {
+  RestrictLayoutRows(LayoutRows, Run.LayoutCode, "G01", "G99");
+  for (; !LayoutRows->Eof(); LayoutRows->Next())
+    WriteLine(LayoutRows->FieldByName("VALUE")->AsString());
 }
 
-void TQRJNDia::WriteHeaderRecord() {
-  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+void TGLExportFile::WriteHeaderRecord() {
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(Run.LayoutCode);
   String line;
-  if (FindParameter("BATCH")) BatchText = IntToStr(NextBatchNumber(CompanyCode));
+  if (Run.Parameters.Find("BATCH")) BatchText = IntToStr(NextBatchNumber(Run.CompanyCode));
 
-  RestrictLayoutRows(TableOutDiskDTL, LayoutCode, "H01", "H99");
-  TField* delimiter = TableOutDiskDTL->FindField("DELIMITER");
-  for (; !TableOutDiskDTL->Eof(); TableOutDiskDTL->Next()) {
-    const String code = TableOutDiskDTL->FieldByName("FORMULA_CODE")->AsString();
-    const Byte width = ColumnWidth(TableOutDiskDTL);
+  RestrictLayoutRows(LayoutRows, Run.LayoutCode, "H01", "H99");
+  TField* delimiter = LayoutRows->FindField("DELIMITER");
+  for (; !LayoutRows->Eof(); LayoutRows->Next()) {
+    const String code = LayoutRows->FieldByName("FORMULA_CODE")->AsString();
+    const Byte width = ColumnWidth(LayoutRows);
     if (code == "SPC") {
       line += Spaces(width);
       if (layout.TabFinishedSpaces) line = TrimSpaces(line) + "\t";
     } else if (code == "FIX") {
       // A header's fixed text is written whole, however narrow its column.
-      line += PadRight(TableOutDiskDTL->FieldByName("VALUE")->AsString(), width, ' ');
+      line += PadRight(LayoutRows->FieldByName("VALUE")->AsString(), width, ' ');
       if (layout.EndMarkedFixedColumns)
-        line = TrimSpaces(line) + (TableOutDiskDTL->FieldByName("DESC")->AsString() == "END" ? "" : "\t");
+        line = TrimSpaces(line) + (LayoutRows->FieldByName("DESC")->AsString() == "END" ? "" : "\t");
     } else {
       line += EvaluateOutputField(code);
     }
     if (delimiter) line += delimiter->AsString();
   }
-  WriteExportLine(line);
+  WriteLine(line);
 }
 
-void TQRJNDia::WriteDetailRecord() {
-  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+void TGLExportFile::WriteDetailRecord() {
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(Run.LayoutCode);
   String line;
   ++LineCount;
 
-  TableOutDiskDTL->Close();
-  TableOutDiskDTL->Open();
-  RestrictLayoutRows(TableOutDiskDTL, LayoutCode, "D01", "D99");
-  for (; !TableOutDiskDTL->Eof(); TableOutDiskDTL->Next()) {
-    const String code = TableOutDiskDTL->FieldByName("FORMULA_CODE")->AsString();
-    const Byte width = ColumnWidth(TableOutDiskDTL);
+  LayoutRows->Close();
+  LayoutRows->Open();
+  RestrictLayoutRows(LayoutRows, Run.LayoutCode, "D01", "D99");
+  for (; !LayoutRows->Eof(); LayoutRows->Next()) {
+    const String code = LayoutRows->FieldByName("FORMULA_CODE")->AsString();
+    const Byte width = ColumnWidth(LayoutRows);
     if (code == "SPC") {
       line += Spaces(width);
       if (layout.TabFinishedSpaces) line = TrimSpaces(line) + "\t";
     } else if (code == "FIX") {
-      const String value = TableOutDiskDTL->FieldByName("VALUE")->AsString();
+      const String value = LayoutRows->FieldByName("VALUE")->AsString();
       line += value.size() < width ? PadRight(value, width, ' ') : value.substr(0, width);
       LastValue = value.substr(0, width);
       if (layout.TabFinishedFixedDetails) line = TrimSpaces(line) + "\t";
       if (layout.EndMarkedFixedColumns)
-        line = TrimSpaces(line) + (TableOutDiskDTL->FieldByName("DESC")->AsString() == "END" ? "" : "\t");
+        line = TrimSpaces(line) + (LayoutRows->FieldByName("DESC")->AsString() == "END" ? "" : "\t");
     } else {
       line += EvaluateOutputField(code);
     }
     if (layout.OutsideTable) FillOutsideTableField(code);
-    if (layout.DelimitedQuotedDetails) line += TableOutDiskDTL->FieldByName("DELIMITER")->AsString();
+    if (layout.DelimitedQuotedDetails) line += LayoutRows->FieldByName("DELIMITER")->AsString();
   }
   // The outside table's row is the output of layout code TRADE.
-  if (!layout.OutsideTable) WriteExportLine(line);
+  if (!layout.OutsideTable) WriteLine(line);
 }
 
-void TQRJNDia::WriteProjectJournal() {
+void TGLExportFile::WriteProjectJournal() {
   WriteGeneralRows();
-  const String index = wwTableGL->IndexFieldNames();
-  wwTableGL->SetIndexFieldNames("PROJECT");
+  const String index = JournalRows->IndexFieldNames();
+  JournalRows->SetIndexFieldNames("PROJECT");
   try {
-    NonZeroRows rows(wwTableGL);
+    NonZeroRows rows(JournalRows);
     String previous;
     rows.ForEach([&] {
-      const String project = wwTableGL->FieldByName("PROJECT")->AsString();
+      const String project = JournalRows->FieldByName("PROJECT")->AsString();
       if (project != previous) {
         WriteHeaderRecord();
         previous = project;
@@ -333,75 +374,75 @@ void TQRJNDia::WriteProjectJournal() {
       WriteDetailRecord();
     });
   } catch (...) {
-    wwTableGL->SetIndexFieldNames(index);
+    JournalRows->SetIndexFieldNames(index);
     throw;
   }
-  wwTableGL->SetIndexFieldNames(index);
+  JournalRows->SetIndexFieldNames(index);
 }
 
-Integer TQRJNDia::NextBatchNumber(const String& code) {
+Integer TGLExportFile::NextBatchNumber(const String& code) {
   auto pending = pendingBatchNumbers_.find(code);
   Integer last = 0;
   if (pending != pendingBatchNumbers_.end())
     last = pending->second;
-  else if (wwTableBatch->FindKey({Variant(code), Variant(String("BATCH"))}))
-    last = StrToInt(Trim(wwTableBatch->FieldByName("PARAMETER")->AsString()));
+  else if (BatchCounters->FindKey({Variant(code), Variant(String("BATCH"))}))
+    last = StrToInt(Trim(BatchCounters->FieldByName("PARAMETER")->AsString()));
   pendingBatchNumbers_[code] = last + 1;
   return last + 1;
 }
 
-void TQRJNDia::PostBatchNumbers() {
+void TGLExportFile::PostBatchNumbers() {
   for (const auto& [code, number] : pendingBatchNumbers_) {
-    if (wwTableBatch->FindKey({Variant(code), Variant(String("BATCH"))})) {
-      wwTableBatch->Edit();
+    if (BatchCounters->FindKey({Variant(code), Variant(String("BATCH"))})) {
+      BatchCounters->Edit();
     } else {
-      wwTableBatch->Append();
-      wwTableBatch->FieldByName("CODE")->SetAsString(code);
-      wwTableBatch->FieldByName("KEY")->SetAsString("BATCH");
+      BatchCounters->Append();
+      BatchCounters->FieldByName("CODE")->SetAsString(code);
+      BatchCounters->FieldByName("KEY")->SetAsString("BATCH");
     }
-    wwTableBatch->FieldByName("PARAMETER")->SetAsString(IntToStr(number));
-    wwTableBatch->Post();
+    BatchCounters->FieldByName("PARAMETER")->SetAsString(IntToStr(number));
+    BatchCounters->Post();
   }
   pendingBatchNumbers_.clear();
 }
 
-void TQRJNDia::TakeColumnSums() {
+void TGLExportFile::TakeColumnSums() {
   SummedDebit = 0;
   SummedCredit = 0;
   // Where users share GLCOST, of the user's rows, as the lines written.
-  const bool byUser = CompanyCodeTraits(CompanyCode).GLCostByUser;
+  const bool byUser = CompanyCodeTraits(Run.CompanyCode).GLCostByUser;
   const String userRows = byUser ? String(" where USERID = :userid ") : String();
   const auto bindUser = [&] {
     if (!byUser) return;
-    TParam* user = wwQueryGL->ParamByName("userid");
+    TParam* user = Sums->ParamByName("userid");
     user->SetDataType(ftString);
-    user->SetAsString(DataModule1->Session.UserCode);
+    user->SetAsString(Run.Session.UserCode);
   };
   // Either statement that fails is shown and the export goes on without it.
   try {
-    wwQueryGL->Close();
-    wwQueryGL->SQL()->Clear();
-    wwQueryGL->SQL()->Add("Select DEBIT_CREDIT ,sum(AMOUNT) as AMOUNT from GLCOST" + userRows +
+    Sums->Close();
+    Sums->SQL()->Clear();
+    Sums->SQL()->Add("Select DEBIT_CREDIT ,sum(AMOUNT) as AMOUNT from GLCOST" + userRows +
                           " group by DEBIT_CREDIT ");
     bindUser();
-    wwQueryGL->Open();
-    for (wwQueryGL->First(); !wwQueryGL->Eof(); wwQueryGL->Next()) {
-      const String side = wwQueryGL->FieldByName("DEBIT_CREDIT")->AsString();
-      if (side == "D") SummedDebit = wwQueryGL->FieldByName("AMOUNT")->AsCurrency().Units();
-      if (side == "C") SummedCredit = wwQueryGL->FieldByName("AMOUNT")->AsCurrency().Units();
+    Sums->Open();
+    for (Sums->First(); !Sums->Eof(); Sums->Next()) {
+      const String side = Sums->FieldByName("DEBIT_CREDIT")->AsString();
+      if (side == "D") SummedDebit = Sums->FieldByName("AMOUNT")->AsCurrency().Units();
+      if (side == "C") SummedCredit = Sums->FieldByName("AMOUNT")->AsCurrency().Units();
     }
   } catch (const Exception& e) {
     ShowMessage(e.Message());
   }
   try {
-    wwQueryGL->Close();
-    wwQueryGL->SQL()->Clear();
-    wwQueryGL->SQL()->Add("Select count(DEBIT_CREDIT) as KOUNT from GLCOST  " + userRows);
+    Sums->Close();
+    Sums->SQL()->Clear();
+    Sums->SQL()->Add("Select count(DEBIT_CREDIT) as KOUNT from GLCOST  " + userRows);
     bindUser();
-    wwQueryGL->Open();
-    RecordCount = wwQueryGL->FieldByName("KOUNT")->AsInteger();
+    Sums->Open();
+    RecordCount = Sums->FieldByName("KOUNT")->AsInteger();
   } catch (const Exception& e) {
     ShowMessage(e.Message());
   }
-  wwQueryGL->Close();
+  Sums->Close();
 }

@@ -2,7 +2,7 @@
  * LUN, QY and KUZ. The library is the shared object "GL8DLL.so", looked for in the payroll
  * program's folder, then by the system's library search; it is loaded for each Export and
  * unloaded after the call. Its entry point "GLDLL8", with C linkage, receives the 20 cells of
- * the run context in order (texts as zero-terminated texts, null for none; numbers as 32-bit
+ * the session in order (texts as zero-terminated texts, null for none; numbers as 32-bit
  * integers; cell 0, a window handle, as wide as a pointer), then the database folder of the
  * connection and the company code of the run. Every text stays valid for the call only; the
  * result is not used. A library reads the postings itself, from the table GLCOST. */

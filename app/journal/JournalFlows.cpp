@@ -19,24 +19,30 @@
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/base/DataModule1.h"
-#include "app/base/PassTransaction.h"
 #include "app/base/PayrollCodes.h"
 #include "app/base/PayrollDates.h"
 #include "app/base/PayrollMath.h"
 #include "app/base/PayrollPasswords.h"
+#include "app/base/PayrollTransaction.h"
+#include "app/journal/ExternalGLLibrary.h"
 #include "app/journal/FormRef.h"
+#include "app/journal/FormViewer.h"
+#include "app/journal/GLExportFile.h"
 #include "app/journal/JournalTableLock.h"
 #include "app/journal/QRJNDia.h"
 #include "app/posting/DataGL1.h"
 #include "app/workbooks/FormGLexcel2.h"
+#include "controls/composite/DBRichEdit.h"
 #include "controls/composite/DateTimePicker.h"
 #include "controls/foundation/DBEdit.h"
 #include "platform/data/Fields.h"
+#include "platform/engine/Ace.h"
 #include "platform/data/Params.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Edit.h"
+#include "platform/gui/FileDialogs.h"
 #include "platform/gui/GroupBox.h"
 #include "platform/gui/Label.h"
 #include "platform/runtime/Exceptions.h"
@@ -50,8 +56,6 @@
 
 namespace {
 
-const char* const kPreviewButton = "BitBtn2";
-const char* const kExportButton = "BitBtn3";
 const char* const kNonZeroRows = "Select * FROM GLCOST WHERE AMOUNT <> 0 ";
 
 // Enables Preview and Export however the click ends, also when it raises.
@@ -119,16 +123,17 @@ void StopAtRepeatedServingRow(const String& user) {
 
 }  // namespace
 
-void TQRJNDia::BitBtn2Click(TObject* Sender) {
+void TQRJNDia::PreviewClick(TObject*) { RunJournal(true); }
+
+void TQRJNDia::ExportClick(TObject*) { RunJournal(false); }
+
+void TQRJNDia::RunJournal(bool preview) {
   try {
-    auto* button = dynamic_cast<TComponent*>(Sender);
-    const String sender = button ? button->Name() : String();
-    const TCompanyCodeTraits& company = CompanyCodeTraits(CompanyCode);
-    if (company.HeadCountExport && sender == kExportButton) {
+    const TCompanyCodeTraits& company = CompanyCodeTraits(Run.CompanyCode);
+    if (company.HeadCountExport && !preview) {
       PrintHeadCountReport();
       return;
     }
-    const bool preview = sender == kPreviewButton;
 
     ButtonsEnabledAtEnd enabledAtEnd(*this);
     BitBtn2->SetEnabled(false);
@@ -139,15 +144,21 @@ void TQRJNDia::BitBtn2Click(TObject* Sender) {
     if (company.ClearsGLTypeFlag) DataModule1->GLTypeFlag = false;
 
     ReadRunParameters();
+    wwTableGL->SetTag(0);
     const bool templateJournal = LoadLayoutFile(preview);
-    const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+    const TLayoutCodeTraits& layout = LayoutCodeTraits(Run.LayoutCode);
     if (layout.JournalIndexedByLine) wwTableGL->SetIndexFieldNames("line");
-    if (layout.OutsideTable) PrepareOutsideTable();
 
     // A trial check's rows are counted and deleted in the transaction that writes them: never
     // committed, they leave the commit no index to build over them.
-    std::optional<TPassTransaction> trialRun;
-    if (CheckBoxTrial->Checked() && !company.TrialCheckListsRows) trialRun.emplace();
+    std::optional<TPayrollTransaction> trialRun;
+    if (CheckBoxTrial->Checked() && !company.TrialCheckListsRows) {
+      // Its report table is written in it, beside GLCOST: a transaction holds only the tables open
+      // at its first write, and of many, those it is told it writes first.
+      if (!wwTableReport->Active()) wwTableReport->Open();
+      EngineWillWriteInTransaction(wwTableReport->GetCursorHandle());
+      trialRun.emplace();
+    }
     if (!RunPosting()) return;
     if (CheckBoxTrial->Checked()) {
       RunTrialCheck(trialRun ? &*trialRun : nullptr);
@@ -160,7 +171,7 @@ void TQRJNDia::BitBtn2Click(TObject* Sender) {
     // workbook, it would be posted. (The external library is handed the run, not the rows: it
     // decides.)
     const bool exporting = !templateJournal && !preview &&
-                           LayoutCodeTraits(LayoutCode).ExportRoute != TExportRoute::ExternalLibrary;
+                           LayoutCodeTraits(Run.LayoutCode).ExportRoute != TExportRoute::ExternalLibrary;
     const char* const unwritten = exporting                                    ? " No GL file is written."
                                   : OffersWorkbookAfter(templateJournal, preview) ? " No workbook is written."
                                                                                  : "";
@@ -181,53 +192,19 @@ void TQRJNDia::BitBtn2Click(TObject* Sender) {
 }
 
 void TQRJNDia::ReadRunParameters() {
-  if (FindParameter("GSTCODE")) GSTAccount = wwTableBatch->FieldByName("PARAMETER")->AsString();
-  if (!FindParameter("ID")) throw Exception("GLID not found !");
-  LayoutCode = wwTableBatch->FieldByName("PARAMETER")->AsString();
-  wwTableGL->SetTag(0);
-  DetailFlag = false;
-  if (FindParameter("DETAIL")) {
-    DetailText = wwTableBatch->FieldByName("PARAMETER")->AsString();
-    DetailFlag = DetailText == "YES";
-  }
-  CpfDistFlag = false;
-  if (FindParameter("CPFDIST")) CpfDistFlag = wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
-  if (FindParameter("COSTCTR")) CostCtrFlag = wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
-  MedicalFlag = FindParameter("MEDICAL") && wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
-  AlwDtlFlag = FindParameter("ALWDTL") && wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
-  auto parameter = [this](const char* key) {
-    return FindParameter(key) ? wwTableBatch->FieldByName("PARAMETER")->AsString() : String();
-  };
-  JournalDateText = parameter("JNDT");
-  CompanyIdText = parameter("COMID");
-  DescriptionText = parameter("DESCR");
-  if (FindParameter("ALLOW_CT")) AllowCtText = wwTableBatch->FieldByName("PARAMETER")->AsString();
+  TakeGLParameters(Run, ReadGLParameters(DataModule1->AdsConnection1, Run.CompanyCode));
 }
 
 TJournalRun TQRJNDia::JournalRun() const {
-  return TJournalRun{.Period = PeriodText,
-                     .PayRun = RadioGroup1->ItemIndex(),
-                     .Trial = CheckBoxTrial->Checked(),
-                     .CompanyCode = CompanyCode,
-                     .LayoutCode = LayoutCode,
-                     .Session = Session,
-                     .DetailFlag = DetailFlag,
-                     .DetailText = DetailText,
-                     .CostCtrFlag = CostCtrFlag,
-                     .CpfDistFlag = CpfDistFlag,
-                     .GSTAccount = GSTAccount,
-                     .AllowCtText = AllowCtText,
-                     .MedicalFlag = MedicalFlag,
-                     .AlwDtlFlag = AlwDtlFlag,
-                     .JournalDateText = JournalDateText,
-                     .CompanyIdText = CompanyIdText,
-                     .DescriptionText = DescriptionText};
+  TJournalRun run = Run;
+  run.PayRun = RadioGroup1->ItemIndex();
+  run.Trial = CheckBoxTrial->Checked();
+  return run;
 }
 
 bool TQRJNDia::LoadLayoutFile(bool preview) {
-  if (!FindParameter("FILE")) return false;
-  if (!preview && CompanyCodeTraits(CompanyCode).ExportIgnoresLayoutFile) return false;
-  const String file = wwTableBatch->FieldByName("PARAMETER")->AsString();
+  if (!preview && CompanyCodeTraits(Run.CompanyCode).ExportIgnoresLayoutFile) return false;
+  const String file = Run.Parameters.Text("FILE");
   if (file.empty() || !FileExists(file)) return false;
   // A file that is no layout raises the report writer's template error; the old layout stays.
   ppReportJournal->Template()->SetFileName(file);
@@ -238,7 +215,7 @@ bool TQRJNDia::LoadLayoutFile(bool preview) {
 bool TQRJNDia::RunPosting() {
   try {
     GLModuleOfRun module(JournalRun());
-    StopAtRepeatedServingRow(Session.UserCode);
+    StopAtRepeatedServingRow(Run.Session.UserCode);
     DataGL1->ComputeGLCost();
     if (DataGL1->ErrorRowsWritten) wwTableGL->SetTag(1);
     if (CheckBoxTrial->Checked()) DataGL1->CheckMedicalTally();
@@ -262,11 +239,12 @@ void TQRJNDia::TakeJournalTotals() {
 }
 
 bool TQRJNDia::OffersWorkbookAfter(bool templateJournal, bool preview) const {
-  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(Run.LayoutCode);
   // The journal preview always goes on to OpenExcelExport, the template journal when its layout
   // or the EXPORT flag asks, Export for the head-count layout only; then OpenExcelExport decides.
-  const bool goesOn = templateJournal ? layout.TemplateOffersExcel || ExportFlag : preview || layout.HeadCountFileExport;
-  return goesOn && (ExportFlag || layout.OffersExcelExport);
+  const bool goesOn =
+      templateJournal ? layout.TemplateOffersExcel || Run.ExportFlag : preview || layout.HeadCountFileExport;
+  return goesOn && (Run.ExportFlag || layout.OffersExcelExport);
 }
 
 bool TQRJNDia::SayWhenUnbalanced(const char* unwritten) {
@@ -279,7 +257,8 @@ bool TQRJNDia::SayWhenUnbalanced(const char* unwritten) {
     (debitSide ? debit : credit) += units < 0 ? -units : units;
   }
   if (debit == credit) return true;
-  ShowMessage("Company code " + CompanyCode + ": the journal of period " + PeriodText + " does not balance: debits " +
+  ShowMessage("Company code " + Run.CompanyCode + ": the journal of period " + Run.Period +
+              " does not balance: debits " +
               MoneyText(Currency::FromUnits(debit)) + ", credits " + MoneyText(Currency::FromUnits(credit)) +
               ", a difference of " + MoneyText(Currency::FromUnits(debit > credit ? debit - credit : credit - debit)) +
               " !" + unwritten);
@@ -289,7 +268,7 @@ bool TQRJNDia::SayWhenUnbalanced(const char* unwritten) {
 void TQRJNDia::SetJournalStatement(const String& order) {
   // Where users share GLCOST, the journal is this user's rows, as the dialog's totals and the
   // export take them; the user code is bound as a value.
-  if (CompanyCodeTraits(CompanyCode).GLCostByUser) {
+  if (CompanyCodeTraits(Run.CompanyCode).GLCostByUser) {
     SetStatement(wwQueryGL, {String(kNonZeroRows) + "and userid = :userid ", order});
     BindUser(wwQueryGL);
   } else {
@@ -298,7 +277,7 @@ void TQRJNDia::SetJournalStatement(const String& order) {
 }
 
 void TQRJNDia::SetTemplateJournalStatement() {
-  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(Run.LayoutCode);
   wwQueryGL->SetIndexFieldNames("");
   switch (layout.TemplateJournal) {
     case TTemplateJournal::BySideAndLine:
@@ -320,33 +299,29 @@ void TQRJNDia::SetTemplateJournalStatement() {
 }
 
 void TQRJNDia::PrintTemplateJournal() {
-  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(Run.LayoutCode);
   SetTemplateJournalStatement();
   wwQueryGL->Open();
   ppReportJournal->Print();
   wwQueryGL->Close();
   wwTableGL->SetFiltered(false);
   SetBothButtonsEnabled();
-  if (layout.TemplateOffersExcel || ExportFlag) OpenExcelExport();
+  if (layout.TemplateOffersExcel || Run.ExportFlag) OpenExcelExport();
 }
 
 void TQRJNDia::ExportJournal() {
-  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(Run.LayoutCode);
   switch (layout.ExportRoute) {
     case TExportRoute::ExternalLibrary:
-      RunExternalGLDll();
+      CallExternalGLLibrary(JournalRun());
       break;
     case TExportRoute::HeaderAndDetailFiles:
-      BankAccountText = String();
-      if (FindParameter("GLBNK")) BankAccountText = wwTableBatch->FieldByName("PARAMETER")->AsString();
-      WriteGLExportFile('H');
-      WriteGLExportFile('D');
+      WriteGLExportFiles({'H', 'D'});
       wwTableGL->SetFiltered(false);
       SetBothButtonsEnabled();
       return;
     case TExportRoute::ReferenceWithDate:
-      if (FindParameter("BATCH")) BatchText = wwTableBatch->FieldByName("PARAMETER")->AsString();
-      FormRef->wwDBDateTimePicker1->SetDate(PostingDateInPayMonth(Session.PayYear, Session.PayMonth));
+      FormRef->wwDBDateTimePicker1->SetDate(PostingDateInPayMonth(Run.Session.PayYear, Run.Session.PayMonth));
       for (TControl* control : std::initializer_list<TControl*>{FormRef->Label2, FormRef->wwDBEditRef, FormRef->Label3,
                                                                  FormRef->wwDBEditDesc})
         control->SetVisible(false);
@@ -368,10 +343,31 @@ void TQRJNDia::ExportJournal() {
   if (layout.HeadCountFileExport) OpenExcelExport();
 }
 
+void TQRJNDia::WriteGLExportFiles(std::initializer_list<char> Kinds) {
+  const TExportReference reference{.PostingDate = FormRef->wwDBDateTimePicker1->Date(),
+                                   .Reference = FormRef->wwDBEditRef->Text(),
+                                   .Description = FormRef->wwDBEditDesc->Text()};
+  TGLExportFile file(JournalRun(), reference);
+  if (LayoutCodeTraits(Run.LayoutCode).OutsideTable) {
+    file.WriteOutsideTable();
+    ShowMessage(" - EXPORT GL FILE COMPLETED - ");
+    return;
+  }
+  for (const char kind : Kinds) {
+    SaveDialog1->SetFileName(file.ProposedName(kind));
+    if (!SaveDialog1->Execute()) continue;
+    file.Write(kind, SaveDialog1->FileName());
+    TStrings* viewerLines = FormViewer->wwDBRichEdit1->Lines();
+    for (const String& line : file.Lines()) viewerLines->Add(line);
+    FormViewer->ShowModal();
+    viewerLines->Clear();
+  }
+}
+
 void TQRJNDia::PreviewJournal() {
   wwQueryGL->SetIndexFieldNames("");
   TppReport* report = ppReport1;
-  switch (LayoutCodeTraits(LayoutCode).PreviewJournal) {
+  switch (LayoutCodeTraits(Run.LayoutCode).PreviewJournal) {
     case TPreviewJournal::ByCostCentre:
       SetJournalStatement("ORDER BY DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE");
       report = ppReport3;
@@ -397,8 +393,8 @@ void TQRJNDia::SetBothButtonsEnabled() {
   BitBtn3->SetEnabled(true);
 }
 
-void TQRJNDia::RunTrialCheck(TPassTransaction* run) {
-  const TCompanyCodeTraits& company = CompanyCodeTraits(CompanyCode);
+void TQRJNDia::RunTrialCheck(TPayrollTransaction* run) {
+  const TCompanyCodeTraits& company = CompanyCodeTraits(Run.CompanyCode);
   wwTableReport->Close();
   wwTableReport->Open();
   wwTableReport->ZapTable();
@@ -439,7 +435,7 @@ void TQRJNDia::RunTrialCheck(TPassTransaction* run) {
 }
 
 void TQRJNDia::DeleteRunRows() {
-  const TCompanyCodeTraits& company = CompanyCodeTraits(CompanyCode);
+  const TCompanyCodeTraits& company = CompanyCodeTraits(Run.CompanyCode);
   // Where users share GLCOST, only this user's rows are the run's.
   if (company.GLCostByUser) {
     SetStatement(wwQueryGL, {"DELETE FROM GLCOST WHERE USERID=:userid"});
@@ -463,17 +459,18 @@ void TQRJNDia::ListUnbalancedEmployees() {
 }
 
 void TQRJNDia::OpenExcelExport() {
-  const TLayoutCodeTraits& layout = LayoutCodeTraits(LayoutCode);
-  if (workbookRefused_ || (!ExportFlag && !layout.OffersExcelExport)) return;
+  const TLayoutCodeTraits& layout = LayoutCodeTraits(Run.LayoutCode);
+  if (workbookRefused_ || (!Run.ExportFlag && !layout.OffersExcelExport)) return;
   try {
     FormGLexcel2 = NewFormGLexcel2();
     if (layout.HeadCountFileExport) FormGLexcel2->Edit1->SetText("C:\\HEADCOUNT.TXT");
-    if (FindParameter("REFD")) FormGLexcel2->JournalDateText = wwTableBatch->FieldByName("PARAMETER")->AsString();
-    if (FindParameter("JNDT")) FormGLexcel2->JournalDateText = wwTableBatch->FieldByName("PARAMETER")->AsString();
-    FormGLexcel2->LayoutCode = LayoutCode;
+    const TGLParameters& parameters = Run.Parameters;
+    FormGLexcel2->JournalDateText = parameters.Find("JNDT").value_or(parameters.Text("REFD"));
+    FormGLexcel2->LayoutCode = Run.LayoutCode;
     FormGLexcel2->JournalRun = JournalRun();
-    if (FindParameter("COMID")) FormGLexcel2->CompanyIdText = wwTableBatch->FieldByName("PARAMETER")->AsString();
-    if (CompanyCodeTraits(CompanyCode).ExcelCompanyIdFromSession) FormGLexcel2->CompanyIdText = Session.CompanyIdText;
+    FormGLexcel2->CompanyIdText = Run.CompanyIdText;
+    if (CompanyCodeTraits(Run.CompanyCode).ExcelCompanyIdFromSession)
+      FormGLexcel2->CompanyIdText = Run.Session.CompanyIdText;
     FormGLexcel2->ShowModal();
   } catch (...) {
   }

@@ -45,7 +45,7 @@ void TQRJNDia::ppReport1Label8GetText(TObject*, String& Text) {
   if (TableCoSetup->Active()) Text = CurrentText(TableCoSetup, "COMPANY");
 }
 
-void TQRJNDia::ppReport1Label14GetText(TObject*, String& Text) { Text = " FOR PERIOD " + PeriodText; }
+void TQRJNDia::ppReport1Label14GetText(TObject*, String& Text) { Text = " FOR PERIOD " + Run.Period; }
 
 void TQRJNDia::ppReport1DBText5GetText(TObject*, String& Text) {
   if (SideOfRow(wwQueryGL) == "C") Text = String();
@@ -107,7 +107,7 @@ void TQRJNDia::ppDBText35GetText(TObject* Sender, String& Text) {
 
 void TQRJNDia::ppDBText15GetText(TObject*, String& Text) {
   if (!AdsTableAllw->Active()) return;
-  if (AdsTableAllw->FindKey({Variant(Text), Variant(IntToStr(Session.PayYear))}))
+  if (AdsTableAllw->FindKey({Variant(Text), Variant(IntToStr(Run.Session.PayYear))}))
     Text = AdsTableAllw->FieldByName("DESC")->AsString();
 }
 

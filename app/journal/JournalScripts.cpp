@@ -24,7 +24,7 @@ class TExtractPeriodFunction : public TraStringFunction {
   String GetDeclaration() const override { return "function ExtractPeriod(Kind: String; Value: String): String;"; }
   // Outside the journal dialog there is no run to read.
   void ExecuteFunction() override {
-    SetResult(QRJNDia ? ExtractPeriodText(QRJNDia->Session, StringParam(0), StringParam(1)) : String());
+    SetResult(QRJNDia ? ExtractPeriodText(QRJNDia->Run.Session, StringParam(0), StringParam(1)) : String());
   }
 };
 

@@ -8,19 +8,13 @@
 
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
-#include "app/base/DataModule1.h"
 #include "app/base/JournalCostCentre.h"
 #include "app/base/PayrollCodes.h"
 #include "app/base/PayrollDates.h"
 #include "app/base/PayrollStrings.h"
-#include "app/journal/FormRef.h"
-#include "app/journal/QRJNDia.h"
-#include "controls/composite/DateTimePicker.h"
-#include "controls/foundation/DBEdit.h"
+#include "app/journal/GLExportFile.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
-#include "platform/gui/Edit.h"
-#include "platform/gui/GroupBox.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/DateUtils.h"
@@ -75,29 +69,29 @@ bool FindKeyRow(TAdsTable* table, std::initializer_list<String> key) {
   return table->FindKey(values);
 }
 
-// One output field being evaluated: the dialog, the layout row's code, VALUE and width, and
+// One output field being evaluated: the export file, the layout row's code, VALUE and width, and
 // the current GLCOST row.
 struct OutputField {
-  TQRJNDia& dialog;
+  TGLExportFile& file;
   const TLayoutCodeTraits& layout;
   const String& code;
   String value;
   Byte width;
   String side;
 
-  String Row(const char* field) const { return dialog.wwTableGL->FieldByName(field)->AsString(); }
-  Currency Amount() const { return dialog.wwTableGL->FieldByName("AMOUNT")->AsCurrency(); }
+  String Row(const char* field) const { return file.JournalRows->FieldByName(field)->AsString(); }
+  Currency Amount() const { return file.JournalRows->FieldByName("AMOUNT")->AsCurrency(); }
   // VALUE "ALL" asks for the text without its padding.
   String AllRule(const String& text) const { return value == "ALL" ? TrimSpaces(text) : text; }
   String Parameter(const String& key) const {
-    return dialog.FindParameter(key) ? dialog.wwTableBatch->FieldByName("PARAMETER")->AsString() : String();
+    return file.Run.Parameters.Text(key);
   }
   // The employee's allowance row of the pay year, if there is one.
   std::optional<String> AllowanceDescription() const {
-    if (!FindKeyRow(dialog.AdsTableAllw, {Row("EMPCODE"), IntToStr(dialog.Session.PayYear)})) return std::nullopt;
-    return dialog.AdsTableAllw->FieldByName("DESC")->AsString();
+    if (!FindKeyRow(file.Allowances, {Row("EMPCODE"), IntToStr(file.Run.Session.PayYear)})) return std::nullopt;
+    return file.Allowances->FieldByName("DESC")->AsString();
   }
-  String PeriodDigits(int start, int count) const { return MidString(dialog.PeriodText, start, count); }
+  String PeriodDigits(int start, int count) const { return MidString(file.Run.Period, start, count); }
 };
 
 // What an evaluator produces: a text, or an amount text still to be laid out by VALUE's mode,
@@ -118,8 +112,6 @@ struct FieldText {
 
 FieldText AsAmount(const String& text, AmountKind kind) { return {text, kind}; }
 
-TDateTime PostingDate() { return FormRef->wwDBDateTimePicker1->Date(); }
-
 // ---- accounts ----
 
 FieldText AccountNumber(const OutputField& f) {
@@ -135,8 +127,8 @@ FieldText AccountNumber(const OutputField& f) {
       text = costCentre.empty() ? account : account + "-" + costCentre;
       break;
     case TAccountForm::Mapped:
-      if (FindKeyRow(f.dialog.wwTableGLMap, {costCentre, account}))
-        text = FirstOf(f.dialog.wwTableGLMap->FieldByName("GLACT")->AsString(), f.width);
+      if (FindKeyRow(f.file.AccountMap, {costCentre, account}))
+        text = FirstOf(f.file.AccountMap->FieldByName("GLACT")->AsString(), f.width);
       else if (f.side == "D")
         throw Exception("Map code not found for Cost Centre " + costCentre + " GL Code : " + account);
       else
@@ -175,7 +167,7 @@ FieldText AccountSegment(const OutputField& f, int segment) {
     return {Fit(MidString(f.Row("GLCODE"), starts[segment], lengths[segment]), f.width)};
   }
   // A missing mapping would leave the segments empty in a file that looks complete.
-  const std::optional<String> mapped = CtrSetupName(f.dialog.wwTableCst, f.Row("COST_CENTRE"));
+  const std::optional<String> mapped = CtrSetupName(f.file.CostCentres, f.Row("COST_CENTRE"));
   if (!mapped) throw Exception("GL Mapping for Cost Centre " + f.Row("COST_CENTRE") + " not found !");
   static const Byte starts[] = {1, 6, 11, 16}, lengths[] = {5, 5, 5, 2};
   return {Fit(MidString(*mapped, starts[segment], lengths[segment]), f.width)};
@@ -209,7 +201,7 @@ FieldText RowFieldFitted(const OutputField& f, const char* field) {
 
 // A blank field stays empty unless the layout pads blank fields.
 FieldText RowFieldOrBlank(const OutputField& f) {
-  const String field = f.dialog.wwTableGL->FieldByName(f.code)->AsString();
+  const String field = f.file.JournalRows->FieldByName(f.code)->AsString();
   return {f.AllRule(IsBlank(field) && !f.layout.BlankFieldsPadded ? String() : Fit(field, f.width))};
 }
 
@@ -222,17 +214,17 @@ FieldText CostCentrePart(const OutputField& f, int start, int count) {
 // ---- dates and the period ----
 
 FieldText MonthNumber(const OutputField& f) {
-  const String month = IntToStr(f.dialog.Session.PayMonth);
+  const String month = IntToStr(f.file.Run.Session.PayMonth);
   if (month.size() >= f.width) return {FirstOf(month, f.width)};
-  return {CompanyCodeTraits(f.dialog.CompanyCode).ZeroPaddedMonth ? PadLeft(month, f.width, '0')
+  return {CompanyCodeTraits(f.file.Run.CompanyCode).ZeroPaddedMonth ? PadLeft(month, f.width, '0')
                                                                   : PadRight(month, f.width, ' ')};
 }
 
 FieldText LastDayOfPeriod(const OutputField& f) {
-  const TPayrollSession& session = f.dialog.Session;
+  const TPayrollSession& session = f.file.Run.Session;
   const TDateTime lastDay = EncodeDate(static_cast<Word>(session.PayYear), static_cast<Word>(session.PayMonth),
                                        static_cast<Word>(GetMonthDays(session.PayYear, session.PayMonth)));
-  return {FormatDateTime(f.dialog.TableOutDiskDTL->FieldByName("format")->AsString(), lastDay)};
+  return {FormatDateTime(f.file.LayoutRows->FieldByName("format")->AsString(), lastDay)};
 }
 
 // ---- amounts ----
@@ -245,7 +237,7 @@ FieldText AmountField(const OutputField& f) {
         TrimSpaces(PadRight(otherSide ? String("0.00") : FormatCurr("0.00", f.Amount()), f.width, ' ')));
   }
   const bool decimal =
-      f.layout.AmountForm == TAmountForm::Decimal || f.dialog.TableOutDiskDTL->FieldByName("DESC")->AsString() == "0.00";
+      f.layout.AmountForm == TAmountForm::Decimal || f.file.LayoutRows->FieldByName("DESC")->AsString() == "0.00";
   return AsAmount(decimal ? FormatCurr("0.00", f.Amount()) : FormatCurr("0", InCents(f.Amount())), AmountKind::Amount);
 }
 
@@ -254,16 +246,16 @@ FieldText AmountOnSide(const OutputField& f, const char* side) {
 }
 
 FieldText DebitSumOfGLCOST(const OutputField& f) {
-  TAdsQuery* query = f.dialog.wwQueryGL;
+  TAdsQuery* query = f.file.Sums;
   query->Close();
   query->SQL()->Clear();
   query->SQL()->Add("Select sum(AMOUNT) as AMOUNT from GLCOST where DEBIT_CREDIT = 'D' ");
   // Where users share GLCOST, of the user's rows, as the lines written.
-  if (CompanyCodeTraits(f.dialog.CompanyCode).GLCostByUser) {
+  if (CompanyCodeTraits(f.file.Run.CompanyCode).GLCostByUser) {
     query->SQL()->Add("and USERID = :userid");
     TParam* user = query->ParamByName("userid");
     user->SetDataType(ftString);
-    user->SetAsString(DataModule1->Session.UserCode);
+    user->SetAsString(f.file.Run.Session.UserCode);
   }
   query->Open();
   const Currency sum = query->FieldByName("AMOUNT")->AsCurrency();
@@ -272,8 +264,9 @@ FieldText DebitSumOfGLCOST(const OutputField& f) {
 }
 
 FieldText CurrencyCode(const OutputField& f) {
-  if (!f.dialog.FindParameter("CUR")) throw Exception("Unable to Locate Currency Code in the Setup Parameter!");
-  return {Fit(f.dialog.wwTableBatch->FieldByName("PARAMETER")->AsString(), f.width)};
+  const std::optional<String> code = f.file.Run.Parameters.Find("CUR");
+  if (!code) throw Exception("Unable to Locate Currency Code in the Setup Parameter!");
+  return {Fit(*code, f.width)};
 }
 
 FieldText ParameterFitted(const OutputField& f) { return {Fit(FirstOf(f.Parameter(f.code), f.width), f.width)}; }
@@ -284,8 +277,8 @@ using Evaluator = FieldText (*)(const OutputField&);
 const std::unordered_map<String, Evaluator>& Evaluators() {
   static const std::unordered_map<String, Evaluator> table = {
       {"EMPC", [](const OutputField& f) { return FieldText{JustifyText(f.Row("EMP_NO"), f.width, 'R')}; }},
-      {"TOTLN", [](const OutputField& f) { return FieldText{Zeros(IntToStr(f.dialog.RecordCount), f.width)}; }},
-      {"LN", [](const OutputField& f) { return FieldText{Zeros(IntToStr(f.dialog.LineCount), f.width)}; }},
+      {"TOTLN", [](const OutputField& f) { return FieldText{Zeros(IntToStr(f.file.RecordCount), f.width)}; }},
+      {"LN", [](const OutputField& f) { return FieldText{Zeros(IntToStr(f.file.LineCount), f.width)}; }},
       {"ALDESC",
        [](const OutputField& f) { return FieldText{Fit(f.AllowanceDescription().value_or(String()), f.width)}; }},
       {"ACT2",
@@ -299,10 +292,11 @@ const std::unordered_map<String, Evaluator>& Evaluators() {
       {"D_ACT", [](const OutputField& f) { return AccountOnSide(f, "D"); }},
       {"ACT#", AccountNumber},
       {"ACTAM", DottedAccount},
-      {"REF", [](const OutputField& f) { return FieldText{Fit(FirstOf(FormRef->wwDBEditRef->Text(), f.width), f.width)}; }},
+      {"REF",
+       [](const OutputField& f) { return FieldText{Fit(FirstOf(f.file.Reference.Reference, f.width), f.width)}; }},
       {"IS", [](const OutputField& f) { return FieldText{f.Row("GLCODE") != f.value ? "IS" : "  "}; }},
       {"DESC",
-       [](const OutputField& f) { return FieldText{Fit(FirstOf(FormRef->wwDBEditDesc->Text(), f.width), f.width)}; }},
+       [](const OutputField& f) { return FieldText{Fit(FirstOf(f.file.Reference.Description, f.width), f.width)}; }},
       {"GLDES", GLDescription},
       {"JOUR", [](const OutputField& f) { return FieldText{Fit(FirstOf(f.value, f.width), f.width)}; }},
       {"DIV", [](const OutputField& f) { return RowFieldFitted(f, "DIVISION"); }},
@@ -322,35 +316,37 @@ const std::unordered_map<String, Evaluator>& Evaluators() {
       {"T5", [](const OutputField& f) { return AccountSegment(f, 3); }},
       {"DATE",
        [](const OutputField& f) {
-         const TDateTime date = f.layout.PostingDateForDate ? PostingDate() : Now();
+         const TDateTime date = f.layout.PostingDateForDate ? f.file.Reference.PostingDate : Now();
          return FieldText{f.AllRule(FirstOf(FormatDateTime(f.value, date), f.width))};
        }},
       {"YMD", LastDayOfPeriod},
       {"PDESC",
        [](const OutputField& f) {
-         return FieldText{Fit("PAYROLL FOR THE MONTH OF " + IntToStr(f.dialog.Session.Period), f.width)};
+         return FieldText{Fit("PAYROLL FOR THE MONTH OF " + IntToStr(f.file.Run.Session.Period), f.width)};
        }},
       {"PDATE",
-       [](const OutputField& f) { return FieldText{TrimSpaces(FirstOf(FormatDateTime(f.value, PostingDate()), f.width))}; }},
+       [](const OutputField& f) {
+         return FieldText{TrimSpaces(FirstOf(FormatDateTime(f.value, f.file.Reference.PostingDate), f.width))};
+       }},
       {"4Y2M",
        [](const OutputField& f) {
-         return FieldText{FirstOf(IntToStr(f.dialog.Session.PayYear) + f.PeriodDigits(5, 2), f.width)};
+         return FieldText{FirstOf(IntToStr(f.file.Run.Session.PayYear) + f.PeriodDigits(5, 2), f.width)};
        }},
       {"4Y3M",
        [](const OutputField& f) {
-         return FieldText{FirstOf(IntToStr(f.dialog.Session.PayYear) + "0" + f.PeriodDigits(5, 2), f.width)};
+         return FieldText{FirstOf(IntToStr(f.file.Run.Session.PayYear) + "0" + f.PeriodDigits(5, 2), f.width)};
        }},
       {"MMYY", [](const OutputField& f) { return FieldText{f.PeriodDigits(5, 2) + f.PeriodDigits(3, 2)}; }},
       {"YYMM",
-       [](const OutputField& f) { return FieldText{f.PeriodDigits(3, 2) + IntToStr(f.dialog.Session.PayMonth)}; }},
+       [](const OutputField& f) { return FieldText{f.PeriodDigits(3, 2) + IntToStr(f.file.Run.Session.PayMonth)}; }},
       {"PWEEK",
        [](const OutputField& f) {
-         return FieldText{"PAYROLL FOR WEEK # " + IntToStr(f.dialog.RadioGroup1->ItemIndex() + 1)};
+         return FieldText{"PAYROLL FOR WEEK # " + IntToStr(f.file.Run.PayRun + 1)};
        }},
-      {"YYYY", [](const OutputField& f) { return FieldText{Fit(IntToStr(f.dialog.Session.PayYear), f.width)}; }},
+      {"YYYY", [](const OutputField& f) { return FieldText{Fit(IntToStr(f.file.Run.Session.PayYear), f.width)}; }},
       {"MM", MonthNumber},
       {"BATCH",
-       [](const OutputField& f) { return FieldText{f.AllRule(Fit(FirstOf(f.dialog.BatchText, f.width), f.width))}; }},
+       [](const OutputField& f) { return FieldText{f.AllRule(Fit(FirstOf(f.file.BatchText, f.width), f.width))}; }},
       {"COMID", ParameterFitted},
       {"USER", ParameterFitted},
       {"REFN", ParameterFitted},
@@ -360,11 +356,13 @@ const std::unordered_map<String, Evaluator>& Evaluators() {
       {"JNDT", ParameterFitted},
       {"BKID",
        [](const OutputField& f) {
-         const bool bank = f.Row("GLCODE") == f.dialog.BankAccountText;
+         const bool bank = f.Row("GLCODE") == f.file.BankAccountText;
          return FieldText{Fit(bank ? FirstOf(f.Parameter("BKID"), f.width) : Spaces(f.width), f.width)};
        }},
       {"COM",
-       [](const OutputField& f) { return FieldText{Fit(FirstOf(f.dialog.Session.ExportBaseName, f.width), f.width)}; }},
+       [](const OutputField& f) {
+         return FieldText{Fit(FirstOf(f.file.Run.Session.ExportBaseName, f.width), f.width)};
+       }},
       {"+-",
        [](const OutputField& f) {
          return AsAmount(FormatCurr(f.side == "C" ? "-0.00" : "0.00", f.Amount()), AmountKind::SideAmount);
@@ -381,11 +379,11 @@ const std::unordered_map<String, Evaluator>& Evaluators() {
       {"AMT", AmountField},
       {"CRD-D",
        [](const OutputField& f) {
-         return AsAmount(FormatCurr("0.00", Currency::FromUnits(f.dialog.SummedDebit)), AmountKind::Sum);
+         return AsAmount(FormatCurr("0.00", Currency::FromUnits(f.file.SummedDebit)), AmountKind::Sum);
        }},
       {"CRD-C",
        [](const OutputField& f) {
-         return AsAmount(FormatCurr("0.00", Currency::FromUnits(f.dialog.SummedCredit)), AmountKind::Sum);
+         return AsAmount(FormatCurr("0.00", Currency::FromUnits(f.file.SummedCredit)), AmountKind::Sum);
        }},
       {"CRD", DebitSumOfGLCOST},
       {"DIVISION", [](const OutputField& f) { return FieldText{Fit(f.Row("DIVISION"), f.width)}; }},
@@ -399,15 +397,15 @@ const std::unordered_map<String, Evaluator>& Evaluators() {
 
 }  // namespace
 
-String TQRJNDia::EvaluateOutputField(const String& FormulaCode) {
+String TGLExportFile::EvaluateOutputField(const String& FormulaCode) {
   const Integer columns =
-      TableOutDiskDTL->FieldByName("COL_TO")->AsInteger() - TableOutDiskDTL->FieldByName("COL_FROM")->AsInteger() + 1;
+      LayoutRows->FieldByName("COL_TO")->AsInteger() - LayoutRows->FieldByName("COL_FROM")->AsInteger() + 1;
   const OutputField field{*this,
-                          LayoutCodeTraits(LayoutCode),
+                          LayoutCodeTraits(Run.LayoutCode),
                           FormulaCode,
-                          TableOutDiskDTL->FieldByName("VALUE")->AsString(),
+                          LayoutRows->FieldByName("VALUE")->AsString(),
                           static_cast<Byte>(columns),
-                          wwTableGL->FieldByName("DEBIT_CREDIT")->AsString()};
+                          JournalRows->FieldByName("DEBIT_CREDIT")->AsString()};
   const auto& evaluators = Evaluators();
   const auto evaluator = evaluators.find(FormulaCode);
   FieldText result = evaluator == evaluators.end() ? FieldText{"ERR"} : evaluator->second(field);
@@ -415,19 +413,19 @@ String TQRJNDia::EvaluateOutputField(const String& FormulaCode) {
   // Cut to its column, an amount would be another amount; past its column, it would move the
   // columns after it.
   if (result.amount && HeldToWidth(field.value, *result.amount) && result.text.size() > field.width) {
-    const String line = TableOutDiskDTL->FieldByName("FIELDTYPE")->AsString().rfind('D', 0) == 0
+    const String line = LayoutRows->FieldByName("FIELDTYPE")->AsString().rfind('D', 0) == 0
                             ? "line " + IntToStr(LineCount) + " (account " + TrimSpaces(field.Row("GLCODE")) + ")"
                             : String("header");
     throw Exception("The GL file's " + line + ": the amount " + result.text + " does not fit its " +
-                    IntToStr(field.width) + " columns (" + TableOutDiskDTL->FieldByName("COL_FROM")->AsString() + "-" +
-                    TableOutDiskDTL->FieldByName("COL_TO")->AsString() + ") ! No GL file is written.");
+                    IntToStr(field.width) + " columns (" + LayoutRows->FieldByName("COL_FROM")->AsString() + "-" +
+                    LayoutRows->FieldByName("COL_TO")->AsString() + ") ! No GL file is written.");
   }
   String text = result.amount ? AmountInMode(result.text, field.value, field.width, *result.amount) : result.text;
 
   const TLayoutCodeTraits& layout = field.layout;
   LastValue = text;
-  if (layout.DelimiterAfterFields) text += TableOutDiskDTL->FieldByName("DELIMITER")->AsString();
-  if (layout.DelimitedQuotedDetails && TableOutDiskDTL->FieldByName("datatype")->AsString() == "C")
+  if (layout.DelimiterAfterFields) text += LayoutRows->FieldByName("DELIMITER")->AsString();
+  if (layout.DelimitedQuotedDetails && LayoutRows->FieldByName("datatype")->AsString() == "C")
     text = "\"" + text + "\"";
   if (layout.TabFinishedFields) text = TrimSpaces(text) + "\t";
   return text;

@@ -2,11 +2,12 @@
 // GL parameter PATH names, one row per GLCOST row, instead of a file. The table is emptied
 // only when Export writes, so a Preview, or a run that ends on error rows, keeps the rows of
 // the last export.
+#include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
-#include "app/journal/QRJNDia.h"
+#include "app/base/DataModule1.h"
+#include "app/journal/GLExportFile.h"
 #include "platform/data/Fields.h"
-#include "platform/gui/Dialogs.h"
 
 namespace {
 
@@ -15,40 +16,44 @@ String OutsideRowSide(TAdsQuery* journal) { return journal->FieldByName("DEBIT_C
 
 }  // namespace
 
-void TQRJNDia::PrepareOutsideTable() {
-  Table1->Close();
-  if (FindParameter("BATCH")) BatchText = wwTableBatch->FieldByName("PARAMETER")->AsString();
-  if (FindParameter("DATE")) PostingDateText = wwTableBatch->FieldByName("PARAMETER")->AsString();
-  Table1->SetTableName(FindParameter("PATH") ? wwTableBatch->FieldByName("PARAMETER")->AsString() : String());
-}
-
-void TQRJNDia::WriteOutsideTable() {
+void TGLExportFile::WriteOutsideTable() {
+  TAdsTable table(nullptr);
+  table.SetAdsConnection(DataModule1->AdsConnection1);
+  table.SetTableName(Run.Parameters.Text("PATH"));
+  table.SetExclusive(true);
   // A missing or unusable table fails here, before the old rows go.
-  Table1->Close();
-  Table1->Open();
-  Table1->ZapTable();
-  wwTableGL->SetFiltered(true);
-  for (wwTableGL->First(); !wwTableGL->Eof(); wwTableGL->Next()) {
-    if (wwTableGL->FieldByName("AMOUNT")->AsCurrency() == Currency()) continue;
-    Table1->Append();
-    try {
-      // The side comes from the row itself, wherever the layout puts its side column.
-      Table1->FieldByName("type")->SetAsString(OutsideRowSide(wwTableGL));
-      WriteDetailRecord();
-      Table1->Post();
-    } catch (...) {
-      Table1->Cancel();
-      throw;
+  table.Open();
+  table.ZapTable();
+  outsideTable_ = &table;
+  LineCount = 0;
+  JournalRows->SetFiltered(true);
+  try {
+    for (JournalRows->First(); !JournalRows->Eof(); JournalRows->Next()) {
+      if (JournalRows->FieldByName("AMOUNT")->AsCurrency() == Currency()) continue;
+      table.Append();
+      try {
+        // The side comes from the row itself, wherever the layout puts its side column.
+        table.FieldByName("type")->SetAsString(OutsideRowSide(JournalRows));
+        WriteDetailRecord();
+        table.Post();
+      } catch (...) {
+        table.Cancel();
+        throw;
+      }
     }
+  } catch (...) {
+    outsideTable_ = nullptr;
+    throw;
   }
-  ShowMessage(" - EXPORT GL FILE COMPLETED - ");
+  outsideTable_ = nullptr;
 }
 
-void TQRJNDia::FillOutsideTableField(const String& FormulaCode) {
-  auto set = [this](const char* field, const String& value) { Table1->FieldByName(field)->SetAsString(value); };
-  if (FormulaCode == "DR_CR") set("type", OutsideRowSide(wwTableGL));
+void TGLExportFile::FillOutsideTableField(const String& FormulaCode) {
+  if (!outsideTable_) return;
+  auto set = [this](const char* field, const String& value) { outsideTable_->FieldByName(field)->SetAsString(value); };
+  if (FormulaCode == "DR_CR") set("type", OutsideRowSide(JournalRows));
   else if (FormulaCode == "BATCH") set("TRNNO", BatchText);
-  else if (FormulaCode == "DATE") set("TRN_DATE", PostingDateText);
+  else if (FormulaCode == "DATE") set("TRN_DATE", Run.Parameters.Text("DATE"));
   else if (FormulaCode == "ACT#") set("GLCODE", LastValue);
   else if (FormulaCode == "FIX") set("LOCATION", LastValue);
   else if (FormulaCode == "AMT") set("AMOUNT", LastValue);

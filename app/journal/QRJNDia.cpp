@@ -18,6 +18,7 @@
 #include "app/journal/FormViewer.h"
 #include "app/journal/JournalReportLayouts.h"
 #include "app/journal/JournalScripts.h"
+#include "app/posting/GLParameters.h"
 #include "report/designer/window/Designer.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/preview/Viewer.h"
@@ -99,7 +100,7 @@ const char* const kQRJNDiaLayout = R"(object QRJNDia: TQRJNDia
     Caption = 'Designer'
     TabOrder = 1
     Visible = False
-    OnClick = Button1Click
+    OnClick = DesignerClick
   end
   object CheckBoxTrial: TCheckBox
     Left = 16
@@ -124,7 +125,7 @@ const char* const kQRJNDiaLayout = R"(object QRJNDia: TQRJNDia
       Height = 25
       Caption = '&Setup'
       TabOrder = 0
-      OnClick = BitBtn4Click
+      OnClick = SetupClick
     end
     object BitBtn3: TBitBtn
       Left = 104
@@ -133,7 +134,7 @@ const char* const kQRJNDiaLayout = R"(object QRJNDia: TQRJNDia
       Height = 25
       Caption = '&Export'
       TabOrder = 1
-      OnClick = BitBtn2Click
+      OnClick = ExportClick
     end
     object BitBtn2: TBitBtn
       Left = 200
@@ -142,7 +143,7 @@ const char* const kQRJNDiaLayout = R"(object QRJNDia: TQRJNDia
       Height = 25
       Caption = '&Preview'
       TabOrder = 2
-      OnClick = BitBtn2Click
+      OnClick = PreviewClick
     end
     object BitBtn1: TBitBtn
       Left = 304
@@ -192,10 +193,6 @@ const char* const kQRJNDiaLayout = R"(object QRJNDia: TQRJNDia
     IndexFieldNames = 'ALLOW_CODE;YEAR'
     TableName = 'ALLOWNCE.ADT'
   end
-  object Table1: TAdsTable
-    DatabaseName = 'DataModule1.AdsConnection1'
-    Exclusive = True
-  end
   object wwTableReport: TAdsTable
     DatabaseName = 'DataModule1.AdsConnection1'
     Exclusive = True
@@ -225,9 +222,6 @@ const char* const kQRJNDiaLayout = R"(object QRJNDia: TQRJNDia
   end
   object wwDataSource4: TDataSource
     DataSet = AdsQuery1
-  end
-  object wwDataSource2: TDataSource
-    DataSet = Table1
   end
   object wwDataSourceDTL: TDataSource
     DataSet = TableOutDiskDTL
@@ -368,7 +362,6 @@ void TQRJNDia::Publish(TPublisher<TQRJNDia>& p) {
   p.Field("wwTableCst", &TQRJNDia::wwTableCst);
   p.Field("wwTableGLMap", &TQRJNDia::wwTableGLMap);
   p.Field("AdsTableAllw", &TQRJNDia::AdsTableAllw);
-  p.Field("Table1", &TQRJNDia::Table1);
   p.Field("wwTableReport", &TQRJNDia::wwTableReport);
   p.Field("AdsQuery1", &TQRJNDia::AdsQuery1);
   p.Field("AdsTableCode", &TQRJNDia::AdsTableCode);
@@ -377,7 +370,6 @@ void TQRJNDia::Publish(TPublisher<TQRJNDia>& p) {
   p.Field("wwDataSourceCHECK", &TQRJNDia::wwDataSourceCHECK);
   p.Field("wwDataSourceReport", &TQRJNDia::wwDataSourceReport);
   p.Field("wwDataSource4", &TQRJNDia::wwDataSource4);
-  p.Field("wwDataSource2", &TQRJNDia::wwDataSource2);
   p.Field("wwDataSourceDTL", &TQRJNDia::wwDataSourceDTL);
   p.Field("SaveDialog1", &TQRJNDia::SaveDialog1);
   p.Field("ExtraOptions1", &TQRJNDia::ExtraOptions1);
@@ -393,9 +385,10 @@ void TQRJNDia::Publish(TPublisher<TQRJNDia>& p) {
   p.Method("FormCreate", &TQRJNDia::FormCreate);
   p.Method("FormShow", &TQRJNDia::FormShow);
   p.Method("FormDestroy", &TQRJNDia::FormDestroy);
-  p.Method("BitBtn4Click", &TQRJNDia::BitBtn4Click);
-  p.Method("Button1Click", &TQRJNDia::Button1Click);
-  p.Method("BitBtn2Click", &TQRJNDia::BitBtn2Click);
+  p.Method("SetupClick", &TQRJNDia::SetupClick);
+  p.Method("DesignerClick", &TQRJNDia::DesignerClick);
+  p.Method("PreviewClick", &TQRJNDia::PreviewClick);
+  p.Method("ExportClick", &TQRJNDia::ExportClick);
   p.Method("ppReport1Label8GetText", &TQRJNDia::ppReport1Label8GetText);
   p.Method("ppReport1Label14GetText", &TQRJNDia::ppReport1Label14GetText);
   p.Method("ppReport1DBText5GetText", &TQRJNDia::ppReport1DBText5GetText);
@@ -417,8 +410,8 @@ void TQRJNDia::FormCreate(TObject*) {
   for (TppReport* report : {ppReport1, ppReport2, ppReport3})
     report->PrinterSetup()->SetPaperName(DefaultPaperName());
 
-  CompanyCode = kDefaultCompanyCode;
-  if (!DataModule1->CompanyCode.empty()) CompanyCode = DataModule1->CompanyCode;
+  Run.CompanyCode = kDefaultCompanyCode;
+  if (!DataModule1->CompanyCode.empty()) Run.CompanyCode = DataModule1->CompanyCode;
 
   FormRef = NewFormRef();
   FormViewer = NewFormViewer();
@@ -443,7 +436,7 @@ void TQRJNDia::FormCreate(TObject*) {
   // Where every user keeps GLCOST rows of their own, the user code is bound as a value, so
   // that no user code can change the statement.
   wwTableGL->SQL()->Clear();
-  if (CompanyCodeTraits(CompanyCode).GLCostByUser) {
+  if (CompanyCodeTraits(Run.CompanyCode).GLCostByUser) {
     wwTableGL->SQL()->Add("SELECT * FROM GLCOST WHERE userid=:userid");
     wwTableGL->ParamByName("userid")->SetAsString(DataModule1->Session.UserCode);
   } else {
@@ -453,28 +446,27 @@ void TQRJNDia::FormCreate(TObject*) {
 }
 
 void TQRJNDia::FormShow(TObject*) {
-  Button1->SetVisible(Session.UserCode == kAdministrator);
+  Button1->SetVisible(Run.Session.UserCode == kAdministrator);
   OpenWhenClosed(AdsTableAllw);
 
-  if (!FindParameter("ID")) throw Exception("GLID not found !");
-  LayoutCode = wwTableBatch->FieldByName("PARAMETER")->AsString();
-  if (FindParameter("EXPORT")) ExportFlag = wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
+  ReadRunParameters();
 
   OpenWhenClosed(TableOutDiskDTL);
-  TableOutDiskDTL->SetRange({Variant(LayoutCode), Variant(String("D01"))}, {Variant(LayoutCode), Variant(String("D99"))});
+  TableOutDiskDTL->SetRange({Variant(Run.LayoutCode), Variant(String("D01"))},
+                            {Variant(Run.LayoutCode), Variant(String("D99"))});
 
-  PeriodText = IntToStr(Session.PayYear) + TwoDigitText(Session.PayMonth);
+  Run.Period = IntToStr(Run.Session.PayYear) + TwoDigitText(Run.Session.PayMonth);
 
   TableCoSetup->Open();
   if (OnFreeTables()) EnableTableEncryption(TableCoSetup, kPayrollTablePassword);
-  TableCoSetup->FindKey({Variant(IntToStr(Session.PayYear))});
+  TableCoSetup->FindKey({Variant(IntToStr(Run.Session.PayYear))});
 
   for (TppReport* report : {ppReport1, ppReport2, ppReport3}) {
-    report->PrinterSetup()->SetPrinterName(PrinterNameByIndex(Session.PrinterIndex));
+    report->PrinterSetup()->SetPrinterName(PrinterNameByIndex(Run.Session.PrinterIndex));
     report->PrinterSetup()->SetPaperName(DefaultPaperName());
   }
 
-  const TCompanyCodeTraits& company = CompanyCodeTraits(CompanyCode);
+  const TCompanyCodeTraits& company = CompanyCodeTraits(Run.CompanyCode);
   if (company.WeeklyRuns) {
     RadioGroup1->Items()->Clear();
     for (int week = 1; week <= 6; ++week) RadioGroup1->Items()->Add("Week" + IntToStr(week));
@@ -496,7 +488,7 @@ void TQRJNDia::FormDestroy(TObject*) {
   FormViewer = nullptr;
 }
 
-void TQRJNDia::BitBtn4Click(TObject*) {
+void TQRJNDia::SetupClick(TObject*) {
   ShowingClickErrors([] {
     FormBatch = NewForm<TFormBatch>(Application);
     struct TReleaseForm {
@@ -509,7 +501,7 @@ void TQRJNDia::BitBtn4Click(TObject*) {
   });
 }
 
-void TQRJNDia::Button1Click(TObject*) {
+void TQRJNDia::DesignerClick(TObject*) {
   ShowingClickErrors([this] {
     // The designer's preview reads the journal's pipeline: give its query the rows a print of the
     // template journal would, or it has no statement before the first run of this dialog.
@@ -533,13 +525,9 @@ void TQRJNDia::DesignerTabChanged(TObject* Sender) {
   const bool noLines = wwQueryGL->IsEmpty();
   if (!wasOpen) wwQueryGL->Close();
   if (!noLines) return;
-  ShowMessage("The journal's page is empty: company " + CompanyCode +
+  ShowMessage("The journal's page is empty: company " + Run.CompanyCode +
               " has no journal lines yet, as no GL posting has run for it. Run a posting, then preview the "
               "journal again.");
-}
-
-bool TQRJNDia::FindParameter(const String& key) {
-  return wwTableBatch->FindKey({Variant(CompanyCode), Variant(key)});
 }
 
 void RegisterQRJNDia() {
@@ -581,7 +569,7 @@ void ShowQRJNDia(const TPayrollSession& aSession, const std::function<void(TQRJN
       QRJNDia = nullptr;
     }
   } release;
-  QRJNDia->Session = aSession;
+  QRJNDia->Run.Session = aSession;
   if (aPrepare) aPrepare(*QRJNDia);
   QRJNDia->ShowModal();
 }

@@ -1,15 +1,15 @@
 // TQRJNDia: the "Export Journal" dialog, the payroll function that turns one pay period into
 // general-ledger postings and hands them on. Creating it opens the GL parameters, makes the
 // reference and viewer forms (app/journal/FormRef.h, app/journal/FormViewer.h), clears the
-// head-count work rows of the user and opens the GLCOST rows; showing it reads the layout code and
-// the year's company parameters. Preview and Export take its fields and choices as one run value
-// (TJournalRun) and hand it to the posting module and the Excel form; the export writer and the
-// output fields are the dialog's own and read its fields. Behaviour that differs by company or
-// layout code is a trait of app/base/PayrollCodes.h.
+// head-count work rows of the user and opens the GLCOST rows; showing it reads the company's GL
+// parameters into its run value (TJournalRun, Run) and the year's company parameters. Preview and
+// Export read the GL parameters into the run again, add the choices and hand it to the posting
+// module, the GL export file (app/journal/GLExportFile.h) and the Excel form. Behaviour that
+// differs by company or layout code is a trait of app/base/PayrollCodes.h.
 #pragma once
 
 #include <functional>
-#include <map>
+#include <initializer_list>
 
 #include "app/base/PayrollSession.h"
 #include "app/posting/JournalRun.h"
@@ -23,13 +23,12 @@ class TCheckBox;
 class TDataSource;
 class TExtraOptions;
 class TPanel;
-class TPassTransaction;
+class TPayrollTransaction;
 class TppDesigner;
 class TppReport;
 class TppDBCalc;
 class TRadioGroup;
 class TSaveDialog;
-class TextFile;
 
 class TQRJNDia : public TForm {
   KOVAR_CLASS(TQRJNDia, TForm)
@@ -56,7 +55,6 @@ class TQRJNDia : public TForm {
   TAdsTable* wwTableCst = nullptr;  // CTRSETUP
   TAdsTable* wwTableGLMap = nullptr;  // GLMAP
   TAdsTable* AdsTableAllw = nullptr;  // ALLOWNCE
-  TAdsTable* Table1 = nullptr;  // the outside GL table
   TAdsTable* wwTableReport = nullptr;  // REPORTS
   TAdsQuery* AdsQuery1 = nullptr;  // p_hist3, the head-count rows
   TAdsTable* AdsTableCode = nullptr;  // CODE
@@ -66,7 +64,6 @@ class TQRJNDia : public TForm {
   TDataSource* wwDataSourceCHECK = nullptr;
   TDataSource* wwDataSourceReport = nullptr;
   TDataSource* wwDataSource4 = nullptr;
-  TDataSource* wwDataSource2 = nullptr;
   TDataSource* wwDataSourceDTL = nullptr;
   TSaveDialog* SaveDialog1 = nullptr;
   // The export devices' option groups, streamed with the dialog; not used at run time.
@@ -86,34 +83,15 @@ class TQRJNDia : public TForm {
   TppReport* ppReportGLCHECK = nullptr;
   TppReport* ppReportFELMORHEADCOUNT = nullptr;
 
-  // The dialog's fields, in the order of the program they come from.
-  Integer LineCount = 0;        // detail lines written in the current export
-  Integer RecordCount = 0;      // GLCOST rows
-  String BankAccountText;       // GLPARA GLBNK
-  String LastValue;             // the last value an output field produced
-  String PostingDateText;       // GLPARA DATE
-  String BatchText;             // batch or transaction number of the run
-  Int64 DebitTotal = 0;         // 1/10000 units
+  // The run of the dialog: company code (from the data module at creation), session (filled by
+  // the caller), period (from the session when shown) and the company's GL parameters and the
+  // options they give (read when shown and at each click). The "Select Period" and trial check
+  // choices stay on their controls until JournalRun() takes them.
+  TJournalRun Run;
+
+  // The journal's totals, 1/10000 units, for the reports.
+  Int64 DebitTotal = 0;
   Int64 CreditTotal = 0;
-  Int64 SummedDebit = 0;
-  Int64 SummedCredit = 0;
-  TPayrollSession Session;      // the dialog's copy of the run context, filled by the caller
-  bool ExportFlag = false;      // GLPARA EXPORT is "YES"
-  bool DetailFlag = false;      // GLPARA DETAIL is "YES"
-  bool CostCtrFlag = false;     // GLPARA COSTCTR is "YES"
-  bool CpfDistFlag = false;     // GLPARA CPFDIST is "YES"
-  bool MedicalFlag = false;     // GLPARA MEDICAL is "YES"
-  bool AlwDtlFlag = false;      // GLPARA ALWDTL is "YES"
-  String JournalDateText;       // GLPARA JNDT
-  String CompanyIdText;         // GLPARA COMID
-  String DescriptionText;       // GLPARA DESCR
-  String GSTAccount;            // GLPARA GSTCODE
-  String DetailText;            // GLPARA DETAIL
-  String AllowCtText;           // GLPARA ALLOW_CT
-  String ProgramFolder;         // set when a file is written
-  String LayoutCode;            // GLPARA ID of the company
-  String PeriodText;            // YYYYMM
-  String CompanyCode;           // GLID of the run
   Word ComputationState = 0;    // cleared before each posting run
 
   void FormCreate(TObject* Sender);
@@ -123,12 +101,12 @@ class TQRJNDia : public TForm {
   // modally and released. Its grid edits the dialog's own GLPARA table, restricted to the company
   // code and opened sequenced, counting inside that range, so the scroll thumb follows the row's
   // place among the company's rows.
-  void BitBtn4Click(TObject* Sender);
+  void SetupClick(TObject* Sender);
   // "Designer" (user MASTER only): the journal's layout in the report designer, wwQueryGL given
   // the template journal's statement first, so that the Preview tab lists the rows GLCOST holds
   // before the dialog has printed anything. tests/RealDataWorkspaceTest.cpp and
   // tests/RealDesignerReopenTest.cpp go this way with the real pointer.
-  void Button1Click(TObject* Sender);
+  void DesignerClick(TObject* Sender);
   // The designer's Preview of a journal with no lines (a company no posting has run for) says
   // why its page is empty.
   void DesignerTabChanged(TObject* Sender);
@@ -160,15 +138,18 @@ class TQRJNDia : public TForm {
   void ppLabel1GetText(TObject* Sender, String& Text);
   void ppLabel2GetText(TObject* Sender, String& Text);
   void ppDBText15GetText(TObject* Sender, String& Text);
-  // Preview ("BitBtn2") and Export ("BitBtn3"): the posting run of the period into GLCOST,
-  // then the error report, the trial check, the template journal, the journal preview or the
-  // export by layout code, and the Excel form (JournalFlows.cpp). The buttons are enabled
-  // again however the click ends.
-  void BitBtn2Click(TObject* Sender);
+  // Preview ("BitBtn2") and Export ("BitBtn3"): RunJournal, previewing or exporting. For the
+  // head-count company, Export prints the head-count check report instead.
+  void PreviewClick(TObject* Sender);
+  void ExportClick(TObject* Sender);
+  // The posting run of the period into GLCOST, then the error report, the trial check, the
+  // template journal, the journal preview or the export by layout code, and the Excel form
+  // (JournalFlows.cpp). The buttons are enabled again however it ends.
+  void RunJournal(bool preview);
   // Lists the employees whose debits and credits differ (every row by employee for the
   // head-count company) and empties GLCOST of the run's rows: the listing of employees is shown
   // once the rows are gone and the run's transaction (when the click holds one) is committed.
-  void RunTrialCheck(TPassTransaction* run);
+  void RunTrialCheck(TPayrollTransaction* run);
   void DeleteRunRows();
   // REPORTS gains the employees of the open sums-by-employee query whose debits and credits
   // differ to the cent.
@@ -176,59 +157,26 @@ class TQRJNDia : public TForm {
   // Hands the journal, with the run the dialog's fields make, to the "Export Program" form
   // when the company asks for it; what the form raises is dropped after it is released.
   void OpenExcelExport();
-  // The company's GLPARA rows into the fields the run is made of; a click of Preview or Export
-  // reads them first.
+  // The company's GLPARA rows into the run and the options it takes from them; the dialog's
+  // showing and each click of Preview or Export read them first.
   void ReadRunParameters();
   // Prints the head-count check report over the run's "@MASTER" rows of p_hist3.
   void PrintHeadCountReport();
 
-  // The GLPARA row (company code, key), positioned; false when there is none.
-  bool FindParameter(const String& key);
-  // The run the dialog's fields and choices make now: period, "Select Period", trial check,
-  // codes, GLPARA flags and run context.
+  // The run with the dialog's "Select Period" and trial check choices as they stand.
   TJournalRun JournalRun() const;
 
-  // ---- the GL export file (GLExportWriter.cpp) ----
-  // Writes the GLCOST rows as the layout's text file, Kind 'H' the header file, 'D' the
-  // detail file, ' ' the one file of most layouts, under the name the operator chooses;
-  // shows the written lines in the viewer. The file is written beside the chosen name and
-  // takes its place only when complete; batch counters move only then.
-  void WriteGLExportFile(char Kind);
-  // The line writers: each writes its lines to the open export file and to the viewer.
-  void WriteUploadHeadWithTypes();
-  void WriteUploadHead();
-  void WriteGeneralRows();
-  void WriteHeaderRecord();
-  void WriteDetailRecord();
-  void WriteProjectJournal();
-
-  // ---- the exports that write no file ----
-  // Hands the run to the external GL library (ExternalGLLibrary.cpp): raises EDLLLoadError
-  // when it cannot be loaded, and an exception when it lacks its entry point.
-  void RunExternalGLDll();
-  // After each detail column of layout code TRADE: the outside row's field that the column's
-  // formula code fills (OutsideGLTable.cpp).
-  void FillOutsideTableField(const String& FormulaCode);
-
-  // ---- output fields (OutputFieldEvaluator.cpp) ----
-  // The text of the current OUTGL_D row's column, formula code `FormulaCode`, for the
-  // current GLCOST row; the last value becomes the text.
-  String EvaluateOutputField(const String& FormulaCode);
+  // The run's GL export (app/journal/GLExportFile.h) of each of `Kinds` ('H' the header file,
+  // 'D' the detail file, ' ' the one file of most layouts), each under the name the operator
+  // chooses and its lines shown in the viewer; for layout code TRADE, the outside table. The
+  // reference form's fields are the export's reference.
+  void WriteGLExportFiles(std::initializer_list<char> Kinds);
+  void WriteGLExportFile(char Kind) { WriteGLExportFiles({Kind}); }
 
   static void Publish(TPublisher<TQRJNDia>& p);
 
  private:
-  void WriteExportLine(const String& line);
-  // The outside GL table of the run: its name, batch and date texts from GLPARA, before the
-  // posting; emptied and filled with the journal's rows only by Export.
-  void PrepareOutsideTable();
-  void WriteOutsideTable();
-  // The batch number after the one stored in GLPARA (code, "BATCH"), or after the one this
-  // export already took; kept until the file is complete.
-  Integer NextBatchNumber(const String& code);
-  void PostBatchNumbers();
-  void TakeColumnSums();
-  // The steps of BitBtn2Click (JournalFlows.cpp).
+  // The steps of RunJournal (JournalFlows.cpp).
   bool LoadLayoutFile(bool preview);
   // False when the run failed; its message has been shown.
   bool RunPosting();
@@ -248,10 +196,8 @@ class TQRJNDia : public TForm {
   void PreviewJournal();
   void SetBothButtonsEnabled();
 
-  TextFile* exportFile_ = nullptr;  // the file being written, during WriteGLExportFile only
   // The click's journal does not balance: no workbook is made of it.
   bool workbookRefused_ = false;
-  std::map<String, Integer> pendingBatchNumbers_;
 };
 
 // The dialog that exists; null otherwise.

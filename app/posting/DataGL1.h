@@ -77,7 +77,15 @@ class TDataGL1 : public TDataModule {
   Currency BankNettPay, ChequeNettPay, CashNettPay;
   Currency LineAccumulator;
   Currency CostPercentage;
-  String LineCode, Char1, Char2, ControlFlag, FourthKey;
+  String LineCode;
+  // The sub-key of the amount being posted, a GLCOST row's key after side, cost centre and
+  // account: the pay item (DETAIL "PAYITEM"), the line code or the department, by layout code;
+  // written to EMPCODE, or to DEPARTMENT for the companies that keep it there.
+  String SubKey;
+  // GLCODE's CONTROL of the account being posted: "Y" keeps a row per posting with the
+  // employee's EMPMISC codes; on a type B account "C" leaves the department out, "A" the
+  // department and the cost centre.
+  String AccountControl;
   String Side;
   String Category;
   bool RecurringFlag = false;
@@ -90,7 +98,7 @@ class TDataGL1 : public TDataModule {
   void AdsQueryCPFBeforeOpen(TDataSet* DataSet);
 
   // The run. Raises plain exceptions with the posting's messages; the caller shows them.
-  // Each pass writes GLCOST in one transaction of the payroll connection (TPassTransaction), and
+  // Each pass writes GLCOST in one transaction of the payroll connection (TPayrollTransaction), and
   // a stop in any pass leaves GLCOST as it was before the run (TakeBackJournal). Amounts the
   // journal would leave out stop the run before its first row, naming employee, item and amount.
   // Money is posted in cents (half away from zero), as the GL file writes it, so the dialog's
@@ -117,7 +125,7 @@ class TDataGL1 : public TDataModule {
   // The employer CPF of a debit line: the bonus run's part to the bonus items' accounts by the
   // CPF bands (GL line "BO"), the overtime part to the category's "OT" account (CPFDIST).
   // Ages and years count months to the run's year and month, those of the run's period (the
-  // data module's copy of the run context holds the session defaults on the start-up road).
+  // data module's copy of the session holds its defaults on the start-up road).
   Currency YearsSince(TDateTime Date);
   Integer RunYear() const;
   Integer RunMonth() const;
@@ -150,8 +158,18 @@ class TDataGL1 : public TDataModule {
   Currency HeaderAmount(const String& Item);
   // What an allowance item puts on its line's side, below zero on the other side.
   Currency ItemLineAmount(const String& Item);
-  // A "+" item below zero, a "-" item above.
-  bool AgainstItsSign(const String& item, Currency amount);
+  // The one sign rule of the GL lines and the override, in every detail mode. Whether an item
+  // deducts as a rule: "-" items, community funds, and items without GL identifier whose pay
+  // code is a deduction's ("D...").
+  bool DeductsByUsualSign(const String& item) const;
+  // What an amount of a pay-header code or an item, stored with its own sign, puts on a side:
+  // a debit side takes it as stored; a credit side the size of a deduction, the amount of a
+  // paid item, so that the reversal or refund of either is below zero.
+  Currency AmountOnSide(const String& item, Currency stored, bool creditSide) const;
+  // Whether an amount below zero on its side is posted alone on the other side: always on a
+  // credit side; on a debit side a paid item's reversal, while a deduction or a pay-header
+  // amount stays in the line's sum.
+  bool PostsAlone(const String& item, Currency onSide, bool creditSide) const;
   void SplitByCostCentre(Currency Amount);
   void CountCostCentreRows();
 
@@ -229,6 +247,13 @@ class TDataGL1 : public TDataModule {
   // credit and a negative credit still a credit. A credit line's own amounts below zero are
   // debits before they get here (the credit lines' sign rule stands at ProcessGLLine).
   void FinalPass();
+  // The side and amount a GLCOST row has in its final form, the rule of FinalPass (and of the
+  // trial rows written in their final form).
+  struct TFinalEntry {
+    String side;
+    Currency amount;
+  };
+  static TFinalEntry FinalEntry(const String& side, Currency amount);
   // Whether the final pass would leave GLCOST's current row as it is.
   bool InFinalForm() const;
   // False when a count of GLCOST finds no row that the final pass might change or delete.
@@ -254,7 +279,7 @@ class TDataGL1 : public TDataModule {
   // line sums are posted.
   void PostOnOtherSide(Currency size, bool atOnce);
   void PostGenericRow(const String& account, const String& costCentre, Currency amount);
-  // The company's fields of a new general row beyond side, account, cost centre and fourth key.
+  // The company's fields of a new general row beyond side, account, cost centre and sub-key.
   void DescribeCompanyFields(const String& costCentre);
   // VOSKE's rows with the department; VANSTOCK's credit row of the header's CR_GLCODE.
   void PostDepartmentRow(const String& account, const String& costCentre, const String& department, Currency amount);
@@ -325,7 +350,7 @@ class TDataGL1 : public TDataModule {
   bool EmployeeRowFound();
   bool employeeSought_ = false;
   bool employeeFound_ = false;
-  // The GLCOST row of `key` on the active index: (side, cost centre, account, fourth key) on
+  // The GLCOST row of `key` on the active index: (side, cost centre, account, sub-key) on
   // the default one.
   bool FindGLCostRow(const std::vector<String>& key);
 
@@ -356,6 +381,7 @@ class TDataGL1 : public TDataModule {
   struct PayItem {
     String identifier, description;
     bool recurring = false;
+    bool deduction = false;  // its pay code is a deduction's
   };
   void ReadPayItems();
   const PayItem* FindPayItem(const String& item) const;
@@ -449,3 +475,6 @@ extern TDataGL1* DataGL1;
 // Creates the module for `run` from its layout without owner; creation needs DataModule1
 // connected and the program started (StartPayrollProgram), and passes on what fails.
 TDataGL1* NewDataGL1(const TJournalRun& run);
+
+// Test aid: the next write-back of GLCOST after a stopped run fails, as a refused write would.
+void DataGL1TestFailNextTakeBack();

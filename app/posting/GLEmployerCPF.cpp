@@ -28,7 +28,7 @@ __int128 ScaledUnits(Currency a, Currency b, Currency c) {
 }  // namespace
 
 // The run's year and month, from the run's period ("200608"): the data module's copy of the
-// run context holds the session defaults on the start-up road.
+// session holds its defaults on the start-up road.
 Integer TDataGL1::RunYear() const { return StrToIntDef(run_.Period.substr(0, 4), 0); }
 Integer TDataGL1::RunMonth() const {
   return run_.Period.size() < 6 ? 0 : StrToIntDef(run_.Period.substr(4, 2), 0);

@@ -148,7 +148,24 @@ void TDataGL1::StopAtAmountsWithoutFileRow() {
   }
 }
 
+// The cost centre as the GL lines take it (ResolveGLLine): a company with project rows, or a run
+// with COSTCTR "YES", posts the amount whole on the pay row's own cost centre; others split it
+// over the employee's COSTCTR rows.
 void TDataGL1::SplitDetailByCostCentre(Currency Amount) {
+  const bool projectRows = CompanyCodeTraits(run_.CompanyCode).ProjectRows;
+  if (projectRows || run_.CostCtrFlag) {
+    const CostCentreRow own{FileText(wwQueryHTRX, projectRows ? "COSTCENTE" : "COST_CENTRE_CODE"), String(),
+                            Currency(100)};
+    currentCostRow_ = &own;
+    try {
+      PostDetailRow(Amount);
+    } catch (...) {
+      currentCostRow_ = nullptr;
+      throw;
+    }
+    currentCostRow_ = nullptr;
+    return;
+  }
   SplitOverCostCentres(Amount, [this](Currency share) { PostDetailRow(share); });
 }
 

@@ -58,32 +58,32 @@ void TDataGL1::PostLineWithIOCode(const String& CostCentre, const String& Accoun
   auto found = accounts_.find(Account);
   if (found == accounts_.end()) ShowMessage("Unable to locate GLcode :" + Account);
   const GLAccount account = found != accounts_.end() ? found->second : GLAccount{};
-  ControlFlag = account.control;
+  AccountControl = account.control;
   const auto misc = EmployeeMiscKeys();
-  Char1 = misc.first;
-  Char2 = misc.second;
+  // The row's CHAR1 and CHAR2 keys: the employee's EMPMISC codes where they are kept.
+  String char1 = misc.first, char2 = misc.second;
   const bool debit = Side == "D";
   String costCentre = CostCentre;
   // Type "B" accounts have no cost centre on purpose: only other accounts are warned about.
   if (debit && costCentre.empty()) {
     if (account.type != "B") ShowMessage("Employee# " + Employee + " Invalid blank Cost Centre!");
   } else if (debit) {
-    Char1.clear();
-    Char2.clear();
+    char1.clear();
+    char2.clear();
   }
   costCentre = account.type == "P" ? MappedCostCentre(costCentre) : String();
   if (currentItem_ == "SDF" || !debit || account.type == "B") {
-    Char1.clear();
-    Char2.clear();
+    char1.clear();
+    char2.clear();
   }
-  if (ControlFlag == "Y" && !debit) {
-    Char1 = misc.first;
-    Char2 = misc.second;
+  if (AccountControl == "Y" && !debit) {
+    char1 = misc.first;
+    char2 = misc.second;
   }
   String postingKey;
   if (CompanyCodeTraits(run_.CompanyCode).IOCodePostingKeys) {
-    (debit ? Char1 : Char2) = headerIOCode_;
-    (debit ? Char2 : Char1).clear();
+    (debit ? char1 : char2) = headerIOCode_;
+    (debit ? char2 : char1).clear();
     // The posting key is the row's side in the GL file: a row without one would be written
     // on neither side while the journal on the screen balances.
     if (account.type != "P" && account.type != "B" && RoundToCents(Amount) != Currency())
@@ -92,7 +92,7 @@ void TDataGL1::PostLineWithIOCode(const String& CostCentre, const String& Accoun
     postingKey = debit ? "40" : "50";
   }
   const String lineDescription = currentLine_->description;
-  PostKeyedRow(costCentre, Account, Char1, Char2, Line, Line != "CH" && ControlFlag != "Y", Amount, [&] {
+  PostKeyedRow(costCentre, Account, char1, char2, Line, Line != "CH" && AccountControl != "Y", Amount, [&] {
     if (!postingKey.empty()) GLCostField("FORMAT_AMOUNT")->SetAsString(postingKey);
     if (debit) {
       GLCostField("GLDESC")->SetAsString(Line == "BO" ? String(kBonusDescription) : account.description);
@@ -109,20 +109,20 @@ void TDataGL1::PostLineByCharKeys(const String& CostCentre, const String& Accoun
   if (found == accounts_.end()) ShowMessage("Unable to locate GLcode :" + Account);
   const GLAccount account = found != accounts_.end() ? found->second : GLAccount{};
   const auto misc = EmployeeMiscKeys();
-  Char1 = misc.first;
-  Char2 = misc.second;
+  // The row's CHAR1 and CHAR2 keys: the employee's EMPMISC codes where they are kept.
+  String char1 = misc.first, char2 = misc.second;
   const bool debit = Side == "D";
   const String costCentre = account.type == "P" ? MappedCostCentre(CostCentre) : String();
   String lineKey = Line;
   if (currentItem_ == "SDF") {
-    Char1.clear();
-    Char2.clear();
+    char1.clear();
+    char2.clear();
   } else if (!debit) {
     lineKey = "50";
   }
   if (!debit || account.type == "B") {
-    Char1.clear();
-    Char2.clear();
+    char1.clear();
+    char2.clear();
   }
   // The cost centre the employee's share was posted for, described by its CODE row.
   const String shareCentre = currentCostRow_ ? currentCostRow_->costCentre : CostCentre;
@@ -130,7 +130,7 @@ void TDataGL1::PostLineByCharKeys(const String& CostCentre, const String& Accoun
   if (!shareCentre.empty() && wwTableCode->FindKey({Variant(String("CST")), Variant(shareCentre)}))
     centreDescription = KeyedText(wwTableCode, "DESC");
   const String lineDescription = currentLine_->description;
-  PostKeyedRow(costCentre, Account, Char1, Char2, lineKey, ControlFlag != "Y", Amount, [&] {
+  PostKeyedRow(costCentre, Account, char1, char2, lineKey, AccountControl != "Y", Amount, [&] {
     if (debit) {
       GLCostField("GLDESC")->SetAsString(lineKey == "BO" ? String(kBonusDescription) : lineDescription);
       GLCostField("DESCR")->SetAsString(centreDescription);

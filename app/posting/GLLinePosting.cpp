@@ -2,6 +2,7 @@
 // employee's cost centres.
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
@@ -25,6 +26,12 @@ bool IsCommunityFund(const String& code) {
   for (const char* fund : kCommunityFunds)
     if (code == fund) return true;
   return false;
+}
+
+// A pay code whose first letter is "D" is a deduction's.
+bool IsDeductionPayCode(TDataSet* items) {
+  TField* payCode = items->FindField("PAYCODE");
+  return payCode && payCode->AsString().substr(0, 1) == "D";
 }
 
 }  // namespace
@@ -99,7 +106,7 @@ void TDataGL1::ReadPayItems() {
     if (AdsTableAllw->FieldByName("YEAR")->AsString() == year)
       payItems_[AdsTableAllw->FieldByName("ALLOW_CODE")->AsString()] = {
           AdsTableAllw->FieldByName("GL_IDENTIFIER")->AsString(), AdsTableAllw->FieldByName("DESC")->AsString(),
-          AdsTableAllw->FieldByName("IS_RECURRING")->AsString() == "T"};
+          AdsTableAllw->FieldByName("IS_RECURRING")->AsString() == "T", IsDeductionPayCode(AdsTableAllw)};
 }
 
 const TDataGL1::PayItem* TDataGL1::FindPayItem(const String& item) const {
@@ -118,6 +125,8 @@ void TDataGL1::PostAtOnce(Currency amount) {
 }
 
 void TDataGL1::PostOnOtherSide(Currency size, bool atOnce) {
+  // A size: posted below zero, the final pass would put it back on the line's side.
+  assert(size > Currency());
   postsOnOtherSide_ = true;
   try {
     atOnce ? PostAtOnce(size) : PostLineAmount(size);
@@ -128,23 +137,45 @@ void TDataGL1::PostOnOtherSide(Currency size, bool atOnce) {
   postsOnOtherSide_ = false;
 }
 
-bool TDataGL1::AgainstItsSign(const String& item, Currency amount) {
-  const String identifier = AllowanceIdentifier(item);
-  return (identifier == "+" && amount < Currency()) || (identifier == "-" && amount > Currency());
+bool TDataGL1::DeductsByUsualSign(const String& item) const {
+  if (IsCommunityFund(item)) return true;
+  const PayItem* found = FindPayItem(item);
+  if (!found) return false;
+  if (found->identifier == "-") return true;
+  if (found->identifier == "+") return false;
+  return found->deduction;
 }
 
-// Every item decides its own side: the line's sum holds only what goes on the line's side, so
-// the sum is posted there whatever item came last.
-// The credit lines' sign rule: on a credit line, an amount below zero (a pay-header amount such
-// as a negative nett pay owed by the employee or CPF paid back, or an item's line amount,
-// ItemLineAmount) is a debit of its size, posted alone (PostOnOtherSide); the line's sum holds
-// only credits.
+Currency TDataGL1::AmountOnSide(const String& item, Currency stored, bool creditSide) const {
+  if (IsHeaderCode(item)) return creditSide && item == "CPFEMPEE" ? -stored : stored;
+  return creditSide && DeductsByUsualSign(item) ? -stored : stored;
+}
+
+bool TDataGL1::PostsAlone(const String& item, Currency onSide, bool creditSide) const {
+  if (onSide >= Currency()) return false;
+  if (creditSide) return true;
+  return !IsHeaderCode(item) && !DeductsByUsualSign(item);
+}
+
+// Every item decides its own side, by one rule in every detail mode (AmountOnSide, PostsAlone):
+// the line's sum holds only what goes on the line's side, so the sum is posted there whatever
+// item came last. The credit lines' sign rule: on a credit line, an amount below zero (a
+// pay-header amount such as a negative nett pay owed by the employee or CPF paid back, or an
+// item's line amount, ItemLineAmount) is a debit of its size, posted alone (PostOnOtherSide);
+// the line's sum holds only credits. On a debit line a paid item below zero (a reversal) is a
+// credit posted alone; a deduction reduces the line's sum and its refund adds to it.
 void TDataGL1::ProcessGLLine() {
   const bool byPayItem = run_.DetailText == "PAYITEM";
   const bool trial = run_.Trial;
   const bool projectRows = CompanyCodeTraits(run_.CompanyCode).ProjectRows;
   LineAccumulator = Currency();
   const bool creditLine = currentLine_->side == "C";
+  // Where the line's sum is posted: a credit line's holds only credits.
+  const auto postSum = [&](bool atOnce) {
+    assert(!creditLine || LineAccumulator > Currency());
+    atOnce ? PostAtOnce(LineAccumulator) : PostLineAmount(LineAccumulator);
+    LineAccumulator = Currency();
+  };
   for (String item : currentLine_->items) {
     // The leave encashment named under both its codes on one side is posted once, under its
     // own code.
@@ -156,10 +187,10 @@ void TDataGL1::ProcessGLLine() {
     if (item == "MSO") item = "ANLV_BAL";
     currentItem_ = item;
     if (IsHeaderCode(item)) {
-      // What a pay-header amount credits on a credit line: the employee's CPF is stored as a
-      // deduction, negative, and credits its size; the others credit their stored amount.
-      const Currency amount = creditLine && item == "CPFEMPEE" ? -HeaderAmount(item) : HeaderAmount(item);
-      if (creditLine && amount < Currency()) {
+      // What a pay-header amount puts on its line: the employee's CPF is stored as a
+      // deduction, negative, and credits its size; the others their stored amount.
+      const Currency amount = AmountOnSide(item, HeaderAmount(item), creditLine);
+      if (PostsAlone(item, amount, creditLine)) {
         PostOnOtherSide(-amount, !trial);
         continue;
       }
@@ -171,30 +202,20 @@ void TDataGL1::ProcessGLLine() {
         continue;
       }
     } else if (FindAllowanceRow(item)) {
-      // An item against its usual sign is posted alone, on the other side.
-      const Currency amount = foundAllowance_;
-      if (!byPayItem && AgainstItsSign(item, amount)) {
-        PostOnOtherSide(Abs(amount), true);
-        continue;
-      }
       const Currency onLine = ItemLineAmount(item);
-      if (creditLine ? onLine < Currency() : byPayItem && AgainstItsSign(item, onLine)) {
-        PostOnOtherSide(Abs(onLine), !trial);
+      if (PostsAlone(item, onLine, creditLine)) {
+        PostOnOtherSide(-onLine, !trial);
         continue;
       }
       LineAccumulator += onLine;
     }
     if (trial && LineAccumulator != Currency()) {
-      PostLineAmount(LineAccumulator);
-      LineAccumulator = Currency();
+      postSum(false);
       continue;
     }
-    if (byPayItem && LineAccumulator != Currency()) {
-      PostAtOnce(LineAccumulator);
-      LineAccumulator = Currency();
-    }
+    if (byPayItem && LineAccumulator != Currency()) postSum(true);
   }
-  if (!byPayItem && LineAccumulator != Currency()) PostAtOnce(LineAccumulator);
+  if (!byPayItem && LineAccumulator != Currency()) postSum(true);
 }
 
 bool TDataGL1::IsNettPayCode(const String& Item) {
@@ -213,23 +234,17 @@ Currency TDataGL1::HeaderAmount(const String& Item) {
 void TDataGL1::AddHeaderAmount(const String& Item) { LineAccumulator += HeaderAmount(Item); }
 
 // What an item puts on its line's side (below zero: on the other side), with the employee's
-// allowance row found. A debit line reads amounts as debits, less the credits; a credit line
-// reads each item by its own sign rule: an item paid ("+") credits its amount and a deduction
-// ("-") the size of its negative amount, so that a reversal of either is a debit; an item
-// without GL identifier credits its size, whatever its sign. The ways are exclusive, tried in
-// this order: a community fund is a deduction, whatever its identifier and line, so that a
-// refund of it is on the other side; a company with project rows, its own claim rule; with
+// allowance row found, by the one sign rule (AmountOnSide): a debit line reads amounts as
+// debits, less the credits; a credit line reads each item by its usual sign, so that a
+// reversal or a refund of either is a debit. An item without GL identifier has the usual
+// sign of its pay code, and a community fund is a deduction whatever its identifier. The ways
+// are exclusive, tried in this order: a company with project rows, its own claim rule; with
 // claims, the amount less the employee's claims of the item (they are posted on their own);
-// then the general rules without claims.
+// then the amount as it is.
 Currency TDataGL1::ItemLineAmount(const String& Item) {
   const Currency amount = foundAllowance_;
-  if (IsCommunityFund(Item)) return -amount;
   const bool creditLine = currentLine_->side == "C";
-  const String identifier = AllowanceIdentifier(Item);
-  const auto onLine = [&](Currency value) {
-    if (!creditLine || identifier == "+") return value;
-    return identifier == "-" ? -value : Abs(value);
-  };
+  const auto onLine = [&](Currency value) { return AmountOnSide(Item, value, creditLine); };
   if (CompanyCodeTraits(run_.CompanyCode).ProjectRows) {
     // The company's claim rule, whatever MEDICAL says: a claimed item less the claim's GST,
     // which goes to the GST account. Without claims read there is no claim.
@@ -288,5 +303,7 @@ void TDataGL1::SplitOverCostCentres(Currency Amount, const std::function<void(Cu
     post(share);
     allocated += share;
   }
+  // The last share takes what the rounded ones leave: the shares are the amount.
+  assert(allocated == Amount);
   currentCostRow_ = nullptr;
 }

@@ -96,7 +96,7 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
   auto found = accounts_.find(account);
   if (found == accounts_.end()) throw Exception("Unable to Locate GL " + account);
   currentAccount_ = &found->second;
-  ControlFlag = currentAccount_->control;
+  AccountControl = currentAccount_->control;
   const String type = currentAccount_->type;
   const String lineSide = currentLine_->side;
   const bool trial = run_.Trial;
@@ -118,8 +118,8 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
     // The pay row's own cost centre and business type, whatever the line's side.
     costCentre = FieldText(wwQueryHTRX, "COSTCENTE");
     department = FieldText(wwQueryHTRX, "BUZ_TYPE_NEW");
-    if (type == "B" && ControlFlag == "C") department.clear();
-    if (type == "B" && ControlFlag == "A") costCentre.clear(), department.clear();
+    if (type == "B" && AccountControl == "C") department.clear();
+    if (type == "B" && AccountControl == "A") costCentre.clear(), department.clear();
   } else if (lineSide == "D") {
     if (type != "B") employeeCostCentre();
   } else if (run_.AlwDtlFlag && RecurringFlag) {
@@ -131,17 +131,17 @@ void TDataGL1::ResolveGLLine(Currency Amount) {
   if (!company.ProjectRows && DataModule1->ClassFlag && (lineSide != "D" || type != "B"))
     costCentre = MappedCostCentre(costCentre);
 
-  FourthKey = run_.DetailText == "PAYITEM" ? currentItem_ : String();
+  SubKey = run_.DetailText == "PAYITEM" ? currentItem_ : String();
 
   // The line's posting decides the side (ProcessGLLine): a line's sum may end on any item.
   Side = lineSide;
   if (postsOnOtherSide_) Side.assign(1, lineSide != "C" ? 'C' : 'D');
 
   const TLayoutCodeTraits& layout = LayoutCodeTraits(run_.LayoutCode);
-  if (layout.FourthKeyBySide) FourthKey = Side == "C" ? LineCode : String();
-  if (layout.DepartmentFourthKey && wwTableCostTable->FindField("DEPARTMENT")) {
+  if (layout.SubKeyBySide) SubKey = Side == "C" ? LineCode : String();
+  if (layout.DepartmentSubKey && wwTableCostTable->FindField("DEPARTMENT")) {
     const CostCentreRow* row = CostRowInForce();
-    FourthKey = type != "P" ? String("0000") : row ? row->department : String();
+    SubKey = type != "P" ? String("0000") : row ? row->department : String();
   }
 
   // The employer CPF rules hold for the employer's cost: a credit line holding CPFEMPER (CPF
@@ -191,14 +191,11 @@ void TDataGL1::WriteTrialRows(bool finalForm) {
   TField* const debitField = hasDebitColumn_ ? GLCostField("DEBIT") : nullptr;
   TField* const creditField = hasDebitColumn_ ? GLCostField("CREDIT") : nullptr;
   for (const TrialRow& row : rows) {
-    String side = row.side;
-    Currency amount = row.amount;
-    if (finalForm) {
-      // As the final pass leaves a row (FinalPass), its amount also in its side's column.
-      if (amount == Currency()) continue;
-      if (amount < Currency() && side == "D") side = "C";
-      if (amount < Currency()) amount = -amount;
-    }
+    // As the final pass leaves a row (FinalPass), its amount also in its side's column.
+    if (finalForm && row.amount == Currency()) continue;
+    const TFinalEntry entry = finalForm ? FinalEntry(row.side, row.amount) : TFinalEntry{row.side, row.amount};
+    const String& side = entry.side;
+    const Currency amount = entry.amount;
     wwTableGLCOST->Append();
     sideField->SetAsString(side);
     accountField->SetAsString(row.account);
@@ -219,12 +216,12 @@ void TDataGL1::WriteTrialRows(bool finalForm) {
 
 void TDataGL1::PostGenericRow(const String& account, const String& costCentre, Currency amount) {
   const TCompanyCodeTraits& company = CompanyCodeTraits(run_.CompanyCode);
-  const bool merges = LineCode != "CH" && run_.DetailText != "DETAILED" && ControlFlag != "Y";
+  const bool merges = LineCode != "CH" && run_.DetailText != "DETAILED" && AccountControl != "Y";
   // A miss has no CHAR1: the cursor would stand on another employee's row.
-  const bool withChar1 = ControlFlag == "Y" && AdsTableEmpMisc->FindKey({Variant(Employee)});
+  const bool withChar1 = AccountControl == "Y" && AdsTableEmpMisc->FindKey({Variant(Employee)});
   const String char1 = withChar1 ? FieldText(AdsTableEmpMisc, "CHAR1") : String();
   if (collectsRows_) {
-    CollectRow(PendingRow{Side, costCentre, account, FourthKey, currentAccount_->description, char1, withChar1, amount},
+    CollectRow(PendingRow{Side, costCentre, account, SubKey, currentAccount_->description, char1, withChar1, amount},
                merges);
     return;
   }
@@ -233,7 +230,7 @@ void TDataGL1::PostGenericRow(const String& account, const String& costCentre, C
     GLCostField("GLCODE")->SetAsString(account);
     GLCostField("GLDESC")->SetAsString(currentAccount_->description);
     GLCostField("COST_CENTRE")->SetAsString(costCentre);
-    GLCostField("EMPCODE")->SetAsString(FourthKey);
+    GLCostField("EMPCODE")->SetAsString(SubKey);
     DescribeCompanyFields(costCentre);
     if (withChar1) GLCostField("CHAR1")->SetAsString(char1);
     if (company.LineDescriptions) {
@@ -247,7 +244,7 @@ void TDataGL1::PostGenericRow(const String& account, const String& costCentre, C
                                             : String());
     }
   };
-  AddToGLCostRow({Side, costCentre, account, FourthKey}, amount, describe, merges);
+  AddToGLCostRow({Side, costCentre, account, SubKey}, amount, describe, merges);
 }
 
 namespace {
@@ -270,9 +267,9 @@ String FixedItemDescription(const String& item) {
 void TDataGL1::DescribeCompanyFields(const String& costCentre) {
   const TCompanyCodeTraits& company = CompanyCodeTraits(run_.CompanyCode);
   if (company.FixedItemDescriptions) {
-    const String fixed = FixedItemDescription(FourthKey);
+    const String fixed = FixedItemDescription(SubKey);
     if (!fixed.empty()) GLCostField("GLDESC")->SetAsString(fixed);
-    if (const PayItem* item = FindPayItem(FourthKey)) GLCostField("GLDESC")->SetAsString(item->description);
+    if (const PayItem* item = FindPayItem(SubKey)) GLCostField("GLDESC")->SetAsString(item->description);
   }
   if (company.LocationAndDivision) {
     if (costCentre.empty()) GLCostField("COST_CENTRE")->SetAsString("000");
@@ -282,9 +279,9 @@ void TDataGL1::DescribeCompanyFields(const String& costCentre) {
                                                                          : FieldText(wwTableEmp, "DIVISION_CODE"));
     }
   }
-  if (company.FourthKeyAsDepartment) {
+  if (company.SubKeyAsDepartment) {
     GLCostField("EMPCODE")->SetAsString(String());
-    GLCostField("DEPARTMENT")->SetAsString(FourthKey);
+    GLCostField("DEPARTMENT")->SetAsString(SubKey);
     GLCostField("PROJECT")->SetAsString("000");
   }
 }
@@ -308,7 +305,7 @@ void TDataGL1::PostDepartmentRow(const String& account, const String& costCentre
   const String centre = MappedCostCentre(costCentre), mappedDepartment = MappedCostCentre(department);
   // Sought on the default order, whose fourth field is EMPCODE: only rows without a
   // department merge.
-  const bool merges = run_.DetailText != "DETAILED" && ControlFlag != "Y";
+  const bool merges = run_.DetailText != "DETAILED" && AccountControl != "Y";
   AddToGLCostRow({Side, centre, account, mappedDepartment}, amount, [&] {
     GLCostField("DEBIT_CREDIT")->SetAsString(Side);
     GLCostField("GLCODE")->SetAsString(account);
@@ -335,7 +332,7 @@ void TDataGL1::PostProjectRow(const String& account, const String& costCentre, c
   const String project = FieldText(wwQueryHTRX, "COSTCENTE");
   // The order stays the one other rows of the pass (CPF rows) are sought on.
   if (wwTableGLCOST->IndexFieldNames() != kByProject) wwTableGLCOST->SetIndexFieldNames(kByProject);
-  const bool merges = run_.DetailText != "DETAILED" && ControlFlag != "Y";
+  const bool merges = run_.DetailText != "DETAILED" && AccountControl != "Y";
   if (collectsProjectRows_) {
     const std::tuple key{GLCostKeyValue("DEBIT_CREDIT", Side), GLCostKeyValue("COST_CENTRE", centre),
                          GLCostKeyValue("GLCODE", account), GLCostKeyValue("DEPARTMENT", departmentAccount),

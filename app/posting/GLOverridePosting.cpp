@@ -40,28 +40,34 @@ void TDataGL1::PostOverrideRow(const String& Item) {
   String costCentre = OverrideText(AdsTableGLTYPE, "USE_COSTCENTRE");
   if (costCentre == "DEFAULT") costCentre = wwQueryHTRX->FieldByName("COST_CENTRE_CODE")->AsString();
 
-  Currency amount;
+  Currency stored;
   if (FindAllowanceRow(Item)) {
-    amount = foundAllowance_;
+    stored = foundAllowance_;
   } else if (IsHeaderCode(Item)) {
     // The nett pay by bank, cash or cheque is no field of the pay row: nothing to route.
     TField* field = wwQueryHTRX->FindField(Item);
-    amount = field ? field->AsCurrency() : Currency();
-    if (Item == "CPFEMPEE") amount = Abs(amount);
+    stored = field ? field->AsCurrency() : Currency();
   }
 
   String side = currentLine_ ? currentLine_->side : String();
   if (AdsTable1->FindKey({Variant(Item)})) side = OverrideText(AdsTable1, "DEBIT_CREDIT");
   else ShowMessage(Item + " not found in GLbody Table!");
+  // The GL lines' sign rule: what the amount puts on its side, below zero its size on the
+  // other (a refunded deduction or a reversed payment).
+  Currency amount = AmountOnSide(Item, stored, side == "C");
+  if (amount < Currency()) {
+    side = side == "C" ? "D" : "C";
+    amount = -amount;
+  }
 
-  const bool byDepartment = LayoutCodeTraits(run_.LayoutCode).DepartmentFourthKey;
+  const bool byDepartment = LayoutCodeTraits(run_.LayoutCode).DepartmentSubKey;
   if (byDepartment) wwTableGLCOST->SetIndexFieldNames(kByEmployee);
   // EMPMISC of the sub-key's employee: none without one, never the row the cursor was left on.
   const bool withMisc = !subKey.empty() && AdsTableEmpMisc->FindKey({Variant(subKey)});
   const String char1 = withMisc ? OverrideText(AdsTableEmpMisc, "CHAR1") : String();
   auto found = accounts_.find(account);
   const String description = found != accounts_.end() ? found->second.description : String();
-  AddToGLCostRow({side, costCentre, account, subKey}, side != "C" ? Abs(amount) : -amount, [&] {
+  AddToGLCostRow({side, costCentre, account, subKey}, amount, [&] {
     GLCostField("EMPCODE")->SetAsString(subKey);
     GLCostField("DEBIT_CREDIT")->SetAsString(side);
     GLCostField("GLCODE")->SetAsString(account);

@@ -5,15 +5,24 @@
 #include "adsdb/AdsTable.h"
 #include "app/base/DataModule1.h"
 #include "app/base/FormMsg.h"
-#include "app/base/PassTransaction.h"
 #include "app/base/PayrollCodes.h"
 #include "app/base/PayrollStrings.h"
+#include "app/base/PayrollTransaction.h"
 #include "app/posting/DataGL1.h"
 #include "app/posting/GLRunStatements.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/runtime/Exceptions.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Variant.h"
+
+namespace {
+
+// Test aid: the next write-back after a stop fails (DataGL1TestFailNextTakeBack).
+bool gFailNextTakeBack = false;
+
+}  // namespace
 
 namespace {
 
@@ -75,7 +84,7 @@ void TDataGL1::WritePostings() {
   SaveRowsBeforeRun();
   try {
     {
-      TPassTransaction errorPass;
+      TPayrollTransaction errorPass;
       EmptyGLCost();
       if (WriteErrorRows()) {
         errorPass.Commit();
@@ -95,7 +104,7 @@ void TDataGL1::WritePostings() {
 
 void TDataGL1::WriteJournal() {
   {
-    TPassTransaction postingPass;
+    TPayrollTransaction postingPass;
     EmptyGLCost();
     ReadGLStructure();
     ReadPayItems();
@@ -120,17 +129,17 @@ void TDataGL1::WriteJournal() {
     ReadSupplementaryAccounts();
     // Read before the conversion's writes: a statement on GLCOST runs outside a pass.
     const std::vector<DetailRow> detailRows = ReadDetailRows();
-    TPassTransaction conversion;
+    TPayrollTransaction conversion;
     ConvertDetailRows(detailRows);
     conversion.Commit();
   }
   if (headCount) {
     // Its counts too are taken back by a stop.
-    TPassTransaction headCountPass;
+    TPayrollTransaction headCountPass;
     BuildHeadCount();
     headCountPass.Commit();
   } else {
-    TPassTransaction finalPass;
+    TPayrollTransaction finalPass;
     FinalPass();
     finalPass.Commit();
   }
@@ -155,17 +164,27 @@ void TDataGL1::TakeBackJournal() {
       user->SetAsString(DataModule1->Session.UserCode);
     }
     {
-      TPassTransaction takeBack;
+      TPayrollTransaction takeBack;
       AdsQuerySDFGL->ExecSQL();
       AdsQuerySDFGL->Close();
       wwTableGLCOST->Open();
       RestoreRowsBeforeRun();
+      if (gFailNextTakeBack) {
+        gFailNextTakeBack = false;
+        throw Exception("the write was refused");
+      }
       takeBack.Commit();
     }
-  } catch (...) {
-    // The stop's own message is the one shown.
+  } catch (const std::exception& failure) {
+    // Rolled back, GLCOST holds what the passes committed before the stop (the emptying of the
+    // user's rows at least): the user is told, then the stop's own message follows.
+    ShowMessage("GLCOST could not be written back as it was before the run (" + String(failure.what()) +
+                "): it may lack rows it held before the run or hold part of this run's journal. Preview the "
+                "journal again before it is used !");
   }
 }
+
+void DataGL1TestFailNextTakeBack() { gFailNextTakeBack = true; }
 
 void TDataGL1::RestoreRowsBeforeRun() {
   // As they were: no stamp of the run's user over a row's own.
@@ -383,17 +402,23 @@ void TDataGL1::FinalPass() {
     }
     wwTableGLCOST->Edit();
     TField* side = GLCostField("DEBIT_CREDIT");
-    if (amount->AsCurrency() < Currency() && side->AsString() == "D") side->SetAsString("C");
-    if (amount->AsCurrency() < Currency()) amount->SetAsCurrency(-amount->AsCurrency());
+    const TFinalEntry entry = FinalEntry(side->AsString(), amount->AsCurrency());
+    side->SetAsString(entry.side);
+    amount->SetAsCurrency(entry.amount);
     if (hasDebitColumn_) {
       GLCostField("DEBIT")->SetAsCurrency(Currency());
       GLCostField("CREDIT")->SetAsCurrency(Currency());
-      GLCostField(side->AsString() != "D" ? "CREDIT" : "DEBIT")->SetAsCurrency(amount->AsCurrency());
+      GLCostField(entry.side != "D" ? "CREDIT" : "DEBIT")->SetAsCurrency(entry.amount);
     }
     wwTableGLCOST->Post();
     wwTableGLCOST->Next();
   }
   wwTableGLCOST->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
+}
+
+TDataGL1::TFinalEntry TDataGL1::FinalEntry(const String& side, Currency amount) {
+  if (amount >= Currency()) return {side, amount};
+  return {side == "D" ? String("C") : side, -amount};
 }
 
 bool TDataGL1::SomeRowMayLackFinalForm() {

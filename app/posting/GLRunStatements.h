@@ -25,7 +25,7 @@ String PayRowsOfRunClause(const TJournalRun& run);
 // whose pay rows take the allowances of their own cycle (the posting pairs them by cycle).
 String AllowancesOfRunClause(const TJournalRun& run);
 void AddLines(TStrings* sql, std::initializer_list<const char*> lines);
-// The run context's extra conditions on the employees of the run, each when set.
+// The session's extra conditions on the employees of the run, each when set.
 void AddExtraClauses(TStrings* sql, const TPayrollSession& session);
 // Binds the period and the user code (never pasted into the text), then opens.
 void OpenWithPeriodAndUser(TAdsQuery* query, const String& period, const String& user);

@@ -1,10 +1,12 @@
-// TJournalRun: the options of one posting run, as a value. The journal dialog fills it when
-// Preview or Export is clicked, from its choices and the company's GLPARA rows, and hands a copy
-// to the GL data module and the Excel form; they read their options from it alone, so a posting
-// runs the same with or without a dialog.
+// TJournalRun: the options of one posting run, as a value. The journal dialog keeps one: it reads
+// the company's GLPARA rows into it when it shows and again when Preview or Export is clicked,
+// adds its choices, and hands a copy to the GL data module, the GL export file and the Excel
+// form; they read their options from it, so a posting and its outputs run the same with or
+// without a dialog.
 #pragma once
 
 #include "app/base/PayrollSession.h"
+#include "app/posting/GLParameters.h"
 
 // The "Select Period" choice that adds no cycle condition.
 inline constexpr Integer kAllPayRuns = 5;
@@ -17,7 +19,7 @@ struct TJournalRun {
   bool Trial = false;          // "Trial Check": rows per employee, listed and taken back
   String CompanyCode{};        // GLID of the run
   String LayoutCode{};         // GLPARA ID of the company
-  TPayrollSession Session{};   // the dialog's copy of the run context: user, employee clauses
+  TPayrollSession Session{};   // the dialog's copy of the session: user, employee clauses
   bool DetailFlag = false;     // GLPARA DETAIL is "YES": the GL file mode
   String DetailText{};         // GLPARA DETAIL ("PAYITEM", "DETAILED", ...)
   bool CostCtrFlag = false;    // GLPARA COSTCTR is "YES"
@@ -30,4 +32,11 @@ struct TJournalRun {
   String JournalDateText{};    // GLPARA JNDT
   String CompanyIdText{};      // GLPARA COMID
   String DescriptionText{};    // GLPARA DESCR
+  bool ExportFlag = false;     // GLPARA EXPORT is "YES": the Excel form follows the journal
+  // All of the company's GLPARA rows, for the export's columns that name a key.
+  TGLParameters Parameters{};
 };
+
+// The run's company, layout and GLPARA options from the company's rows; throws when there is
+// no layout row (ID). The period, choices and session stay as they are.
+void TakeGLParameters(TJournalRun& run, TGLParameters parameters);

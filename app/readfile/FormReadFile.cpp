@@ -11,13 +11,14 @@
 #include "adsdb/AdsTable.h"
 #include "app/base/DataModule1.h"
 #include "app/base/FormMsg.h"
-#include "app/base/PassTransaction.h"
 #include "app/base/PayrollPasswords.h"
+#include "app/base/PayrollTransaction.h"
 #include "app/base/ProgramRegistrations.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "platform/engine/Ace.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Dialogs.h"
@@ -368,6 +369,9 @@ void TFormReadFile::Button1Click(TObject*) {
 void TFormReadFile::Load() {
   year_ = Copy(Edit2->Text(), 1, 4);
   OpenTables();
+  // A transaction holds the tables open at its first write, of many those it is told it writes.
+  for (TAdsTable* table : {AdsTableHTRXAW, wwTableEmp, AdsTableHTRX, AdsTableHTRXYTD, AdsTableAllw})
+    if (table->Active()) EngineWillWriteInTransaction(table->GetCursorHandle());
 
   TextFile file;
   AssignFile(file, Edit1->Text());
@@ -379,7 +383,7 @@ void TFormReadFile::Load() {
   // The clearing, the rows and their totals are one transaction: a load that fails, or a
   // program killed while it loads, leaves the tables as they were. Stopping with Esc keeps
   // (and totals) the lines read so far.
-  TPassTransaction load;
+  TPayrollTransaction load;
   try {
     if (CheckBox1->Checked()) ClearYear();
     while (!Eof(file)) {

@@ -7,7 +7,7 @@
 #include "app/import/FormImport.h"
 #include "app/journal/QRJNDia.h"
 #include "app/readfile/FormReadFile.h"
-#include "app/start/StartupRun.h"
+#include "app/start/StartupSetUp.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Application.h"
@@ -116,16 +116,16 @@ void OpenReadFile(TFormSH&) {
   form->ShowModal();
 }
 
-// The "Export Journal" dialog with the form's run context, the period text, the button's
+// The "Export Journal" dialog with the form's session, the period text, the button's
 // company code and the clause that limits the run to one employee, shown modally and released
 // afterwards (also when it raises).
 constexpr const char* kOneEmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'";
 void OpenExportJournal(TFormSH& Form) {
   ShowQRJNDia(Form.Session, [](TQRJNDia& dialog) {
-    dialog.Session.UserCode = kAdministrator;
-    dialog.PeriodText = IntToStr(kExportJournalRun.Period);
-    dialog.CompanyCode = kExportJournalRun.CompanyCode;
-    dialog.Session.EmployeeClause = kOneEmployeeClause;
+    dialog.Run.Session.UserCode = kAdministrator;
+    dialog.Run.Period = IntToStr(kExportJournalSetUp.Period);
+    dialog.Run.CompanyCode = kExportJournalSetUp.CompanyCode;
+    dialog.Run.Session.EmployeeClause = kOneEmployeeClause;
   });
 }
 
@@ -164,23 +164,23 @@ void TFormSH::FormCreate(TObject*) { Edit1->SetText(DefaultDatabaseFolder()); }
 
 void TFormSH::Button1Click(TObject*) {
   ShowingErrors([this] {
-    RunWithSetUp(Session, Edit1->Text(), kImportRun, [this] { StartupFunctions().ImportUtility(*this); });
+    RunWithSetUp(Session, Edit1->Text(), kImportSetUp, [this] { StartupFunctions().ImportUtility(*this); });
   });
 }
 
 void TFormSH::Button2Click(TObject*) {
   ShowingErrors([this] {
-    RunWithSetUp(Session, Edit1->Text(), kReadFileRun, [this] { StartupFunctions().ReadFile(*this); });
+    RunWithSetUp(Session, Edit1->Text(), kReadFileSetUp, [this] { StartupFunctions().ReadFile(*this); });
   });
 }
 
 void TFormSH::Button3Click(TObject*) {
-  ShowingErrors([this] { RunWithSetUp(Session, Edit1->Text(), kConnectionTestRun, nullptr); });
+  ShowingErrors([this] { RunWithSetUp(Session, Edit1->Text(), kConnectionTestSetUp, nullptr); });
 }
 
 void TFormSH::Button4Click(TObject*) {
   ShowingErrors([this] {
-    RunWithSetUp(Session, Edit1->Text(), kExportJournalRun, [this] {
+    RunWithSetUp(Session, Edit1->Text(), kExportJournalSetUp, [this] {
       // The posting computation then takes the cost source from the employee number.
       DataModule1->GLTypeText = "EMP";
       StartupFunctions().ExportJournal(*this);

@@ -27,7 +27,7 @@ class TFormSH : public TForm {
   TButton* Button3 = nullptr;
   TButton* Button4 = nullptr;
 
-  // The form's copy of the run context, the source of the others.
+  // The form's copy of the session, the source of the others.
   TPayrollSession Session;
 
   void FormCreate(TObject* Sender);

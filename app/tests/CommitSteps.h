@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tests/KilledChild.h"
-#include "platform/engine/CommitIntent.h"
+#include "platform/engine/TransactionHandle.h"
 #include "platform/runtime/Strings.h"
 
 #include <fcntl.h>
@@ -27,7 +27,7 @@ constexpr const char* kStepVariable = "KOVAR_KILLED_COMMIT_STEP";
 // False in a test program not started by KillAtEachStep.
 inline bool StopAtTheNamedStep() {
   if (!std::getenv(kStepVariable)) return false;
-  commitintent::SetStepHook([](int step) {
+  TransactionHandle::SetStepHook([](int step) {
     if (std::atoi(std::getenv(kStepVariable)) == step) killedchild::SayPartWayAndWait();
   });
   return true;
@@ -54,7 +54,7 @@ class DiskFilledAtStep {
     filler_ = folder + "/filler";
     step_ = step;
     reached_ = false;
-    commitintent::SetStepHook([](int step) {
+    TransactionHandle::SetStepHook([](int step) {
       if (step != step_ || reached_) return;
       reached_ = true;
       const int fd = ::open(filler_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -67,7 +67,7 @@ class DiskFilledAtStep {
     });
   }
   ~DiskFilledAtStep() {
-    commitintent::SetStepHook(nullptr);
+    TransactionHandle::SetStepHook(nullptr);
     std::error_code ignored;
     std::filesystem::remove(filler_, ignored);
   }

@@ -14,11 +14,13 @@
 
 #include "adsdb/AdsQuery.h"
 #include "app/base/FormMsg.h"
+#include "app/base/PayrollCodes.h"
 #include "app/base/PayrollSettings.h"
 #include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"
+#include "app/tests/JournalMoneySupport.h"
 #include "app/tests/SampleFolders.h"
-#include "app/workbooks/ExcelRun.h"
+#include "app/workbooks/ExcelWorkbook.h"
 #include "app/workbooks/FormGLexcel2.h"
 #include "platform/runtime/tests/FileCheck.h"
 #include "platform/gui/Button.h"
@@ -94,7 +96,7 @@ ExcelFormRun RunExcelForm(const std::string& folder, const char* company, const 
     }
   });
   TPayrollSession formSession;
-  const TStartupRun startup{200608, 2006, 8, company};
+  const TStartupSetUp startup{200608, 2006, 8, company};
   RunWithSetUp(formSession, folder, startup, [&] {
     formSession.UserCode = "MASTER";
     DataModule1->Session.UserCode = "MASTER";
@@ -108,8 +110,8 @@ ExcelFormRun RunExcelForm(const std::string& folder, const char* company, const 
 std::function<void(TQRJNDia&)> OfferFor(const char* layout) {
   return [layout](TQRJNDia& d) {
     d.ReadRunParameters();
-    d.LayoutCode = layout;
-    d.ExportFlag = true;
+    d.Run.LayoutCode = layout;
+    d.Run.ExportFlag = true;
     d.OpenExcelExport();
   };
 }
@@ -456,8 +458,8 @@ TEST_F(ExcelForm, TheTemplateJournalsOfBothLayouts) {
     const auto cells = RunPython(kDumpCells, file);
     const String debitColumn(1, static_cast<char>('A' + c.debit));
     const String creditColumn(1, static_cast<char>('A' + c.credit));
-    EXPECT_EQ(cells.at(debitColumn + "21"), "'=SUM(" + debitColumn + "$17:" + debitColumn + "$20)'");
-    EXPECT_EQ(cells.at(creditColumn + "21"), "'=SUM(" + creditColumn + "$17:" + creditColumn + "$20)'");
+    EXPECT_EQ(cells.at(debitColumn + "21"), "'=ROUND(SUM(" + debitColumn + "$17:" + debitColumn + "$20),2)'");
+    EXPECT_EQ(cells.at(creditColumn + "21"), "'=ROUND(SUM(" + creditColumn + "$17:" + creditColumn + "$20),2)'");
     EXPECT_EQ(cells.at(creditColumn + "21.bold"), "True");
     EXPECT_EQ(cells.at(creditColumn + "21.format"), "#,##0.00");
     EXPECT_EQ(cells.at("B21.bold"), "True");
@@ -486,8 +488,8 @@ TEST_F(ExcelForm, TheTemplateJournalsEdges) {
   EXPECT_EQ(RunExcelForm(folder, "KESTREL", OfferFor("ZUB"), GenerateInto(empty)).messages, std::vector<String>{});
   const auto cells = RunPython(kDumpCells, empty);
   EXPECT_EQ(cells.at("B18"), "'Totals:'");
-  EXPECT_EQ(cells.at("L18"), "'=SUM(L$17:L$17)'");
-  EXPECT_EQ(cells.at("M18"), "'=SUM(M$17:M$17)'");
+  EXPECT_EQ(cells.at("L18"), "'=ROUND(SUM(L$17:L$17),2)'");
+  EXPECT_EQ(cells.at("M18"), "'=ROUND(SUM(M$17:M$17),2)'");
   EXPECT_EQ(cells.count("B19"), 0u);
 
   const std::string missing = folders->WithTables(
@@ -519,18 +521,22 @@ TEST_F(ExcelForm, TheSamplesZubTemplateTotals) {
 
 namespace {
 
-// DRUMLE's form as its Export leaves it, for the run context's month August 2006.
+// DRUMLE's form as its Export leaves it, for the session's month August 2006.
 void OfferHeadCount(TQRJNDia& d) {
   DataModule1->Session.PayYear = 2006;
   DataModule1->Session.PayMonth = 8;
   OfferFor("DRUMLE")(d);
 }
 
-// Export of layout DRUMLE, for August 2006: the GL export file, then the form.
-void ExportHeadCount(TQRJNDia& d) {
-  DataModule1->Session.PayYear = 2006;
-  DataModule1->Session.PayMonth = 8;
-  TestKit::Click(d.BitBtn3);
+// Export of layout DRUMLE, the journal of August 2006, the data module's session at `month` of
+// 2006: the GL export file, then the form.
+std::function<void(TQRJNDia&)> ExportHeadCount(Integer month) {
+  return [month](TQRJNDia& d) {
+    DataModule1->Session.PayYear = 2006;
+    DataModule1->Session.PayMonth = month;
+    DataModule1->Session.Period = 200600 + month;
+    TestKit::Click(d.BitBtn3);
+  };
 }
 
 String FileBytes(const std::filesystem::path& file) {
@@ -543,27 +549,32 @@ String FileBytes(const std::filesystem::path& file) {
 // The head-count file byte for byte: per cost centre the journal date twice (cut to 8), the
 // name CTRSETUP gives (cut to 10; CC300's row names none, so its code), the count right-aligned
 // in columns 83-97 and the description. SGPS031 left before August and is not counted; the three
-// hired in September are.
+// hired in September are. The month is the journal's, whatever month the data module's session
+// says (in June SGPS031 was still on the books).
 TEST_F(ExcelForm, TheHeadCountFileOfTheMonth) {
   const std::string folder = folders->WithTables(
       "headcount", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,DRUMLE,\nKESTREL,2,JNDT,,31/08/2006,\n"
                                       "KESTREL,3,EXPORT,,YES,\n"},
                     {"CTRSETUP", "CODE,COSTCTR\nCC100,AAAAABBBBBCCCCCDD\nCC200,200\nCC300,\n"}});
-  const auto file = out.Path() / "HEADCOUNT.TXT";
-  const ExcelFormRun run =
-      RunExcelForm(folder, "KESTREL", ExportHeadCount, GenerateInto(file), (out.Path() / "journal.txt").string());
-  ASSERT_EQ(run.shown.size(), 4u) << (run.messages.empty() ? String() : run.messages[0]);
-  EXPECT_EQ(run.shown[3], "C:\\HEADCOUNT.TXT");
-  EXPECT_EQ(run.messages, std::vector<String>{"-Export Completed-"});
-  const String blanks50(50, ' ');
-  auto line = [&](const char* code, const char* count, const char* description) {
-    String text = String("31/08/2031/08/20") + blanks50 + code + "      " + count + description;
-    return text + String(147 - text.size(), ' ') + "\r\n";
-  };
-  const String expected = line("AAAAABBBBB", "              1", "Head office") +
-                          line("200       ", "              4", "Warehouse") +
-                          line("CC300     ", "              3", "Sales floor");
-  EXPECT_EQ(FileBytes(file), expected);
+  for (const Integer moduleMonth : {8, 6}) {
+    SCOPED_TRACE(moduleMonth);
+    const auto file = out.Path() / "HEADCOUNT.TXT";
+    const ExcelFormRun run = RunExcelForm(folder, "KESTREL", ExportHeadCount(moduleMonth), GenerateInto(file),
+                                          (out.Path() / "journal.txt").string());
+    ASSERT_EQ(run.shown.size(), 4u) << (run.messages.empty() ? String() : run.messages[0]);
+    EXPECT_EQ(run.shown[3], "C:\\HEADCOUNT.TXT");
+    EXPECT_EQ(run.messages, std::vector<String>{"-Export Completed-"});
+    const String blanks50(50, ' ');
+    auto line = [&](const char* code, const char* count, const char* description) {
+      String text = String("31/08/2031/08/20") + blanks50 + code + "      " + count + description;
+      return text + String(147 - text.size(), ' ') + "\r\n";
+    };
+    const String expected = line("AAAAABBBBB", "              1", "Head office") +
+                            line("200       ", "              4", "Warehouse") +
+                            line("CC300     ", "              3", "Sales floor");
+    EXPECT_EQ(FileBytes(file), expected);
+    std::filesystem::remove(file);
+  }
 }
 
 // A write that fails leaves no file under the name, and the failure reaches the handler.
@@ -681,7 +692,7 @@ TEST_F(ExcelForm, TheSamplesPayrollSummaryWorkbook) {
 }
 
 // ROWAN's workbook after a Preview of part of the period holds that journal's figures, worked out
-// by hand from the sample's rows. Limited by the run context to SGPS020 (paid by cheque 2,720.00,
+// by hand from the sample's rows. Limited by the session to SGPS020 (paid by cheque 2,720.00,
 // CPF 1,122.00, SDF 2.45, no deductions): the journal is his gross 3,400.00 and employer CPF 442.00
 // plus SDF 2.00, 3,844.00 a side. The mid-month run leaves out SGPS001's bonus run (CPF 330.00,
 // nett pay 800.00 by bank): CPF 4,165.73 - 330.00, nett pay 10,569.70 - 800.00, of which by bank
@@ -696,7 +707,7 @@ TEST_F(ExcelForm, ThePayrollSummaryHoldsThePreviewedRunsFigures) {
     Rows contributions;
   };
   const Case cases[] = {
-      {"one employee", [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'"; }, 3844.00,
+      {"one employee", [](TQRJNDia& d) { d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'"; }, 3844.00,
        Rows{{""}},
        Rows{{"EMPLOYEE#", "EMPLOYEE NAME", "BANK CODE", "REFERENCE", "NETT WAGE"},
             {"SGPS020", "Dorian Achterberg", "CHEQ", "CHQ000117", "2720"}},
@@ -777,7 +788,7 @@ TEST_F(ExcelForm, ThePayrollSummaryWithoutChequesAndWithManyCostCentres) {
   const ExcelFormRun run = RunExcelForm(
       folder, "KESTREL",
       [](TQRJNDia& d) {
-        d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'";
+        d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'";
         OfferFor("QOR")(d);
       },
       GenerateInto(file));
@@ -820,7 +831,8 @@ TEST_F(ExcelForm, TheSamplesSalarySummary) {
   const ExcelFormRun run = RunExcelForm(
       folder, "FELMOR",
       [](TQRJNDia& d) {
-        DataModule1->Session.ReportTitle = "Felmor Trading";
+        // The title of the run's session: the workbook is of the journal's run.
+        d.Run.Session.ReportTitle = "Felmor Trading";
         Preview(d);
       },
       [&](TFormGLexcel2& form) {
@@ -929,4 +941,335 @@ TEST_F(ExcelForm, TheSalarySummaryOfABalancedJournalWithManyCostCentres) {
   const Rows rows = FirstSheetRecalculated(file);
   EXPECT_EQ(rows.back()[0], "Difference must be zero : ");
   EXPECT_NEAR(std::stod(rows.back()[1]), 0.0, 1e-9);
+}
+
+namespace {
+
+// GLCOST shared by two users (BRAXEL keeps each user's rows): MASTER's three rows of kCostRows
+// and a journal of CLERK's on cost centre CC777, 5,000.00 a side.
+const char* const kTwoUsersCostRows =
+    "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,GLDESC,CHAR1,DEPARTMENT,DIVISION,LOCATION,USERID\n"
+    "D,CC100,6100,E1,1234.5,Salaries,IO1,FIN,007,0042,MASTER\n"
+    "D,CC777,6100,E9,5000,Salaries,,OPS,,,CLERK\n"
+    "C,,2200,,1384.5,Bank,,,,,MASTER\n"
+    "C,CC777,2200,,5000,Bank,,,,,CLERK\n"
+    "D,CC900,6120,E2,150,Allowances,,OPS,,,MASTER\n";
+
+// BRAXEL's parameters with the layout code `layout`.
+std::string BraxelParameters(const std::string& layout) {
+  return "CODE,ID,KEY,DESC,PARAMETER,FLAG\nBRAXEL,1,ID,," + layout +
+         ",\nBRAXEL,2,EXPORT,,YES,\nBRAXEL,4,JNDT,,31/08/2006,\nBRAXEL,5,COMID,,CO-9,\n";
+}
+
+// The number cells of every sheet whose stored value is no amount to the cent as its shortest
+// decimal (97.84999999999999 where 97.85 is meant), read from the sheets' XML as written.
+std::vector<String> NumbersNotInCents(const std::filesystem::path& file) {
+  const auto found = RunPython(R"py(import sys, re, zipfile
+book = zipfile.ZipFile(sys.argv[1])
+n = 0
+for name in book.namelist():
+    if not name.startswith('xl/worksheets/sheet'): continue
+    xml = book.read(name).decode()
+    for m in re.finditer(r'<c r="([A-Z]+[0-9]+)"([^>]*)>(?:<f>[^<]*</f>)?<v>([^<]*)</v>', xml):
+        if ' t="' in m.group(2) or re.fullmatch(r'-?[0-9]+(\.[0-9]{1,2})?', m.group(3)): continue
+        n += 1
+        print('%d=%s!%s %s' % (n, name, m.group(1), m.group(3)))
+)py",
+                               file);
+  std::vector<String> cells;
+  for (const auto& [key, cell] : found) cells.push_back(cell);
+  return cells;
+}
+
+// Every cell of every sheet, as gnumeric reads them.
+std::vector<String> EveryCell(const std::filesystem::path& file) {
+  std::vector<String> cells;
+  for (const auto& [name, rows] : AllSheets(file))
+    for (const auto& row : rows) cells.insert(cells.end(), row.begin(), row.end());
+  return cells;
+}
+
+}  // namespace
+
+// Every workbook of the Excel form, from a GLCOST that holds CLERK's journal beside MASTER's,
+// holds MASTER's rows alone: his 1,384.50 a side, none of CLERK's 5,000.00 or of his cost
+// centre CC777.
+TEST_F(ExcelForm, EveryWorkbookHoldsOnlyTheRunUsersRows) {
+  std::string layout = std::string(kLayoutHeader) +
+                       "JOURNAL,D10,ACT#,1,1,,,,,,A\nJOURNAL,D11,CST,1,1,,,,,,B\nJOURNAL,D12,DR,1,1,,,,,,C\n"
+                       "JOURNAL,D13,CR,1,1,,,,,,D\n"
+                       "BO-RA,D10,ACT#,1,1,,,,,,A\nBO-RA,D11,CST,1,1,,,,,,B\nBO-RA,D12,AMT,1,1,,,,,,C\n"
+                       "ZUB,D10,ACT#,1,1,,,,,,C\nZUB,D11,CST,1,1,,,,,,F\nZUB,D12,DR,1,1,,,,,,L\n"
+                       "ZUB,D13,CR,1,1,,,,,,M\n";
+  const struct {
+    const char* layout;
+    std::vector<String> messages;
+    std::vector<double> sums;  // of each column's numbers, where the layout puts amounts
+    std::vector<size_t> columns;
+    size_t firstRow;
+  } cases[] = {
+      {"JOURNAL", {}, {1384.5, 1384.5}, {2, 3}, 0},
+      {"BO-RA", {}, {0.0}, {2}, 11},
+      // The totals row counts once more.
+      {"ZUB", {}, {2 * 1384.5, 2 * 1384.5}, {11, 12}, 16},
+      // Both sides by cost centre, each account a row.
+      {"QOR", {}, {}, {}, 0},
+      // CC100 has a CODE row, CC900 none.
+      {"FELMOR", {"unable to locate Code : CC900"}, {}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const std::string folder =
+        folders->WithTables(std::string("two-users-") + c.layout,
+                            {{"GLPARA", BraxelParameters(c.layout)}, {"OUTGL_D", layout}, {"GLCOST", kTwoUsersCostRows}});
+    const auto file = out.Path() / (std::string(c.layout) + ".xls");
+    const ExcelFormRun run = RunExcelForm(folder, "BRAXEL", OfferFor(c.layout), GenerateInto(file));
+    ASSERT_FALSE(run.shown.empty()) << "the Excel form appeared";
+    EXPECT_EQ(run.messages, c.messages);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(NumbersNotInCents(file), std::vector<String>{});
+    for (const String& cell : EveryCell(file)) {
+      EXPECT_EQ(cell.find("5000"), String::npos) << cell;
+      EXPECT_EQ(cell.find("6234.5"), String::npos) << cell;
+      EXPECT_EQ(cell.find("CC777"), String::npos) << cell;
+    }
+    const Rows rows = FirstSheetRecalculated(file);
+    for (size_t i = 0; i < c.columns.size(); ++i)
+      EXPECT_NEAR(ColumnSum(rows, c.columns[i], c.firstRow), c.sums[i], 0.005) << c.columns[i];
+    if (std::string(c.layout) == "QOR") {
+      const Rows allocation = AllSheets(file)["Cost Centre Allocation"];
+      double total = 0;
+      for (size_t column = 2; column < allocation[0].size(); ++column) total += ColumnSum(allocation, column, 1);
+      EXPECT_NEAR(total, 2 * 1384.5, 0.005);
+    }
+  }
+}
+
+// BRAXEL's workbooks after CLERK's and MASTER's previews of week 1 share GLCOST: MASTER's
+// journal is SGPS001, SGPS002 and SGPS020, gross 4,400.00 + 2,405.25 + 3,400.00, employer CPF
+// 572.00 + 312.68 + 442.00, SDF 6.45 cut to 6.00: 11,537.93 a side, beside CLERK's 6,777.00
+// (SGPS001 and SGPS050). The JOURNAL workbook's Debit and Credit columns hold MASTER's 11,537.93
+// each, and QOR's allocation sheet both his sides, 23,075.86, with none of SGPS050's pay.
+TEST_F(ExcelForm, TheWorkbooksAfterTwoUsersPreviewsHoldTheRunUsersJournal) {
+  for (const char* layout : {"JOURNAL", "QOR"}) {
+    SCOPED_TRACE(layout);
+    const std::string parameters = postingtest::SampleTable(
+        "GLPARA", {{"BRAXEL,1,ID,Export layout code,BRAXEL", std::string("BRAXEL,1,ID,Export layout code,") + layout},
+                   {"BRAXEL,2,EXPORT,Offer the workbook export,NO", "BRAXEL,2,EXPORT,Offer the workbook export,YES"}});
+    const std::string folder = folders->WithTables(std::string("braxel-users-") + layout, {{"GLPARA", parameters}});
+    const auto week1 = [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(0); };
+    TStartupSetUp startup = moneytest::kAugust;
+    startup.CompanyCode = "BRAXEL";
+    const moneytest::MoneyRun clerk =
+        moneytest::PreviewAndExport(folder, startup, (out.Path() / "clerk.txt").string(), week1, "CLERK", false);
+    ASSERT_TRUE(clerk.dialogShown);
+    EXPECT_EQ(clerk.debit, 677700 * 100);
+    const auto file = out.Path() / (std::string(layout) + ".xls");
+    Int64 debit = -1, credit = -1;
+    const ExcelFormRun run = RunExcelForm(
+        folder, "BRAXEL",
+        [&](TQRJNDia& d) {
+          week1(d);
+          Preview(d);
+          debit = d.DebitTotal;
+          credit = d.CreditTotal;
+        },
+        GenerateInto(file));
+    ASSERT_FALSE(run.shown.empty()) << "the Excel form appeared";
+    EXPECT_EQ(NumbersNotInCents(file), std::vector<String>{});
+    EXPECT_EQ(debit, 1153793 * 100);
+    EXPECT_EQ(credit, 1153793 * 100);
+    if (std::string(layout) == "JOURNAL") {
+      const Rows rows = FirstSheetRecalculated(file);
+      ASSERT_GT(rows.size(), 1u);
+      EXPECT_EQ(rows[0], (std::vector<String>{"Date", "Account", "Description", "Cost centre", "Debit", "Credit"}));
+      EXPECT_NEAR(ColumnSum(rows, 4, 1), 11537.93, 0.005);
+      EXPECT_NEAR(ColumnSum(rows, 5, 1), 11537.93, 0.005);
+      continue;
+    }
+    const Rows allocation = AllSheets(file)["Cost Centre Allocation"];
+    ASSERT_GE(allocation.size(), 2u);
+    double total = 0;
+    for (size_t column = 2; column < allocation[0].size(); ++column) total += ColumnSum(allocation, column, 1);
+    EXPECT_NEAR(total, 23075.86, 0.005);
+  }
+}
+
+namespace {
+
+// The road with no dialog: the run of `company`'s GL parameters (2006, month 8, user MASTER) is
+// posted, and the Excel form, made on its own with that run, generates into `file`.
+std::vector<String> GenerateWithNoDialog(const std::string& folder, const char* company,
+                                         const std::filesystem::path& file) {
+  std::vector<String> messages;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) messages.push_back(r.Text);
+    r.Result = mrOk;
+  });
+  TPayrollSession formSession;
+  RunWithSetUp(formSession, folder, TStartupSetUp{200608, 2006, 8, company}, [&] {
+    formSession.UserCode = "MASTER";
+    DataModule1->Session.UserCode = "MASTER";
+    TJournalRun run{.Period = "200608", .CompanyCode = company, .Session = formSession};
+    TakeGLParameters(run, ReadGLParameters(DataModule1->AdsConnection1, company));
+    {
+      std::unique_ptr<TDataGL1> module(NewDataGL1(run));
+      DataGL1 = module.get();
+      module->ComputeGLCost();
+      DataGL1 = nullptr;
+    }
+    std::unique_ptr<TFormGLexcel2> form(NewFormGLexcel2());
+    FormGLexcel2 = form.get();
+    form->JournalRun = run;
+    form->LayoutCode = run.LayoutCode;
+    form->JournalDateText = run.JournalDateText;
+    form->CompanyIdText = run.CompanyIdText;
+    if (LayoutCodeTraits(run.LayoutCode).HeadCountFileExport) form->Edit1->SetText("C:\\HEADCOUNT.TXT");
+    GenerateInto(file)(*form);
+    FormGLexcel2 = nullptr;
+  });
+  TestKit::ProcessMessages();
+  return messages;
+}
+
+}  // namespace
+
+// Each output of the Excel form is the journal run's, not the dialog's: made on its own from
+// the run of the company's parameters, the form writes the workbook (or the head-count file)
+// the dialog's Preview leads to, cell for cell.
+TEST_F(ExcelForm, EachOutputIsWrittenTheSameWithNoDialog) {
+  const struct {
+    const char* company;
+    const char* output;
+    std::map<std::string, std::string> tables;
+  } cases[] = {
+      {"PELLAM", "layout journal", {}},
+      {"VOSKE", "cell-layout journal", {}},
+      {"ZUB", "template journal", {}},
+      {"ROWAN", "payroll summary", {}},
+      {"FELMOR", "salary summary", {}},
+      {"KESTREL",
+       "head-count file",
+       {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,DRUMLE,\nKESTREL,2,JNDT,,31/08/2006,\n"
+                   "KESTREL,3,EXPORT,,YES,\n"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string folder = folders->WithTables(std::string("alone-") + c.company, c.tables);
+    const bool textFile = String(c.output) == "head-count file";
+    const auto viaDialog = out.Path() / (std::string(c.company) + (textFile ? "-dialog.txt" : "-dialog.xls"));
+    const auto alone = out.Path() / (std::string(c.company) + (textFile ? "-alone.txt" : "-alone.xls"));
+    ExcelFormRun run;
+    GenerateAfterPreview(folder, c.company, viaDialog, run);
+    const std::vector<String> messages = GenerateWithNoDialog(folder, c.company, alone);
+    EXPECT_EQ(messages, run.messages);
+    ASSERT_TRUE(std::filesystem::exists(alone));
+    if (textFile) {
+      EXPECT_FALSE(FileBytes(alone).empty());
+      EXPECT_EQ(FileBytes(alone), FileBytes(viaDialog));
+    } else {
+      const Rows rows = FirstSheetRecalculated(alone);
+      EXPECT_FALSE(rows.empty());
+      EXPECT_EQ(rows, FirstSheetRecalculated(viaDialog));
+    }
+  }
+}
+
+// ROWAN's QOR workbook against the journal it follows, each sheet worked out by hand from the
+// sample's August: a fund paid back is owed below zero, the deductions are the deduction items
+// whatever their sign, and a user class that hides wages hides them in every sheet.
+TEST_F(ExcelForm, ThePayrollSummaryAgreesWithTheJournal) {
+  using postingtest::SampleTable;
+  // SGPS001's transport reversed (-50.00 instead of 200.00, nett pay 3,270.00) and SGPS010's loan
+  // paid back (50.00 instead of -50.00, nett pay in cash 1,707.50).
+  const std::map<std::string, std::string> reversals{
+      {"P_DTRXAW", SampleTable("P_DTRXAW", {{"SGPS001,200608,M,TRANSP,200.00", "SGPS001,200608,M,TRANSP,-50.00"},
+                                            {"SGPS010,200608,M,LOAN,-50.00", "SGPS010,200608,M,LOAN,50.00"}})},
+      {"P_HTRX", SampleTable("P_HTRX", {{"200608,SGPS001,M,31,4200.00,0,572.00,-880.00,0,2.00,0,4400.00,1452.00,3520.00",
+                                         "200608,SGPS001,M,31,4200.00,0,572.00,-880.00,0,2.00,0,4400.00,1452.00,3270.00"},
+                                        {"200608,SGPS010,M,31,1850.00,0,175.50,-292.50,0,2.00,0,1950.00,468.00,1607.50",
+                                         "200608,SGPS010,M,31,1850.00,0,175.50,-292.50,0,2.00,0,1950.00,468.00,1707.50"}})}};
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> tables;
+    bool hideWages;
+    Rows deductions, contributions;
+  } cases[] = {
+      // CDAC's 2.00 paid back is owed -2.00, the journal's debit of 2310; nett pay 1,926.20.
+      {"fund refund", moneytest::CommunityFundRefunded(), false,
+       Rows{{"EMP_NO", "EMP_NAME", "ALLW_DED_CODE", "AMOUNT"}, {"SGPS010", "Marisol Quayle", "LOAN", "-50"}},
+       Rows{{"DESCRIPTION", "AMOUNT"},
+            {"CDAC", "-2"},
+            {"Skilled Development Fund", "8"},
+            {"Foreign Worker Levy", "0"},
+            {"CPF Contribution", "4165.73"},
+            {"Accrued Nett Pay", "10573.7"}}},
+      // The reversed transport is no deduction; the loan paid back is one, 50.00 back to SGPS010,
+      // the journal's debit of 2300. Nett pay 10,569.70 - 250.00 + 100.00.
+      {"reversals", reversals, false,
+       Rows{{"EMP_NO", "EMP_NAME", "ALLW_DED_CODE", "AMOUNT"}, {"SGPS010", "Marisol Quayle", "LOAN", "50"}},
+       Rows{{"DESCRIPTION", "AMOUNT"},
+            {"CDAC", "2"},
+            {"Skilled Development Fund", "8"},
+            {"Foreign Worker Levy", "0"},
+            {"CPF Contribution", "4165.73"},
+            {"Accrued Nett Pay", "10419.7"}}},
+      // User class "T": SGPS010's wages are hidden, from the journal and from every sheet: no
+      // loan, his CPF 468.00, levy 2.00 and cash nett pay 1,607.50 left out.
+      {"hidden wages", {}, true, Rows{{""}},
+       Rows{{"DESCRIPTION", "AMOUNT"},
+            {"CDAC", "2"},
+            {"Skilled Development Fund", "6"},
+            {"Foreign Worker Levy", "0"},
+            {"CPF Contribution", "3697.73"},
+            {"Accrued Nett Pay", "8962.2"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = folders->WithTables(std::string("qor-") + c.name, c.tables);
+    const auto file = out.Path() / (std::string(c.name) + ".xls");
+    double debit = 0, credit = 0, payable = 0;  // payable: the 2xxx accounts' credits less debits
+    const ExcelFormRun run = RunExcelForm(
+        folder, "ROWAN",
+        [&](TQRJNDia& d) {
+          if (c.hideWages) DataModule1->Session.UserClass = "T";
+          Preview(d);
+        },
+        [&](TFormGLexcel2& form) {
+          const auto sides = journaltest::FieldValues("GLCOST", "DEBIT_CREDIT");
+          const auto amounts = journaltest::FieldValues("GLCOST", "AMOUNT");
+          const auto accounts = journaltest::FieldValues("GLCOST", "GLCODE");
+          for (size_t i = 0; i < sides.size(); ++i) {
+            const double amount = std::stod(amounts[i]);
+            (sides[i] == "D" ? debit : credit) += amount;
+            if (accounts[i].rfind("2", 0) == 0) payable += sides[i] == "D" ? -amount : amount;
+          }
+          GenerateInto(file)(form);
+        });
+    ASSERT_FALSE(run.shown.empty()) << "the Excel form appeared";
+    EXPECT_EQ(run.messages, std::vector<String>{});
+    EXPECT_NEAR(debit, credit, 0.005);
+    EXPECT_EQ(NumbersNotInCents(file), std::vector<String>{});
+    auto sheets = AllSheets(file);
+    EXPECT_EQ(sheets["Deduction"], c.deductions);
+    const Rows contributions = sheets["CPF Contribution"];
+    ASSERT_EQ(contributions.size(), c.contributions.size());
+    for (size_t row = 0; row < contributions.size(); ++row) {
+      ASSERT_EQ(contributions[row].size(), 2u);
+      EXPECT_EQ(contributions[row][0], c.contributions[row][0]);
+      if (row > 0) {
+        EXPECT_NEAR(std::stod(contributions[row][1]), std::stod(c.contributions[row][1]), 1e-9) << contributions[row][0];
+      }
+    }
+    // What the sheets owe, the contributions and the deductions withheld, is what the journal
+    // leaves on its payable accounts (2xxx): their credits less their debits.
+    double owed = ColumnSum(contributions, 1, 1);
+    if (c.deductions.size() > 1) owed -= std::stod(c.deductions[1][3]);
+    EXPECT_NEAR(owed, payable, 0.005);
+    // The allocation sheet holds both sides of the journal by account and cost centre.
+    const Rows allocation = sheets["Cost Centre Allocation"];
+    double allocated = 0;
+    for (size_t column = 2; column < allocation[0].size(); ++column) allocated += ColumnSum(allocation, column, 1);
+    EXPECT_NEAR(allocated, debit + credit, 0.005);
+  }
 }

@@ -189,7 +189,7 @@ TEST_F(ExportWithoutFileTest, TheLibraryReceivesTheDialogsCellsThePathAndTheComp
     EXPECT_FALSE(outcome.journalAfter.empty());
     EXPECT_EQ(outcome.journalAfter, outcome.journalBefore);
     EXPECT_FALSE(library.Loaded());
-    // Button4's run context: user, year, month, period and the one-employee clause; nothing else.
+    // Button4's session: user, year, month, period and the one-employee clause; nothing else.
     const std::vector<std::string> expected = {"I 0", "I 0", "null", "I 0", "null",
                                                "T AND EMPLOYEE.EMP_NO='SGPS020'", "null", "null", "null", "null",
                                                "T MASTER", "I 2006", "I 8", "I 0", "I 0", "null", "null", "I 200608",
@@ -203,10 +203,10 @@ TEST_F(ExportWithoutFileTest, EveryCellReachesItsPlace) {
   InstalledLibrary library(KOVAR_GL_LIBRARY_PROBE);
   Record record;
   Run(LayoutFolder("LUN"), [](TQRJNDia& dialog) {
-    TPayrollSession& s = dialog.Session;
+    TPayrollSession& s = dialog.Run.Session;
     s = TPayrollSession{101, -2, "T", 0x01000003, "L4", "C5", "C6", "Title7", "T8", "C9", "USER10", 2011, 12, 13, 14,
                         "T15", "ID16", 201712, 18, "BASE19"};
-    dialog.RunExternalGLDll();
+    CallExternalGLLibrary(dialog.Run);
   });
   const std::vector<std::string> lines = record.Lines();
   ASSERT_EQ(lines.size(), 22u);

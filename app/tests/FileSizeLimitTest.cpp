@@ -57,21 +57,39 @@ TEST(FileSizeLimitChild, WritesPastTheLimit) {
   if (AdsConnect(folder, &connection) != AE_SUCCESS || EngineCreateTable(connection, "NOTES", d) != AE_SUCCESS ||
       AdsOpenTable(connection, "NOTES", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &table) != AE_SUCCESS)
     _exit(5);
-  UNSIGNED32 result = AE_SUCCESS;
-  for (int row = 0; row < 4000 && result == AE_SUCCESS; ++row) {
-    result = AdsAppendRecord(table);
-    const std::string note(200, static_cast<char>('a' + row % 26));
-    if (result == AE_SUCCESS) result = AdsSetString(table, "NOTE", note.c_str(), static_cast<UNSIGNED32>(note.size()));
-    if (result == AE_SUCCESS) result = AdsWriteRecord(table);
-  }
-  if (result == AE_SUCCESS) {
-    Report("table written");
-  } else {
+  const auto fill = [](ADSHANDLE into) {
+    UNSIGNED32 result = AE_SUCCESS;
+    for (int row = 0; row < 4000 && result == AE_SUCCESS; ++row) {
+      result = AdsAppendRecord(into);
+      const std::string note(200, static_cast<char>('a' + row % 26));
+      if (result == AE_SUCCESS) result = AdsSetString(into, "NOTE", note.c_str(), static_cast<UNSIGNED32>(note.size()));
+      if (result == AE_SUCCESS) result = AdsWriteRecord(into);
+    }
+    return result;
+  };
+  const auto lastError = [] {
     UNSIGNED32 code = 0;
     char text[1024] = {};
     UNSIGNED16 length = sizeof text;
     AdsGetLastError(&code, text, &length);
-    Report("table: " + std::string(text, length));
+    return std::string(text, length);
+  };
+  if (fill(table) == AE_SUCCESS) Report("table written");
+  else Report("table: " + lastError());
+
+  // The same inside a transaction, whether a write or the commit meets the limit.
+  ADSHANDLE later = 0;
+  if (EngineCreateTable(connection, "LATER", d) != AE_SUCCESS ||
+      AdsOpenTable(connection, "LATER", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &later) != AE_SUCCESS ||
+      AdsBeginTransaction(connection) != AE_SUCCESS)
+    _exit(6);
+  UNSIGNED32 result = fill(later);
+  if (result == AE_SUCCESS) result = AdsCommitTransaction(connection);
+  if (result == AE_SUCCESS) {
+    Report("transaction committed");
+  } else {
+    Report("transaction: " + lastError());
+    AdsRollbackTransaction(connection);
   }
   Report("ran on");
   _exit(0);
@@ -125,11 +143,14 @@ TEST_F(FileSizeLimit, AWritePastTheLimitFailsWithItsMessageAndTheProgramRunsOn) 
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
+  ASSERT_EQ(lines.size(), 4u) << testing::PrintToString(lines);
   EXPECT_EQ(lines[0], "ini: Unable to write to " + ini + " (File too large.)");
   EXPECT_EQ(lines[1].rfind("table: ", 0), 0u) << lines[1];
   EXPECT_NE(lines[1].find("(File too large.)"), std::string::npos) << lines[1];
-  EXPECT_EQ(lines[2], "ran on");
+  EXPECT_EQ(lines[2].rfind("transaction: ", 0), 0u) << lines[2];
+  EXPECT_NE(lines[2].find("(File too large.)"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find(Root() + "/LATER.adt"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3], "ran on");
   EXPECT_EQ(ReadFile(ini), "[SETTING]\r\nGLID=VUD\r\n");
 }
 

@@ -77,9 +77,9 @@ TEST_F(GLClaims, ClaimsArePostedAfterTheEmployeesWithAndWithoutGST) {
     Outcome outcome = RunPosting(
         folder, "KESTREL",
         [&](TQRJNDia& d) {
-          d.LayoutCode = c.layout;
-          d.GSTAccount = c.gstAccount;
-          d.MedicalFlag = true;
+          d.Run.LayoutCode = c.layout;
+          d.Run.GSTAccount = c.gstAccount;
+          d.Run.MedicalFlag = true;
         },
         {}, [&] { rows = RowsOf({"6120", "6290"}); });
     EXPECT_EQ(outcome.error, "");
@@ -97,7 +97,7 @@ TEST_F(GLClaims, ClaimsArePostedAfterTheEmployeesWithAndWithoutGST) {
         tables["GLHEADER"] = SampleTable("GLHEADER", {{"OPS,D,6120,03,IO-6120,", ""}, {"SAL,D,6120,03,IO-6120,", ""}});
         return tables;
       }());
-  Outcome stopped = RunPosting(noHeader, "KESTREL", [](TQRJNDia& d) { d.MedicalFlag = true; });
+  Outcome stopped = RunPosting(noHeader, "KESTREL", [](TQRJNDia& d) { d.Run.MedicalFlag = true; });
   EXPECT_EQ(stopped.error, "Glcode undefined for item MEDCLM");
 }
 
@@ -113,7 +113,7 @@ TEST_F(GLClaims, TheClaimTallyNamesEachClaimThatDiffersFromItsAllowance) {
   std::size_t rowsBefore = 0, rowsAfter = 0;
   std::vector<String> messagesOfTheRun;
   Outcome outcome = RunPosting(
-      folder, "KESTREL", [](TQRJNDia& d) { d.MedicalFlag = true; }, {},
+      folder, "KESTREL", [](TQRJNDia& d) { d.Run.MedicalFlag = true; }, {},
       [&] {
         rowsBefore = static_cast<std::size_t>(DataGL1->wwTableGLCOST->RecordCount());
         DataGL1->CheckMedicalTally();
@@ -178,9 +178,9 @@ TEST_F(GLClaims, TheSampleJournalOfMerle) {
   Outcome outcome = RunPosting(
       folders->Sample(), "MERLE",
       [](TQRJNDia& d) {
-        d.CpfDistFlag = true;
-        d.GSTAccount = "6290";
-        d.MedicalFlag = true;
+        d.Run.CpfDistFlag = true;
+        d.Run.GSTAccount = "6290";
+        d.Run.MedicalFlag = true;
       });
   EXPECT_EQ(outcome.error, "");
   EXPECT_TRUE(outcome.messages.empty());

@@ -38,11 +38,12 @@ std::vector<std::string> Sorted(std::vector<std::string> rows) {
 }
 
 // The dialog's options of the run as the company's GLPARA rows give them.
-void TakeGLParameters(TQRJNDia& d) {
-  ASSERT_TRUE(d.FindParameter("ID")) << d.CompanyCode;
-  d.LayoutCode = d.wwTableBatch->FieldByName("PARAMETER")->AsString();
-  if (d.FindParameter("DETAIL")) d.DetailText = d.wwTableBatch->FieldByName("PARAMETER")->AsString();
-  if (d.FindParameter("COSTCTR")) d.CostCtrFlag = d.wwTableBatch->FieldByName("PARAMETER")->AsString() == "YES";
+void TakeLayoutParameters(TQRJNDia& d) {
+  const TGLParameters parameters = ReadGLParameters(DataModule1->AdsConnection1, d.Run.CompanyCode);
+  ASSERT_TRUE(parameters.Find("ID")) << d.Run.CompanyCode;
+  d.Run.LayoutCode = parameters.Text("ID");
+  if (const auto detail = parameters.Find("DETAIL")) d.Run.DetailText = *detail;
+  if (parameters.Find("COSTCTR")) d.Run.CostCtrFlag = parameters.Yes("COSTCTR");
 }
 
 const std::vector<const char*> kSideCentreAccount{"DEBIT_CREDIT", "COST_CENTRE", "GLCODE"};
@@ -94,7 +95,7 @@ TEST_F(GLCompanyVariants, TheSampleJournalsOfVoskeAndZub) {
       "C||2310|||Community funds payable|200",
   });
 
-  // DETAIL "PAYITEM": the amounts of the general journal item by item, the item the fourth key
+  // DETAIL "PAYITEM": the amounts of the general journal item by item, the item the sub-key
   // (EMPCODE); described by ZUB's fixed texts, then by the item's ALLOWNCE description; BASIC
   // and NETT_WAGE have neither and keep their accounts' descriptions.
   const std::vector<std::string> zub = Sorted({
@@ -132,7 +133,7 @@ TEST_F(GLCompanyVariants, TheSampleJournalsOfVoskeAndZub) {
   for (const auto& [company, expected] : {std::pair{"VOSKE", &voske}, std::pair{"ZUB", &zub}}) {
     SCOPED_TRACE(company);
     std::vector<std::string> rows;
-    Outcome outcome = RunPosting(folders->Sample(), company, TakeGLParameters, {}, [&] {
+    Outcome outcome = RunPosting(folders->Sample(), company, TakeLayoutParameters, {}, [&] {
       rows = RowsWith({"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE", "DEPARTMENT", "GLDESC"});
     });
     EXPECT_EQ(outcome.error, "");
@@ -219,7 +220,7 @@ TEST_F(GLCompanyVariants, CompanyAndLayoutCodesShapeTheGeneralRows) {
        {"D|CC100|6100|L1|D10|420000", "D|CC300|6100|L3|D30|330000", "C|000|2210|L2|0000|53578",
         "C|000|2210|L2|0000|53578", "C|000|2210|L2|0000|53594", "C|000|2220|L3|0000|272000"}},
       // EMPCODE the employee, CHAR1 the section (none on type "B"); sought with an empty
-      // fourth key, so a row per posting.
+      // sub-key, so a row per posting.
       {"QELB",
        &places,
        "QELB",
@@ -230,7 +231,7 @@ TEST_F(GLCompanyVariants, CompanyAndLayoutCodesShapeTheGeneralRows) {
        {"D|CC100|6100|SGPS001|S1|420000", "D|CC300|6100|SGPS020|S3|330000", "D|CC100|6120|SGPS001|S1|20000",
         "D|CC200|6120|SGPS002|S2|5000", "D|CC300|6120|SGPS002|S2|5000", "D|CC300|6120|SGPS020|S3|10000",
         "C||2220|SGPS020||272000"}},
-      // Company QY with the item as fourth key: DEPARTMENT holds it, EMPCODE stays empty (so
+      // Company QY with the item as sub-key: DEPARTMENT holds it, EMPCODE stays empty (so
       // rows are sought in vain: a row per posting), PROJECT "000". DEPARTMENT is 8 wide.
       {"QY company",
        &sample,
@@ -241,7 +242,7 @@ TEST_F(GLCompanyVariants, CompanyAndLayoutCodesShapeTheGeneralRows) {
        {"6100", "6110", "2220"},
        {"D|CC100|6100||BASIC|000|420000", "D|CC300|6100||BASIC|000|330000", "D|CC200|6110||OTAMT|000|7763",
         "D|CC300|6110||OTAMT|000|7762", "C||2220||NETT_CHE|000|272000"}},
-      // Layout QY, COSTCTR with its DEPARTMENT column: the fourth key "0000", or the cost-centre
+      // Layout QY, COSTCTR with its DEPARTMENT column: the sub-key "0000", or the cost-centre
       // row's department on type "P" accounts.
       {"QY layout",
        &sample,
@@ -262,7 +263,7 @@ TEST_F(GLCompanyVariants, CompanyAndLayoutCodesShapeTheGeneralRows) {
        {"6100", "6210", "2110", "2200"},
        {"D|CC100|6100|Basic pay||420000", "D|CC300|6100|Basic pay||330000", "D||6210|Skills development levy|Y|800",
         "C||2110|SDF payable|Y|800", "C||2200|Nett pay by bank||624220"}},
-      // Layout KUZ: no fourth key on debits, the line code on credits. The credit SDF cents come
+      // Layout KUZ: no sub-key on debits, the line code on credits. The credit SDF cents come
       // off the row marked as the SDF item's, which only company KUZ marks: here none, so the
       // credit keeps 8.45 against the debit's 8.00.
       {"KUZ layout",
@@ -282,8 +283,8 @@ TEST_F(GLCompanyVariants, CompanyAndLayoutCodesShapeTheGeneralRows) {
     Outcome outcome = RunPosting(
         *c.folder, c.company,
         [&](TQRJNDia& d) {
-          d.LayoutCode = c.layout;
-          d.DetailText = c.detail;
+          d.Run.LayoutCode = c.layout;
+          d.Run.DetailText = c.detail;
         },
         {}, [&] { rows = RowsWith(c.fields, c.accounts); });
     EXPECT_EQ(outcome.error, "");
@@ -314,7 +315,7 @@ std::map<std::string, std::string> OverrideTables(const std::string& glType, boo
 
 // Layouts KUZ and QY with their company codes, whole journals.
 TEST_F(GLCompanyVariants, TheJournalsOfKuzAndQy) {
-  // KUZ: rows described by their GL line; debits without fourth key, credits keyed by their
+  // KUZ: rows described by their GL line; debits without sub-key, credits keyed by their
   // line; the SDF rows marked, and the credit cents off the marked row, so it balances.
   const std::vector<std::string> kuz = Sorted({
       "D|CC100|6100||Basic pay||420000",         "D|CC300|6100||Basic pay||330000",
@@ -334,7 +335,7 @@ TEST_F(GLCompanyVariants, TheJournalsOfKuzAndQy) {
       "C||2310|07|Community funds||200",
   });
   std::vector<std::string> rows;
-  Outcome outcome = RunPosting(folders->Sample(), "KUZ", [](TQRJNDia& d) { d.LayoutCode = "KUZ"; }, {}, [&] {
+  Outcome outcome = RunPosting(folders->Sample(), "KUZ", [](TQRJNDia& d) { d.Run.LayoutCode = "KUZ"; }, {}, [&] {
     rows = RowsWith({"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE", "GLDESC", "SDFITEM"});
   });
   EXPECT_EQ(outcome.error, "");
@@ -342,7 +343,7 @@ TEST_F(GLCompanyVariants, TheJournalsOfKuzAndQy) {
   ExpectBalanced(outcome);
 
   // QY, with TRANSP routed by GLTYPE.adt and the claims with GST (MEDICAL on, GST account
-  // 6290): the department (or "0000") is the fourth key, kept in DEPARTMENT; the override row
+  // 6290): the department (or "0000") is the sub-key, kept in DEPARTMENT; the override row
   // switches GLCOST's order to the department, so every later row merges by it (SGPS001's basic
   // pay, posted before, was the first of its key). The claims' allowance MEDCLM shares line 03:
   // SGPS002's 40.00 stays on it (its claim has no GST, so QY's form leaves it out); the others'
@@ -370,9 +371,9 @@ TEST_F(GLCompanyVariants, TheJournalsOfKuzAndQy) {
   outcome = RunPosting(
       folder, "QY",
       [](TQRJNDia& d) {
-        d.LayoutCode = "QY";
-        d.GSTAccount = "6290";
-        d.MedicalFlag = true;
+        d.Run.LayoutCode = "QY";
+        d.Run.GSTAccount = "6290";
+        d.Run.MedicalFlag = true;
       },
       {},
       [&] { rows = RowsWith({"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE", "DEPARTMENT", "PROJECT"}); });
@@ -420,14 +421,15 @@ TEST_F(GLCompanyVariants, GLTypeRoutesAnItemToItsOwnAccount) {
        "",
        {"6120", "6125"},
        {"D|CC100|6120|||20000", "D|CC200|6120|||5000", "D|CC300|6120|||15000"}},
-      // A pay-header code: CPFEMPEE by its absolute value, here on the CPF line of both shares:
-      // 880.00 + 200.00 + 481.05 + 292.50 + SGPS020's refund of 680.00 taken as -680.00.
+      // A pay-header code by the GL lines' sign rule, here on the CPF line of both shares: the
+      // employee's CPF withheld credits 880.00 + 200.00 + 481.05 + 292.50 = 1,853.55; SGPS020's
+      // refund of 680.00 is a debit, as on the line.
       {"pay-header code",
        "KESTREL",
        "CPFEMPEE,,CC900,2105,F\n",
        "",
        {"2105"},
-       {"C|CC900|2105|||253355"},
+       {"C|CC900|2105|||185355", "D|CC900|2105|||68000"},
        true},
       // ALLOW_CT "YES": by the employee's first cost centre of the period and the item.
       // SGPS002's first is CC200, which has no row: its TRANSP takes its line.
@@ -453,7 +455,7 @@ TEST_F(GLCompanyVariants, GLTypeRoutesAnItemToItsOwnAccount) {
         folders->WithTables(std::string("override-") + c.name, OverrideTables(c.glType, c.employeeCPF));
     std::vector<std::string> rows;
     Outcome outcome = RunPosting(
-        folder, c.company, [&](TQRJNDia& d) { d.AllowCtText = c.allowCt; }, {},
+        folder, c.company, [&](TQRJNDia& d) { d.Run.AllowCtText = c.allowCt; }, {},
         [&] { rows = RowsWith({"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE", "CHAR1"}, c.accounts); });
     EXPECT_EQ(outcome.error, "");
     EXPECT_TRUE(outcome.messages.empty());
@@ -474,7 +476,7 @@ TEST_F(GLCompanyVariants, GLTypeRoutesAnItemToItsOwnAccount) {
         tables["COSTCTR"] = SampleTable("COSTCTR", {{"SGPS020,200608,CC300,100,SAL", ""}});
         return tables;
       }());
-  Outcome stopped = RunPosting(unallocated, "KESTREL", [](TQRJNDia& d) { d.AllowCtText = "YES"; });
+  Outcome stopped = RunPosting(unallocated, "KESTREL", [](TQRJNDia& d) { d.Run.AllowCtText = "YES"; });
   EXPECT_EQ(stopped.error, "SGPS020 Unable to locate Costctr Allocation!");
 }
 
@@ -511,8 +513,8 @@ TEST_F(GLCompanyVariants, ClaimsAndTheOverrideRoute) {
     Outcome outcome = RunPosting(
         folder, "KESTREL",
         [&](TQRJNDia& d) {
-          d.MedicalFlag = true;
-          d.AlwDtlFlag = c.alwDtl;
+          d.Run.MedicalFlag = true;
+          d.Run.AlwDtlFlag = c.alwDtl;
         },
         {},
         [&] { rows = RowsWith({"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE"}, {"6120", "6125", "2310"}); });

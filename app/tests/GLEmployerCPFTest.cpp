@@ -191,7 +191,7 @@ TEST_F(GLEmployerCPF, BonusRunCPFGoesToTheBonusItemsAccounts) {
     // cents from.
     const char* company = String(c.layout) == "KUZ" ? "KUZ" : "KESTREL";
     Outcome outcome = RunPosting(*c.folder, company, [&](TQRJNDia& d) {
-      d.LayoutCode = c.layout;
+      d.Run.LayoutCode = c.layout;
       d.RadioGroup1->SetItemIndex(c.cycle);
     });
     EXPECT_EQ(outcome.error, "");
@@ -218,8 +218,8 @@ TEST_F(GLEmployerCPF, OvertimeCPFGoesToTheCategorysOTAccount) {
   };
   const auto run = [](const std::string& folder) {
     return RunPosting(folder, "KESTREL", [](TQRJNDia& d) {
-      d.CpfDistFlag = true;
-      d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS002'";
+      d.Run.CpfDistFlag = true;
+      d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS002'";
     });
   };
   // The overtime line's own 500.00 is in 6110 too.
@@ -244,8 +244,8 @@ TEST_F(GLEmployerCPF, ACPFPayableCreditLineKeepsItsSide) {
   const std::string folder = folders->WithTables(
       "cpf-payable", {{"GLBODY", SampleTable("GLBODY", {{"C,01,TOTAL_CPF", "C,01,CPFEMPEE\nC,01,CPFEMPER"}})}});
   Outcome outcome = RunPosting(folder, "KESTREL", [](TQRJNDia& d) {
-    d.CpfDistFlag = true;
-    d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS002'";
+    d.Run.CpfDistFlag = true;
+    d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS002'";
   });
   EXPECT_EQ(outcome.error, "");
   EXPECT_EQ(RowsOf(outcome, {"2100"}), (std::vector<std::string>{"C||2100||79373|CPF payable"}));
@@ -292,7 +292,7 @@ TEST_F(GLEmployerCPF, OvertimeCPFTakesTheCategorysOwnRowOnly) {
   for (const std::string& folder : folderList) {
     Outcome outcome = RunPosting(folder, "MERLE", [](TQRJNDia& d) {
       DataModule1->GLTypeFlag = false;
-      d.CpfDistFlag = true;
+      d.Run.CpfDistFlag = true;
     });
     EXPECT_EQ(outcome.error,
               "Employee# SGPS002 employer CPF on overtime 10.00: GLHEADER has no debit row of GL line OT for category "

@@ -16,9 +16,12 @@
 
 #include "adsdb/AdsTable.h"
 #include "app/base/PayrollSettings.h"
+#include "app/journal/FormBatch.h"
 #include "app/journal/FormRef.h"
+#include "app/journal/GLExportFile.h"
 #include "app/start/FormSH.h"
 #include "app/tests/GLExportSupport.h"
+#include "app/tests/ReadOnlyFolder.h"
 #include "app/tests/SampleFolders.h"
 #include "app/tests/StartupFormSuite.h"
 #include "controls/composite/DBRichEdit.h"
@@ -196,6 +199,55 @@ TEST_F(GLExportFileTest, APlainFixedWidthLayoutWritesEveryAmountModeAndNoHeadOrG
   EXPECT_EQ(exporttest::FileNamesIn(out), std::vector<String>{"plain.txt"});
 }
 
+// The export file is the run's, not the dialog's: written with no dialog from the run of the
+// company's parameters, it is the file the Export button writes, and its batch counters move as
+// they do there.
+TEST_F(GLExportFileTest, TheFileWrittenWithNoDialogIsTheDialogsFile) {
+  // A copy of its own: its exports move counters the other cases count from.
+  const std::string folder = folders->WithTables("export-alone", {{"GLPARA", exporttest::kParameterRows},
+                                                                  {"OUTGL_D", kLayoutRows},
+                                                                  {"GLCOST", exporttest::kCostRows},
+                                                                  {"CTRSETUP", exporttest::kCostCentreRows},
+                                                                  {"GLMAP", exporttest::kMapRows}});
+  for (const char* company : {"KESTREL", "GEP", "QOR"}) {
+    SCOPED_TRACE(company);
+    const String viaDialog = Target((std::string(company) + "-dialog.txt").c_str());
+    const String alone = Target((std::string(company) + "-alone.txt").c_str());
+    const OneExport run = ExportOnce(folder, company, ' ', viaDialog);
+    ASSERT_EQ(run.failure, "");
+    exporttest::NoDialogRun shown;
+    std::vector<String> written;
+    String counterBefore, counterAfter;
+    shown.Run(folder, company, [&](TJournalRun& journal) {
+      TGLExportFile file(journal, TExportReference{});
+      counterBefore = file.BatchCounters->FindKey({Variant(String(company)), Variant(String("BATCH"))})
+                          ? file.BatchCounters->FieldByName("PARAMETER")->AsString()
+                          : String("(none)");
+      file.Write(' ', alone);
+      written = file.Lines();
+      counterAfter = file.BatchCounters->FindKey({Variant(String(company)), Variant(String("BATCH"))})
+                         ? file.BatchCounters->FieldByName("PARAMETER")->AsString()
+                         : String("(none)");
+    });
+    EXPECT_TRUE(shown.messages.empty());
+    std::string lines;
+    for (const String& line : written) lines += line + "\r\n";
+    EXPECT_EQ(ReadBytes(alone), lines);
+    if (String(company) == "QOR") {
+      // The journal number is the next of the counter, which the dialog's export moved before.
+      EXPECT_EQ(counterBefore, "100");
+      EXPECT_EQ(counterAfter, "101");
+      std::string expected = run.bytes;
+      for (std::size_t at = expected.find("JV100"); at != std::string::npos; at = expected.find("JV100", at))
+        expected.replace(at, 5, "JV101");
+      EXPECT_EQ(ReadBytes(alone), expected);
+    } else {
+      EXPECT_EQ(counterAfter, counterBefore);
+      EXPECT_EQ(ReadBytes(alone), run.bytes);
+    }
+  }
+}
+
 TEST_F(GLExportFileTest, TheProposedNamesAreTheProgramFolderKindAndTodaysDayAndMonth) {
   ExportDialog dialog;
   dialog.saveAnswers = {"", "", "", ""};
@@ -206,9 +258,8 @@ TEST_F(GLExportFileTest, TheProposedNamesAreTheProgramFolderKindAndTodaysDayAndM
     d.WriteGLExportFile('H');
     d.WriteGLExportFile('D');
     d.WriteGLExportFile(' ');
-    d.Session.ExportBaseName = "PAYJNL";
+    d.Run.Session.ExportBaseName = "PAYJNL";
     d.WriteGLExportFile(' ');
-    EXPECT_EQ(d.ProgramFolder, ExtractFilePath(ParamStr(0)));
   });
   const String folder = ExtractFilePath(ParamStr(0));
   EXPECT_EQ(dialog.proposedNames, (std::vector<String>{folder + "GLHDR0703.txt", folder + "GLDTL0703.txt",
@@ -233,7 +284,7 @@ TEST_F(GLExportFileTest, VudWritesAHeaderFileWithTheRaisedBatchThenADetailFile) 
   dialog.saveAnswers = {Target("hdr.txt"), Target("dtl.txt")};
   String afterHeader, afterDetail;
   dialog.Run(company, "VUD", [&](TQRJNDia& d) {
-    d.BankAccountText = "2000";  // GLPARA GLBNK, read by the Export button
+    d.Run.Parameters.Set("GLBNK", "2000");  // the bank account whose rows name the bank
     EXPECT_EQ(ExportFailure(d, 'H'), "");
     afterHeader = BatchCounter(d, "VUD");
     EXPECT_EQ(ExportFailure(d, 'D'), "");
@@ -271,6 +322,49 @@ TEST_F(GLExportFileTest, WeqNumbersItsFilesAfterTheCounterAndACancelledExportTak
   EXPECT_EQ(counters, (std::vector<String>{"8", "8", "9"}));
   EXPECT_EQ(dialog.viewerShows.size(), 2u);
   EXPECT_TRUE(dialog.messages.empty());
+}
+
+// A layout numbered by a GLPARA counter of its own code (WEQ's, for company BRAXEL) counts on after
+// the GL parameter form has been open, though that form keeps the dialog's GLPARA table to the
+// company's rows.
+TEST_F(GLExportFileTest, ALayoutsOwnCounterCountsOnAfterTheSetupForm) {
+  const std::string folder = folders->WithTables(
+      "setup-then-export", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nBRAXEL,1,ID,,WEQ,\nWEQ,1,BATCH,,7,\n"},
+                            {"OUTGL_D", kLayoutRows},
+                            {"GLCOST", exporttest::kCostRows},
+                            {"CTRSETUP", exporttest::kCostCentreRows},
+                            {"GLMAP", exporttest::kMapRows}});
+  ExportDialog dialog;
+  dialog.saveAnswers = {Target("weq1.txt"), Target("weq2.txt")};
+  bool setupShown = false;
+  std::vector<String> failures, counters;
+  dialog.Run(folder, "BRAXEL", [&](TQRJNDia& d) {
+    {
+      TModalResponderScope setup([&](TModalRequest& r) {
+        if (r.Kind != mkForm || r.Subject != FormBatch) return;
+        setupShown = true;
+        FormBatch->SetModalResult(mrOk);
+      });
+      TestKit::Click(d.BitBtn4);
+    }
+    for (int i = 0; i < 2; ++i) {
+      failures.push_back(ExportFailure(d, ' '));
+      // Read through a table of its own: the dialog's keeps to BRAXEL's rows now.
+      TAdsTable parameters(nullptr);
+      parameters.SetAdsConnection(DataModule1->AdsConnection1);
+      parameters.SetTableName("GLPARA.ADT");
+      parameters.SetIndexFieldNames("CODE;KEY");
+      parameters.Open();
+      counters.push_back(parameters.FindKey({Variant(String("WEQ")), Variant(String("BATCH"))})
+                             ? parameters.FieldByName("PARAMETER")->AsString()
+                             : String("(none)"));
+    }
+  });
+  ASSERT_TRUE(setupShown) << "the GL parameter form was not shown";
+  EXPECT_EQ(failures, (std::vector<String>{"", ""}));
+  EXPECT_EQ(counters, (std::vector<String>{"8", "9"}));
+  EXPECT_EQ(ReadBytes(Target("weq1.txt")).rfind("S8\t", 0), 0u);
+  EXPECT_EQ(ReadBytes(Target("weq2.txt")).rfind("S9\t", 0), 0u);
 }
 
 // Where users share GLCOST (company code BRAXEL), the sums and the count a layout writes are of
@@ -382,7 +476,7 @@ TEST_F(GLExportFileTest, RofJoinsAccountAndCostCentreAndNebDelimitsEvaluatedColu
 }
 
 TEST_F(GLExportFileTest, ALayoutWithoutRowsWritesOneEmptyLinePerRowWithAnAmount) {
-  const OneExport run = ExportOnce(company, "KESTREL", ' ', Target("empty.txt"), [](TQRJNDia& d) { d.LayoutCode = "NOROWS"; });
+  const OneExport run = ExportOnce(company, "KESTREL", ' ', Target("empty.txt"), [](TQRJNDia& d) { d.Run.LayoutCode = "NOROWS"; });
   ASSERT_EQ(run.failure, "");
   EXPECT_EQ(run.bytes, "\r\n\r\n\r\n\r\n");
   ASSERT_EQ(run.dialog.viewerShows.size(), 1u);
@@ -416,7 +510,7 @@ TEST_F(GLExportFileTest, AFailedExportLeavesNoFileTheOlderFileAndTheCountersAsTh
     String failure, before, after;
     Integer viewerLines = -1;
     dialog.Run(company, c.company, [&](TQRJNDia& d) {
-      if (*c.layout) d.LayoutCode = c.layout;
+      if (*c.layout) d.Run.LayoutCode = c.layout;
       before = BatchCounter(d, c.company);
       if (c.injectWriteError) FailNextFileWrite(ENOSPC);
       failure = ExportFailure(d, ' ');
@@ -461,7 +555,7 @@ TEST_F(GLExportFileTest, TheOutsideTableLayoutProposesNoFile) {
   ExportDialog dialog;
   String failure;
   dialog.Run(company, "KESTREL", [&](TQRJNDia& d) {
-    d.LayoutCode = "TRADE";
+    d.Run.LayoutCode = "TRADE";
     failure = ExportFailure(d, ' ');
   });
   EXPECT_FALSE(failure.empty());
@@ -488,33 +582,17 @@ TEST_F(GLExportFileTest, PassingFilesLeftByKilledExportsGoAndOneStillWrittenStay
   EXPECT_EQ(exporttest::FileNamesIn(out), std::vector<String>{"plain.txt"});
 }
 
-// Makes a folder read-only for this test for real: by its permissions, or, as permissions do
-// not stop root, by a read-only bind mount in a mount namespace of this thread.
-class ReadOnlyFolder {
- public:
-  explicit ReadOnlyFolder(const std::string& folder) : folder_(folder) {
-    if (geteuid() != 0) {
-      made_ = chmod(folder.c_str(), 0555) == 0;
-      return;
-    }
-    made_ = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-            mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
-    mounted_ = made_;
-    made_ = made_ && mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-  ~ReadOnlyFolder() {
-    if (geteuid() != 0) chmod(folder_.c_str(), 0755);
-    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
-  }
-  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-  bool Made() const { return made_; }
-
- private:
-  std::string folder_;
-  bool made_ = false;
-  bool mounted_ = false;
-};
+// A name as long as the file system takes (here 251 bytes, with no room for ".part1") is
+// written; its passing file's name is cut short, and one a killed export of it left goes.
+TEST_F(GLExportFileTest, ANameAsLongAsTheFileSystemTakesIsWritten) {
+  const String name = String(247, 'n') + ".txt";
+  const String stale = String(240, 'n') + ".part3";
+  exporttest::WriteBytes(Target(stale.c_str()), "");
+  const OneExport run = ExportOnce(company, "KESTREL", ' ', Target(name.c_str()));
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.bytes.substr(0, 2), "  ");
+  EXPECT_EQ(exporttest::FileNamesIn(out), std::vector<String>{name});
+}
 
 TEST_F(GLExportFileTest, AReadOnlyFolderIsNamedInTheMessage) {
   exporttest::WriteBytes(Target("older.txt"), "older\r\n");

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/base/DataModule1.h"
 #include "app/journal/FormViewer.h"
+#include "app/journal/GLExportFile.h"
 #include "app/journal/QRJNDia.h"
-#include "app/start/StartupRun.h"
+#include "app/start/StartupSetUp.h"
 #include "controls/composite/DBRichEdit.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/FileDialogs.h"
@@ -97,9 +99,30 @@ class ExportDialog {
       }
     });
     TPayrollSession formSession;
-    const TStartupRun run{200608, 2006, 8, company};
+    const TStartupSetUp run{200608, 2006, 8, company};
     RunWithSetUp(formSession, folder, run, [&] {
       ShowQRJNDia(formSession);
+    });
+    TestKit::ProcessMessages();
+  }
+};
+
+// The set-up of `company`'s run (2006, month 8) on `folder`, with no dialog: `look` is called
+// with the run of the company, its GL parameters and `layout` (the company's when null); the
+// messages shown are answered.
+struct NoDialogRun {
+  std::vector<String> messages;
+
+  void Run(const std::string& folder, const char* company, const std::function<void(TJournalRun&)>& look) {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) messages.push_back(r.Text);
+      r.Result = mrOk;
+    });
+    TPayrollSession formSession;
+    RunWithSetUp(formSession, folder, TStartupSetUp{200608, 2006, 8, company}, [&] {
+      TJournalRun run{.Period = "200608", .CompanyCode = company, .Session = formSession};
+      TakeGLParameters(run, ReadGLParameters(DataModule1->AdsConnection1, company));
+      look(run);
     });
     TestKit::ProcessMessages();
   }

@@ -64,8 +64,8 @@ FileRun RunFileMode(const std::string& folder, const char* company, bool typeFla
   run.outcome = RunPosting(
       folder, company,
       [&](TQRJNDia& d) {
-        d.DetailText = "YES";
-        d.DetailFlag = true;
+        d.Run.DetailText = "YES";
+        d.Run.DetailFlag = true;
         DataModule1->GLTypeFlag = typeFlag;
       },
       {}, [&] { run.rows = NumberedRows(DataGL1->wwTableGLCOST); });
@@ -279,12 +279,13 @@ const std::vector<std::string> kSampleFileJournal{
 
 // The dialog's layout code and detail mode as the company's GLPARA rows give them.
 void TakeRunParameters(TQRJNDia& d) {
-  ASSERT_TRUE(d.FindParameter("ID"));
-  d.LayoutCode = d.wwTableBatch->FieldByName("PARAMETER")->AsString();
-  ASSERT_TRUE(d.FindParameter("DETAIL"));
-  d.DetailText = d.wwTableBatch->FieldByName("PARAMETER")->AsString();
-  d.DetailFlag = d.DetailText == "YES";
-  EXPECT_TRUE(d.DetailFlag);
+  const TGLParameters parameters = ReadGLParameters(DataModule1->AdsConnection1, d.Run.CompanyCode);
+  ASSERT_TRUE(parameters.Find("ID"));
+  d.Run.LayoutCode = parameters.Text("ID");
+  ASSERT_TRUE(parameters.Find("DETAIL"));
+  d.Run.DetailText = parameters.Text("DETAIL");
+  d.Run.DetailFlag = d.Run.DetailText == "YES";
+  EXPECT_TRUE(d.Run.DetailFlag);
 }
 
 TEST_F(GLFilePosting, FileModeJournalOfTheSample) {

@@ -17,7 +17,7 @@
 #include "app/base/FormMsg.h"
 #include "app/base/PayrollSettings.h"
 #include "app/journal/QRJNDia.h"
-#include "app/start/StartupRun.h"
+#include "app/start/StartupSetUp.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Button.h"
@@ -68,13 +68,13 @@ inline Outcome RunPosting(const std::string& folder, const char* company, const 
     r.Result = answer;
   });
   TPayrollSession formSession;
-  RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, company}, [&] {
+  RunWithSetUp(formSession, folder, TStartupSetUp{200608, 2006, 8, company}, [&] {
     std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
     QRJNDia = dialog.get();
-    dialog->Session = formSession;
-    dialog->Session.UserCode = "MASTER";
-    dialog->PeriodText = "200608";
-    dialog->LayoutCode = "PLAIN";
+    dialog->Run.Session = formSession;
+    dialog->Run.Session.UserCode = "MASTER";
+    dialog->Run.Period = "200608";
+    dialog->Run.LayoutCode = "PLAIN";
     if (prepare) prepare(*dialog);
     DataGL1 = NewDataGL1(dialog->JournalRun());
     std::unique_ptr<TDataGL1> module(DataGL1);

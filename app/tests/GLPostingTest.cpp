@@ -99,7 +99,7 @@ TEST_F(GLPosting, TheSecondPeriodAndTheBonusRunOnTheirOwn) {
       Credit("", "2310", 200, "Community funds payable"),  // SGPS002 CDAC -2.00
   };
   std::sort(september.begin(), september.end());
-  Outcome second = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.PeriodText = "200609"; });
+  Outcome second = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.Run.Period = "200609"; });
   EXPECT_EQ(second.error, "");
   EXPECT_EQ(second.rows, september);
 
@@ -146,7 +146,7 @@ TEST_F(GLPosting, ItemsWithoutAGLLineBecomeErrorRowsAndNothingElse) {
 TEST_F(GLPosting, TrialRowsOnePerPostingWithoutCents) {
   Outcome outcome = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) {
     d.CheckBoxTrial->SetChecked(true);
-    d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'";
+    d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'";
   });
   EXPECT_EQ(outcome.error, "");
   // SGPS020: one row per line and item, unsplit, its cost centre where the line rules take
@@ -181,7 +181,7 @@ TEST_F(GLPosting, TrialRowsAreLeftInTheOrderMadeAsTheFinalPassLeavesThem) {
       folder, "KESTREL",
       [](TQRJNDia& d) {
         d.CheckBoxTrial->SetChecked(true);
-        d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'";
+        d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'";
       },
       {},
       [&] {
@@ -203,10 +203,10 @@ TEST_F(GLPosting, TrialRowsAreLeftInTheOrderMadeAsTheFinalPassLeavesThem) {
                                             "D CC300 6200 CPFEMPER 442 442 0 ", "D null 6210 SDF 2.45 2.45 0 "}));
 }
 
-TEST_F(GLPosting, TheCopiesOfTheRunContextChooseTheEmployees) {
+TEST_F(GLPosting, TheCopiesOfTheSessionChooseTheEmployees) {
   // The dialog's clause: SGPS020 alone.
   Outcome one = RunPosting(folders->Sample(), "KESTREL",
-                           [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'"; });
+                           [](TQRJNDia& d) { d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'"; });
   EXPECT_EQ(one.error, "");
   EXPECT_EQ(Accounts(one), (std::vector<std::string>{"C2100/", "C2110/", "C2220/", "D6100/CC300", "D6120/CC300",
                                                      "D6200/CC300", "D6210/"}));
@@ -222,8 +222,8 @@ TEST_F(GLPosting, TheCopiesOfTheRunContextChooseTheEmployees) {
   // SGPS001 (with its bonus run) and SGPS031, who has left and has no pay, and SGPS050, paid
   // without a bank row as only the weekly company allows, left out here.
   Outcome clerk = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) {
-    d.Session.UserCode = "CLERK";
-    d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO<>'SGPS050'";
+    d.Run.Session.UserCode = "CLERK";
+    d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO<>'SGPS050'";
   });
   EXPECT_EQ(clerk.error, "");
   EXPECT_EQ(Accounts(clerk), (std::vector<std::string>{"C2100/", "C2110/", "C2200/", "D6100/CC100", "D6120/CC100",
@@ -246,7 +246,7 @@ TEST_F(GLPosting, SelectPeriodChoosesTheCyclesOfThePayRows) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.period) + " " + std::to_string(c.index));
     Outcome outcome = RunPosting(folders->Sample(), "KESTREL", [&](TQRJNDia& d) {
-      d.PeriodText = c.period;
+      d.Run.Period = c.period;
       d.RadioGroup1->SetItemIndex(c.index);
     });
     EXPECT_EQ(outcome.error, "");
@@ -285,7 +285,7 @@ TEST_F(GLPosting, SharesOfTheCostCentresAddUpAndAreCheckedFirst) {
                  {"COSTCTR", "EMPCODE,PERIOD,COST_CENTRE,PERCENT\nSGPS001,200608,CC100,33.33\n"
                              "SGPS001,200608,CC200,33.33\nSGPS001,200608,CC300,33.34\n"
                              "SGPS020,200608,CC100,50\nSGPS020,200608,CC400,50\n"}});
-  Outcome outcome = RunPosting(folder, "KESTREL", [](TQRJNDia& d) { d.Session.EmployeeClause = kTwoEmployees; });
+  Outcome outcome = RunPosting(folder, "KESTREL", [](TQRJNDia& d) { d.Run.Session.EmployeeClause = kTwoEmployees; });
   EXPECT_EQ(outcome.error, "");
   std::vector<std::string> transport;
   for (const GLRow& row : outcome.rows)
@@ -298,7 +298,7 @@ TEST_F(GLPosting, SharesOfTheCostCentresAddUpAndAreCheckedFirst) {
     const std::string wrong = folders->WithTables(std::string("ninety") + (*rows ? "" : "-none"),
                                                   {{"COSTCTR", std::string("EMPCODE,PERIOD,COST_CENTRE,PERCENT\n") + rows}});
     Outcome stopped =
-        RunPosting(wrong, "KESTREL", [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'"; });
+        RunPosting(wrong, "KESTREL", [](TQRJNDia& d) { d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'"; });
     EXPECT_EQ(stopped.error, "Empcode SGPS001 CostCtr must be 100% !");
     EXPECT_TRUE(stopped.rows.empty());
   }
@@ -359,8 +359,8 @@ TEST_F(GLPosting, PayItemDetailAndTheCostCentreMapping) {
   const std::string folder = folders->WithTables(
       "payitem", {{"GLBODY", "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\nD,03,TRANSP\nD,03,MEAL\nC,07,CDAC\n"}, {"EMP_BNK", ""}});
   Outcome outcome = RunPosting(folder, "KESTREL", [](TQRJNDia& d) {
-    d.DetailText = "PAYITEM";
-    d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS002'";
+    d.Run.DetailText = "PAYITEM";
+    d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS002'";
   });
   EXPECT_EQ(outcome.error, "");
   std::vector<std::string> rows;
@@ -372,7 +372,7 @@ TEST_F(GLPosting, PayItemDetailAndTheCostCentreMapping) {
   // The CLASS flag maps cost centres through CTRSETUP (CC100 is "100"); "B" accounts keep none.
   Outcome mapped = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) {
     DataModule1->ClassFlag = true;
-    d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'";
+    d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'";
   });
   EXPECT_EQ(mapped.error, "");
   EXPECT_EQ(Accounts(mapped), (std::vector<std::string>{"C2100/", "C2110/", "C2200/", "D6100/100", "D6120/100",
@@ -448,7 +448,7 @@ TEST_F(GLPosting, FixedAmountsLeaveTheirRemainderToOneAccount) {
     std::vector<std::string> shares;
     Outcome outcome = RunPosting(
         folders->WithTables(std::string("remainder-") + c.name, {{"EMP_BNK", banks}}), "KESTREL",
-        [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS002'"; }, {}, [&] {
+        [](TQRJNDia& d) { d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS002'"; }, {}, [&] {
           TAdsQuery* nett = DataGL1->TableEmpTrxHdr;
           for (nett->First(); !nett->Eof(); nett->Next())
             shares.push_back(nett->FieldByName("BANK_AC_NO")->AsString() + " " +
@@ -470,7 +470,7 @@ TEST_F(GLPosting, MissingGLStructureStopsTheRunWithItsMessage) {
       folders->WithTables("no-header", {{"GLHEADER", headers},
                                         {"GLBODY", "DEBIT_CREDIT,LINE,ALLOW_DED_CODE\nD,01,BASIC\nC,01,TOTAL_CPF\n"
                                                    "C,05,NETT_CHEQ\nD,03,TRANSP\nD,05,CPFEMPER\nD,06,SDF\nC,02,SDF\n"}}),
-      "KESTREL", [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'"; });
+      "KESTREL", [](TQRJNDia& d) { d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'"; });
   // The lines are walked in the order of side and line: the credit lines come first.
   EXPECT_EQ(noHeader.error, "Employee: SGPS020 Unable to locate Line : 02 for Category : SAL DR/CR : C Field : SDF");
 
@@ -479,7 +479,7 @@ TEST_F(GLPosting, MissingGLStructureStopsTheRunWithItsMessage) {
   EXPECT_EQ(noAccount.error, "Unable to Locate GL 2100");  // SGPS001's first line: CPF payable
 
   // A period without pay: nothing in GLCOST.
-  Outcome empty = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.PeriodText = "200610"; });
+  Outcome empty = RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.Run.Period = "200610"; });
   EXPECT_EQ(empty.error, "");
   EXPECT_TRUE(empty.rows.empty());
 }
@@ -562,8 +562,8 @@ TEST_F(GLPosting, GEPRowsCarryTheHeaderIOCodeAndPostingKeys) {
       folders->Sample(), "GEP",
       [](TQRJNDia& d) {
         DataModule1->GLTypeText = "EMP";
-        d.CostCtrFlag = true;
-        d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'";
+        d.Run.CostCtrFlag = true;
+        d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'";
       },
       {}, [&] { button4 = KeyedRows(); });
   EXPECT_EQ(road.error, "");
@@ -656,7 +656,7 @@ TEST_F(GLPosting, FelmorHeadCountByClassificationAndCostCentre) {
       counts.push_back(row + std::to_string(static_cast<int>(hist->FieldByName("COL_VAL1")->AsFloat())));
     }
   };
-  Outcome outcome = RunPosting(folder, "FELMOR", [](TQRJNDia& d) { d.CostCtrFlag = true; }, {}, readCounts, mrOk);
+  Outcome outcome = RunPosting(folder, "FELMOR", [](TQRJNDia& d) { d.Run.CostCtrFlag = true; }, {}, readCounts, mrOk);
   EXPECT_EQ(outcome.error, "");
   EXPECT_EQ(outcome.messages, std::vector<String>{"Employee# E1 Invalid blank Cost Centre!"});
   EXPECT_EQ(debits, (std::vector<std::string>{"D||6100|||01||50000|Salaries|",  // E2 and E3 merge
@@ -673,13 +673,13 @@ TEST_F(GLPosting, FelmorHeadCountByClassificationAndCostCentre) {
   noCentre["COSTCTR"] = "EMPCODE,PERIOD,COST_CENTRE,PERCENT\nE1,200608,C1,100\nE3,200608,C2,100\n";
   Outcome stopped =
       RunPosting(folders->WithTables("headcount-no-centre", noCentre), "FELMOR",
-                 [](TQRJNDia& d) { d.CostCtrFlag = true; }, {}, {}, mrOk);
+                 [](TQRJNDia& d) { d.Run.CostCtrFlag = true; }, {}, {}, mrOk);
   EXPECT_EQ(stopped.error, "Employee# E2 Unable to locate cost centre! ");
   std::map<std::string, std::string> noClass = tables;
   noClass["CODE"] = "CODE,CATEGORY,DESC,N3CLAIM\nOC1,OCU,Clerk,A\nOC2,OCU,Driver,\n";
   Outcome unclassified =
       RunPosting(folders->WithTables("headcount-no-class", noClass), "FELMOR",
-                 [](TQRJNDia& d) { d.CostCtrFlag = true; }, {}, {}, mrOk);
+                 [](TQRJNDia& d) { d.Run.CostCtrFlag = true; }, {}, {}, mrOk);
   EXPECT_EQ(unclassified.error, "OCCUPATION : OC2 Invalid blank Classification code!");
 }
 
@@ -740,7 +740,7 @@ TEST_F(GLPosting, DrumleKeysDescriptionsSDFLineAndBonusCPF) {
       split, "DRUMLE",
       [](TQRJNDia& d) {
         d.RadioGroup1->SetItemIndex(5);
-        d.CostCtrFlag = false;
+        d.Run.CostCtrFlag = false;
       },
       {},
       [&] {
@@ -806,8 +806,8 @@ TEST_F(GLPosting, GEPLineCHNeverMerges) {
 TEST_F(GLPosting, CompanyCodeAloneChoosesTheKeyedRows) {
   // GEP with another layout code posts GEP's rows; the plain company with layout "GEP" does not.
   std::vector<std::string> gep, plain;
-  RunPosting(folders->Sample(), "GEP", [](TQRJNDia& d) { d.LayoutCode = "PLAIN"; }, {}, [&] { gep = KeyedRows(); });
-  RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.LayoutCode = "GEP"; }, {}, [&] { plain = KeyedRows(); });
+  RunPosting(folders->Sample(), "GEP", [](TQRJNDia& d) { d.Run.LayoutCode = "PLAIN"; }, {}, [&] { gep = KeyedRows(); });
+  RunPosting(folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.Run.LayoutCode = "GEP"; }, {}, [&] { plain = KeyedRows(); });
   ASSERT_FALSE(gep.empty());
   EXPECT_EQ(gep.front(), "C||2100||IO-2100|01|50|416573|CPF payable|CPF payable");
   for (const std::string& row : plain) EXPECT_EQ(row.find("IO-21"), std::string::npos) << row;
@@ -840,7 +840,7 @@ TEST_F(GLPosting, ACrossTabOverThePostedRowsHoldsEveryRowBlankCentresAndAll) {
   ledgercrosstab::Cells sums, cells;
   Variant grandTotal;
   Outcome outcome = RunPosting(
-      folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'"; }, {},
+      folders->Sample(), "KESTREL", [](TQRJNDia& d) { d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS020'"; }, {},
       [&] {
         sums = ledgercrosstab::DatabaseSums();
         TAdsQuery query(nullptr);

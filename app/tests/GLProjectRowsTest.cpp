@@ -91,12 +91,12 @@ WeeklyRun RunWeek(const std::string& folder, const char* user, Integer week,
   run.outcome = RunPosting(
       folder, "BRAXEL",
       [&](TQRJNDia& d) {
-        d.LayoutCode = "BRAXEL";
-        d.GSTAccount = "6290";
-        d.Session.UserCode = user;
+        d.Run.LayoutCode = "BRAXEL";
+        d.Run.GSTAccount = "6290";
+        d.Run.Session.UserCode = user;
         DataModule1->Session.UserCode = user;
         d.RadioGroup1->SetItemIndex(week);
-        d.MedicalFlag = medical;
+        d.Run.MedicalFlag = medical;
         if (more) more(d);
       },
       {},
@@ -183,7 +183,7 @@ TEST_F(GLProjectRows, WeeklyUserRunsPostByProjectAndBusinessType) {
   WeeklyRun other;
   // (SGPS020 has no bank row, which the general rules ask for.)
   other.outcome = RunPosting(
-      folder, "KESTREL", [](TQRJNDia& d) { d.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO<>'SGPS020'"; }, {},
+      folder, "KESTREL", [](TQRJNDia& d) { d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO<>'SGPS020'"; }, {},
       [&] { other.all = AllGLCostRows(); });
   EXPECT_EQ(other.outcome.error, "");
   ASSERT_FALSE(other.all.empty());
@@ -227,7 +227,7 @@ TEST_F(GLProjectRows, WeeklyUserRunsStampEveryRowTheyWrite) {
   for (const std::string& row : medical.rows) EXPECT_NE(row.find("|MASTER|"), std::string::npos) << row;
 
   // Another layout code without MEDICAL reads no claims: the items are posted whole, no GST.
-  WeeklyRun plain = RunWeek(clean, "MASTER", 1, [](TQRJNDia& d) { d.LayoutCode = "PLAIN"; });
+  WeeklyRun plain = RunWeek(clean, "MASTER", 1, [](TQRJNDia& d) { d.Run.LayoutCode = "PLAIN"; });
   EXPECT_EQ(plain.outcome.error, "");
   EXPECT_TRUE(plain.outcome.messages.empty());
   for (const char* row : {"D|100|6130|R100|CC100|MASTER|10000", "D|100|6150|R100|CC100|MASTER|100000"})
@@ -287,8 +287,10 @@ TEST_F(GLProjectRows, TheSampleWeeksOfTwoUsers) {
     SCOPED_TRACE(std::string(run.user) + " week " + std::to_string(run.week + 1));
     // GLPARA's GST account of the company's claims.
     WeeklyRun done = RunWeek(folder, run.user, run.week, [](TQRJNDia& d) {
-      ASSERT_TRUE(d.FindParameter("GSTCODE"));
-      d.GSTAccount = d.wwTableBatch->FieldByName("PARAMETER")->AsString();
+      const std::optional<String> account =
+          ReadGLParameters(DataModule1->AdsConnection1, d.Run.CompanyCode).Find("GSTCODE");
+      ASSERT_TRUE(account);
+      d.Run.GSTAccount = *account;
     });
     EXPECT_EQ(done.outcome.error, "");
     EXPECT_TRUE(done.outcome.messages.empty());

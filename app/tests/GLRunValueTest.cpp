@@ -8,8 +8,8 @@ namespace {
 
 struct RunCase {
   const char* what;
-  TJournalRun run;        // its run context: the set-up's, with user MASTER and `employees`
-  const char* employees;  // the run context's employee clause
+  TJournalRun run;        // its session: the set-up's, with user MASTER and `employees`
+  const char* employees;  // the session's employee clause
   const char* costSource;  // the data module's GL cost source, or null for the set-up's
   std::vector<std::string> rows;  // "side account/cost centre cents", sorted
 };
@@ -21,7 +21,7 @@ std::vector<std::string> PostWithoutDialog(const std::string& folder, const RunC
     r.Result = mrOk;
   });
   TPayrollSession formSession;
-  RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, c.run.CompanyCode.c_str()}, [&] {
+  RunWithSetUp(formSession, folder, TStartupSetUp{200608, 2006, 8, c.run.CompanyCode.c_str()}, [&] {
     ASSERT_EQ(QRJNDia, nullptr);
     if (c.costSource) DataModule1->GLTypeText = c.costSource;
     TJournalRun run = c.run;

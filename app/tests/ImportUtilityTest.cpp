@@ -12,6 +12,10 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
@@ -23,6 +27,7 @@
 #include "app/tests/CommitSteps.h"
 #include "app/tests/KilledChild.h"
 #include "app/tests/PayHistoryLines.h"
+#include "app/tests/ReadOnlyFolder.h"
 #include "app/tests/SampleFolders.h"
 #include "app/tests/StartupFormSuite.h"
 #include "controls/composite/DBComboBox.h"
@@ -32,6 +37,7 @@
 #include "controls/foundation/FileNameEdit.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComboBox.h"
@@ -473,6 +479,67 @@ TEST_F(ImportUtilityTest, ARefusedEmployeeRowLeavesNoCalendarOrCompanionRows) {
   EXPECT_EQ(ReadRows(folder, "EMPLOYMT", "EMP_NO", {"EMP_NO"}), companions);
 }
 
+// A row the table refuses (here a unique index each target's table is given) writes nothing
+// beside itself: a leave's days stay those of the leave stored, a progression row leaves its
+// employee's empty codes as they were, an education row uses no number of the counter.
+TEST_F(ImportUtilityTest, ARowTheTableRefusesWritesNothingBesideIt) {
+  const std::string mappings = std::string(kTemplateHeader) +
+                               "EMPLEAVE,1,A,EMPCODE,,\nEMPLEAVE,2,B,LEAVE_CODE,,\nEMPLEAVE,3,C,START_DATE,,\n"
+                               "EMPLEAVE,4,D,END_DATE,,\nEMPLEAVE,5,E,DAY,,\nEMPLEAVE,6,F,HOUR,,\n"
+                               "EMP_PROS,1,A,EMP_CODE,,\nEMP_PROS,2,B,PROGRESSION_DATE,,\nEMP_PROS,3,C,NEW_SALARY,,\n"
+                               "EDUCATE,1,A,EMP_NO,,\nEDUCATE,2,B,EDUCATION,,\n";
+
+  // The second leave starts on the first's day: refused, it leaves the first's three days.
+  const std::string leave = folders->WithSchemaChange(
+      "refused-leave", "  DAY,HOUR F\n  ID I\n\ntable LEAV_TRX",
+      "  DAY,HOUR F\n  ID I\n  index ONCE EMPCODE;LEAVE_CODE;START_DATE unique\n\ntable LEAV_TRX",
+      {{"EXCELTEMPLATE", mappings}});
+  const std::string leaves = WriteWorkbook(leave, "leave", R"([
+      ["EMP", "LEAVE", "FROM", "TO", "DAY", "HOUR"],
+      ["SGPS001", "AL", date(2006, 1, 6), date(2006, 1, 9), 2.5, 3],
+      ["SGPS001", "AL", date(2006, 1, 6), date(2006, 1, 6), 1, 0]])",
+                                           false);
+  const Outcome leaveOutcome = Import(leave, {"EMPLEAVE", leaves});
+  EXPECT_EQ(leaveOutcome.messages.front(), "Total Record Count : 1");
+  ASSERT_EQ(leaveOutcome.log.size(), 1u);
+  EXPECT_NE(leaveOutcome.log[0].find(" row : 3 value SGPS001"), String::npos) << leaveOutcome.log[0];
+  EXPECT_EQ(ReadRows(leave, "LEAV_TRX", "LEAVE_CODE;EMPCODE;DATE;ID", {"DATE", "ID", "DAY", "HOUR"}),
+            (Rows{"01/06/2006|2|1|0", "01/07/2006|2|1|0", "01/08/2006|2|0.5|0"}));
+
+  // SGPS002's progression of 1 January 2005 is there already: the one imported again is refused,
+  // and his empty job grade stays empty; SGPS001's row is stored and his becomes "NONE".
+  const std::string career = folders->WithSchemaChange(
+      "refused-progression", "  index EMP_CODE EMP_CODE\n",
+      "  index EMP_CODE EMP_CODE\n  index ONCE EMP_CODE;PROGRESSION_DATE unique\n",
+      {{"EXCELTEMPLATE", mappings}, {"EMP_PROS", "EMP_CODE,PROGRESSION_DATE,NEW_SALARY\nSGPS002,2005-01-01,500\n"}});
+  const std::string progression = WriteWorkbook(career, "progression", R"([
+      ["EMP", "DATE", "SALARY"], ["SGPS002", date(2005, 1, 1), 600], ["SGPS001", date(2005, 1, 1), 1000]])",
+                                                false);
+  const Outcome careerOutcome = Import(career, {"EMP_PROS", progression});
+  EXPECT_EQ(careerOutcome.messages.front(), "Total Record Count : 1");
+  EXPECT_EQ(careerOutcome.log.size(), 1u);
+  const Rows grades = ReadRows(career, "EMPLOYEE", "EMP_NO", {"EMP_NO", "JOB_GRADE_CODE"}, true);
+  EXPECT_EQ(grades[0], "SGPS001|NONE");
+  EXPECT_EQ(grades[1], "SGPS002|");
+  EXPECT_EQ(ReadRows(career, "EMP_PROS", "EMP_CODE", {"EMP_CODE", "NEW_SALARY", "JOBGRADE"}, true),
+            (Rows{"SGPS001|1000|NONE", "SGPS002|500|"}));
+
+  // SGPS001's degree twice: the second is refused, and SGPS002's diploma takes number 2.
+  const std::string education = folders->WithSchemaChange(
+      "refused-education", "  QUA_CLASS,ENTRY_QUA_IND,HIGHEST_QUA_IND C 1\n",
+      "  QUA_CLASS,ENTRY_QUA_IND,HIGHEST_QUA_IND C 1\n  index ONCE EMP_NO;EDUCATION unique\n",
+      {{"EXCELTEMPLATE", mappings}});
+  const std::string degrees = WriteWorkbook(education, "education", R"([
+      ["EMP", "EDU"], ["SGPS001", "Degree"], ["SGPS001", "Degree"], ["SGPS002", "Diploma"]])",
+                                            false);
+  const Outcome educationOutcome = Import(education, {"EDUCATE", degrees});
+  EXPECT_EQ(educationOutcome.messages.front(), "Total Record Count : 2");
+  EXPECT_EQ(educationOutcome.log.size(), 1u);
+  EXPECT_EQ(ReadRows(education, "EDUCATE", "", {"ID", "EMP_NO", "EDUCATION"}),
+            (Rows{"1|SGPS001|Degree", "2|SGPS002|Diploma"}));
+  EXPECT_EQ(ReadRows(education, "TRNNO", "", {"AUTO1"}), Rows{"2"});
+}
+
 TEST_F(ImportUtilityTest, ProgressionEducationAndTrainingRowsGetTheirDefaults) {
   const std::string folder = folders->WithTables(
       "other-targets", {{"EXCELTEMPLATE", std::string(kTemplateHeader) +
@@ -569,6 +636,55 @@ TEST_F(ImportUtilityTest, TheFormSetsUpTheMappingAndShowsTheClaimBatches) {
 // The mapping grid's FIELD_CODE and MAPCODE cells as a user meets them: entering the cell lays
 // its combo over it, Alt+Down or the combo's button drops the list, and the item chosen is what
 // the row stores.
+// Every field name of either target table shows whole in the mapping grid's field cell, beside
+// the drop-down's button, and in the drop-down's list; the list's rows hold the text with room
+// above and below.
+TEST_F(ImportUtilityTest, TheMappingGridShowsEveryFieldNameWholeInRowsThatHoldTheirText) {
+  const std::string folder = folders->WithTables("grid-widths", {});
+  std::vector<String> targets;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind != mkForm || r.Subject != FormIMPORT) return;
+    TFormIMPORT& f = *FormIMPORT;
+    TwwDBGrid* grid = f.wwDBGrid1;
+    TwwDBComboBox* fieldCombo = f.wwDBComboBoxFIELD;
+    for (const char* target : {"EMPLOYEE", "MEDICAL"}) {
+      SCOPED_TRACE(target);
+      targets.push_back(target);
+      f.TargetFile->SetText(target);
+      f.TargetFile->OnChange.CallIfAssigned(f.TargetFile);
+      TestKit::Click(f.Button1);
+      TestKit::Focus(grid);
+      for (Integer i = 0; i < grid->GetFieldCount(); ++i)
+        if (grid->GetField(i)->FieldName() == "FIELD_CODE") grid->SetSelectedIndex(i);
+      TestKit::ProcessMessages();
+      ASSERT_TRUE(fieldCombo->Visible());
+      const TRect cell = grid->CellRect(grid->Col(), grid->Row());
+      const Integer button = fieldCombo->ComboButton() ? fieldCombo->ComboButton()->Width() : 0;
+      TBitmap measure;
+      measure.Canvas()->Font()->Assign(fieldCombo->Font());
+      ASSERT_GT(f.AdsTable1->Fields()->Count(), 0);
+      for (Integer i = 0; i < f.AdsTable1->Fields()->Count(); ++i) {
+        const String name = f.AdsTable1->Fields()->Fields(i)->FieldName();
+        EXPECT_LE(measure.Canvas()->TextWidth(name) + 6, cell.Width() - button) << name << " in the cell";
+      }
+      TestKit::PressKey(VK_DOWN, {ssAlt});
+      TestKit::ProcessMessages();
+      ASSERT_TRUE(fieldCombo->GetDroppedDown()) << "the drop-down appeared";
+      TwwPopupListbox* list = fieldCombo->PopupList();
+      measure.Canvas()->Font()->Assign(list->Font());
+      EXPECT_GE(list->ItemHeight(), measure.Canvas()->TextHeight("Ag") + 4) << "room above and below the text";
+      for (Integer i = 0; i < list->Items()->Count(); ++i)
+        EXPECT_LE(measure.Canvas()->TextWidth(list->Items()->Strings(i)) + 4, list->ClientWidth())
+            << list->Items()->Strings(i) << " in the list";
+      TestKit::PressKey(VK_ESCAPE);
+      TestKit::ProcessMessages();
+    }
+    f.SetModalResult(mrCancel);
+  });
+  PressOnFolder(folder, form->Button1);
+  EXPECT_EQ(targets.size(), 2u) << "the import form appeared";
+}
+
 TEST_F(ImportUtilityTest, TheMappingGridsFieldAndCategoryCellsEditThroughTheirCombos) {
   const std::string folder = folders->WithTables("grid-cells", {});
   String chosenField;
@@ -782,9 +898,19 @@ TEST_F(ImportUtilityTest, AnImportIntoATableAnotherUserHoldsIsRefusedWhole) {
   Outcome whileHeld;
   ASSERT_TRUE(killedchild::RunUntilPartWayThenKill("ReadFileTest.HoldsItsTablesInAChildUntilItIsKilled", folder,
                                                    [&] { whileHeld = Import(folder, {"EMPLOYEE", others, "", 0}); }));
-  EXPECT_EQ(whileHeld.messages,
-            std::vector<String>{
-                "The table EMPLOYEE is in use by another user. Nothing was imported; try again when that user is done."});
+  // Named: the file, and the user and process of the other clerk's program (this user here).
+  ASSERT_EQ(whileHeld.messages.size(), 1u) << testing::PrintToString(whileHeld.messages);
+  const std::string held = whileHeld.messages[0];
+  const passwd* me = getpwuid(getuid());
+  ASSERT_NE(me, nullptr);
+  const std::string opening = "The table EMPLOYEE (\"" + folder + "/EMPLOYEE.adt\") is in use by user " + me->pw_name + " (process ";
+  const std::string closing = "). Nothing was imported; try again when that user is done.";
+  EXPECT_EQ(held.rfind(opening, 0), 0u) << held;
+  ASSERT_GT(held.size(), opening.size() + closing.size()) << held;
+  EXPECT_EQ(held.compare(held.size() - closing.size(), closing.size(), closing), 0) << held;
+  const std::string process = held.substr(opening.size(), held.size() - opening.size() - closing.size());
+  EXPECT_EQ(process.find_first_not_of("0123456789"), std::string::npos) << held;
+  EXPECT_NE(process, std::to_string(getpid())) << "the other program, not this one";
   EXPECT_FALSE(whileHeld.logShown);
   EXPECT_EQ(employees(), before);
 
@@ -829,6 +955,130 @@ TEST_F(ImportUtilityTest, ADiskThatFillsDuringTheCommitLeavesTheImportWholeOrAbs
       original, kNewcomersImported, before, after,
       [&](const std::string& folder) { return Import(folder, {"EMPLOYEE", folder + "/newcomers.xlsx", "", 2}).messages; },
       [&](const std::string& folder) { return EmployeeTables(folder); });
+}
+
+}  // namespace
+
+namespace {
+
+// Fills the disk of `folder` but for `room` bytes while this lives: a file of its own takes the
+// rest, and goes at the end.
+class DiskLeftWithRoom {
+ public:
+  DiskLeftWithRoom(const std::string& folder, std::uintmax_t room) : filler_(folder + "/filler") {
+    const std::uintmax_t free = std::filesystem::space(folder).available;
+    std::uintmax_t left = free > room ? free - room : 0;
+    std::ofstream out(filler_, std::ios::binary);
+    static const std::string block(1 << 16, '\0');
+    for (; left >= block.size(); left -= block.size()) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    out.write(block.data(), static_cast<std::streamsize>(left));
+  }
+  ~DiskLeftWithRoom() {
+    std::error_code ignored;
+    std::filesystem::remove(filler_, ignored);
+  }
+  DiskLeftWithRoom(const DiskLeftWithRoom&) = delete;
+  DiskLeftWithRoom& operator=(const DiskLeftWithRoom&) = delete;
+
+ private:
+  std::string filler_;
+};
+
+// Fills the disk at the import's k-th post of a calendar or an employee row, and frees it again
+// (as another program's files go) when the import is about to post its `tries`-th row after
+// that, if ever.
+struct DiskFilledAtPost : TObject {
+  DiskFilledAtPost(std::string disk, int post, int tries) : disk_(std::move(disk)), left_(post), tries_(tries) {}
+  void Posted(TDataSet*) {
+    if (--left_ == 0) {
+      full_.emplace(disk_, 0);
+      filled_ = true;
+    }
+  }
+  void Posting(TDataSet*) {
+    if (filled_ && tries_ > 0 && --tries_ == 0) Free();
+  }
+  bool Filled() const { return filled_; }
+  void Free() { full_.reset(); }
+
+ private:
+  std::string disk_;
+  int left_;
+  int tries_;
+  bool filled_ = false;
+  std::optional<DiskLeftWithRoom> full_;
+};
+
+// A disk that fills while the import writes its rows, at any point of them (from the first
+// calendar day of the first newcomer to the last newcomer): every table stays as before the
+// import, never a calendar row of an employee who is not there, and the one message says the
+// disk is full, names the file that could not be written and that nothing was imported. A row
+// that met the full disk is never passed over as a row of its own fault: with the disk freed
+// again the import is still refused whole, or went through whole when nothing met it.
+TEST_F(ImportUtilityTest, ADiskThatFillsWhileTheImportWritesLeavesTheTablesAsTheyWere) {
+  const std::string original = NewcomersCompany(*folders, "fullrows");
+  const std::vector<Rows> before = EmployeeTables(original);
+  const std::string done = NewcomersCompany(*folders, "fullrowsdone");
+  ASSERT_EQ(Import(done, {"EMPLOYEE", done + "/newcomers.xlsx", "", 2}).messages, kNewcomersImported);
+  const std::vector<Rows> after = EmployeeTables(done);
+
+  commitsteps::SmallDisk disk(original + "-disk", "16m");
+  if (!disk.Mounted()) GTEST_SKIP() << "a small disk cannot be mounted here";
+  const std::string folder = original + "-disk/company";
+  // Each newcomer: an EMPLOYEE row, then 31 calendar days. The disk stays full to the end, or
+  // only while the next newcomer's row is posted.
+  for (const int tries : {0, 2}) {
+  for (const int post : {1, 2, 16, 32, 33, 34, 50, 64, 65, 66, 80, 96}) {
+    SCOPED_TRACE("the disk filled at post " + std::to_string(post) + (tries ? ", then freed" : ""));
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(original, folder, std::filesystem::copy_options::recursive);
+    DiskFilledAtPost filler(original + "-disk", post, tries);
+    const std::vector<String> messages =
+        Import(folder, {"EMPLOYEE", folder + "/newcomers.xlsx", "", 2}, [&](TFormIMPORT& f) {
+          for (TDataSet* table : {static_cast<TDataSet*>(f.AdsTableCalendar), static_cast<TDataSet*>(f.AdsTable1)}) {
+            table->AfterPost = TDataSetNotifyEvent(&filler, &DiskFilledAtPost::Posted);
+            table->BeforePost = TDataSetNotifyEvent(&filler, &DiskFilledAtPost::Posting);
+          }
+        }).messages;
+    ASSERT_TRUE(filler.Filled());
+    filler.Free();
+    if (messages == kNewcomersImported) {
+      // Freed before any write found the disk full.
+      EXPECT_EQ(EmployeeTables(folder), after);
+      continue;
+    }
+    EXPECT_EQ(EmployeeTables(folder), before);
+    ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+    const std::string message = messages[0];
+    EXPECT_TRUE(message.find("No space left on device") != std::string::npos || message.find("disk is full") != std::string::npos)
+        << message;
+    EXPECT_NE(message.find(folder + "/"), std::string::npos) << message;
+    EXPECT_NE(message.find("Nothing was imported."), std::string::npos) << message;
+  }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A company folder that cannot be written: the import is refused before anything, with a
+// message that names the folder's file it could not write and says nothing was imported.
+TEST_F(ImportUtilityTest, AnImportIntoAReadOnlyFolderIsRefusedNamingTheFile) {
+  const std::string folder = NewcomersCompany(*folders, "readonly");
+  const std::vector<Rows> before = EmployeeTables(folder);
+  Outcome outcome;
+  {
+    ReadOnlyFolder readOnly(folder);
+    if (!readOnly.Made()) GTEST_SKIP() << "running as root without the right to mount: no read-only folder can be made";
+    outcome = Import(folder, {"EMPLOYEE", folder + "/newcomers.xlsx", "", 2});
+  }
+  ASSERT_EQ(outcome.messages.size(), 1u) << testing::PrintToString(outcome.messages);
+  const std::string message = outcome.messages[0];
+  EXPECT_NE(message.find("\"" + folder + "/"), std::string::npos) << message;
+  EXPECT_TRUE(message.find("read-only") != std::string::npos || message.find("Read-only") != std::string::npos) << message;
+  EXPECT_NE(message.find("Nothing was imported."), std::string::npos) << message;
+  EXPECT_EQ(EmployeeTables(folder), before);
 }
 
 }  // namespace

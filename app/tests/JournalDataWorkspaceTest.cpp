@@ -20,7 +20,7 @@
 #include "app/base/DataModule1.h"
 #include "app/journal/QRJNDia.h"
 #include "app/start/ProgramStartup.h"
-#include "app/start/StartupRun.h"
+#include "app/start/StartupSetUp.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/LedgerCrossTabChecks.h"
 #include "app/tests/PreviewPageTexts.h"
@@ -85,7 +85,7 @@ class JournalDataWorkspace : public SampleFoldersSuite {
   // Runs the steps inside a run of the Export Journal button on the company.
   static void InARun(const std::function<void()>& steps) {
     TPayrollSession session;
-    RunWithSetUp(session, company, kExportJournalRun, steps);
+    RunWithSetUp(session, company, kExportJournalSetUp, steps);
   }
 
   // The ledger layout (BuildLedger) made in a run on the company and saved in the settings'
@@ -197,7 +197,7 @@ CompanyPrint PrintOnCompany(const std::string& aFolder, const String& aFile) {
     if (request.Kind == mkMessage) print.messages.push_back(request.Text);
   });
   TPayrollSession session;
-  RunWithSetUp(session, aFolder, kExportJournalRun, [&] {
+  RunWithSetUp(session, aFolder, kExportJournalSetUp, [&] {
     LoadedLayout layout(aFile);
     print.printed = PrintedTexts(layout.report, &layout.form);
     if (TppCrossTab* crossTab = FindCrossTab(&layout.form)) print.cells = CrossTabCells(crossTab);
@@ -306,6 +306,58 @@ TEST_F(JournalDataWorkspace, ADataViewsPreviewShowsTheCompanysRowsInTheProgramsP
   // The encrypted EMPLOYEE table's rows, read with the payroll's password: by hand from the sample.
   for (const char* expected : {"EMP_NO", "EMP_NAME", "SGPS001", "Orla Vintner", "SGPS002", "Tobias Ferrand", "SGPS050"})
     EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), expected), shownTexts.end()) << expected;
+}
+
+// A master view whose linked view has no row for any of its rows (GLCOST's employee codes all
+// empty) previews empty: the preview says why before its empty page shows. A master with linked
+// rows, and the linked view itself, preview without a word.
+TEST_F(JournalDataWorkspace, AnEmptyMasterViewsPreviewSaysWhy) {
+  const std::string noCodes = folders->WithTables(
+      "ledger-no-employee-codes",
+      {{"GLCOST", "DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT,USERID\n"
+                  "D,CC100,6000,,1200.50,MASTER\n"
+                  "C,CC300,2000,,1200.50,MASTER\n"},
+       {"GLPARA", kGLParaRows}});
+  struct Case {
+    const char* what;
+    const std::string* folder;
+    int view;  // 0 the EMPLOYEE master, 1 the GLCOST view linked to it
+    bool empty;
+  } cases[] = {{"the master, no employee codes", &noCodes, 0, true},
+               {"the master, employee codes", &company, 0, false},
+               {"the linked view, no employee codes", &noCodes, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines messages, shown;
+    int previews = 0;
+    TPayrollSession session;
+    RunWithSetUp(session, *c.folder, kExportJournalSetUp, [&] {
+      CompanyReport r;
+      BuildLedger(r);
+      TModalResponderScope responder([&](TModalRequest& request) {
+        if (request.Kind == mkMessage) {
+          messages.push_back(request.Text);
+          request.Result = mrOk;
+          return;
+        }
+        auto* preview = dynamic_cast<TppPrintPreview*>(request.Subject);
+        if (request.Kind != mkForm || !preview) return;
+        ++previews;
+        shown = ShownTexts(preview->Viewer());
+        preview->SetModalResult(mrOk);
+      });
+      r.module->GetDataView(c.view)->Preview();
+    });
+    EXPECT_EQ(previews, 1) << "the preview appeared";
+    if (c.empty) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("The preview is empty: no row of "), String::npos) << messages[0];
+      EXPECT_NE(messages[0].find("has a row in its linked view"), String::npos) << messages[0];
+      EXPECT_EQ(std::find(shown.begin(), shown.end(), "Orla Vintner"), shown.end());
+    } else {
+      EXPECT_TRUE(messages.empty()) << (messages.empty() ? String() : messages[0]);
+    }
+  }
 }
 
 // The preview window bears the view's name, and each value stands under its heading: a number,
@@ -841,7 +893,7 @@ Lines TablesInTheQueryWizard(const std::string& aFolder) {
 Lines FieldsOffered(const std::string& aFolder, const String& aTable) {
   Lines fields;
   TPayrollSession session;
-  RunWithSetUp(session, aFolder, kExportJournalRun, [&] {
+  RunWithSetUp(session, aFolder, kExportJournalSetUp, [&] {
     CompanyReport r;
     TdaADSQueryDataView* view = r.NewView(aTable, {});
     TdaSQL* sql = view->SQL();

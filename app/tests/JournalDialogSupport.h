@@ -11,7 +11,7 @@
 #include "app/base/DataModule1.h"
 #include "app/base/PayrollPasswords.h"
 #include "app/journal/QRJNDia.h"
-#include "app/start/StartupRun.h"
+#include "app/start/StartupSetUp.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/TestKit.h"
@@ -94,7 +94,7 @@ inline std::vector<String> FieldValues(const String& table, const String& field,
 }
 
 // Sets up the run of `company` on the folder as a start-up button does, creates the dialog,
-// gives it the run context of the start-up form (`user`, 2006, month 8; the data module's copy
+// gives it the session of the start-up form (`user`, 2006, month 8; the data module's copy
 // of the user code too), lets `prepare` change the dialog, and shows it; `look` runs while it
 // is shown, then the dialog closes. Message boxes are answered and their texts kept in
 // `messages`; any other form shown (a report's preview) is closed, its owner's name (the
@@ -115,7 +115,7 @@ inline void ShowDialog(const std::string& folder, const char* company, const std
     }
   });
   TPayrollSession formSession;
-  const TStartupRun run{200608, 2006, 8, company};
+  const TStartupSetUp run{200608, 2006, 8, company};
   RunWithSetUp(formSession, folder, run, [&] {
     formSession.UserCode = user;
     DataModule1->Session.UserCode = user;

@@ -25,7 +25,7 @@
 #include "app/workbooks/FormGLexcel2.h"
 #include "controls/composite/DBRichEdit.h"
 #include "app/journal/QRJNDia.h"
-#include "app/start/StartupRun.h"
+#include "app/start/StartupSetUp.h"
 #include "app/tests/GLExportSupport.h"
 #include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"
@@ -81,11 +81,11 @@ std::vector<String> TableColumn(const String& table, const char* field, bool enc
 
 // Sets the dialog company's GLPARA row of `key`, adding it when there is none.
 void SetParameter(TQRJNDia& d, const String& key, const String& value) {
-  if (d.FindParameter(key)) {
+  if (d.wwTableBatch->FindKey({Variant(d.Run.CompanyCode), Variant(key)})) {
     d.wwTableBatch->Edit();
   } else {
     d.wwTableBatch->Append();
-    d.wwTableBatch->FieldByName("CODE")->SetAsString(d.CompanyCode);
+    d.wwTableBatch->FieldByName("CODE")->SetAsString(d.Run.CompanyCode);
     d.wwTableBatch->FieldByName("KEY")->SetAsString(key);
   }
   d.wwTableBatch->FieldByName("PARAMETER")->SetAsString(value);
@@ -93,7 +93,7 @@ void SetParameter(TQRJNDia& d, const String& key, const String& value) {
 }
 
 void RemoveParameter(TQRJNDia& d, const String& key) {
-  if (d.FindParameter(key)) d.wwTableBatch->Delete();
+  if (d.wwTableBatch->FindKey({Variant(d.Run.CompanyCode), Variant(key)})) d.wwTableBatch->Delete();
 }
 
 // One dialog session: the modal windows it showed, in order, as short texts.
@@ -114,7 +114,7 @@ struct FlowRun {
   void Run(const std::string& folder, const char* company, const std::function<void(TQRJNDia&)>& look) {
     TModalResponderScope responder([&](TModalRequest& r) { Answer(r, look); });
     TPayrollSession formSession;
-    RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, company}, [&] {
+    RunWithSetUp(formSession, folder, TStartupSetUp{200608, 2006, 8, company}, [&] {
       ShowQRJNDia(formSession);
     });
     TestKit::ProcessMessages();
@@ -300,8 +300,8 @@ TEST_F(JournalFlows, TheExcelFormFollowsOnlyWhenTheCompanyAsksForIt) {
     FlowRun run;
     run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
       SetParameter(d, "ID", c.layout);
-      d.ExportFlag = String(c.exportValue) == "YES";
-      d.Session.EmployeeClause = kOnlySGPS020;
+      SetParameter(d, "EXPORT", c.exportValue);
+      d.Run.Session.EmployeeClause = kOnlySGPS020;
       TestKit::Click(d.BitBtn2);
     });
     const String report = String(c.layout) == "UZA" ? "ppReport3" : "ppReport1";
@@ -311,12 +311,13 @@ TEST_F(JournalFlows, TheExcelFormFollowsOnlyWhenTheCompanyAsksForIt) {
     EXPECT_EQ(run.events, expected);
   }
 
-  // For company code ZUB the company id is the run context's.
+  // For company code ZUB the company id is the session's.
   FlowRun zub;
   zub.Run(folder, "KESTREL", [&](TQRJNDia& d) {
-    d.CompanyCode = "ZUB";
-    d.LayoutCode = "ZUB";
-    d.Session.CompanyIdText = "Z-77";
+    d.Run.CompanyCode = "ZUB";
+    d.Run.LayoutCode = "ZUB";
+    d.Run.Parameters = ReadGLParameters(DataModule1->AdsConnection1, "ZUB");
+    d.Run.Session.CompanyIdText = "Z-77";
     d.OpenExcelExport();
   });
   EXPECT_EQ(zub.events, std::vector<String>{"excel Export Program|ZUB|Z-77||" + ProgramFolder() + "GLREPORT.XLS"});
@@ -329,7 +330,7 @@ TEST_F(JournalFlows, ExportWritesTheLayoutsFileAndShowsItsLinesInTheViewer) {
   run.saveAnswers = {Target("journal.txt")};
   bool enabled = false;
   run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
-    d.Session.EmployeeClause = kOnlySGPS020;
+    d.Run.Session.EmployeeClause = kOnlySGPS020;
     TestKit::Click(d.BitBtn3);
     enabled = BothEnabled(d);
   });
@@ -356,7 +357,9 @@ TEST_F(JournalFlows, ExportWritesTheLayoutsFileAndShowsItsLinesInTheViewer) {
 
 TEST_F(JournalFlows, ExportGoesTheWayOfTheLayoutCode) {
   // A copy of its own: the layout codes set here stay in it, and other tests run on the sample.
-  const std::string folder = folders->WithTables("layout-codes", {});
+  // MAV's one column is the batch, to show which number its lines take.
+  const std::string folder =
+      folders->WithTables("layout-codes", {{"OUTGL_D", postingtest::SampleTable("OUTGL_D", {}, "MAV,D01,BATCH,1,4")}});
   struct Case {
     const char* layout;
     bool exportYes;
@@ -379,9 +382,7 @@ TEST_F(JournalFlows, ExportGoesTheWayOfTheLayoutCode) {
     run.saveAnswers = {Target("hdr.txt"), Target("dtl.txt")};
     if (String(c.layout) != "VUD") run.saveAnswers = {Target("one.txt")};
     String reference;
-    String batch;
     run.onReference = [&](TFormRef& f) {
-      batch = QRJNDia->BatchText;
       reference = String(f.wwDBDateTimePicker1->Visible() ? "date " : "") + (f.Label1->Visible() ? "label1 " : "") +
                   (f.wwDBEditRef->Visible() ? "ref " : "") + (f.wwDBEditDesc->Visible() ? "desc " : "") +
                   (f.Label2->Visible() && f.Label3->Visible() ? "labels" : "");
@@ -390,17 +391,19 @@ TEST_F(JournalFlows, ExportGoesTheWayOfTheLayoutCode) {
     run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
       SetParameter(d, "ID", c.layout);
       SetParameter(d, "BATCH", "17");
-      d.ExportFlag = c.exportYes;
-      d.Session.EmployeeClause = kOnlySGPS020;
+      SetParameter(d, "EXPORT", c.exportYes ? "YES" : "NO");
+      d.Run.Session.EmployeeClause = kOnlySGPS020;
       TestKit::Click(d.BitBtn3);
     });
     EXPECT_EQ(run.events, c.events);
     const String layout = c.layout;
     if (layout == "MAV" || layout == "JOP") {
-      // GLPARA's BATCH before the form; the posting date: the pay month with today's day, the
-      // 7th; reference and description hidden.
+      // The posting date: the pay month with today's day, the 7th; reference and description
+      // hidden. MAV's header record (no columns in the sample) takes the batch after GLPARA's
+      // BATCH, and its lines carry it.
       EXPECT_EQ(reference, "date label1  2006-08-07");
-      EXPECT_EQ(batch, "17");
+      if (layout == "MAV")
+        EXPECT_EQ(ReadBytes(Target("one.txt")), Lines({"", "18  ", "18  ", "18  ", "18  ", "18  ", "18  ", "18  "}));
     } else if (layout == "TIK") {
       EXPECT_EQ(reference, "ref desc labels");
     } else if (layout == "DRUMLE") {
@@ -432,8 +435,8 @@ TEST_F(JournalFlows, ExportGoesTheWayOfTheLayoutCode) {
   FlowRun preview;
   preview.Run(folder, "KESTREL", [&](TQRJNDia& d) {
     SetParameter(d, "ID", "DRUMLE");
-    d.ExportFlag = true;
-    d.Session.EmployeeClause = kOnlySGPS020;
+    SetParameter(d, "EXPORT", "YES");
+    d.Run.Session.EmployeeClause = kOnlySGPS020;
     TestKit::Click(d.BitBtn2);
   });
   EXPECT_EQ(preview.events, (std::vector<String>{"print ppReport1", excelHeadCount}));
@@ -462,7 +465,7 @@ TEST_F(JournalFlows, ExportsWithoutFileReportWhatIsMissingAndLeaveTheButtonsEnab
     // A copy of its own: the layout code set here stays in it, and other tests run on the sample.
     run.Run(folders->WithTables("without-file", {}), "KESTREL", [&](TQRJNDia& d) {
       SetParameter(d, "ID", c.layout);
-      d.Session.EmployeeClause = kOnlySGPS020;
+      d.Run.Session.EmployeeClause = kOnlySGPS020;
       TestKit::Click(d.BitBtn3);
       enabled = BothEnabled(d);
     });
@@ -492,7 +495,7 @@ TEST_F(JournalFlows, ErrorRowsPrintTheErrorReportAndNothingElse) {
     bool enabled = false;
     std::vector<String> left;
     run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
-      d.ExportFlag = true;
+      SetParameter(d, "EXPORT", "YES");
       TestKit::Click(d.*button);
       enabled = BothEnabled(d);
       left = TableColumn("GLCOST", "DEBIT_CREDIT");
@@ -514,7 +517,7 @@ TEST_F(JournalFlows, ThePostingsErrorIsShownOnceAndEndsTheClick) {
     run.saveAnswers = {Target("never.txt")};
     bool enabled = false;
     run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
-      d.ExportFlag = true;
+      SetParameter(d, "EXPORT", "YES");
       TestKit::Click(d.*button);
       enabled = BothEnabled(d);
     });
@@ -551,7 +554,7 @@ TEST_F(JournalFlows, TheGLFileModesUndefinedAccountIsShownAndNothingIsProduced) 
     bool enabled = false;
     std::vector<String> sides;
     run.Run(folder, "HALDEN", [&](TQRJNDia& d) {
-      d.ExportFlag = true;
+      SetParameter(d, "EXPORT", "YES");
       TestKit::Click(d.*button);
       enabled = BothEnabled(d);
       sides = TableColumn("GLCOST", "DEBIT_CREDIT");
@@ -619,9 +622,9 @@ TEST_F(JournalFlows, TheTrialCheckListsTheUnbalancedEmployeeAndEmptiesGLCost) {
   bool enabled = false;
   std::vector<String> left{"not read"};
   run.Run(folder, "KESTREL", [&](TQRJNDia& d) {
-    d.ExportFlag = true;
+    SetParameter(d, "EXPORT", "YES");
     d.CheckBoxTrial->SetChecked(true);
-    d.Session.EmployeeClause = "AND (EMPLOYEE.EMP_NO='SGPS001' OR EMPLOYEE.EMP_NO='SGPS020')";
+    d.Run.Session.EmployeeClause = "AND (EMPLOYEE.EMP_NO='SGPS001' OR EMPLOYEE.EMP_NO='SGPS020')";
     TestKit::Click(d.BitBtn3);
     enabled = BothEnabled(d);
     left = TableColumn("GLCOST", "EMPCODE");
@@ -777,7 +780,7 @@ TEST_F(JournalFlows, ALayoutFileGivesTheTemplateJournal) {
     run.Run(folder, c.company, [&](TQRJNDia& d) {
       SetParameter(d, "ID", c.layout);
       SetParameter(d, "FILE", c.fileThere ? layoutFile : Target("missing.rtm"));
-      d.Session.EmployeeClause = kOnlySGPS020;
+      d.Run.Session.EmployeeClause = kOnlySGPS020;
       TestKit::Click(c.preview ? d.BitBtn2 : d.BitBtn3);
     });
     EXPECT_EQ(run.events, c.events);

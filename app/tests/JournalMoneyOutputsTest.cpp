@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "app/journal/QRJNDia.h"
-#include "app/start/StartupRun.h"
+#include "app/posting/DataGL1.h"
+#include "app/start/StartupSetUp.h"
 #include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalMoneySupport.h"
 #include "platform/gui/GroupBox.h"
@@ -110,7 +111,7 @@ TEST_F(JournalMoneyOutputs, EachOutputHoldsTheJournalsAmountsOrTheRunStopsWritin
   for (const OutputCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string folder = folders->WithTables(c.name, c.tables);
-    TStartupRun run = kAugust;
+    TStartupSetUp run = kAugust;
     run.CompanyCode = c.company;
     if (c.userBefore) moneytest::PreviewAndExport(folder, run, out + "/" + c.name + "-before.txt", c.prepare, c.userBefore);
     const std::string target = out + "/" + c.name + ".txt";
@@ -185,7 +186,7 @@ TEST_F(JournalMoneyOutputs, AStopAtAnyPassLeavesGLCOSTAsItWasBeforeTheRun) {
     std::map<std::string, std::string> tables = c.tables;
     tables["GLCOST"] = kEarlierRows;
     const std::string folder = folders->WithTables(c.name, tables);
-    TStartupRun run = kAugust;
+    TStartupSetUp run = kAugust;
     run.CompanyCode = c.company;
     const MoneyRun outcome =
         moneytest::PreviewAndExport(folder, run, out + "/" + c.name + ".txt", c.prepare, "MASTER", c.exports);
@@ -194,6 +195,73 @@ TEST_F(JournalMoneyOutputs, AStopAtAnyPassLeavesGLCOSTAsItWasBeforeTheRun) {
     EXPECT_FALSE(outcome.written);
     EXPECT_EQ(outcome.costRowsAfter, before);
   }
+}
+
+// The GL file mode takes each amount's cost centre as the lines do. BRAXEL's pay rows carry
+// their own cost centre, and CLERK's SGPS050 has no COSTCTR rows: his week 1 posts by line and,
+// with a GLFILE row for every item (the levy's added), by item, SGPS001 on CC100 and SGPS050 on
+// CC200. By line: SGPS001 4,400.00 + 572.00, SGPS050 1,500.00 + 300.00, SDF 5.75 cut to 5.00:
+// 6,777.00 a side. By item: SGPS001 4,200.00 + 572.00 + 880.00 + 2.00 + transport 200.00,
+// SGPS050 1,500.00 + 300.00 + 3.75: 7,657.75 less the SDF's 0.75, 7,657.00 a side.
+TEST_F(JournalMoneyOutputs, TheGLFileModeTakesTheCostCentreAsTheLinesDo) {
+  const std::string levyRow = "FWL,Foreign worker levy,6220,2120,A,N\n";
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> tables;
+    long long total;
+    std::vector<std::string> basicPay;  // the rows of the basic pay's accounts
+  } cases[] = {
+      // The pay rows' CC100 and CC200 are the journal's 100 and 200.
+      {"by line", {}, 677700, {"D,100,6100,,4200.00,Salaries,CLERK", "D,200,6100,,1500.00,Salaries,CLERK"}},
+      // The accounts keyed by the business type: SGPS050's basic pay is TRADE's wages.
+      {"by item",
+       {{"GLPARA", BraxelGLParameters()}, {"GLFILE", SampleTable("GLFILE", {}, levyRow)}},
+       765700,
+       {"D,100,RETAIL6100,,4200.00,Salaries,CLERK", "D,200,TRADE6101,,1500.00,Wages - operations,CLERK"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = folders->WithTables(std::string("clerk-") + c.name, c.tables);
+    TStartupSetUp run = kAugust;
+    run.CompanyCode = "BRAXEL";
+    const MoneyRun outcome = moneytest::PreviewAndExport(
+        folder, run, out + "/clerk.txt", [](TQRJNDia& d) { d.RadioGroup1->SetItemIndex(0); }, "CLERK");
+    ASSERT_TRUE(outcome.dialogShown);
+    EXPECT_EQ(outcome.messages, std::vector<String>{});
+    EXPECT_EQ(outcome.debit, c.total * 100);
+    EXPECT_EQ(outcome.credit, c.total * 100);
+    std::vector<std::string> basicPay;
+    for (const std::string& row : outcome.costRowsAfter)
+      if (row.rfind("D,", 0) == 0 && (row.find("6100,") != std::string::npos || row.find("6101,") != std::string::npos))
+        basicPay.push_back(row);
+    EXPECT_EQ(basicPay, c.basicPay);
+  }
+}
+
+// A write-back after a stop that fails (injected) is told, before the stop's own message: the
+// user knows GLCOST is not as it was. Here the run's emptying of MASTER's rows was committed
+// before the stop, and CLERK's row alone is left.
+TEST_F(JournalMoneyOutputs, AFailedWriteBackAfterAStopIsTold) {
+  const std::string folder = folders->WithTables(
+      "failed write-back", {{"GLCOST", kEarlierRows},
+                            {"GLPARA", BraxelGLParameters()},
+                            {"GLFILE", SampleTable("GLFILE", {{"OTAMT,Overtime,6110,2200,A,N", ""}})}});
+  TStartupSetUp run = kAugust;
+  run.CompanyCode = "BRAXEL";
+  const MoneyRun outcome = moneytest::PreviewAndExport(
+      folder, run, out + "/failed.txt",
+      [](TQRJNDia& d) {
+        d.RadioGroup1->SetItemIndex(0);
+        DataGL1TestFailNextTakeBack();
+      },
+      "MASTER", false);
+  ASSERT_TRUE(outcome.dialogShown);
+  EXPECT_EQ(outcome.messages,
+            (std::vector<String>{"GLCOST could not be written back as it was before the run (the write was refused): it "
+                                 "may lack rows it held before the run or hold part of this run's journal. Preview the "
+                                 "journal again before it is used !",
+                                 "Employee# SGPS002 item \"OTAMT\" amount 155.25 has no GL file row to post to !"}));
+  EXPECT_EQ(outcome.costRowsAfter, (std::vector<std::string>{"D,CC200,6100,,1500.00,Salaries,CLERK"}));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "app/base/PayrollSettings.h"
 #include "app/journal/FormViewer.h"
 #include "app/journal/QRJNDia.h"
-#include "app/start/StartupRun.h"
+#include "app/start/StartupSetUp.h"
 #include "app/tests/GLExportSupport.h"
 #include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"
@@ -70,8 +70,8 @@ inline std::vector<std::string> CostRows() {
   return rows;
 }
 
-// The dialog's run context carries `user`. The "Export Program" form is closed unused.
-inline MoneyRun PreviewAndExport(const std::string& folder, const TStartupRun& run, const std::string& target,
+// The dialog's session carries `user`. The "Export Program" form is closed unused.
+inline MoneyRun PreviewAndExport(const std::string& folder, const TStartupSetUp& run, const std::string& target,
                                  const std::function<void(TQRJNDia&)>& prepare, const String& user = "MASTER",
                                  bool exports = true) {
   MoneyRun outcome;
@@ -174,7 +174,7 @@ inline std::map<std::string, std::string> CommunityFundRefunded() {
                                              "1926.20,2405.25,150.00,2.00"}})}};
 }
 
-constexpr TStartupRun kAugust{200608, 2006, 8, ""};
-constexpr TStartupRun kSeptember{200609, 2006, 9, ""};
+constexpr TStartupSetUp kAugust{200608, 2006, 8, ""};
+constexpr TStartupSetUp kSeptember{200609, 2006, 9, ""};
 
 }  // namespace moneytest

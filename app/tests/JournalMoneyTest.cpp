@@ -18,7 +18,7 @@
 #include "app/base/PayrollSettings.h"
 #include "app/journal/FormViewer.h"
 #include "app/journal/QRJNDia.h"
-#include "app/start/StartupRun.h"
+#include "app/start/StartupSetUp.h"
 #include "app/tests/GLExportSupport.h"
 #include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"
@@ -60,7 +60,7 @@ class JournalMoney : public MoneySuite {};
 struct Case {
   const char* name;
   const char* company;
-  TStartupRun period;
+  TStartupSetUp period;
   std::map<std::string, std::string> tables;  // empty: the sample as it is
   String stop;                                 // the message both clicks stop with, or empty
   long long total = 0;                          // each side, in cents, of the dialog and the file
@@ -242,7 +242,7 @@ TEST_F(JournalMoney, EveryAmountIsPostedOnceOnItsSideOrTheRunStopsWritingNothing
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string folder = c.tables.empty() ? folders->Sample() : folders->WithTables(c.name, c.tables);
-    TStartupRun run = c.period;
+    TStartupSetUp run = c.period;
     run.CompanyCode = c.company;
     const std::string target = out + "/" + c.name + ".txt";
     const MoneyRun outcome = PreviewAndExport(folder, run, target, c.prepare, "MASTER", c.exports);
@@ -267,6 +267,138 @@ TEST_F(JournalMoney, EveryAmountIsPostedOnceOnItsSideOrTheRunStopsWritingNothing
     }
     for (const std::string& line : c.lines)
       EXPECT_NE(std::find(file.lines.begin(), file.lines.end(), line), file.lines.end()) << line;
+  }
+}
+
+// Each account's debits and credits in cents, from the lines of the plain layout.
+std::map<std::string, std::pair<long long, long long>> AccountSides(const FileTotals& file) {
+  std::map<std::string, std::pair<long long, long long>> sides;
+  for (const std::string& line : file.lines) {
+    if (line.size() < 38) continue;
+    auto& [debit, credit] = sides[line.substr(3, 4)];
+    debit += moneytest::CentsOf(line.substr(18, 10));
+    credit += moneytest::CentsOf(line.substr(28, 10));
+  }
+  return sides;
+}
+
+struct SidesCase {
+  const char* name;
+  std::map<std::string, std::string> tables;
+  long long total;  // each side, in cents; < 0: one of each detail mode's own (see `totals`)
+  // Accounts with their debits and credits, in cents, the same in every detail mode.
+  std::map<std::string, std::pair<long long, long long>> accounts;
+  std::map<std::string, long long> totals = {};  // by detail mode, where the total differs
+  // Accounts whose debits less credits, in cents, are the same in every mode where a deduction
+  // nets on its debit line in one mode and is a credit row in another.
+  std::map<std::string, long long> nets = {};
+};
+
+// The sample's GLPARA rows with KESTREL's posting detail `detail`.
+std::string KestrelDetail(const std::string& detail) {
+  return SampleTable("GLPARA", {{"KESTREL,3,DETAIL,Posting detail,NO", "KESTREL,3,DETAIL,Posting detail," + detail}});
+}
+
+// A refund or a reversal is on the side the item's usual sign gives it, by one rule in every
+// detail mode (by line, by pay item, detailed): each case's accounts worked out by hand.
+TEST_F(JournalMoney, EveryAmountIsOnItsSideInEveryDetailMode) {
+  // The sample's August through KESTREL: CPF payable 4,165.73, SDF 8.00, nett pay by bank
+  // 6,242.20, in cash 1,607.50, by cheque 2,720.00, staff loans 50.00, CDAC 2.00: 14,795.43.
+  const std::string allowances = SampleTable("ALLOWNCE", {}, "UNION,2006,Union dues,T,,N,D,F,F,F,F,F,F\n");
+  const std::vector<SidesCase> cases{
+      // UNION, a deduction without GL identifier, on the staff loans' line: SGPS001's 10.00
+      // withheld is a credit, SGPS010's 10.00 paid back a debit, nett pays as they were: 2300
+      // takes 50.00 + 10.00 in credits and 10.00 in debits; 14,805.43 a side.
+      {"deduction without identifier refunded",
+       {{"ALLOWNCE", allowances},
+        {"P_DTRXAW", SampleTable("P_DTRXAW", {}, "SGPS001,200608,M,UNION,-10.00\nSGPS010,200608,M,UNION,10.00\n")},
+        {"GLBODY", SampleTable("GLBODY", {}, "C,06,UNION\n")}},
+       1480543,
+       {{"2300", {1000, 6000}}}},
+      // The community fund on the allowances' debit line, with "-" as its identifier: SGPS002's
+      // CDAC of 2.00 withheld lowers 6120's 400.00 of transport by 2.00, on the line or as a
+      // credit of its own: 2310 has none. By line, merged or detailed, 14,793.43 a side; by
+      // item 14,795.43 (6120's credit of 2.00 beside its debits).
+      {"community fund on a debit line",
+       {{"ALLOWNCE", SampleTable("ALLOWNCE", {{"CDAC,2006,Community fund,T,,N,D", "CDAC,2006,Community fund,T,-,N,D"}})},
+        {"GLBODY", SampleTable("GLBODY", {{"C,07,CDAC", "D,03,CDAC"}})}},
+       -1,
+       {{"2310", {0, 0}}},
+       {{"NO", 1479343}, {"PAYITEM", 1479543}, {"DETAILED", 1479343}},
+       {{"6120", 39800}}},
+      // The same fund paid back (2.00, nett pay 1,926.20): a debit of 6120 in every mode,
+      // 402.00; credits 14,795.43 - 2.00 + 4.00 of nett pay: 14,797.43 a side.
+      {"community fund refund on a debit line",
+       [] {
+         auto tables = moneytest::CommunityFundRefunded();
+         tables["ALLOWNCE"] =
+             SampleTable("ALLOWNCE", {{"CDAC,2006,Community fund,T,,N,D", "CDAC,2006,Community fund,T,-,N,D"}});
+         tables["GLBODY"] = SampleTable("GLBODY", {{"C,07,CDAC", "D,03,CDAC"}});
+         return tables;
+       }(),
+       1479743,
+       {{"2310", {0, 0}}, {"6120", {40200, 0}}}},
+      // NOPAY, a "-" item on the basic pay's line: SGPS001's 100.00 of no-pay leave lowers his
+      // basic pay, SGPS020's 30.00 withheld in an earlier month is paid back, a debit; their
+      // nett pays 3,420.00 and 2,750.00. 6100, their category's basic pay account: 4,200.00 +
+      // 3,300.00 - 100.00 + 30.00 = 7,430.00 net; 14,795.43 - 70.00 a side by line; by item
+      // 6100's credit of 100.00 stands beside its debits, 14,725.43 + 100.00.
+      {"deduction refunded on a debit line",
+       {{"ALLOWNCE", SampleTable("ALLOWNCE", {}, "NOPAY,2006,No-pay leave,T,-,N,D,F,F,F,F,F,F\n")},
+        {"P_DTRXAW", SampleTable("P_DTRXAW", {}, "SGPS001,200608,M,NOPAY,-100.00\nSGPS020,200608,M,NOPAY,30.00\n")},
+        {"GLBODY", SampleTable("GLBODY", {}, "D,01,NOPAY\n")},
+        {"P_HTRX", SampleTable("P_HTRX", {{"200608,SGPS001,M,31,4200.00,0,572.00,-880.00,0,2.00,0,4400.00,1452.00,3520.00",
+                                           "200608,SGPS001,M,31,4200.00,0,572.00,-880.00,0,2.00,0,4400.00,1452.00,3420.00"},
+                                          {"200608,SGPS020,M,31,3300.00,0,442.00,-680.00,0,2.45,0,3400.00,1122.00,2720.00",
+                                           "200608,SGPS020,M,31,3300.00,0,442.00,-680.00,0,2.45,0,3400.00,1122.00,2750.00"}})}},
+       -1,
+       {{"2200", {0, 614220}}, {"2220", {0, 275000}}},
+       {{"NO", 1472543}, {"PAYITEM", 1482543}, {"DETAILED", 1472543}},
+       {{"6100", 743000}}},
+      // The employee's CPF routed by GLTYPE to 2105 in CC900, the CPF line naming both shares,
+      // SGPS010's employee CPF paid back (292.50; nett pay 2,192.50): withheld, SGPS001's 880.00
+      // and 200.00, SGPS002's 481.05 and SGPS020's 680.00 are credits of 2105; SGPS010's refund
+      // is its debit, as on the line. 14,795.43 + 292.50 a side.
+      {"employee CPF refund routed by GLTYPE",
+       {{"GLTYPE", "ALLOW_DED_CODE,COST_CENTRE_CODE,USE_COSTCENTRE,GLCODE,BREAKITEM\nCPFEMPEE,,CC900,2105,F\n"},
+        {"GLCODE", SampleTable("GLCODE", {}, "2105,Employee CPF,B,71,N\n")},
+        {"GLBODY", SampleTable("GLBODY", {{"C,01,TOTAL_CPF", "C,01,CPFEMPEE"}}, "C,01,CPFEMPER\n")},
+        {"P_HTRX", SampleTable("P_HTRX", {{"200608,SGPS010,M,31,1850.00,0,175.50,-292.50,0,2.00,0,1950.00,468.00,1607.50",
+                                           "200608,SGPS010,M,31,1850.00,0,175.50,292.50,0,2.00,0,1950.00,-117.00,2192.50"}})}},
+       1508793,
+       {{"2105", {29250, 224105}}}},
+  };
+  for (const SidesCase& c : cases) {
+    for (const char* detail : {"NO", "PAYITEM", "DETAILED"}) {
+      SCOPED_TRACE(std::string(c.name) + ", detail " + detail);
+      std::map<std::string, std::string> tables = c.tables;
+      tables["GLPARA"] = KestrelDetail(detail);
+      const std::string name = std::string(c.name) + "-" + detail;
+      const std::string folder = folders->WithTables(name, tables);
+      TStartupSetUp run = kAugust;
+      run.CompanyCode = "KESTREL";
+      const MoneyRun outcome = PreviewAndExport(folder, run, out + "/" + name + ".txt", {});
+      ASSERT_TRUE(outcome.dialogShown);
+      EXPECT_EQ(outcome.messages, std::vector<String>{});
+      ASSERT_TRUE(outcome.written);
+      const FileTotals file = ReadJournalFile(outcome.bytes);
+      const long long total = c.total >= 0 ? c.total : c.totals.at(detail);
+      EXPECT_EQ(outcome.debit, total * 100);
+      EXPECT_EQ(outcome.credit, total * 100);
+      EXPECT_EQ(file.debit, total);
+      EXPECT_EQ(file.credit, total);
+      const auto sides = AccountSides(file);
+      for (const auto& [account, expected] : c.accounts) {
+        const auto found = sides.find(account);
+        const std::pair<long long, long long> none{0, 0};
+        EXPECT_EQ((found == sides.end() ? none : found->second), expected) << account;
+      }
+      for (const auto& [account, net] : c.nets) {
+        const auto found = sides.find(account);
+        ASSERT_NE(found, sides.end()) << account;
+        EXPECT_EQ(found->second.first - found->second.second, net) << account;
+      }
+    }
   }
 }
 

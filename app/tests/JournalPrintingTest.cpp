@@ -74,7 +74,7 @@ TEST_F(JournalPrinting, TheReportsPrintOnThePrinterOfTheRecordWithTheDefaultPape
     SCOPED_TRACE(index);
     std::vector<std::pair<String, String>> setups;
     journaltest::ShowDialog(
-        folder, "GEP", [&](TQRJNDia& d) { d.Session.PrinterIndex = index; },
+        folder, "GEP", [&](TQRJNDia& d) { d.Run.Session.PrinterIndex = index; },
         [&](TQRJNDia& d) {
           for (TppReport* report : {d.ppReport1, d.ppReport2, d.ppReport3})
             setups.emplace_back(report->PrinterSetup()->PrinterName(), report->PrinterSetup()->GetPaperName());

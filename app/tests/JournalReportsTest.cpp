@@ -487,7 +487,7 @@ TEST_F(JournalReports, AFileThatIsNoLayoutIsRefusedAndLeavesTheButtonsEnabled) {
         [&](TQRJNDia& d) {
           if (&c == cases) {  // the parameter stays in the folder for the later cases
             d.wwTableBatch->Append();
-            d.wwTableBatch->FieldByName("CODE")->SetAsString(d.CompanyCode);
+            d.wwTableBatch->FieldByName("CODE")->SetAsString(d.Run.CompanyCode);
             d.wwTableBatch->FieldByName("KEY")->SetAsString("FILE");
             d.wwTableBatch->FieldByName("PARAMETER")->SetAsString(file);
             d.wwTableBatch->Post();

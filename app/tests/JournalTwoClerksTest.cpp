@@ -20,7 +20,7 @@
 
 #include "adsdb/AdsQuery.h"
 #include "app/journal/QRJNDia.h"
-#include "app/start/StartupRun.h"
+#include "app/start/StartupSetUp.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Buttons.h"
@@ -122,7 +122,7 @@ TEST(JournalClerk, ServesTheRounds) {
     form->SetModalResult(mrOk);
   });
   TPayrollSession formSession;
-  RunWithSetUp(formSession, folder, TStartupRun{200608, 2006, 8, "KESTREL"}, [&] { ShowQRJNDia(formSession); });
+  RunWithSetUp(formSession, folder, TStartupSetUp{200608, 2006, 8, "KESTREL"}, [&] { ShowQRJNDia(formSession); });
   TestKit::ProcessMessages();
 }
 

@@ -9,21 +9,16 @@
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/base/PayrollSettings.h"
-#include "app/journal/FormRef.h"
+#include "app/journal/GLExportFile.h"
 #include "app/start/FormSH.h"
 #include "app/tests/GLExportSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "app/tests/StartupFormSuite.h"
-#include "controls/composite/DateTimePicker.h"
-#include "controls/foundation/DBEdit.h"
 #include "platform/data/Fields.h"
-#include "platform/gui/Edit.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/Variant.h"
-
-using exporttest::ExportDialog;
 
 namespace {
 
@@ -200,55 +195,65 @@ class OutputFieldTest : public StartupFormSuite {
 };
 std::string OutputFieldTest::company;
 
-void MoveToAccount(TQRJNDia& d, const String& account) {
-  for (d.wwTableGL->First(); !d.wwTableGL->Eof(); d.wwTableGL->Next())
-    if (d.wwTableGL->FieldByName("GLCODE")->AsString() == account) return;
+void MoveToAccount(TGLExportFile& file, const String& account) {
+  TAdsQuery* rows = file.JournalRows;
+  for (rows->First(); !rows->Eof(); rows->Next())
+    if (rows->FieldByName("GLCODE")->AsString() == account) return;
   FAIL() << "no GLCOST row of " << account;
 }
 
-void MoveToLayoutRow(TQRJNDia& d, const String& layout, const String& type) {
-  d.TableOutDiskDTL->CancelRange();
-  ASSERT_TRUE(d.TableOutDiskDTL->FindKey({Variant(layout), Variant(type)})) << layout << " " << type;
+void MoveToLayoutRow(TGLExportFile& file, const String& layout, const String& type) {
+  file.LayoutRows->CancelRange();
+  ASSERT_TRUE(file.LayoutRows->FindKey({Variant(layout), Variant(type)})) << layout << " " << type;
 }
 
-void PrepareFields(TQRJNDia& d) {
-  d.LineCount = 7;
-  d.RecordCount = 5;
-  d.SummedDebit = 12445500;
-  d.SummedCredit = 0;
-  d.BatchText = "B77";
-  d.BankAccountText = "2000";
-  d.Session.ExportBaseName = "PAYJNL";
-  FormRef->wwDBEditRef->SetText("REF12345");
-  FormRef->wwDBEditDesc->SetText("Payroll August");
-  FormRef->wwDBDateTimePicker1->SetDate(EncodeDate(2006, 8, 31));
+const TExportReference kReference{.PostingDate = EncodeDate(2006, 8, 31), .Reference = "REF12345",
+                                  .Description = "Payroll August"};
+
+void PrepareFields(TGLExportFile& file) {
+  file.LineCount = 7;
+  file.RecordCount = 5;
+  file.SummedDebit = 12445500;
+  file.SummedCredit = 0;
+  file.BatchText = "B77";
+  file.BankAccountText = "2000";
+}
+
+// The run of the case's company and layout code, its GL parameters the company's.
+TJournalRun CaseRun(const TJournalRun& kestrel, const char* company, const char* layout) {
+  TJournalRun run = kestrel;
+  run.CompanyCode = company;
+  run.Parameters = ReadGLParameters(DataModule1->AdsConnection1, company);
+  run.LayoutCode = layout;
+  run.Session.ExportBaseName = "PAYJNL";
+  return run;
 }
 
 TEST_F(OutputFieldTest, EveryFormulaCodeGivesItsTextBeforeTheFinishingSteps) {
-  ExportDialog dialog;
-  dialog.Run(company, "KESTREL", [&](TQRJNDia& d) {
-    PrepareFields(d);
+  // Each case on an export file of its own run, made with no dialog.
+  exporttest::NoDialogRun shown;
+  shown.Run(company, "KESTREL", [&](TJournalRun& kestrel) {
     for (std::size_t i = 0; i < std::size(kCases); ++i) {
       const FieldCase& c = kCases[i];
       SCOPED_TRACE(std::string(c.code) + " " + c.layout + " " + c.company + " " + c.account + " " + c.value);
-      d.LayoutCode = c.layout;
-      d.CompanyCode = c.company;
-      d.LineCount = String(c.code) == "LN" && String(c.value) == "12" ? 12 : 7;
-      MoveToAccount(d, c.account);
-      MoveToLayoutRow(d, "EV", CaseRowType(i));
-      d.LastValue = "(unset)";
+      TGLExportFile file(CaseRun(kestrel, c.company, c.layout), kReference);
+      PrepareFields(file);
+      file.LineCount = String(c.code) == "LN" && String(c.value) == "12" ? 12 : 7;
+      MoveToAccount(file, c.account);
+      MoveToLayoutRow(file, "EV", CaseRowType(i));
+      file.LastValue = "(unset)";
       String text;
       try {
-        const String result = d.EvaluateOutputField(c.code);
+        const String result = file.EvaluateOutputField(c.code);
         // The value the finishing steps start from; the one code that skips them is its result.
-        text = d.LastValue == "(unset)" ? result : d.LastValue;
+        text = file.LastValue == "(unset)" ? result : file.LastValue;
       } catch (const std::exception&) {
         text = "(raises)";
       }
       EXPECT_EQ(text, c.expected);
     }
   });
-  EXPECT_TRUE(dialog.messages.empty()) << dialog.messages.front();
+  EXPECT_TRUE(shown.messages.empty()) << shown.messages.front();
 }
 
 TEST_F(OutputFieldTest, TheFinishingStepsFollowTheLayoutCode) {
@@ -260,18 +265,19 @@ TEST_F(OutputFieldTest, TheFinishingStepsFollowTheLayoutCode) {
       {"DROLF", "CC100   <>"},    {"BRAXEL", "\"CC100   \""}, {"GEP", "CC100\t"},
       {"VUD", "CC100\t"},         {"WEQ", "CC100\t"},        {"QOR", "CC100\t"},
   };
-  ExportDialog dialog;
-  dialog.Run(company, "KESTREL", [&](TQRJNDia& d) {
-    MoveToAccount(d, "6100");
+  exporttest::NoDialogRun shown;
+  shown.Run(company, "KESTREL", [&](TJournalRun& kestrel) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.layout);
-      d.LayoutCode = c.layout;
-      MoveToLayoutRow(d, "FIN", "D01");
-      EXPECT_EQ(d.EvaluateOutputField("CST"), c.expected);
-      EXPECT_EQ(d.LastValue, "CC100   ");
+      TGLExportFile file(CaseRun(kestrel, "KESTREL", c.layout), kReference);
+      MoveToAccount(file, "6100");
+      MoveToLayoutRow(file, "FIN", "D01");
+      EXPECT_EQ(file.EvaluateOutputField("CST"), c.expected);
+      EXPECT_EQ(file.LastValue, "CC100   ");
     }
-    d.LayoutCode = "GEP";
-    EXPECT_EQ(d.EvaluateOutputField("NOSUCH"), "ERR\t");
+    TGLExportFile gep(CaseRun(kestrel, "KESTREL", "GEP"), kReference);
+    MoveToLayoutRow(gep, "FIN", "D01");
+    EXPECT_EQ(gep.EvaluateOutputField("NOSUCH"), "ERR\t");
   });
 }
 

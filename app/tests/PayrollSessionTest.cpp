@@ -1,4 +1,4 @@
-// The run context: the session defaults of the data module's copy, the cell table and the
+// The session: the session defaults of the data module's copy, the cell table and the
 // 80-byte image that the external GL library receives.
 #include "app/base/PayrollSession.h"
 

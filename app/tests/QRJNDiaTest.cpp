@@ -130,11 +130,11 @@ struct DialogSeen {
 
 DialogSeen LookAtDialog(TQRJNDia& d) {
   DialogSeen seen;
-  seen.companyCode = d.CompanyCode;
-  seen.layoutCode = d.LayoutCode;
-  seen.periodText = d.PeriodText;
-  seen.exportFlag = d.ExportFlag;
-  seen.session = d.Session;
+  seen.companyCode = d.Run.CompanyCode;
+  seen.layoutCode = d.Run.LayoutCode;
+  seen.periodText = d.Run.Period;
+  seen.exportFlag = d.Run.ExportFlag;
+  seen.session = d.Run.Session;
   seen.designerVisible = d.Button1->Visible();
   for (Integer i = 0; i < d.RadioGroup1->Items()->Count(); ++i) seen.periods.push_back(d.RadioGroup1->Items()->Strings(i));
   seen.periodIndex = d.RadioGroup1->ItemIndex();
@@ -211,7 +211,7 @@ TEST_F(QRJNDiaTest, TheExportFlagFollowsItsParameterRow) {
     SCOPED_TRACE(c.name);
     const std::string folder = folders->WithTables(c.name, {{"GLPARA", GepParameters(c.value)}});
     std::optional<bool> flag;
-    ShowDialog(folder, "GEP", nullptr, [&](TQRJNDia& d) { flag = d.ExportFlag; });
+    ShowDialog(folder, "GEP", nullptr, [&](TQRJNDia& d) { flag = d.Run.ExportFlag; });
     ASSERT_TRUE(flag);
     EXPECT_EQ(*flag, c.flag);
   }
@@ -239,10 +239,10 @@ TEST_F(QRJNDiaTest, VariantsByCompanyCodeUserAndMonth) {
   ShowDialog(
       journal, "GEP",
       [](TQRJNDia& d) {
-        d.Session.UserCode = "CLERK";
-        d.Session.PayMonth = 12;
+        d.Run.Session.UserCode = "CLERK";
+        d.Run.Session.PayMonth = 12;
       },
-      [&](TQRJNDia& d) { other = std::pair{d.Button1->Visible(), d.PeriodText}; });
+      [&](TQRJNDia& d) { other = std::pair{d.Button1->Visible(), d.Run.Period}; });
   ASSERT_TRUE(other);
   EXPECT_FALSE(other->first);
   EXPECT_EQ(other->second, "200612");
@@ -252,10 +252,10 @@ TEST_F(QRJNDiaTest, VariantsByCompanyCodeUserAndMonth) {
 TEST_F(QRJNDiaTest, AModuleWithoutCompanyCodeGivesVud) {
   TPayrollSession formSession;
   String companyCode;
-  RunWithSetUp(formSession, journal, kExportJournalRun, [&] {
+  RunWithSetUp(formSession, journal, kExportJournalSetUp, [&] {
     DataModule1->CompanyCode.clear();
     std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
-    companyCode = dialog->CompanyCode;
+    companyCode = dialog->Run.CompanyCode;
   });
   TestKit::ProcessMessages();
   EXPECT_EQ(companyCode, "VUD");
@@ -267,7 +267,7 @@ TEST_F(QRJNDiaTest, AModuleWithoutCompanyCodeGivesVud) {
 TEST_F(QRJNDiaTest, TheDialogCarriesTheExportOptionsAtTheirDefaults) {
   TPayrollSession formSession;
   std::vector<String> values;
-  RunWithSetUp(formSession, journal, kExportJournalRun, [&] {
+  RunWithSetUp(formSession, journal, kExportJournalSetUp, [&] {
     std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
     ASSERT_NE(dialog->ExtraOptions1, nullptr);
     EXPECT_EQ(dialog->ExtraOptions1->ClassType(), TExtraOptions::StaticClass());
@@ -284,7 +284,7 @@ TEST_F(QRJNDiaTest, TheDialogCarriesTheExportOptionsAtTheirDefaults) {
 TEST_F(QRJNDiaTest, EveryFormAndDataModuleHoldsTheComponentOfEachOfItsFields) {
   TPayrollSession formSession;
   std::vector<String> unheld;
-  RunWithSetUp(formSession, journal, kExportJournalRun, [&] {
+  RunWithSetUp(formSession, journal, kExportJournalSetUp, [&] {
     std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
     QRJNDia = dialog.get();
     std::unique_ptr<TDataGL1> glModule(NewDataGL1(dialog->JournalRun()));

@@ -416,7 +416,7 @@ TEST_F(PayrollRealModalTest, TheDesignerButtonOpensTheJournalLayoutAndItsCloseBo
   StepsWhen dialogSteps([] { return QRJNDia && Framed(QRJNDia->Widget()); }, [&] {
     TQRJNDia* dialog = QRJNDia;
     EndsModal ends(dialog);
-    EXPECT_EQ(dialog->Session.UserCode, "MASTER");
+    EXPECT_EQ(dialog->Run.Session.UserCode, "MASTER");
     ASSERT_TRUE(dialog->Button1->Visible()) << "MASTER sees the Designer button";
     TppDesignerWindow* designer = nullptr;
     AnswersNoToTheSavePrompt savePrompt;

@@ -266,12 +266,6 @@ void TFormGLexcel2::QryCostCtrCostBeforeOpen(TDataSet* DataSet) { SetPasswords(D
 
 bool TFormGLexcel2::ExcelConnected() const { return OpExcel->Connected(); }
 
-TAdsTable* TFormGLexcel2::JournalCostCentres() {
-  if (!JournalRun) return nullptr;
-  if (!AdsTableCtrSetup->Active()) AdsTableCtrSetup->Open();
-  return AdsTableCtrSetup;
-}
-
 void RegisterFormGLexcel2() {
   RegisterOfficeClasses();
   RegisterClassesOf<TLabel, TEdit, TPanel, TButton, TBitBtn, TAdsQuery, TAdsTable, TFormGLexcel2>();

@@ -2,7 +2,8 @@
 // workbook or, for one layout, the head-count file. The journal dialog opens it after a
 // journal when the company asks for it and fills its fields; "Generate File" (Button1Click)
 // runs the generator of the layout code's ExcelOutput trait (app/base/PayrollCodes.h), each
-// workbook through one TExcelRun (ExcelRun.h). Each generator's rules stand in its own file.
+// workbook through one TExcelWorkbook (ExcelWorkbook.h). Each generator's rules stand in its
+// own file.
 #pragma once
 
 #include <initializer_list>
@@ -14,7 +15,7 @@
 class TAdsQuery;
 class TAdsTable;
 class TDataSet;
-class TExcelRun;
+class TExcelWorkbook;
 class TOpDataSetModel;
 class TOpExcel;
 class TOpExcelRange;
@@ -60,7 +61,7 @@ class TFormGLexcel2 : public TForm {
   String CompanyIdText;
   String JournalDateText;
   // The run of the journal the form is opened after. Without one (the form opened on its own)
-  // the workbooks take the payroll data module's run context and map no cost centre.
+  // the workbooks take the payroll data module's session and map no cost centre.
   std::optional<TJournalRun> JournalRun;
   // Scratch of the head-count file.
   String CostCentreText;
@@ -74,7 +75,7 @@ class TFormGLexcel2 : public TForm {
   void AdsQueryAWBeforeOpen(TDataSet* DataSet);
   void QryCostCtrCostBeforeOpen(TDataSet* DataSet);
 
-  // Whether the spreadsheet server is connected (between runs it is not).
+  // Whether the spreadsheet server is connected (between workbooks it is not).
   bool ExcelConnected() const;
   // Cells placed by the layout rows: header cells in bold, one sheet row per GLCOST row.
   void BuildLayoutJournal();
@@ -90,12 +91,19 @@ class TFormGLexcel2 : public TForm {
 
  private:
   void SetPasswords(TDataSet* DataSet, const char* First, const char* Second);
-  // Opens `AdsQueryGL` on the statement.
-  void OpenCostRows(const String& Statement);
+  // Opens `AdsQueryGL` on the statement lines over GLCOST (OpenCostQuery).
+  void OpenCostRows(std::initializer_list<String> Lines);
+  // Where users share GLCOST (the run's company code), the condition that keeps a statement to
+  // the rows of the run's user, after `Joiner` ("WHERE" or "AND"); empty elsewhere and without
+  // a run.
+  String RunUserRows(const char* Joiner) const;
+  // Gives `Query` the statement lines, binds the run's user where they name it (RunUserRows)
+  // and opens it.
+  void OpenCostQuery(TAdsQuery* Query, std::initializer_list<String> Lines);
   // Restricts the layout rows to those of the layout code from `First` to `Last`.
   void RestrictLayout(const String& First, const String& Last);
   void WriteCellLayoutHeader(TOpExcelRange* Range);
-  // False when the operator stopped the run.
+  // False when the operator stopped the workbook.
   bool WriteCellLayoutDetails(TOpExcelRange* Range);
   void WriteTemplateHead(TOpExcelRange* Range);
   // The scratch map: emptied, a cost centre's column added, a cost centre's column (empty
@@ -105,17 +113,15 @@ class TFormGLexcel2 : public TForm {
   String MappedColumn(const String& CostCentre);
   // Runs `Query` on the statement lines with the period parameter when it names one.
   void OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<String> Lines);
-  void WriteDeductionSheet(TExcelRun& Run);
-  void WriteSalaryPaymentSheet(TExcelRun& Run);
+  void WriteDeductionSheet(TExcelWorkbook& Workbook);
+  void WriteSalaryPaymentSheet(TExcelWorkbook& Workbook);
   // The allocation sheet; its range item, on the cell written last.
-  TOpExcelRange* WriteAllocationSheet(TExcelRun& Run);
-  void FillContributionSheet(TExcelRun& Run);
+  TOpExcelRange* WriteAllocationSheet(TExcelWorkbook& Workbook);
+  void FillContributionSheet(TExcelWorkbook& Workbook);
   // The head counts of p_hist3 by classification and cost centre, from row 3.
   void FillHeadCountBlock(TOpExcelRange* Range);
   // The MAPCODE of the cost centre's CODE row, or the cost centre itself.
   String CostCentreHeading(const String& CostCentre);
-  // CTRSETUP, open, when the form has a journal's run; null without one.
-  TAdsTable* JournalCostCentres();
   void OpenDebitCostCentres();
 };
 

@@ -12,9 +12,10 @@
 #include "app/base/PayrollCodes.h"
 #include "app/base/PayrollDates.h"
 #include "app/workbooks/ExcelFormRows.h"
-#include "app/workbooks/ExcelRun.h"
+#include "app/workbooks/ExcelWorkbook.h"
 #include "app/workbooks/FormGLexcel2.h"
 #include "platform/data/Fields.h"
+#include "platform/data/Params.h"
 #include "platform/gui/Edit.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/DateFormat.h"
@@ -28,10 +29,7 @@ namespace {
 using excelform::FieldText;
 using excelform::OpenWhenClosed;
 
-// The run context of the journal's run (the data module's when the form has no run).
-const TPayrollSession& JournalSession(const std::optional<TJournalRun>& run) {
-  return run ? run->Session : DataModule1->Session;
-}
+using excelform::RunSession;
 
 bool DebitRow(TDataSet* rows) { return FieldText(rows, "DEBIT_CREDIT") == "D"; }
 bool CreditRow(TDataSet* rows) { return FieldText(rows, "DEBIT_CREDIT") == "C"; }
@@ -40,9 +38,22 @@ String AbsoluteAmount(TDataSet* rows) { return AmountText(std::fabs(rows->FieldB
 
 }  // namespace
 
-void TFormGLexcel2::OpenCostRows(const String& Statement) {
-  excelform::SetStatementLines(AdsQueryGL, {Statement});
-  AdsQueryGL->Open();
+void TFormGLexcel2::OpenCostRows(std::initializer_list<String> Lines) { OpenCostQuery(AdsQueryGL, Lines); }
+
+String TFormGLexcel2::RunUserRows(const char* Joiner) const {
+  if (!JournalRun || !CompanyCodeTraits(JournalRun->CompanyCode).GLCostByUser) return String();
+  return String(Joiner) + " GLCOST.USERID = :GLUSER";
+}
+
+void TFormGLexcel2::OpenCostQuery(TAdsQuery* Query, std::initializer_list<String> Lines) {
+  excelform::SetStatementLines(Query, Lines);
+  // The user code is bound as a value, never pasted into the statement.
+  if (TParam* user = Query->Params()->FindParam("GLUSER")) {
+    user->SetDataType(ftString);
+    user->SetParamType(ptInput);
+    user->SetAsString(JournalRun->Session.UserCode);
+  }
+  Query->Open();
 }
 
 void TFormGLexcel2::RestrictLayout(const String& First, const String& Last) {
@@ -56,17 +67,16 @@ void TFormGLexcel2::RestrictLayout(const String& First, const String& Last) {
 void TFormGLexcel2::BuildLayoutJournal() {
   AdsTableCode->Close();
   AdsTableCode->Open();
-  OpenCostRows("SELECT * FROM GLCOST ORDER BY GLCODE ");
-  TExcelRun run(OpExcel);
-  TOpExcelRange* range = run.AddRange(0);
+  TExcelWorkbook workbook(OpExcel);
+  TOpExcelRange* range = workbook.AddRange(0);
 
   RestrictLayout("H10", "H99");
   for (; !AdsTableOUTGL->Eof(); AdsTableOUTGL->Next())
-    TExcelRun::Write(range, FieldText(AdsTableOUTGL, "CELL"), FieldText(AdsTableOUTGL, "DESC"), TCellFont::Bold);
+    TExcelWorkbook::Write(range, FieldText(AdsTableOUTGL, "CELL"), FieldText(AdsTableOUTGL, "DESC"), TCellFont::Bold);
 
   RestrictLayout("D10", "D99");
-  OpenCostRows("select * from glcost order by glcode");
-  const TPayrollSession& session = JournalSession(JournalRun);
+  OpenCostRows({"select * from glcost", RunUserRows("where"), "order by glcode"});
+  const TPayrollSession& session = RunSession(JournalRun);
   const TDateTime monthEnd = EncodeDate(static_cast<Word>(session.PayYear), static_cast<Word>(session.PayMonth),
                                         static_cast<Word>(GetMonthDays(session.PayYear, session.PayMonth)));
   Integer row = LayoutCodeTraits(LayoutCode).LayoutJournalFirstRow;
@@ -78,8 +88,8 @@ void TFormGLexcel2::BuildLayoutJournal() {
     for (AdsTableOUTGL->First(); !AdsTableOUTGL->Eof(); AdsTableOUTGL->Next()) {
       const String code = FieldText(AdsTableOUTGL, "FORMULA_CODE");
       const String address = FieldText(AdsTableOUTGL, "CELL") + IntToStr(row);
-      auto write = [&](const String& text) { TExcelRun::Write(range, address, text); };
-      auto writeAmount = [&] { TExcelRun::Write(range, address, AbsoluteAmount(AdsQueryGL), TCellFont::Keep, true); };
+      auto write = [&](const String& text) { TExcelWorkbook::Write(range, address, text); };
+      auto writeAmount = [&] { TExcelWorkbook::Write(range, address, AbsoluteAmount(AdsQueryGL), TCellFont::Keep, true); };
       if (code == "DMY") write(FormatDateTime(FieldText(AdsTableOUTGL, "FORMAT"), monthEnd));
       else if (code == "FIX") write(FieldText(AdsTableOUTGL, "VALUE"));
       else if (code == "ACT#") write(account);
@@ -104,13 +114,13 @@ void TFormGLexcel2::BuildLayoutJournal() {
       }
     }
   }
-  TExcelRun::PutPageBreak(range);
-  TExcelRun::FitColumn(range);
-  run.Finish({"Journal 1"}, Edit1->Text());
+  TExcelWorkbook::PutPageBreak(range);
+  TExcelWorkbook::FitColumn(range);
+  workbook.Finish({"Journal 1"}, Edit1->Text());
 }
 
 void TFormGLexcel2::WriteCellLayoutHeader(TOpExcelRange* Range) {
-  const TPayrollSession& session = JournalSession(JournalRun);
+  const TPayrollSession& session = RunSession(JournalRun);
   const TJournalRun noRun;
   const TJournalRun& run = JournalRun ? *JournalRun : noRun;
   RestrictLayout("H10", "H99");
@@ -124,13 +134,13 @@ void TFormGLexcel2::WriteCellLayoutHeader(TOpExcelRange* Range) {
     else if (code == "MTH") text = IntToStr(session.PayMonth);
     else if (code == "DESCR") text = run.DescriptionText;
     else continue;
-    TExcelRun::Write(Range, FieldText(AdsTableOUTGL, "CELL"), text);
+    TExcelWorkbook::Write(Range, FieldText(AdsTableOUTGL, "CELL"), text);
   }
 }
 
 bool TFormGLexcel2::WriteCellLayoutDetails(TOpExcelRange* Range) {
   RestrictLayout("D10", "D99");
-  OpenCostRows("select * from glcost order by glcode");
+  OpenCostRows({"select * from glcost", RunUserRows("where"), "order by glcode"});
   const Integer rowCount = AdsQueryGL->RecordCount();
   Integer row = 12;
   Integer counter = 0;
@@ -152,7 +162,7 @@ bool TFormGLexcel2::WriteCellLayoutDetails(TOpExcelRange* Range) {
       else if (code == "DESC") text = FieldText(AdsQueryGL, "GLDESC");
       else if (code == "AMT") text = DebitRow(AdsQueryGL) ? amount : "-" + amount;
       else continue;
-      TExcelRun::Write(Range, FieldText(AdsTableOUTGL, "CELL") + IntToStr(row), text);
+      TExcelWorkbook::Write(Range, FieldText(AdsTableOUTGL, "CELL") + IntToStr(row), text);
     }
   }
   CloseProgress();
@@ -160,16 +170,16 @@ bool TFormGLexcel2::WriteCellLayoutDetails(TOpExcelRange* Range) {
 }
 
 void TFormGLexcel2::BuildCellLayoutJournal() {
-  TExcelRun run(OpExcel);
-  TOpExcelRange* range = run.AddRange(0, "CustomerRange");
+  TExcelWorkbook workbook(OpExcel);
+  TOpExcelRange* range = workbook.AddRange(0, "CustomerRange");
   WriteCellLayoutHeader(range);
   // Stopped by the operator: the rows written so far are no journal, and nothing is saved.
   if (!WriteCellLayoutDetails(range)) {
-    run.Abandon();
+    workbook.Abandon();
     return;
   }
-  TExcelRun::FitColumn(range);
-  run.Finish({"Journal 1"}, Edit1->Text());
+  TExcelWorkbook::FitColumn(range);
+  workbook.Finish({"Journal 1"}, Edit1->Text());
 }
 
 void TFormGLexcel2::WriteTemplateHead(TOpExcelRange* Range) {
@@ -213,7 +223,7 @@ void TFormGLexcel2::WriteTemplateHead(TOpExcelRange* Range) {
       {"B15", "Upl", true},
   };
   for (const auto& cell : fixed)
-    TExcelRun::Write(Range, cell.cell, cell.text ? String(cell.text) : JournalDateText,
+    TExcelWorkbook::Write(Range, cell.cell, cell.text ? String(cell.text) : JournalDateText,
                      cell.bold ? TCellFont::Bold : TCellFont::Keep);
 
   // Column heads: row 15 in bold, row 16 plain.
@@ -226,20 +236,20 @@ void TFormGLexcel2::WriteTemplateHead(TOpExcelRange* Range) {
   const char* const* heads = corporate ? kCorporateHeads : kCompanyHeads;
   const size_t count = corporate ? std::size(kCorporateHeads) : std::size(kCompanyHeads);
   for (size_t i = 0; i < count; ++i)
-    TExcelRun::Write(Range, String(1, static_cast<char>('C' + i)) + "15", heads[i], TCellFont::Bold);
+    TExcelWorkbook::Write(Range, String(1, static_cast<char>('C' + i)) + "15", heads[i], TCellFont::Bold);
   if (!corporate) {
     for (const auto& [cell, text] : {std::pair{"C16", "List - Text"}, std::pair{"L16", "Value"},
                                      std::pair{"M16", "Value"}, std::pair{"N16", "Text"}})
-      TExcelRun::Write(Range, cell, text);
+      TExcelWorkbook::Write(Range, cell, text);
   }
 }
 
 void TFormGLexcel2::BuildTemplateJournal() {
   AdsTableGLcode->Close();
   AdsTableGLcode->Open();
-  OpenCostRows("select * from glcost order by glcode");
-  TExcelRun run(OpExcel);
-  TOpExcelRange* range = run.AddRange(0, "CustomerRange");
+  OpenCostRows({"select * from glcost", RunUserRows("where"), "order by glcode"});
+  TExcelWorkbook workbook(OpExcel);
+  TOpExcelRange* range = workbook.AddRange(0, "CustomerRange");
   WriteTemplateHead(range);
 
   const bool corporate = LayoutCodeTraits(LayoutCode).CorporateTemplateColumns;
@@ -254,8 +264,8 @@ void TFormGLexcel2::BuildTemplateJournal() {
     for (AdsTableOUTGL->First(); !AdsTableOUTGL->Eof(); AdsTableOUTGL->Next()) {
       const String code = FieldText(AdsTableOUTGL, "FORMULA_CODE");
       const String address = FieldText(AdsTableOUTGL, "CELL") + IntToStr(row);
-      auto write = [&](const String& text) { TExcelRun::Write(range, address, text); };
-      auto writeAmount = [&] { TExcelRun::Write(range, address, AbsoluteAmount(AdsQueryGL), TCellFont::Keep, true); };
+      auto write = [&](const String& text) { TExcelWorkbook::Write(range, address, text); };
+      auto writeAmount = [&] { TExcelWorkbook::Write(range, address, AbsoluteAmount(AdsQueryGL), TCellFont::Keep, true); };
       if (code == "ACT#") write(account);
       else if (code == "SEG") {
         if (!AdsTableGLcode->FindKey({Variant(account)})) throw Exception("Unable to Locate GLcode# " + account);
@@ -279,15 +289,15 @@ void TFormGLexcel2::BuildTemplateJournal() {
   // Totals one row below the first empty row.
   const String last = IntToStr(row);
   const Integer totals = row + 1;
-  TExcelRun::Write(range, "B" + IntToStr(totals), "Totals:", TCellFont::Bold);
+  TExcelWorkbook::Write(range, "B" + IntToStr(totals), "Totals:", TCellFont::Bold);
   static const char* const kCorporateTotals[] = {"K", "L"};
   static const char* const kCompanyTotals[] = {"L", "M"};
   for (const char* column : corporate ? kCorporateTotals : kCompanyTotals) {
     const String letter = column;
-    TExcelRun::Write(range, letter + IntToStr(totals), "=SUM(" + letter + "$17:" + letter + "$" + last + ")",
+    TExcelWorkbook::Write(range, letter + IntToStr(totals), InCents("SUM(" + letter + "$17:" + letter + "$" + last + ")"),
                      TCellFont::Bold, true);
   }
-  TExcelRun::PutPageBreak(range);
-  TExcelRun::FitColumn(range);
-  run.Finish({"Journal 1"}, Edit1->Text());
+  TExcelWorkbook::PutPageBreak(range);
+  TExcelWorkbook::FitColumn(range);
+  workbook.Finish({"Journal 1"}, Edit1->Text());
 }

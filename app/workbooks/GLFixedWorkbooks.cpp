@@ -3,7 +3,7 @@
 // the scratch map of P_HIST5 under the user "#EXCEL#" while the workbook is built.
 //
 // Every sheet is of the journal's run: its period, its "Select Period" choice and, for the pay
-// rows, the employees its user serves and its run context's clauses choose, so that the sheets'
+// rows, the employees its user serves and its session's clauses choose, so that the sheets'
 // totals are those of the journal on the first sheet.
 #include <cmath>
 #include <map>
@@ -15,9 +15,10 @@
 #include "app/base/JournalCostCentre.h"
 #include "app/base/PayrollMath.h"
 #include "app/base/PayrollPasswords.h"
+#include "app/base/PayrollStrings.h"
 #include "app/posting/GLRunStatements.h"
 #include "app/workbooks/ExcelFormRows.h"
-#include "app/workbooks/ExcelRun.h"
+#include "app/workbooks/ExcelWorkbook.h"
 #include "app/workbooks/FormGLexcel2.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
@@ -39,47 +40,41 @@ String CellName(const String& column, Integer row) {
   return name;
 }
 
-// A formula of money, its value rounded to the cent: sums of binary fractions otherwise show
-// noise such as 100.0000000000018 where the amounts make 100.00.
-String InCents(const String& expression) { return "=ROUND(" + expression + ",2)"; }
-
 using excelform::FieldText;
 using excelform::OpenWhenClosed;
 using excelform::SetStatementLines;
 
 const char* const kMapUser = "#EXCEL#";
 
-const TPayrollSession& RunContext() { return DataModule1->Session; }
-
-// The run context of the journal's run, whose clauses chose its employees (the data module's
-// copy only without a run).
-const TPayrollSession& RunSession(const std::optional<TJournalRun>& run) { return run ? run->Session : RunContext(); }
+using excelform::JournalCostCentres;
+using excelform::RunMonth;
+using excelform::RunSession;
 
 // The journal's "Select Period" choice on the pay rows and on the allowances, as the posting
 // made it; none without a run.
 String PayRowsOfRun(const std::optional<TJournalRun>& run) { return run ? PayRowsOfRunClause(*run) : String(); }
 String AllowancesOfRun(const std::optional<TJournalRun>& run) { return run ? AllowancesOfRunClause(*run) : String(); }
 
-// The month of the journal the workbook is made from: the run's period, which the postings of
-// the first sheet read; the data module's copy only without a run.
-struct TRunMonth {
-  Integer Period, Year, Month;
-};
-
-TRunMonth RunMonth(const std::optional<TJournalRun>& run) {
-  const TPayrollSession& module = RunContext();
-  Integer period = 0;
-  if (run && TryStrToInt(run->Period, period) && period % 100 >= 1 && period % 100 <= 12 && period / 100 >= 1)
-    return {period, period / 100, period % 100};
-  return {module.Period, module.PayYear, module.PayMonth};
-}
-
 // The user whose employees the journal posted.
-String RunUser(const std::optional<TJournalRun>& run) { return run ? run->Session.UserCode : RunContext().UserCode; }
+String RunUser(const std::optional<TJournalRun>& run) { return RunSession(run).UserCode; }
 
 // The condition that keeps the pay rows of the run user's employees (bound as :USERID), over
 // EMPSERV joined to EMPLOYEE: EMP_NO is then named by its table.
 const char* const kServedEmployees = "AND EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = :USERID";
+
+// The employees whose wages the session's user class hides, left out as the journal's pay
+// rows leave them out (the posting takes the class from the data module's session).
+String VisibleWages() {
+  const TPayrollSession& module = DataModule1->Session;
+  return HideWageClause(module.UserClass, module.ClassClause);
+}
+
+// The items whose usual sign deducts, as the journal signs them: a "-" GL identifier, or none
+// and a deduction's pay code ("D..."); over ALLOWNCE joined by code and the run's year (:YEAR).
+const char* const kDeductionItems =
+    "AND ALLOWNCE.ALLOW_CODE = P_DTRXAW.ALLW_DED_CODE AND ALLOWNCE.\"YEAR\" = :YEAR AND (ALLOWNCE.GL_IDENTIFIER = '-' "
+    "OR ((ALLOWNCE.GL_IDENTIFIER IS NULL OR ALLOWNCE.GL_IDENTIFIER = '') AND ALLOWNCE.PAYCODE >= 'D' AND "
+    "ALLOWNCE.PAYCODE < 'E'))";
 
 // The scratch rows of every run go first: a run that failed may have left some.
 void DeleteMapRows() {
@@ -115,7 +110,10 @@ String TFormGLexcel2::MappedColumn(const String& CostCentre) {
 void TFormGLexcel2::OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<String> Lines) {
   SetStatementLines(Query, Lines);
   const std::pair<const char*, String> values[] = {
-      {"PERIOD", IntToStr(RunMonth(JournalRun).Period)}, {"BANK_ID", "CHEQ"}, {"USERID", RunUser(JournalRun)}};
+      {"PERIOD", IntToStr(RunMonth(JournalRun).Period)},
+      {"YEAR", IntToStr(RunMonth(JournalRun).Year)},
+      {"BANK_ID", "CHEQ"},
+      {"USERID", RunUser(JournalRun)}};
   for (const auto& [name, value] : values) {
     TParam* param = Query->Params()->FindParam(name);
     if (!param) continue;
@@ -126,87 +124,91 @@ void TFormGLexcel2::OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<Stri
   Query->Open();
 }
 
-void TFormGLexcel2::WriteDeductionSheet(TExcelRun& Run) {
+// The deductions by their item, not by the amount's sign: a reversed allowance is none, and a
+// deduction paid back is one, above zero, as the journal posts them.
+void TFormGLexcel2::WriteDeductionSheet(TExcelWorkbook& Workbook) {
   const TPayrollSession& session = RunSession(JournalRun);
   OpenPeriodQuery(AdsQueryALLW, {"SELECT EMPLOYEE.EMP_NO AS EMP_NO,EMP_NAME,ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT",
-                                 "FROM EMPLOYEE,P_DTRXAW,EMPSERV ",
+                                 "FROM EMPLOYEE,P_DTRXAW,EMPSERV,ALLOWNCE ",
                                  "WHERE EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE", kServedEmployees, session.EmployeeClause,
-                                 session.ExtraClause, AllowancesOfRun(JournalRun),
-                                 "AND P_DTRXAW.PERIOD=:PERIOD", "AND P_DTRXAW.AMOUNT < 0",
+                                 session.ExtraClause, VisibleWages(), AllowancesOfRun(JournalRun),
+                                 "AND P_DTRXAW.PERIOD=:PERIOD", kDeductionItems,
                                  "and ALLW_DED_CODE <> 'CDAC'", "and ALLW_DED_CODE <> 'MOSQ'",
                                  "and ALLW_DED_CODE <> 'SINDA'", "and ALLW_DED_CODE <> 'COMC'",
                                  "and ALLW_DED_CODE <> 'EUCF'", "GROUP BY EMPLOYEE.EMP_NO,EMP_NAME,ALLW_DED_CODE",
                                  "ORDER BY",
                                  "EMP_NAME,ALLW_DED_CODE"});
-  TOpExcelRange* range = Run.AddRange(1, "CustomerRange");
+  TOpExcelRange* range = Workbook.AddRange(1, "CustomerRange");
   AdsQueryALLW->First();
   if (!AdsQueryALLW->Eof() && !FieldText(AdsQueryALLW, "EMP_NAME").empty())
-    TExcelRun::Populate(range, OpDataSetModel1, AdsQueryALLW);
-  Run.ActivateSheet(0);
-  TExcelRun::FitColumn(range);
+    TExcelWorkbook::Populate(range, OpDataSetModel1, AdsQueryALLW);
+  Workbook.ActivateSheet(0);
+  TExcelWorkbook::FitColumn(range);
 }
 
-void TFormGLexcel2::WriteSalaryPaymentSheet(TExcelRun& Run) {
+void TFormGLexcel2::WriteSalaryPaymentSheet(TExcelWorkbook& Workbook) {
   const TPayrollSession& session = RunSession(JournalRun);
   const String payRows = PayRowsOfRun(JournalRun);
-  TOpExcelRange* range = Run.AddRange(2, "CustomerRange");
+  TOpExcelRange* range = Workbook.AddRange(2, "CustomerRange");
   const char* const heads[] = {"EMPLOYEE#", "EMPLOYEE NAME", "BANK CODE", "REFERENCE", "NETT WAGE"};
   for (int i = 0; i < 5; ++i)
-    TExcelRun::Write(range, String(1, static_cast<char>('A' + i)) + "1", heads[i], TCellFont::BoldUnderline);
+    TExcelWorkbook::Write(range, String(1, static_cast<char>('A' + i)) + "1", heads[i], TCellFont::BoldUnderline);
 
   OpenPeriodQuery(AdsQueryBank, {"SELECT SUM(NETT_WAGE)  AS NETT_WAGE ", "FROM EMPLOYEE,P_HTRX,EMPSERV  ",
                                  "WHERE EMPLOYEE.EMP_NO=P_HTRX.EMPCODE AND P_HTRX.PERIOD=:PERIOD   ",
                                  kServedEmployees,
-                                 "AND BANK_ID <> :BANK_ID ", session.EmployeeClause, session.ExtraClause, payRows});
+                                 "AND BANK_ID <> :BANK_ID ", session.EmployeeClause, session.ExtraClause,
+                                 VisibleWages(), payRows});
   const double bankTotal = AdsQueryBank->FieldByName("NETT_WAGE")->AsFloat();
   OpenPeriodQuery(AdsQueryBank,
                   {"SELECT EMPLOYEE.COST_CENTRE_CODE, EMPLOYEE.EMP_NO AS EMP_NO,EMP_NAME,SUM(NETT_WAGE)  AS NETT_WAGE, "
                    "BANK_ID,REFERENCE_NO ",
                    "FROM EMPLOYEE,P_HTRX,EMPSERV  ", "WHERE EMPLOYEE.EMP_NO=P_HTRX.EMPCODE AND P_HTRX.PERIOD=:PERIOD   ",
-                   kServedEmployees, "AND BANK_ID = :BANK_ID ", session.EmployeeClause, session.ExtraClause, payRows,
+                   kServedEmployees, "AND BANK_ID = :BANK_ID ", session.EmployeeClause, session.ExtraClause,
+                   VisibleWages(), payRows,
                    "GROUP BY COST_CENTRE_CODE,EMPLOYEE.EMP_NO,EMP_NAME,REFERENCE_NO,BANK_ID", "ORDER BY",
                    "REFERENCE_NO,EMP_NAME"});
   Integer row = 2;
   for (AdsQueryBank->First(); !AdsQueryBank->Eof(); AdsQueryBank->Next(), ++row) {
     const char* const fields[] = {"emp_no", "emp_name", "bank_id", "REFERENCE_NO", "nett_wage"};
     for (int i = 0; i < 5; ++i)
-      TExcelRun::Write(range, CellName(String(1, static_cast<char>('A' + i)), row), FieldText(AdsQueryBank, fields[i]));
+      TExcelWorkbook::Write(range, CellName(String(1, static_cast<char>('A' + i)), row), FieldText(AdsQueryBank, fields[i]));
   }
-  TExcelRun::Write(range, CellName("A", row), "BANK GIRO");
-  TExcelRun::Write(range, CellName("C", row), "BANK GIRO");
-  TExcelRun::Write(range, CellName("E", row), AmountText(bankTotal));
+  TExcelWorkbook::Write(range, CellName("A", row), "BANK GIRO");
+  TExcelWorkbook::Write(range, CellName("C", row), "BANK GIRO");
+  TExcelWorkbook::Write(range, CellName("E", row), AmountText(bankTotal));
   AdsQueryBank->Close();
 }
 
-TOpExcelRange* TFormGLexcel2::WriteAllocationSheet(TExcelRun& Run) {
-  TOpExcelRange* range = Run.AddRange(0, "CustomerRange");
+TOpExcelRange* TFormGLexcel2::WriteAllocationSheet(TExcelWorkbook& Workbook) {
+  TOpExcelRange* range = Workbook.AddRange(0, "CustomerRange");
   ClearColumnMap();
-  TExcelRun::Write(range, "A1", "GLCODE", TCellFont::BoldUnderline);
-  TExcelRun::Write(range, "B1", "DESCRIPTION", TCellFont::BoldUnderline);
-  AdsQueryCostCtr->Close();
-  AdsQueryCostCtr->Open();
+  TExcelWorkbook::Write(range, "A1", "GLCODE", TCellFont::BoldUnderline);
+  TExcelWorkbook::Write(range, "B1", "DESCRIPTION", TCellFont::BoldUnderline);
+  OpenCostQuery(AdsQueryCostCtr,
+                {"SELECT COST_CENTRE FROM GLCOST", RunUserRows("WHERE"), "GROUP BY COST_CENTRE", "ORDER BY COST_CENTRE"});
   std::vector<String> columns;
   for (; !AdsQueryCostCtr->Eof(); AdsQueryCostCtr->Next()) {
     const String costCentre = FieldText(AdsQueryCostCtr, "COST_CENTRE");
     const String column = CostCentreColumn(static_cast<Integer>(columns.size()));
-    TExcelRun::Write(range, column + "1", costCentre, TCellFont::BoldUnderline);
+    TExcelWorkbook::Write(range, column + "1", costCentre, TCellFont::BoldUnderline);
     MapColumn(costCentre, column);
     columns.push_back(column);
   }
   AdsQueryCostCtr->Close();
 
   // One row per account, in the order of the accounts' sequence.
-  AdsQueryGL->Close();
-  AdsQueryGL->Open();
+  OpenCostQuery(AdsQueryGL, {"SELECT GLCOST.* FROM GLCOST, GLCODE", "WHERE GLCODE.GLCODE = GLCOST.GLCODE",
+                             RunUserRows("AND"), "ORDER BY GLCODE.SEQ, GLCOST.GLCODE"});
   std::map<String, Integer> accountRows;
   Integer row = 1;
   for (; !AdsQueryGL->Eof(); AdsQueryGL->Next()) {
     const String account = FieldText(AdsQueryGL, "GLCODE");
     if (accountRows.count(account)) continue;
     accountRows[account] = ++row;
-    TExcelRun::Write(range, CellName("A", row), account);
-    TExcelRun::Write(range, CellName("B", row), FieldText(AdsQueryGL, "gldesc"));
-    for (const String& column : columns) TExcelRun::Write(range, CellName(column, row), "0.00");
+    TExcelWorkbook::Write(range, CellName("A", row), account);
+    TExcelWorkbook::Write(range, CellName("B", row), FieldText(AdsQueryGL, "gldesc"));
+    for (const String& column : columns) TExcelWorkbook::Write(range, CellName(column, row), "0.00");
   }
 
   // Each row's amount added into its cost centre's column; a cost centre without a column
@@ -216,35 +218,38 @@ TOpExcelRange* TFormGLexcel2::WriteAllocationSheet(TExcelRun& Run) {
     const String mapped = MappedColumn(FieldText(AdsQueryGL, "COST_CENTRE"));
     if (!mapped.empty()) column = mapped;
     const String address = column + IntToStr(accountRows[FieldText(AdsQueryGL, "GLCODE")]);
-    const double present = StrToFloatDef(TExcelRun::CellText(range, address), 0);
+    const double present = StrToFloatDef(TExcelWorkbook::CellText(range, address), 0);
     const double amount = RoundToDecimals(2, AdsQueryGL->FieldByName("AMOUNT")->AsFloat()).ToDouble();
-    TExcelRun::Write(range, address, AmountText(present + amount));
+    TExcelWorkbook::Write(range, address, AmountText(present + amount));
   }
   AdsQueryGL->Close();
   return range;
 }
 
-void TFormGLexcel2::FillContributionSheet(TExcelRun& Run) {
+void TFormGLexcel2::FillContributionSheet(TExcelWorkbook& Workbook) {
   const TPayrollSession& session = RunSession(JournalRun);
-  TOpExcelRange* range = Run.AddRange(3, "CustomerRange");
-  TExcelRun::Write(range, "A1", "DESCRIPTION", TCellFont::BoldUnderline);
-  TExcelRun::Write(range, "B1", "AMOUNT", TCellFont::BoldUnderline);
+  TOpExcelRange* range = Workbook.AddRange(3, "CustomerRange");
+  TExcelWorkbook::Write(range, "A1", "DESCRIPTION", TCellFont::BoldUnderline);
+  TExcelWorkbook::Write(range, "B1", "AMOUNT", TCellFont::BoldUnderline);
   OpenPeriodQuery(AdsQueryAW, {"SELECT ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT FROM P_DTRXAW,EMPLOYEE,EMPSERV  ",
                                "WHERE P_DTRXAW.PERIOD=:PERIOD AND EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE ", kServedEmployees,
                                "AND ALLW_DED_CODE IN ('CDAC','MOSQ','SINDA','COMC','EUCF')", session.EmployeeClause,
-                               session.ExtraClause, AllowancesOfRun(JournalRun), "GROUP BY ALLW_DED_CODE",
+                               session.ExtraClause, VisibleWages(), AllowancesOfRun(JournalRun), "GROUP BY ALLW_DED_CODE",
                                "ORDER BY  ALLW_DED_CODE"});
   Integer row = 2;
   for (; !AdsQueryAW->Eof(); AdsQueryAW->Next(), ++row) {
-    TExcelRun::Write(range, CellName("A", row), FieldText(AdsQueryAW, "ALLW_DED_CODE"));
-    TExcelRun::Write(range, CellName("B", row), AmountText(std::fabs(AdsQueryAW->FieldByName("AMOUNT")->AsFloat())));
+    TExcelWorkbook::Write(range, CellName("A", row), FieldText(AdsQueryAW, "ALLW_DED_CODE"));
+    // What is owed to the fund, as the journal credits it: a deduction's size, a refund below zero.
+    const double owed = -AdsQueryAW->FieldByName("AMOUNT")->AsFloat();
+    TExcelWorkbook::Write(range, CellName("B", row), AmountText(owed == 0 ? 0.0 : owed));
   }
   AdsQueryAW->Close();
 
   OpenPeriodQuery(QryCostCtrCost,
                   {"SELECT SUM(SDF) AS SDF, SUM(FWL) AS FWL, SUM(NETT_WAGE) AS NETT_WAGE, SUM(TOTAL_CPF) AS TOTAL_CPF",
                    "FROM EMPLOYEE, P_HTRX, EMPSERV", "WHERE EMPLOYEE.EMP_NO = P_HTRX.EMPCODE AND P_HTRX.PERIOD = :PERIOD",
-                   kServedEmployees, session.EmployeeClause, session.ExtraClause, PayRowsOfRun(JournalRun)});
+                   kServedEmployees, session.EmployeeClause, session.ExtraClause, VisibleWages(),
+                   PayRowsOfRun(JournalRun)});
   auto sum = [&](const char* field) { return QryCostCtrCost->FieldByName(field)->AsFloat(); };
   const std::pair<const char*, double> totals[] = {
       // The levy in whole dollars, its cents dropped.
@@ -254,21 +259,21 @@ void TFormGLexcel2::FillContributionSheet(TExcelRun& Run) {
       {"Accrued Nett Pay", sum("NETT_WAGE")},
   };
   for (const auto& [label, amount] : totals) {
-    TExcelRun::Write(range, CellName("A", row), label);
-    TExcelRun::Write(range, CellName("B", row), AmountText(amount));
+    TExcelWorkbook::Write(range, CellName("A", row), label);
+    TExcelWorkbook::Write(range, CellName("B", row), AmountText(amount));
     ++row;
   }
   QryCostCtrCost->Close();
 }
 
 void TFormGLexcel2::BuildPayrollSummaryWorkbook() {
-  TExcelRun run(OpExcel);
-  WriteDeductionSheet(run);
-  WriteSalaryPaymentSheet(run);
-  TOpExcelRange* allocation = WriteAllocationSheet(run);
-  FillContributionSheet(run);
-  TExcelRun::FitColumn(allocation);
-  run.Finish({"Cost Centre Allocation", "Deduction", "Salary Payment", "CPF Contribution"}, Edit1->Text());
+  TExcelWorkbook workbook(OpExcel);
+  WriteDeductionSheet(workbook);
+  WriteSalaryPaymentSheet(workbook);
+  TOpExcelRange* allocation = WriteAllocationSheet(workbook);
+  FillContributionSheet(workbook);
+  TExcelWorkbook::FitColumn(allocation);
+  workbook.Finish({"Cost Centre Allocation", "Deduction", "Salary Payment", "CPF Contribution"}, Edit1->Text());
   AdsTable1->Close();
   DeleteMapRows();
   AdsQueryALLW->Close();
@@ -283,13 +288,12 @@ String TFormGLexcel2::CostCentreHeading(const String& CostCentre) {
 }
 
 void TFormGLexcel2::OpenDebitCostCentres() {
-  SetStatementLines(AdsQueryCostCtr,
-                    {"SELECT COST_CENTRE FROM GLCOST", "WHERE DEBIT_CREDIT='D'", "GROUP BY COST_CENTRE", "ORDER BY COST_CENTRE"});
-  AdsQueryCostCtr->Open();
+  OpenCostQuery(AdsQueryCostCtr, {"SELECT COST_CENTRE FROM GLCOST", "WHERE DEBIT_CREDIT='D'", RunUserRows("AND"),
+                                  "GROUP BY COST_CENTRE", "ORDER BY COST_CENTRE"});
 }
 
 void TFormGLexcel2::FillHeadCountBlock(TOpExcelRange* Range) {
-  const String user = RunContext().UserCode;
+  const String user = RunUser(JournalRun);
   TAdsQuery* counts = AdsQueryBONUSKM;
   SetStatementLines(counts, {"select * from p_hist3 where userid=:userid"});
   if (!DataModule1->AdsConnection1->IsDictionaryConnection()) counts->SetTablePassword("p_hist3", kPayrollTablePassword);
@@ -303,7 +307,7 @@ void TFormGLexcel2::FillHeadCountBlock(TOpExcelRange* Range) {
   // The counts are kept by the employees' own cost centres, the columns by the journal's,
   // which a cost centre's CTRSETUP row may name differently: each count goes to the column
   // its cost centre posts to, summed where several meet there.
-  TAdsTable* centres = JournalCostCentres();
+  TAdsTable* centres = JournalCostCentres(AdsTableCtrSetup, JournalRun);
   auto journalCostCentre = [&](const String& costCentre) { return JournalCostCentreName(centres, costCentre); };
   std::map<std::pair<String, String>, double> counted;
   for (counts->First(); !counts->Eof(); counts->Next())
@@ -322,13 +326,13 @@ void TFormGLexcel2::FillHeadCountBlock(TOpExcelRange* Range) {
   for (; !AdsQueryCostCtr->Eof(); AdsQueryCostCtr->Next()) {
     const String costCentre = FieldText(AdsQueryCostCtr, "COST_CENTRE");
     const String column = CostCentreColumn(static_cast<Integer>(columns.size()));
-    TExcelRun::Write(Range, column + "3", CostCentreHeading(costCentre), TCellFont::Bold);
+    TExcelWorkbook::Write(Range, column + "3", CostCentreHeading(costCentre), TCellFont::Bold);
     MapColumn(costCentre, column);
     columns.emplace_back(costCentre, column);
   }
   const String lastCostCentreColumn = columns.empty() ? String("B") : columns.back().second;
   const String totalColumn = CostCentreColumn(static_cast<Integer>(columns.size()));
-  TExcelRun::Write(Range, totalColumn + "3", "TOTAL", TCellFont::Bold);
+  TExcelWorkbook::Write(Range, totalColumn + "3", "TOTAL", TCellFont::Bold);
   MapColumn("#01", totalColumn);
   columns.emplace_back("#01", totalColumn);
 
@@ -337,57 +341,57 @@ void TFormGLexcel2::FillHeadCountBlock(TOpExcelRange* Range) {
   AdsQueryCLS->Open();
   for (; !AdsQueryCLS->Eof(); AdsQueryCLS->Next(), ++row) {
     const String classification = FieldText(AdsQueryCLS, "CODE");
-    TExcelRun::Write(Range, CellName("A", row), FieldText(AdsQueryCLS, "DESC"), TCellFont::Bold);
+    TExcelWorkbook::Write(Range, CellName("A", row), FieldText(AdsQueryCLS, "DESC"), TCellFont::Bold);
     for (const auto& [costCentre, column] : columns) {
       String text = "0.00";
       count(classification, costCentre, text);
-      TExcelRun::Write(Range, CellName(column, row), text, TCellFont::Bold);
+      TExcelWorkbook::Write(Range, CellName(column, row), text, TCellFont::Bold);
     }
   }
   AdsQueryCLS->Close();
 
   // After one empty row, each cost centre's total and their sum.
   const String totals = IntToStr(++row);
-  TExcelRun::Write(Range, "A" + totals, "Total");
+  TExcelWorkbook::Write(Range, "A" + totals, "Total");
   for (const auto& [costCentre, column] : columns) {
     if (costCentre == "#01") continue;
     String text;
-    if (count("#01", costCentre, text)) TExcelRun::Write(Range, column + totals, text, TCellFont::Bold);
+    if (count("#01", costCentre, text)) TExcelWorkbook::Write(Range, column + totals, text, TCellFont::Bold);
   }
-  TExcelRun::Write(Range, totalColumn + totals, "=SUM(C$" + totals + ":" + lastCostCentreColumn + "$" + totals + ")");
+  TExcelWorkbook::Write(Range, totalColumn + totals, "=SUM(C$" + totals + ":" + lastCostCentreColumn + "$" + totals + ")");
 }
 
 void TFormGLexcel2::BuildSalarySummary() {
-  const TPayrollSession& session = RunContext();
-  TExcelRun run(OpExcel);
-  run.ActivateSheet(0);
-  TOpExcelRange* range = run.AddRange(0, "CustomerRange");
+  const TPayrollSession& session = RunSession(JournalRun);
+  TExcelWorkbook workbook(OpExcel);
+  workbook.ActivateSheet(0);
+  TOpExcelRange* range = workbook.AddRange(0, "CustomerRange");
   // The row-19 descriptions go through an item of their own: only the first of them changes
   // its alignment (an item sends an alignment only when it differs from its last one).
-  TOpExcelRange* descriptions = run.AddRange(0);
+  TOpExcelRange* descriptions = workbook.AddRange(0);
   AdsTableCode->Close();
   AdsTableCode->Open();
   ClearColumnMap();
 
-  const TRunMonth runMonth = RunMonth(JournalRun);
+  const excelform::TRunMonth runMonth = RunMonth(JournalRun);
   const TDateTime month = EncodeDate(static_cast<Word>(runMonth.Year), static_cast<Word>(runMonth.Month), 1);
-  TExcelRun::Write(range, "A2",
+  TExcelWorkbook::Write(range, "A2",
                    "MONTHLY SALARY SUMMAY REPORT FOR THE MONTH OF :" + FormatDateTime("mmmm yyyy", month) + " - " +
                        session.ReportTitle,
                    TCellFont::Bold, false, TCellAlign::Center);
   FillHeadCountBlock(range);
 
   ClearColumnMap();
-  TExcelRun::Write(range, "A18", "SHOP NO", TCellFont::Bold, false, TCellAlign::Left);
-  TExcelRun::Write(range, "B19", "A/C CODE", TCellFont::Bold, false, TCellAlign::Center);
+  TExcelWorkbook::Write(range, "A18", "SHOP NO", TCellFont::Bold, false, TCellAlign::Left);
+  TExcelWorkbook::Write(range, "B19", "A/C CODE", TCellFont::Bold, false, TCellAlign::Center);
   std::vector<String> columns;
   OpenDebitCostCentres();
   for (; !AdsQueryCostCtr->Eof(); AdsQueryCostCtr->Next()) {
     const String costCentre = FieldText(AdsQueryCostCtr, "COST_CENTRE");
     const String column = CostCentreColumn(static_cast<Integer>(columns.size()));
-    TExcelRun::Write(range, column + "18", CostCentreHeading(costCentre), TCellFont::Bold);
+    TExcelWorkbook::Write(range, column + "18", CostCentreHeading(costCentre), TCellFont::Bold);
     if (AdsTableCode->FindKey({Variant(String("CST")), Variant(costCentre)}))
-      TExcelRun::Write(descriptions, column + "19", FieldText(AdsTableCode, "DESC"), TCellFont::BoldUnderline, false,
+      TExcelWorkbook::Write(descriptions, column + "19", FieldText(AdsTableCode, "DESC"), TCellFont::BoldUnderline, false,
                        TCellAlign::Center);
     else
       ShowMessage("unable to locate Code : " + costCentre);
@@ -397,20 +401,19 @@ void TFormGLexcel2::BuildSalarySummary() {
   AdsQueryCostCtr->Close();
   const String lastColumn = columns.empty() ? String("B") : columns.back();
   const String totalColumn = CostCentreColumn(static_cast<Integer>(columns.size()));
-  TExcelRun::Write(range, totalColumn + "19", "TOTAL", TCellFont::Bold);
+  TExcelWorkbook::Write(range, totalColumn + "19", "TOTAL", TCellFont::Bold);
 
   // One row per debit account from row 20; the account's CELL keeps its row.
   OpenWhenClosed(wwTableGLcode);
-  SetStatementLines(AdsQueryGL, {"SELECT SEQ, GLCOST.GLCODE, GLLINE, \"DESC\" FROM GLCOST, GLCODE",
-                                 "WHERE GLCODE.GLCODE=GLCOST.GLCODE", "AND GLCOST.DEBIT_CREDIT='D'",
-                                 "GROUP BY GLCOST.GLCODE, GLLINE, SEQ, \"DESC\"", "ORDER BY SEQ,GLCOST.GLCODE"});
-  AdsQueryGL->Open();
+  OpenCostQuery(AdsQueryGL, {"SELECT SEQ, GLCOST.GLCODE, GLLINE, \"DESC\" FROM GLCOST, GLCODE",
+                             "WHERE GLCODE.GLCODE=GLCOST.GLCODE", "AND GLCOST.DEBIT_CREDIT='D'", RunUserRows("AND"),
+                             "GROUP BY GLCOST.GLCODE, GLLINE, SEQ, \"DESC\"", "ORDER BY SEQ,GLCOST.GLCODE"});
   Integer row = 20;
   for (; !AdsQueryGL->Eof(); AdsQueryGL->Next(), ++row) {
     const String account = FieldText(AdsQueryGL, "GLCODE");
-    TExcelRun::Write(range, CellName("A", row), FieldText(AdsQueryGL, "DESC"), TCellFont::Bold);
-    TExcelRun::Write(range, CellName("B", row), "'" + account, TCellFont::Bold);
-    for (const String& column : columns) TExcelRun::Write(range, CellName(column, row), "0.00");
+    TExcelWorkbook::Write(range, CellName("A", row), FieldText(AdsQueryGL, "DESC"), TCellFont::Bold);
+    TExcelWorkbook::Write(range, CellName("B", row), "'" + account, TCellFont::Bold);
+    for (const String& column : columns) TExcelWorkbook::Write(range, CellName(column, row), "0.00");
     if (wwTableGLcode->FindKey({Variant(account)})) {
       wwTableGLcode->Edit();
       wwTableGLcode->FieldByName("CELL")->SetAsInteger(row);
@@ -419,59 +422,56 @@ void TFormGLexcel2::BuildSalarySummary() {
   }
 
   // The amounts by cost centre into the accounts' rows, each row with its TOTAL formula.
-  SetStatementLines(AdsQueryGL,
-                    {"SELECT SUM(AMOUNT) AS AMOUNT, COST_CENTRE, GLCOST.GLCODE, GLLINE, SEQ FROM GLCOST,GLCODE",
-                     "WHERE DEBIT_CREDIT='D'", "AND GLCODE.GLCODE=GLCOST.GLCODE",
-                     "GROUP BY COST_CENTRE,GLCOST.GLCODE,GLLINE,SEQ", "ORDER BY SEQ,GLCOST.GLCODE"});
-  AdsQueryGL->Open();
+  OpenCostQuery(AdsQueryGL, {"SELECT SUM(AMOUNT) AS AMOUNT, COST_CENTRE, GLCOST.GLCODE, GLLINE, SEQ FROM GLCOST,GLCODE",
+                             "WHERE DEBIT_CREDIT='D'", "AND GLCODE.GLCODE=GLCOST.GLCODE", RunUserRows("AND"),
+                             "GROUP BY COST_CENTRE,GLCOST.GLCODE,GLLINE,SEQ", "ORDER BY SEQ,GLCOST.GLCODE"});
   Integer last = 19;
   for (; !AdsQueryGL->Eof(); AdsQueryGL->Next()) {
     if (!wwTableGLcode->FindKey({Variant(FieldText(AdsQueryGL, "GLCODE"))})) continue;
     last = wwTableGLcode->FieldByName("CELL")->AsInteger();
     const String r = IntToStr(last);
-    TExcelRun::Write(range, totalColumn + r, InCents("SUM(C$" + r + ":" + lastColumn + "$" + r + ")"), TCellFont::Keep,
+    TExcelWorkbook::Write(range, totalColumn + r, InCents("SUM(C$" + r + ":" + lastColumn + "$" + r + ")"), TCellFont::Keep,
                      true);
     const String address = MappedColumn(FieldText(AdsQueryGL, "COST_CENTRE")) + r;
-    const double present = StrToFloatDef(TExcelRun::CellText(range, address), 0);
-    TExcelRun::Write(range, address, AmountText(present + AdsQueryGL->FieldByName("AMOUNT")->AsFloat()));
+    const double present = StrToFloatDef(TExcelWorkbook::CellText(range, address), 0);
+    TExcelWorkbook::Write(range, address, AmountText(present + AdsQueryGL->FieldByName("AMOUNT")->AsFloat()));
   }
   AdsQueryGL->Close();
 
   // The column totals below the accounts.
   const String r = IntToStr(last);
   const String totals = IntToStr(last + 1);
-  TExcelRun::Write(range, "A" + totals, "TOTAL", TCellFont::Bold, false, TCellAlign::Left);
+  TExcelWorkbook::Write(range, "A" + totals, "TOTAL", TCellFont::Bold, false, TCellAlign::Left);
   std::vector<String> summed = columns;
   summed.push_back(totalColumn);
   for (const String& column : summed)
-    TExcelRun::Write(range, column + totals, InCents("SUM(" + column + "$20:" + column + "$" + r + ")"), TCellFont::Keep,
+    TExcelWorkbook::Write(range, column + totals, InCents("SUM(" + column + "$20:" + column + "$" + r + ")"), TCellFont::Keep,
                      true);
 
   // The credit side.
   const Integer heads = last + 4;
-  TExcelRun::Write(range, CellName("A", heads), "PAYMENT BREAKDOWN", TCellFont::BoldUnderline);
-  TExcelRun::Write(range, CellName("B", heads), "AMOUNT", TCellFont::BoldUnderline);
-  TExcelRun::Write(range, CellName("C", heads), "CREDIT ENTRY", TCellFont::BoldUnderline);
-  SetStatementLines(AdsQueryGL,
-                    {"SELECT AMOUNT, GLCODE, GLDESC, CHAR1 FROM GLCOST", "WHERE DEBIT_CREDIT='C'", "ORDER BY GLCODE, GLDESC"});
-  AdsQueryGL->Open();
+  TExcelWorkbook::Write(range, CellName("A", heads), "PAYMENT BREAKDOWN", TCellFont::BoldUnderline);
+  TExcelWorkbook::Write(range, CellName("B", heads), "AMOUNT", TCellFont::BoldUnderline);
+  TExcelWorkbook::Write(range, CellName("C", heads), "CREDIT ENTRY", TCellFont::BoldUnderline);
+  OpenCostQuery(AdsQueryGL, {"SELECT AMOUNT, GLCODE, GLDESC, CHAR1 FROM GLCOST", "WHERE DEBIT_CREDIT='C'",
+                             RunUserRows("AND"), "ORDER BY GLCODE, GLDESC"});
   Integer m = last + 6;
   for (; !AdsQueryGL->Eof(); AdsQueryGL->Next(), ++m) {
     const String at = IntToStr(m);
-    TExcelRun::Write(range, "A" + at, FieldText(AdsQueryGL, "GLDESC") + FieldText(AdsQueryGL, "CHAR1"), TCellFont::Bold);
-    TExcelRun::Write(range, "B" + at, AmountText(AdsQueryGL->FieldByName("AMOUNT")->AsFloat()), TCellFont::Keep, true);
-    TExcelRun::Write(range, "C" + at, FieldText(AdsQueryGL, "GLCODE"), TCellFont::Bold);
+    TExcelWorkbook::Write(range, "A" + at, FieldText(AdsQueryGL, "GLDESC") + FieldText(AdsQueryGL, "CHAR1"), TCellFont::Bold);
+    TExcelWorkbook::Write(range, "B" + at, AmountText(AdsQueryGL->FieldByName("AMOUNT")->AsFloat()), TCellFont::Keep, true);
+    TExcelWorkbook::Write(range, "C" + at, FieldText(AdsQueryGL, "GLCODE"), TCellFont::Bold);
   }
   AdsQueryGL->Close();
-  TExcelRun::Write(range, CellName("A", m), "TOTAL SALARIES & CPF : ", TCellFont::Bold);
-  TExcelRun::Write(range, CellName("B", m), InCents("SUM(B$" + IntToStr(last + 5) + ":B$" + IntToStr(m - 1) + ")"),
+  TExcelWorkbook::Write(range, CellName("A", m), "TOTAL SALARIES & CPF : ", TCellFont::Bold);
+  TExcelWorkbook::Write(range, CellName("B", m), InCents("SUM(B$" + IntToStr(last + 5) + ":B$" + IntToStr(m - 1) + ")"),
                    TCellFont::Bold, true);
   const String difference = IntToStr(m + 2);
-  TExcelRun::Write(range, "A" + difference, "Difference must be zero : ", TCellFont::Bold);
-  TExcelRun::Write(range, "B" + difference, InCents(totalColumn + totals + "-B" + IntToStr(m)), TCellFont::Bold, true);
+  TExcelWorkbook::Write(range, "A" + difference, "Difference must be zero : ", TCellFont::Bold);
+  TExcelWorkbook::Write(range, "B" + difference, InCents(totalColumn + totals + "-B" + IntToStr(m)), TCellFont::Bold, true);
 
-  TExcelRun::FitColumn(range);
-  run.Finish({"MONTHLY SALARY SUMMARY"}, Edit1->Text());
+  TExcelWorkbook::FitColumn(range);
+  workbook.Finish({"MONTHLY SALARY SUMMARY"}, Edit1->Text());
   AdsTable1->Close();
   DeleteMapRows();
   AdsQueryBONUSKM->Close();

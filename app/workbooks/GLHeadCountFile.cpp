@@ -1,5 +1,5 @@
 // The Excel form's head-count text file: one fixed-width line per cost centre with the number
-// of employees on the books in the run context's month.
+// of employees on the books in the journal run's month.
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
@@ -39,13 +39,14 @@ void TFormGLexcel2::WriteHeadCountFile() {
                     "and hired_date <=:ENDDATE ", "GROUP BY cost_centre_code"});
   if (!DataModule1->AdsConnection1->IsDictionaryConnection())
     AdsTableEmp->SetTablePassword("employee", kPayrollTablePassword);
-  const TPayrollSession& session = DataModule1->Session;
-  const TDateTime first = EncodeDate(static_cast<Word>(session.PayYear), static_cast<Word>(session.PayMonth), 1);
+  // The month of the journal's run, as the workbooks' (the data module's may be another).
+  const excelform::TRunMonth month = excelform::RunMonth(JournalRun);
+  const TDateTime first = EncodeDate(static_cast<Word>(month.Year), static_cast<Word>(month.Month), 1);
   BindDate(AdsTableEmp, "STDATE", first);
   BindDate(AdsTableEmp, "ENDDATE", OneYearPeriodEnd(first));
   AdsTableEmp->Open();
 
-  TAdsTable* centres = JournalCostCentres();
+  TAdsTable* centres = excelform::JournalCostCentres(AdsTableCtrSetup, JournalRun);
   const String target = Edit1->Text();
   try {
     // Written beside the chosen name and put in place when whole: a failed write leaves no

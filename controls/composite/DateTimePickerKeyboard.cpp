@@ -217,25 +217,48 @@ void TDateTimePickerKeyboard::GridKeys(Word& Key, TShiftState Shift) {
 
 void TDateTimePickerKeyboard::KeyDown(Word& Key, TShiftState Shift) {
   if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
+  if (!OfferKeyAround(Key, Shift)) return;
+  // A half-bound picker (a source or a field name but no field) edits nothing.
+  if (!p_.Field() && (p_.DataSource() || !p_.DataField().empty())) return;
+  if (!AdmitKey(Key, Shift)) return;
+  const bool alt = Shift.Contains(ssAlt);
+  if (Key != 0 && !Shift.Contains(ssCtrl) && !(Key == VK_TAB && Grid()) && !p_.GetCalendarVisible()) {
+    if (PickerKeyStartsEntry(Key) && !alt) StartEntry(Key);
+    if (alt) return;
+    if (!EditSection(Key, Shift)) return;
+  }
+  if (alt) return;
+  switch (Key) {
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END: Key = 0; break;
+    case VK_DELETE: case VK_BACK: if (!p_.digitsPending_) Key = 0; break;
+    default: break;
+  }
+}
+
+bool TDateTimePickerKeyboard::AllSelected() const {
+  return p_.SelLength() == static_cast<Integer>(p_.Text().size());
+}
+
+bool TDateTimePickerKeyboard::OfferKeyAround(Word& Key, TShiftState Shift) {
   HandleDropDownKeys(Key, Shift);
   if (Key != 0 && Grid()) {
     const bool f2 = Key == VK_F2;
     GridKeys(Key, Shift);
-    if (f2 && Key == 0) return;
+    if (f2 && Key == 0) return false;
   }
   if (Key != 0) {
     p_.TCustomEdit::KeyDown(Key, Shift);
-    if (Key == VK_BACK && p_.SelLength() != static_cast<Integer>(p_.Text().size())) Key = VK_LEFT;
+    if (Key == VK_BACK && !AllSelected()) Key = VK_LEFT;
   }
-  // A half-bound picker (a source or a field name but no field) edits nothing.
-  if (!p_.Field() && (p_.DataSource() || !p_.DataField().empty())) return;
-  const auto allSelected = [&] { return p_.SelLength() == static_cast<Integer>(p_.Text().size()); };
+  return true;
+}
 
+bool TDateTimePickerKeyboard::AdmitKey(Word& Key, TShiftState Shift) {
   // A required field keeps its date: only the time of a shown "c" value may be cleared.
   if (TField* field = p_.Field(); field && field->Required() && (Key == VK_BACK || Key == VK_DELETE) &&
-                                  !(!allSelected() && p_.UsesCFormat() && p_.AllSectionsShown() && IsClockSection())) {
+                                  !(!AllSelected() && p_.UsesCFormat() && p_.AllSectionsShown() && IsClockSection())) {
     Key = 0;
-    return;
+    return false;
   }
   if (p_.currentSection_ == 1 && Shift.Contains(ssShift) && Key == VK_RIGHT) {
     p_.SelectAll();
@@ -247,134 +270,141 @@ void TDateTimePickerKeyboard::KeyDown(Word& Key, TShiftState Shift) {
     p_.TCustomEdit::SetReadOnly(true);
     Key = 0;
   }
-  const bool alt = Shift.Contains(ssAlt);
-  if (Key != 0 && !Shift.Contains(ssCtrl) && !(Key == VK_TAB && Grid()) && !p_.GetCalendarVisible()) {
-    // Starting an entry: an empty picker takes a fresh value first.
-    if (PickerKeyStartsEntry(Key) && !alt) {
-      const TDateTime value = p_.value_;
-      const bool hasPart = p_.IsTimeKind() ? TimeOf(value) != 0 : DateOf(value) != 0;
-      if (!p_.Text().empty() || (value != 0 && hasPart)) {
-        if (allSelected()) {
-          p_.currentSection_ = 1;
-          p_.SelectSection(value);
-        }
-      } else {
-        p_.EditField();
-        const TDateTime fresh = FreshValue(Key);
-        p_.value_ = fresh;
-        p_.blank_ = false;
-        p_.ShowText(p_.FormatValue(fresh));
-        p_.SetModifiedFlag(true);
-        p_.currentSection_ = 1;
-        p_.SelectSection(fresh);
-      }
-    }
-    if (alt) return;
+  return true;
+}
 
-    // Keys that stand for others.
-    const char typed = static_cast<char>(MapVirtualKey(Key, MAPVK_VK_TO_CHAR));
-    const TFormatSettings& settings = FormatSettings();
-    if (typed == '+' || typed == '=') Key = VK_UP;
-    else if (typed == '-') Key = VK_DOWN;
-    else if (typed == '/' && p_.digitsPending_ && settings.DateSeparator == '/') Key = VK_RIGHT;
-    if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9) Key = static_cast<Word>('0' + (Key - VK_NUMPAD0));
+void TDateTimePickerKeyboard::StartEntry(Word Key) {
+  const TDateTime value = p_.value_;
+  const bool hasPart = p_.IsTimeKind() ? TimeOf(value) != 0 : DateOf(value) != 0;
+  if (!p_.Text().empty() || (value != 0 && hasPart)) {
+    if (AllSelected()) {
+      p_.currentSection_ = 1;
+      p_.SelectSection(value);
+    }
+    return;
+  }
+  // An empty picker takes a fresh value first.
+  p_.EditField();
+  const TDateTime fresh = FreshValue(Key);
+  p_.value_ = fresh;
+  p_.blank_ = false;
+  p_.ShowText(p_.FormatValue(fresh));
+  p_.SetModifiedFlag(true);
+  p_.currentSection_ = 1;
+  p_.SelectSection(fresh);
+}
+
+bool TDateTimePickerKeyboard::EditSection(Word& Key, TShiftState Shift) {
+  TranslateKey(Key, Shift);
+  const bool letter = PickerKeyIsLetter(Key);
+  const bool digit = PickerKeyIsDigit(Key);
+  const bool pendingBefore = p_.digitsPending_;
+  if (Key == VK_DELETE || Key == VK_BACK || PickerKeyNavigates(Key) || letter || digit) {
+    p_.blank_ = false;
+    if (Shift.Contains(ssShift) && (Key == VK_END || Key == VK_HOME)) {
+      p_.SelectAll();
+      Key = 0;
+      return false;
+    }
+    if (Key == VK_DELETE && p_.digitsPending_) {
+      Key = 0;
+      return false;
+    }
+    if (letter || digit) p_.digitsPending_ = false;
+    DecodeParts();
+    p_.EditField();
+  }
+  // Parts of a zero value stand for today for the keys that move within a section.
+  if (p_.value_ == 0 && PickerKeyNavigates(Key)) SetPartsDate(::Date());
+  ApplyKey(Key, CurrentSection(), pendingBefore);
+  ComposeAfterKey(Key);
+  return true;
+}
+
+void TDateTimePickerKeyboard::TranslateKey(Word& Key, TShiftState Shift) const {
+  const char typed = static_cast<char>(MapVirtualKey(Key, MAPVK_VK_TO_CHAR));
+  const TFormatSettings& settings = FormatSettings();
+  if (typed == '+' || typed == '=') Key = VK_UP;
+  else if (typed == '-') Key = VK_DOWN;
+  else if (typed == '/' && p_.digitsPending_ && settings.DateSeparator == '/') Key = VK_RIGHT;
+  if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9) Key = static_cast<Word>('0' + (Key - VK_NUMPAD0));
+  if (!p_.digitsPending_) return;
+  for (char separator : {settings.DateSeparator, settings.TimeSeparator}) {
+    const SmallInt scan = VkKeyScan(separator);
+    if (scan != -1 && (scan & 0xFF) == Key && ((scan & 0x100) != 0) == Shift.Contains(ssShift)) Key = VK_RIGHT;
+  }
+}
+
+void TDateTimePickerKeyboard::ApplyKey(Word& Key, const Section& section, bool pendingBefore) {
+  if (Key == VK_DELETE || Key == VK_BACK) {
+    ClearValue();
+  } else if (Key == VK_SPACE || Key == VK_RIGHT) {
+    MoveRight();
+  } else if (Key == VK_LEFT) {
+    p_.CommitTypedDigits();
+    p_.currentSection_ = std::max<Integer>(1, std::min(p_.currentSection_ - 1, p_.GetShownSectionCount()));
+    p_.SelectSection(p_.value_);
+  } else if (Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END) {
     if (p_.digitsPending_) {
-      for (char separator : {settings.DateSeparator, settings.TimeSeparator}) {
-        const SmallInt scan = VkKeyScan(separator);
-        if (scan != -1 && (scan & 0xFF) == Key && ((scan & 0x100) != 0) == Shift.Contains(ssShift)) Key = VK_RIGHT;
-      }
-    }
-
-    const bool letter = PickerKeyIsLetter(Key);
-    const bool digit = PickerKeyIsDigit(Key);
-    bool pendingBefore = p_.digitsPending_;
-    if (Key == VK_DELETE || Key == VK_BACK || PickerKeyNavigates(Key) || letter || digit) {
-      p_.blank_ = false;
-      if (Shift.Contains(ssShift) && (Key == VK_END || Key == VK_HOME)) {
-        p_.SelectAll();
-        Key = 0;
-        return;
-      }
-      if (Key == VK_DELETE && p_.digitsPending_) {
-        Key = 0;
-        return;
-      }
-      if (letter || digit) p_.digitsPending_ = false;
-      DecodeParts();
-      p_.EditField();
-    }
-    // Parts of a zero value stand for today for the keys that move within a section.
-    if (p_.value_ == 0 && PickerKeyNavigates(Key)) SetPartsDate(::Date());
-
-    const Section section = CurrentSection();
-    if (Key == VK_DELETE || Key == VK_BACK) {
-      ClearValue();
-    } else if (Key == VK_SPACE || Key == VK_RIGHT) {
-      MoveRight();
-    } else if (Key == VK_LEFT) {
       p_.CommitTypedDigits();
-      p_.currentSection_ = std::max<Integer>(1, std::min(p_.currentSection_ - 1, p_.GetShownSectionCount()));
-      p_.SelectSection(p_.value_);
-    } else if (Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END) {
-      if (p_.digitsPending_) {
-        p_.CommitTypedDigits();
-        DecodeParts();
-      }
-      const Section current = CurrentSection();
-      if (Key == VK_UP || Key == VK_DOWN) StepSection(current, Key == VK_UP);
-      else JumpSection(current, Key == VK_END);
-    } else if (Key == VK_F2) {
-      p_.SelectSection(p_.value_);
-    } else if (letter) {
-      const char upper = static_cast<char>(Key);
-      if (section.Token == "mmm" || section.Token == "mmmm") {
-        if (!TypeMonthLetter(section, upper, false)) TypeMonthLetter(section, upper, true);
-      } else if (PickerTokenIsWeekdayName(section.Token)) {
-        TypeWeekdayLetter(section, upper);
-      } else if (PickerTokenIsAmPm(section.Token)) {
-        parts_.Hour = TypeAmPmLetter(section, upper);
-      } else {
-        p_.digitsPending_ = pendingBefore;
-        Key = 0;
-      }
-    } else if (digit) {
-      if (TypeDigit(section, Key - '0') < 0) {
-        MessageBeep(0);
-        p_.digitsPending_ = pendingBefore;
-        Key = 0;
-      } else if (!p_.digitsPending_ && p_.currentSection_ != p_.GetShownSectionCount()) {
-        ComposeParts();
-        ++p_.currentSection_;
-        p_.SelectSection(p_.value_);
-      } else if (p_.digitsPending_) {
-        p_.candidateValue_ = CandidateFromParts();
-      }
+      DecodeParts();
     }
+    const Section current = CurrentSection();
+    if (Key == VK_UP || Key == VK_DOWN) StepSection(current, Key == VK_UP);
+    else JumpSection(current, Key == VK_END);
+  } else if (Key == VK_F2) {
+    p_.SelectSection(p_.value_);
+  } else if (PickerKeyIsLetter(Key)) {
+    TypeLetterKey(Key, section, pendingBefore);
+  } else if (PickerKeyIsDigit(Key)) {
+    TypeDigitKey(Key, section, pendingBefore);
+  }
+}
 
-    // After the key: the parts become the value.
-    const bool changes = Key == VK_DELETE || Key == VK_BACK || PickerKeyNavigates(Key) ||
-                         PickerKeyIsLetter(Key) || (PickerKeyIsDigit(Key) && !p_.digitsPending_);
-    if (changes) {
-      if (Key != VK_DELETE && Key != VK_BACK) {
-        const bool hadTime = TimeOf(p_.value_) != 0;
-        ComposeParts();
-        // A "c" value back at midnight hides its time: the current section stays on a shown one.
-        if (p_.IsDateTimeKind() && p_.UsesCFormat() && hadTime && parts_.Hour == 0 && parts_.Minute == 0 &&
-            parts_.Second == 0 && parts_.MSec == 0) {
-          p_.currentSection_ = p_.GetShownSectionCount();
-          p_.SelectSection(p_.value_);
-        }
-      }
-      p_.candidateValue_ = 0;
-      p_.SetModifiedFlag(true);
+void TDateTimePickerKeyboard::TypeLetterKey(Word& Key, const Section& section, bool pendingBefore) {
+  const char upper = static_cast<char>(Key);
+  if (section.Token == "mmm" || section.Token == "mmmm") {
+    if (!TypeMonthLetter(section, upper, false)) TypeMonthLetter(section, upper, true);
+  } else if (PickerTokenIsWeekdayName(section.Token)) {
+    TypeWeekdayLetter(section, upper);
+  } else if (PickerTokenIsAmPm(section.Token)) {
+    parts_.Hour = TypeAmPmLetter(section, upper);
+  } else {
+    p_.digitsPending_ = pendingBefore;
+    Key = 0;
+  }
+}
+
+void TDateTimePickerKeyboard::TypeDigitKey(Word& Key, const Section& section, bool pendingBefore) {
+  if (TypeDigit(section, Key - '0') < 0) {
+    MessageBeep(0);
+    p_.digitsPending_ = pendingBefore;
+    Key = 0;
+  } else if (!p_.digitsPending_ && p_.currentSection_ != p_.GetShownSectionCount()) {
+    ComposeParts();
+    ++p_.currentSection_;
+    p_.SelectSection(p_.value_);
+  } else if (p_.digitsPending_) {
+    p_.candidateValue_ = CandidateFromParts();
+  }
+}
+
+void TDateTimePickerKeyboard::ComposeAfterKey(Word Key) {
+  const bool changes = Key == VK_DELETE || Key == VK_BACK || PickerKeyNavigates(Key) ||
+                       PickerKeyIsLetter(Key) || (PickerKeyIsDigit(Key) && !p_.digitsPending_);
+  if (!changes) return;
+  if (Key != VK_DELETE && Key != VK_BACK) {
+    const bool hadTime = TimeOf(p_.value_) != 0;
+    ComposeParts();
+    // A "c" value back at midnight hides its time: the current section stays on a shown one.
+    if (p_.IsDateTimeKind() && p_.UsesCFormat() && hadTime && parts_.Hour == 0 && parts_.Minute == 0 &&
+        parts_.Second == 0 && parts_.MSec == 0) {
+      p_.currentSection_ = p_.GetShownSectionCount();
+      p_.SelectSection(p_.value_);
     }
   }
-  if (alt) return;
-  switch (Key) {
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END: Key = 0; break;
-    case VK_DELETE: case VK_BACK: if (!p_.digitsPending_) Key = 0; break;
-    default: break;
-  }
+  p_.candidateValue_ = 0;
+  p_.SetModifiedFlag(true);
 }
 
 TDateTime TDateTimePickerKeyboard::FreshValue(Word Key) const {

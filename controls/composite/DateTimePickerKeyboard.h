@@ -36,6 +36,25 @@ class TDateTimePickerKeyboard {
     String Token;  // lower case
   };
 
+  // --- the steps of KeyDown ---
+  bool AllSelected() const;
+  // The drop-down's keys, the grid's and the edit's own come first; false when the key ends there.
+  bool OfferKeyAround(Word& Key, TShiftState Shift);
+  // A required field's clearing refused, Shift+Right on the first section, a read-only picker;
+  // false when the key ends there.
+  bool AdmitKey(Word& Key, TShiftState Shift);
+  // The first key of an entry: the first section selected, or a fresh value for an empty picker.
+  void StartEntry(Word Key);
+  // The key's work on the current section; false when the key ends there.
+  bool EditSection(Word& Key, TShiftState Shift);
+  // Keys that stand for others: + and = for Up, - for Down, a separator for Right while typing.
+  void TranslateKey(Word& Key, TShiftState Shift) const;
+  void ApplyKey(Word& Key, const Section& section, bool pendingBefore);
+  void TypeLetterKey(Word& Key, const Section& section, bool pendingBefore);
+  void TypeDigitKey(Word& Key, const Section& section, bool pendingBefore);
+  // After the key: the parts become the value.
+  void ComposeAfterKey(Word Key);
+
   // --- inside a grid ---
   TWinControl* Grid() const;
   bool GridAlwaysShowsEditor() const;

@@ -292,8 +292,15 @@ Integer RichDialogTwips(const TwwCustomRichEdit* edit, const String& text) {
   return trimmed.empty() ? 0 : edit->MeasurementToTwips(trimmed);
 }
 
-// Hints shown on the dialog's controls (with the control's reoShowHints).
-void ShowRichDialogHints(std::initializer_list<std::pair<TControl*, String>> hints) {
+// What the paragraph and tab dialogs set alike as they open: the help context, the caption, the
+// OK and Cancel buttons' texts, and the controls' hints where the edit shows hints.
+void PrepareRichDialog(TForm& dialog, const TwwCustomRichEdit& edit, Integer helpContext, const String& caption,
+                       TButton& ok, TButton& cancel, std::initializer_list<std::pair<TControl*, String>> hints) {
+  dialog.SetHelpContext(helpContext);
+  dialog.SetCaption(caption);
+  ok.SetCaption(GlobalIntl->BtnOKCaption());
+  cancel.SetCaption(GlobalIntl->BtnCancelCaption());
+  if (!edit.EditorOptions().Contains(reoShowHints)) return;
   for (const auto& [control, hint] : hints) {
     control->SetHint(hint);
     control->SetShowHint(true);
@@ -349,8 +356,11 @@ void TwwRichParagraphDialog::Publish(TPublisher<TwwRichParagraphDialog>& p) {
 void TwwRichParagraphDialog::Prepare(TwwCustomRichEdit* Edit) {
   RichEdit = Edit;
   const TwwRichEditParagraphDlg* texts = GlobalIntl->RichEdit()->ParagraphDialog();
-  SetHelpContext(texts->HelpContext);
-  SetCaption(texts->ParagraphDlgCaption);
+  PrepareRichDialog(*this, *Edit, texts->HelpContext, texts->ParagraphDlgCaption, *OKBtn, *CancelBtn,
+                    {{LeftEdit, texts->LeftEditHint},
+                     {RightEdit, texts->RightEditHint},
+                     {FirstLineEdit, texts->FirstLineEditHint},
+                     {AlignmentCombo, texts->AlignmentHint}});
   GroupBox1->SetCaption(texts->IndentationGroupBoxCaption);
   Label1->SetCaption(texts->LeftEditCaption);
   Label2->SetCaption(texts->RightEditCaption);
@@ -361,13 +371,6 @@ void TwwRichParagraphDialog::Prepare(TwwCustomRichEdit* Edit) {
   AfterParagraphLabel->SetCaption(texts->AfterParagraphCaption);
   WithinParagraphLabel->SetCaption(texts->WithinParagraphCaption);
   WithinParagraphAt->SetCaption(texts->WithinParagraphAtCaption);
-  OKBtn->SetCaption(GlobalIntl->BtnOKCaption());
-  CancelBtn->SetCaption(GlobalIntl->BtnCancelCaption());
-  if (Edit->EditorOptions().Contains(reoShowHints))
-    ShowRichDialogHints({{LeftEdit, texts->LeftEditHint},
-                         {RightEdit, texts->RightEditHint},
-                         {FirstLineEdit, texts->FirstLineEditHint},
-                         {AlignmentCombo, texts->AlignmentHint}});
   AlignmentCombo->Items()->Clear();
   for (const String& item : {texts->AlignLeft, texts->AlignCenter, texts->AlignRight}) AlignmentCombo->Items()->Add(item);
   const std::pair<String, const char*> spacings[] = {
@@ -508,20 +511,16 @@ void TwwRichTabDialog::Publish(TPublisher<TwwRichTabDialog>& p) {
 void TwwRichTabDialog::Prepare(TwwCustomRichEdit* Edit) {
   RichEdit = Edit;
   const TwwRichEditTabDlg* texts = GlobalIntl->RichEdit()->TabDialog();
-  SetHelpContext(texts->HelpContext);
-  SetCaption(texts->TabDlgCaption);
+  PrepareRichDialog(*this, *Edit, texts->HelpContext, texts->TabDlgCaption, *OKButton, *Button3,
+                    {{Edit1, texts->TabPositionEditHint},
+                     {ListBox1, texts->ListBoxHint},
+                     {Button1, texts->SetButtonHint},
+                     {Button2, texts->ClearButtonHint},
+                     {Button4, texts->ClearAllButtonHint}});
   GroupBox1->SetCaption(texts->TabGroupBoxCaption);
   Button1->SetCaption(texts->SetTabButtonCaption);
   Button2->SetCaption(texts->ClearTabButtonCaption);
   Button4->SetCaption(texts->ClearAllButtonCaption);
-  OKButton->SetCaption(GlobalIntl->BtnOKCaption());
-  Button3->SetCaption(GlobalIntl->BtnCancelCaption());
-  if (Edit->EditorOptions().Contains(reoShowHints))
-    ShowRichDialogHints({{Edit1, texts->TabPositionEditHint},
-                         {ListBox1, texts->ListBoxHint},
-                         {Button1, texts->SetButtonHint},
-                         {Button2, texts->ClearButtonHint},
-                         {Button4, texts->ClearAllButtonHint}});
   const PARAFORMAT2 format = Edit->GetParagraphFormat();
   ListBox1->Items()->Clear();
   for (int i = 0; i < std::min<int>(format.cTabCount, MAX_TAB_STOPS); ++i)

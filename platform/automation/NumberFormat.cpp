@@ -515,119 +515,151 @@ WideString FormatPlainNumber(double x, const Section& sec, bool negative, const 
   return out;
 }
 
-// A number under one number section; `negative` asks for a leading minus.
-WideString FormatNumber(double v, const Section& sec, bool negative, const TFormatSettings& fs) {
-  if (sec.fraction) return AnsiToWide(GeneralNumberText(negative ? -v : v, fs));
-  if (sec.general) {
-    WideString out;
-    bool done = false;
-    for (const Token& t : sec.tokens) {
-      if (t.kind == Tok::Literal) AppendAnsi(out, t.text);
-      else if (!done && (t.kind == Tok::General || t.kind == Tok::Digit)) {
-        AppendAnsi(out, GeneralNumberText(negative ? -v : v, fs));
-        done = true;
-      }
-    }
-    if (!done) AppendAnsi(out, GeneralNumberText(negative ? -v : v, fs));
+// A "General" or fraction section: the General text of the value's size, among the section's
+// literals. The sign is the section's to give: a leading minus only when `negative` asks for it,
+// never for a value a negative section was chosen for.
+WideString FormatGeneralSection(double size, const Section& sec, bool negative, const TFormatSettings& fs) {
+  WideString out;
+  if (negative) out += u'-';
+  if (sec.fraction) {
+    AppendAnsi(out, GeneralNumberText(size, fs));
     return out;
   }
-  double x = std::fabs(v);
-  if (sec.plain) return FormatPlainNumber(x, sec, negative, fs);
-  for (int i = 0; i < sec.percent; ++i) x *= 100;
-  for (int i = 0; i < sec.scaling; ++i) x /= 1000;
-
-  String integer, fraction, expText;
-  bool expNegative = false;
-  if (sec.exponent) {
-    const TFloatRec rec = Digits15(x);
-    const int places = std::max(1, sec.integerPlaces);
-    if (rec.Digits.empty()) {
-      integer = String(static_cast<size_t>(places), '0');
-      fraction.assign(static_cast<size_t>(sec.decimals), '0');
-    } else {
-      // Digits before the point: the format's places, or for "##0.0E+0" as many as keep the
-      // exponent a multiple of the places.
-      auto placesFor = [&](int exponent) {
-        if (!sec.engineering) return places;
-        const int shown = static_cast<int>(std::floor(static_cast<double>(exponent - 1) / places)) * places;
-        return std::clamp(exponent - shown, 1, places);
-      };
-      int e = rec.Exponent;
-      size_t intDigits = static_cast<size_t>(placesFor(e));
-      String digits = rec.Digits;
-      const size_t keep = intDigits + static_cast<size_t>(sec.decimals);
-      if (digits.size() > keep) {
-        const bool up = digits[keep] >= '5';
-        digits.resize(keep);
-        if (up && Increment(digits)) {
-          // 9.99 became 10.0: one more in the exponent, and the digits are a 1 and zeros.
-          ++e;
-          intDigits = static_cast<size_t>(placesFor(e));
-          digits.assign(1, '1');
-        }
-      }
-      const size_t width = intDigits + static_cast<size_t>(sec.decimals);
-      if (digits.size() < width) digits.append(width - digits.size(), '0');
-      integer = digits.substr(0, intDigits);
-      fraction = digits.substr(intDigits, static_cast<size_t>(sec.decimals));
-      const int shownExp = e - static_cast<int>(intDigits);
-      expNegative = shownExp < 0;
-      expText = IntToStr(shownExp < 0 ? -shownExp : shownExp);
+  bool done = false;
+  for (const Token& t : sec.tokens) {
+    if (t.kind == Tok::Literal) AppendAnsi(out, t.text);
+    else if (!done && (t.kind == Tok::General || t.kind == Tok::Digit)) {
+      AppendAnsi(out, GeneralNumberText(size, fs));
+      done = true;
     }
-    if (expText.empty()) expText = "0";
-    if (integer.find_first_not_of('0') == String::npos) integer.clear();
+  }
+  if (!done) AppendAnsi(out, GeneralNumberText(size, fs));
+  return out;
+}
+
+// The digits a number section shows, before they are set in its places.
+struct SectionDigits {
+  String integer;   // no leading zeros
+  String fraction;  // exactly the section's decimals
+  String exponent;  // the exponent's size, for a scientific section
+  bool exponentNegative = false;
+};
+
+// A scientific section's digits ("0.00E+00", "##0.0E+0"): rounded to the places shown, with the
+// exponent that goes with them.
+SectionDigits ScientificDigits(double x, const Section& sec) {
+  SectionDigits out;
+  const TFloatRec rec = Digits15(x);
+  const int places = std::max(1, sec.integerPlaces);
+  if (rec.Digits.empty()) {
+    out.integer = String(static_cast<size_t>(places), '0');
+    out.fraction.assign(static_cast<size_t>(sec.decimals), '0');
   } else {
-    FixedDigits fixed = ToFixed(x, sec.decimals);
-    integer = fixed.integer;
-    fraction = fixed.fraction;
-  }
-
-  // Integer digit places get their digits from the right; extra digits go to the first place.
-  std::vector<const Token*> intPlaces, fracPlaces, expPlaces;
-  {
-    int stage = 0;  // 0 integer, 1 fraction, 2 exponent
-    for (const Token& t : sec.tokens) {
-      if (t.kind == Tok::Point && stage == 0) stage = 1;
-      else if (t.kind == Tok::Exponent) stage = 2;
-      else if (t.kind == Tok::Digit) (stage == 0 ? intPlaces : stage == 1 ? fracPlaces : expPlaces).push_back(&t);
+    // Digits before the point: the format's places, or for "##0.0E+0" as many as keep the
+    // exponent a multiple of the places.
+    auto placesFor = [&](int exponent) {
+      if (!sec.engineering) return places;
+      const int shown = static_cast<int>(std::floor(static_cast<double>(exponent - 1) / places)) * places;
+      return std::clamp(exponent - shown, 1, places);
+    };
+    int e = rec.Exponent;
+    size_t intDigits = static_cast<size_t>(placesFor(e));
+    String digits = rec.Digits;
+    const size_t keep = intDigits + static_cast<size_t>(sec.decimals);
+    if (digits.size() > keep) {
+      const bool up = digits[keep] >= '5';
+      digits.resize(keep);
+      if (up && Increment(digits)) {
+        // 9.99 became 10.0: one more in the exponent, and the digits are a 1 and zeros.
+        ++e;
+        intDigits = static_cast<size_t>(placesFor(e));
+        digits.assign(1, '1');
+      }
     }
+    const size_t width = intDigits + static_cast<size_t>(sec.decimals);
+    if (digits.size() < width) digits.append(width - digits.size(), '0');
+    out.integer = digits.substr(0, intDigits);
+    out.fraction = digits.substr(intDigits, static_cast<size_t>(sec.decimals));
+    const int shownExp = e - static_cast<int>(intDigits);
+    out.exponentNegative = shownExp < 0;
+    out.exponent = IntToStr(shownExp < 0 ? -shownExp : shownExp);
   }
-  std::vector<String> intShown(intPlaces.size());
-  int next = static_cast<int>(integer.size()) - 1;
-  for (size_t k = intPlaces.size(); k-- > 0;) {
-    const char p = intPlaces[k]->text[0];
-    if (next >= 0) intShown[k] = String(1, integer[static_cast<size_t>(next--)]);
-    else intShown[k] = p == '0' ? "0" : p == '?' ? " " : "";
+  if (out.exponent.empty()) out.exponent = "0";
+  if (out.integer.find_first_not_of('0') == String::npos) out.integer.clear();
+  return out;
+}
+
+// The section's digit places ('0', '#', '?') before the point, after it and in the exponent.
+struct DigitPlaces {
+  std::vector<const Token*> integer, fraction, exponent;
+};
+
+DigitPlaces DigitPlacesOf(const Section& sec) {
+  DigitPlaces places;
+  int stage = 0;  // 0 integer, 1 fraction, 2 exponent
+  for (const Token& t : sec.tokens) {
+    if (t.kind == Tok::Point && stage == 0) stage = 1;
+    else if (t.kind == Tok::Exponent) stage = 2;
+    else if (t.kind == Tok::Digit)
+      (stage == 0 ? places.integer : stage == 1 ? places.fraction : places.exponent).push_back(&t);
+  }
+  return places;
+}
+
+// What each digit place shows: a digit, a '0' place's zero, a '?' place's space or nothing.
+struct ShownPlaces {
+  std::vector<String> integer, fraction;
+  String leading;  // integer digits beyond the places, for a section without integer places
+  String exponent;
+  int integerDigits = 0;  // the digits the integer part shows, for the grouping
+};
+
+ShownPlaces FillPlaces(const SectionDigits& digits, const DigitPlaces& places) {
+  ShownPlaces shown;
+  // Integer digit places get their digits from the right; extra digits go to the first place.
+  shown.integer.resize(places.integer.size());
+  int next = static_cast<int>(digits.integer.size()) - 1;
+  for (size_t k = places.integer.size(); k-- > 0;) {
+    const char p = places.integer[k]->text[0];
+    if (next >= 0) shown.integer[k] = String(1, digits.integer[static_cast<size_t>(next--)]);
+    else shown.integer[k] = p == '0' ? "0" : p == '?' ? " " : "";
   }
   // A section without digit places shows its literals alone.
-  const bool anyPlace = !intPlaces.empty() || !fracPlaces.empty();
-  String leading = next >= 0 && anyPlace ? integer.substr(0, static_cast<size_t>(next + 1)) : String();
-  if (!intPlaces.empty()) intShown[0] = leading + intShown[0], leading.clear();
-  int digitCount = 0;
-  for (const String& s : intShown) {
-    for (char c : s) digitCount += c != ' ';
+  const bool anyPlace = !places.integer.empty() || !places.fraction.empty();
+  if (next >= 0 && anyPlace) shown.leading = digits.integer.substr(0, static_cast<size_t>(next + 1));
+  if (!places.integer.empty()) shown.integer[0] = shown.leading + shown.integer[0], shown.leading.clear();
+  for (const String& text : shown.integer) {
+    for (char c : text) shown.integerDigits += c != ' ';
   }
-  digitCount += static_cast<int>(leading.size());
+  shown.integerDigits += static_cast<int>(shown.leading.size());
 
-  std::vector<String> fracShown(fracPlaces.size());
-  for (size_t k = 0; k < fracPlaces.size(); ++k) fracShown[k] = String(1, k < fraction.size() ? fraction[k] : '0');
-  for (size_t k = fracPlaces.size(); k-- > 0;) {
-    const char p = fracPlaces[k]->text[0];
-    if (fracShown[k] != "0" || p == '0') break;
-    fracShown[k] = p == '?' ? " " : "";
+  // Fraction places take their digits from the left; trailing zeros of '#' and '?' places go.
+  shown.fraction.resize(places.fraction.size());
+  for (size_t k = 0; k < places.fraction.size(); ++k)
+    shown.fraction[k] = String(1, k < digits.fraction.size() ? digits.fraction[k] : '0');
+  for (size_t k = places.fraction.size(); k-- > 0;) {
+    const char p = places.fraction[k]->text[0];
+    if (shown.fraction[k] != "0" || p == '0') break;
+    shown.fraction[k] = p == '?' ? " " : "";
   }
-  String expShown = expText;
-  while (expShown.size() < expPlaces.size()) expShown.insert(expShown.begin(), '0');
+  shown.exponent = digits.exponent;
+  while (shown.exponent.size() < places.exponent.size()) shown.exponent.insert(shown.exponent.begin(), '0');
+  return shown;
+}
 
+// The section's tokens with the places filled: literals as written, groups between the integer
+// digits, the settings' separators, the exponent's sign and digits.
+String WriteSection(const Section& sec, const ShownPlaces& shown, bool noIntegerPlaces, bool exponentNegative,
+                    bool negative, const TFormatSettings& fs) {
   String out;
   if (negative) out += '-';
   int emitted = 0;
-  auto emitInteger = [&](const String& s) {
-    for (char c : s) {
+  auto emitInteger = [&](const String& text) {
+    for (char c : text) {
       out += c;
       if (c == ' ') continue;
       ++emitted;
-      const int remaining = digitCount - emitted;
+      const int remaining = shown.integerDigits - emitted;
       if (sec.grouping && remaining > 0 && remaining % 3 == 0) out += fs.ThousandSeparator;
     }
   };
@@ -640,32 +672,52 @@ WideString FormatNumber(double v, const Section& sec, bool negative, const TForm
       case Tok::Percent: out += '%'; break;
       case Tok::Point:
         if (stage == 0) {
-          if (intPlaces.empty()) emitInteger(leading);
+          if (noIntegerPlaces) emitInteger(shown.leading);
           stage = 1;
           out += fs.DecimalSeparator;
         }
         break;
       case Tok::Exponent:
-        if (intPlaces.empty() && stage == 0) emitInteger(leading);
+        if (noIntegerPlaces && stage == 0) emitInteger(shown.leading);
         stage = 2;
         out += t.text;
-        if (expNegative) out += '-';
+        if (exponentNegative) out += '-';
         else if (t.count == 1) out += '+';
         break;
       case Tok::Digit:
-        if (stage == 0) emitInteger(intShown[ii++]);
-        else if (stage == 1) out += fracShown[fi++];
+        if (stage == 0) emitInteger(shown.integer[ii++]);
+        else if (stage == 1) out += shown.fraction[fi++];
         else if (!expEmitted) {
           // All exponent digits at the first exponent place.
-          out += expShown;
+          out += shown.exponent;
           expEmitted = true;
         }
         break;
       default: break;
     }
   }
-  if (intPlaces.empty() && stage == 0 && !leading.empty()) emitInteger(leading);
-  return AnsiToWide(out);
+  if (noIntegerPlaces && stage == 0 && !shown.leading.empty()) emitInteger(shown.leading);
+  return out;
+}
+
+// A number under one number section; `negative` asks for a leading minus.
+WideString FormatNumber(double v, const Section& sec, bool negative, const TFormatSettings& fs) {
+  double x = std::fabs(v);
+  if (sec.fraction || sec.general) return FormatGeneralSection(x, sec, negative, fs);
+  if (sec.plain) return FormatPlainNumber(x, sec, negative, fs);
+  for (int i = 0; i < sec.percent; ++i) x *= 100;
+  for (int i = 0; i < sec.scaling; ++i) x /= 1000;
+  SectionDigits digits;
+  if (sec.exponent) {
+    digits = ScientificDigits(x, sec);
+  } else {
+    FixedDigits fixed = ToFixed(x, sec.decimals);
+    digits.integer = std::move(fixed.integer);
+    digits.fraction = std::move(fixed.fraction);
+  }
+  const DigitPlaces places = DigitPlacesOf(sec);
+  const ShownPlaces shown = FillPlaces(digits, places);
+  return AnsiToWide(WriteSection(sec, shown, places.integer.empty(), digits.exponentNegative, negative, fs));
 }
 
 WideString FormatDate(double v, const Section& sec, const TFormatSettings& fs) {

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <locale.h>
 #include <unistd.h>
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
 #include <xlsxwriter.h>
+
+#include <string_view>
 
 #include <map>
 
@@ -14,6 +18,7 @@
 #include "platform/automation/SheetCalc.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/NumberText.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -311,6 +316,89 @@ class CNumericLocale {
   locale_t old_ = static_cast<locale_t>(nullptr);
 };
 
+// The fewest significant digits (15 to 17) that read back as `value`.
+String ShortestText(double value) {
+  for (int precision = 15; precision < 17; ++precision) {
+    const String text = FloatToCText(value, precision);
+    double back = 0;
+    if (CTextToFloat(text, back) && back == value) return text;
+  }
+  return FloatToCText(value, 17);
+}
+
+// The number cells of a sheet's XML with their values as the shortest decimal that reads back
+// as the same double: the file library writes 16 significant digits, so 97.85 would be stored
+// as 97.84999999999999. Cells with a type (texts, booleans, errors, formula texts) are left.
+std::string ShortestNumbers(const std::string& xml) {
+  std::string out;
+  out.reserve(xml.size());
+  size_t from = 0;
+  for (size_t open = xml.find("<v>"); open != std::string::npos; open = xml.find("<v>", from)) {
+    const size_t first = open + 3;
+    const size_t close = xml.find("</v>", first);
+    if (close == std::string::npos) break;
+    out.append(xml, from, first - from);
+    from = close;
+    const size_t cell = xml.rfind("<c ", open);
+    const size_t tagEnd = cell == std::string::npos ? std::string::npos : xml.find('>', cell);
+    const bool typed = tagEnd == std::string::npos || tagEnd > open ||
+                       std::string_view(xml).substr(cell, tagEnd - cell).find(" t=\"") != std::string_view::npos;
+    double value = 0;
+    const std::string_view number(xml.data() + first, close - first);
+    if (!typed && CTextToFloat(number, value) && std::isfinite(value)) out.append(ShortestText(value));
+    else out.append(number);
+  }
+  out.append(xml, from, std::string::npos);
+  return out;
+}
+
+bool IsSheetPart(const std::string& name) {
+  return name.rfind("xl/worksheets/sheet", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0;
+}
+
+// Copies the package `from` into `to`, each part in its order and with its date, the sheets'
+// number cells as ShortestNumbers writes them. False when either file fails.
+bool CopyWithShortestNumbers(const String& from, const String& to) {
+  unzFile in = unzOpen64(from.c_str());
+  if (!in) return false;
+  zipFile out = zipOpen64(to.c_str(), APPEND_STATUS_CREATE);
+  bool ok = out != nullptr;
+  for (int at = ok ? unzGoToFirstFile(in) : UNZ_END_OF_LIST_OF_FILE; ok && at == UNZ_OK; at = unzGoToNextFile(in)) {
+    unz_file_info64 info{};
+    char name[512];
+    ok = unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK &&
+         unzOpenCurrentFile(in) == UNZ_OK;
+    if (!ok) break;
+    std::string part;
+    char buffer[65536];
+    for (int n; (n = unzReadCurrentFile(in, buffer, sizeof buffer)) != 0;) {
+      if (n < 0) {
+        ok = false;
+        break;
+      }
+      part.append(buffer, static_cast<size_t>(n));
+    }
+    ok = unzCloseCurrentFile(in) == UNZ_OK && ok;
+    if (!ok) break;
+    if (IsSheetPart(name)) part = ShortestNumbers(part);
+    zip_fileinfo dated{};
+    dated.tmz_date.tm_sec = info.tmu_date.tm_sec;
+    dated.tmz_date.tm_min = info.tmu_date.tm_min;
+    dated.tmz_date.tm_hour = info.tmu_date.tm_hour;
+    dated.tmz_date.tm_mday = info.tmu_date.tm_mday;
+    dated.tmz_date.tm_mon = info.tmu_date.tm_mon;
+    dated.tmz_date.tm_year = info.tmu_date.tm_year;
+    dated.dosDate = info.dosDate;
+    ok = zipOpenNewFileInZip64(out, name, &dated, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION,
+                               part.size() >= 0xffffffffu) == ZIP_OK &&
+         zipWriteInFileInZip(out, part.data(), static_cast<unsigned>(part.size())) == ZIP_OK &&
+         zipCloseFileInZip(out) == ZIP_OK;
+  }
+  if (out && zipClose(out, nullptr) != ZIP_OK) ok = false;
+  unzClose(in);
+  return ok;
+}
+
 }  // namespace
 
 void WorkbookWriterTestFailNextWrite() { gFailNextWrite = true; }
@@ -359,8 +447,15 @@ void WriteWorkbookFile(WorkbookModel& book, const String& author, const String& 
     unlink(temporary.c_str());
     refuse(lxw_strerror(result));
   }
-  if (rename(temporary.c_str(), target.c_str()) != 0) {
-    unlink(temporary.c_str());
+  const String numbered = temporary + ".numbers";
+  const bool copied = CopyWithShortestNumbers(temporary, numbered);
+  unlink(temporary.c_str());
+  if (!copied) {
+    unlink(numbered.c_str());
+    refuse("the file cannot be written");
+  }
+  if (rename(numbered.c_str(), target.c_str()) != 0) {
+    unlink(numbered.c_str());
     refuse("the file cannot be replaced");
   }
 }

@@ -55,6 +55,9 @@ void TTable::SetRangeEnd() { EnterKeyState(kiRangeEnd, true); }
 void TTable::EditRangeStart() { EnterKeyState(kiRangeStart, false); }
 void TTable::EditRangeEnd() { EnterKeyState(kiRangeEnd, false); }
 
+// Post and Cancel end a key edit as TAdsDataSet's do (adsdb/AdsDataSetKeys.cpp): the key buffers
+// are the shared TKeyBuffers, but leaving dsSetKey is a state change only the dataset itself may
+// make (TDataSet::SetState is protected), and the two datasets share no base below TDataSet.
 void TTable::Post() {
   if (State() != dsSetKey) {
     TDBDataSet::Post();

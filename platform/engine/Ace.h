@@ -334,6 +334,11 @@ UNSIGNED32 AdsSetBinary(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16 type, UN
 // Transactions over every table file the connection writes. Each file commits atomically; a
 // crash inside a commit can leave some files committed and others not.
 UNSIGNED32 AdsBeginTransaction(ADSHANDLE connection);
+// The cursor's table is written in its connection's transactions, from the next one (or the one
+// open, before its first write) on: a transaction holds the table it writes first and ten more of
+// the tables open for writing then, these ahead of the others. AE_TRANSACTION when the open
+// transaction has written already without it.
+UNSIGNED32 EngineWillWriteInTransaction(ADSHANDLE cursor);
 UNSIGNED32 AdsCommitTransaction(ADSHANDLE connection);
 UNSIGNED32 AdsRollbackTransaction(ADSHANDLE connection);
 UNSIGNED32 AdsInTransaction(ADSHANDLE connection, UNSIGNED16* active);

@@ -1,4 +1,5 @@
 // Call interface: data dictionaries.
+#include "platform/engine/CipherKeys.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/TablePath.h"
 #include "platform/runtime/Paths.h"
@@ -103,7 +104,8 @@ UNSIGNED32 EngineDictionaryAddTable(ADSHANDLE connection, const char* name, cons
     entry.file = std::filesystem::relative(canonical, std::filesystem::weakly_canonical(d.Folder())).string();
     entry.defaultIndex = table->DefaultIndex();
     if (table->Encrypted()) {
-      table->KeyText(TextOrEmpty(password));  // throws for a wrong password
+      std::string key = table->KeyText(TextOrEmpty(password));  // throws for a wrong password
+      detail::WipeText(key);
       entry.password = TextOrEmpty(password);
     }
     d.AddTable(entry);

@@ -32,7 +32,7 @@ UNSIGNED32 AdsEncryptTable(ADSHANDLE table) {
     if (t.object->kind != ADS_TABLE) RaiseEngineError(AE_STATIC_CURSOR);
     if (t.object->password.empty())
       RaiseEngineError(AE_PASSWORD_REQUIRED, "Give the password with AdsEnableEncryption first.");
-    if (Engine::Instance().ConnectionOf(t.object->connection).inTransaction)
+    if (Engine::Instance().ConnectionOf(t.object->connection).transaction.active)
       RaiseEngineError(AE_TRANSACTION, "A table cannot be encrypted inside a transaction.");
     t.cursor->EncryptTable(t.object->password);
   });
@@ -42,7 +42,7 @@ UNSIGNED32 AdsDecryptTable(ADSHANDLE table) {
   return EngineCall(__func__, [&] {
     CursorTarget t = Engine::Instance().CursorOnly(table);
     if (t.object->kind != ADS_TABLE) RaiseEngineError(AE_STATIC_CURSOR);
-    if (Engine::Instance().ConnectionOf(t.object->connection).inTransaction)
+    if (Engine::Instance().ConnectionOf(t.object->connection).transaction.active)
       RaiseEngineError(AE_TRANSACTION, "A table cannot be decrypted inside a transaction.");
     t.cursor->DecryptTable();
   });

@@ -1,5 +1,4 @@
 // Call interface: SQL statements, their settings and parameters, transactions and table lists.
-#include "platform/engine/CommitIntent.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineText.h"
 #include "platform/runtime/CodePages.h"
@@ -181,120 +180,44 @@ UNSIGNED32 AdsSetBinary(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16, UNSIGNE
 UNSIGNED32 AdsBeginTransaction(ADSHANDLE connection) {
   return EngineCall(__func__, [&] {
     ConnectionObject& c = Engine::Instance().ConnectionOf(connection);
-    if (c.inTransaction) RaiseEngineError(AE_TRANSACTION, "A transaction is already active.");
-    c.inTransaction = true;
+    if (c.transaction.active) RaiseEngineError(AE_TRANSACTION, "A transaction is already active.");
+    c.transaction.active = true;
+  });
+}
+
+UNSIGNED32 EngineWillWriteInTransaction(ADSHANDLE cursor) {
+  return EngineCall(__func__, [&] {
+    Engine& e = Engine::Instance();
+    CursorTarget t = e.CursorOnly(cursor);
+    TableFile& file = t.cursor->File();
+    const ConnectionObject& c = e.ConnectionOf(t.object->connection);
+    if (c.transaction.handle && c.transaction.handle->SchemaOf(file).empty())
+      RaiseEngineError(AE_TRANSACTION, detail::QuotedPath(file.Path()) +
+                                           " cannot take part in the transaction: it has written other tables already.");
+    file.ExpectWrites();
   });
 }
 
 namespace {
 
-// Rolls back every file still in the transaction.
-void RollBackAll(const std::vector<std::shared_ptr<TableFile>>& files) {
-  for (const auto& file : files) {
-    try {
-      file->EndTransaction(false);
-    } catch (const EngineError&) {
-      // A rollback that fails leaves the file as it was committed last: as before.
-    }
-  }
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
-
-// Commits files that the transaction wrote together, all or none (see CommitIntent.h): an intent
-// record in each of their folders, then each file with its marked undo log, then the record
-// removed. A file that cannot commit has the parts committed before it undone at once, or, where
-// that fails too, at the next open of each; either way the transaction did not happen.
-void CommitTogether(const std::vector<std::shared_ptr<TableFile>>& files) {
-  std::vector<std::string> paths;
-  commitintent::Keys keys;
-  std::set<std::string> folders;
-  for (const auto& file : files) {
-    paths.push_back(file->Path());
-    if (!file->RowsKey().empty()) keys[file->Path()] = file->RowsKey();
-    folders.insert(FolderOf(file->Path()));
-  }
-  // Folders are locked in one order, so two committers never wait for each other.
-  std::vector<std::unique_ptr<commitintent::FolderLock>> locks;
-  std::vector<std::string> recorded;
-  const std::uint64_t id = commitintent::NewCommitId();
-  commitintent::Step(0);
-  try {
-    for (const std::string& folder : folders) locks.push_back(std::make_unique<commitintent::FolderLock>(folder, true));
-    for (const std::string& folder : folders) {
-      commitintent::WriteIntent(folder, id, paths);
-      recorded.push_back(folder);
-    }
-  } catch (const EngineError&) {
-    for (const std::string& folder : recorded) commitintent::RemoveIntent(folder, id);
-    RollBackAll(files);
-    throw;
-  }
-  int step = 1;
-  commitintent::Step(step);
-  std::optional<EngineError> failure;
-  std::size_t committed = 0;
-  for (; committed < files.size(); ++committed) {
-    try {
-      files[committed]->EndTransaction(true, id);
-    } catch (const EngineError& e) {
-      failure = e;
-      break;
-    }
-    commitintent::Step(++step);
-  }
-  if (!failure) {
-    for (const std::string& path : paths) commitintent::SyncTableFile(path);
-    bool removed = true;
-    for (const std::string& folder : folders) removed = commitintent::RemoveIntent(folder, id) && removed;
-    if (removed) {
-      commitintent::Step(++step);
-      return;
-    }
-    failure = EngineError(AE_TRANSACTION, "The commit's record in \"" + *folders.begin() + "/.ads-commit\" could not be removed.");
-  }
-  RollBackAll({files.begin() + static_cast<std::ptrdiff_t>(std::min(committed + 1, files.size())), files.end()});
-  for (const std::string& folder : folders) {
-    try {
-      commitintent::UndoInterrupted(folder, keys, {}, commitintent::Committer::kIsThis);
-    } catch (const EngineError&) {
-      // Left for the next open of each file: the record stays until its part is undone.
-    }
-  }
-  throw *failure;
-}
-
-// Finishes every file the transaction wrote. A commit of one file is that file's own atomic
-// commit; several commit together, all or none.
+// Finishes every file the transaction wrote: all of them commit in SQLite's one commit over the
+// transaction's handle (TransactionHandle.h), or none does.
 void EndTransaction(ADSHANDLE connection, bool commit) {
   ConnectionObject& c = Engine::Instance().ConnectionOf(connection);
-  if (!c.inTransaction) RaiseEngineError(AE_TRANSACTION, "No transaction is active.");
+  if (!c.transaction.active) RaiseEngineError(AE_TRANSACTION, "No transaction is active.");
   // The transaction is over whatever happens below: a failed commit leaves it rolled back.
-  c.inTransaction = false;
-  std::vector<std::shared_ptr<TableFile>> written;
-  for (auto& [key, file] : c.files)
-    if (file->InTransaction()) written.push_back(file);
-  // The failure goes on as it was raised: it names the file and the cause.
+  c.transaction.active = false;
+  std::unique_ptr<TransactionHandle> handle = std::move(c.transaction.handle);
+  // The failure goes on as it was raised: it names the files and the cause.
   std::optional<EngineError> failure;
-  if (commit && written.size() > 1) {
+  if (handle && commit) {
     try {
-      CommitTogether(written);
+      handle->Commit();
     } catch (const EngineError& e) {
       failure = e;
     }
-  } else {
-    for (const auto& file : written) {
-      try {
-        file->EndTransaction(commit);
-      } catch (const EngineError& e) {
-        failure = e;
-        commit = false;
-      }
-    }
   }
+  handle.reset();
   std::erase_if(c.files, [](const auto& entry) { return entry.second.use_count() == 1; });
   if (failure) throw *failure;
 }
@@ -312,7 +235,7 @@ UNSIGNED32 AdsRollbackTransaction(ADSHANDLE connection) {
 UNSIGNED32 AdsInTransaction(ADSHANDLE connection, UNSIGNED16* active) {
   return EngineCall(__func__, [&] {
     RequireOut(active);
-    *active = Engine::Instance().ConnectionOf(connection).inTransaction ? 1 : 0;
+    *active = Engine::Instance().ConnectionOf(connection).transaction.active ? 1 : 0;
   });
 }
 

@@ -63,7 +63,9 @@ UNSIGNED32 AdsDisconnect(ADSHANDLE connection) {
     std::vector<ADSHANDLE> open = c.cursors;
     for (ADSHANDLE h : open) e.CloseCursor(h);
     for (ADSHANDLE h : c.statements) e.statements.erase(h);
-    for (auto& [key, file] : c.files) file->EndTransaction(false);
+    // An open transaction is rolled back, its files back on their own handles, before they close.
+    c.transaction.active = false;
+    c.transaction.handle.reset();
     c.files.clear();
     e.connections.erase(connection);
   });

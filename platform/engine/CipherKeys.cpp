@@ -190,12 +190,21 @@ bool SameBytes(const std::string& a, const std::string& b) {
 
 std::string RawKeyText(const std::string& key) {
   static const char digits[] = "0123456789ABCDEF";
-  std::string text = "x'";
+  std::string text;
+  text.reserve(2 * key.size() + 3);
+  text += "x'";
   for (unsigned char c : key) {
     text += digits[c >> 4];
     text += digits[c & 15];
   }
-  return text + "'";
+  text += '\'';
+  return text;
+}
+
+void WipeText(std::string& text) {
+  text.resize(text.capacity());
+  OPENSSL_cleanse(text.data(), text.size());
+  text.clear();
 }
 
 std::string RandomBytes(int count) {

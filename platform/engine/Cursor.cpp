@@ -196,6 +196,8 @@ void Cursor::TakeFromBatch() {
   assert(batch_.next < batch_.filled);
   // Swapped, not moved: the slot keeps the old row's buffers for the next batch to fill.
   swap(row_, batch_.rows[batch_.next++]);
+  rowStamp_ = batch_.stamp;
+  rowStampKnown_ = true;
   at_ = At::On;
   ghost_ = false;
 }
@@ -229,18 +231,22 @@ void Cursor::Step(IndexOrder* order, int direction) {
   // A batch that ran out is never trusted for the end: the next batch is read from the file, so
   // a live cursor finds rows added after it was read.
   if (batch_.direction == direction && batch_.order == order && at_ == At::On && !ghost_ &&
-      batch_.next < batch_.filled && batch_.stamp == file_->WriteStamp()) {
+      batch_.next < batch_.filled && StillFresh(batch_.stamp)) {
     TakeFromBatch();
     return;
   }
+  // While the stamp cannot tell what other programs changed, no read-ahead is trusted: each step
+  // reads its one row from the file.
+  const bool trusted = file_->WriteStampTrusted();
   if (batch_.direction != direction || batch_.order != order) InvalidateBatch();
   if (at_ == At::Bof && direction < 0) return;
   if (at_ == At::Eof && direction > 0) return;
+  const std::size_t size = trusted ? 0 : 1;
   if (at_ != At::On) {
-    StartFrom(order, direction, direction > 0 ? std::string() : KeyAfterAll(), direction > 0 ? 0 : kAfterLast);
+    StartFrom(order, direction, direction > 0 ? std::string() : KeyAfterAll(), direction > 0 ? 0 : kAfterLast, size);
     return;
   }
-  StartFrom(order, direction, order ? KeyOf(*order, row_) : std::string(), row_.recno);
+  StartFrom(order, direction, order ? KeyOf(*order, row_) : std::string(), row_.recno, size);
 }
 
 void Cursor::GotoTop(IndexOrder* order) {
@@ -275,7 +281,7 @@ void Cursor::GotoRecord(UNSIGNED32 recno) {
   // Already on it, read with a batch that nothing has changed since: the row is as the file
   // holds it, and the batch stays for the skip that usually follows.
   if (recno != 0 && at_ == At::On && !ghost_ && row_.recno == recno && batch_.direction != 0 &&
-      batch_.stamp == file_->WriteStamp())
+      StillFresh(batch_.stamp))
     return;
   InvalidateBatch();
   if (recno == 0) {
@@ -283,11 +289,14 @@ void Cursor::GotoRecord(UNSIGNED32 recno) {
     return;
   }
   RowData row;
+  const std::uint64_t stamp = file_->WriteStamp();
   if (!LoadRecord(recno, row)) {
     SetEnd(1);
     RaiseEngineError(AE_INVALID_RECORD_NUMBER, "Record " + std::to_string(recno) + ".");
   }
   row_ = std::move(row);
+  rowStamp_ = stamp;
+  rowStampKnown_ = true;
   at_ = At::On;
   ghost_ = false;
 }
@@ -480,7 +489,8 @@ void Cursor::CheckNotLockedByOther(UNSIGNED32 recno) const {
   auto it = locks.find(recno);
   if (it != locks.end() && it->second != this) RaiseEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + ".");
   if (it == locks.end() && !file_->Share().OtherProgramsLockedOut() && RecordLockedElsewhere(*file_, recno))
-    RaiseEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + " is locked by another program.");
+    RaiseEngineError(AE_RECORD_LOCKED,
+                     "Record " + std::to_string(recno) + " is locked by another program." + RecordLockHeldBy(*file_, recno));
 }
 
 void Cursor::BeginEdit(int field) {
@@ -488,6 +498,19 @@ void Cursor::BeginEdit(int field) {
   CheckWritable();
   if (dirty_) return;
   if (at_ != At::On || ghost_) RaiseEngineError(AE_NO_CURRENT_RECORD);
+  // The write sends every field, so the edit starts from the row as the file holds it now: a row
+  // read before another program's change (or when the stamp cannot tell) is read again, and the
+  // change is kept rather than written over with the old values.
+  if (!rowStampKnown_ || !StillFresh(rowStamp_)) {
+    const std::uint64_t stamp = file_->WriteStamp();
+    InvalidateBatch();
+    if (!LoadRecord(row_.recno, row_)) {
+      ghost_ = true;
+      RaiseEngineError(AE_INVALID_RECORD_NUMBER, "Record " + std::to_string(row_.recno) + " was deleted.");
+    }
+    rowStamp_ = stamp;
+    rowStampKnown_ = true;
+  }
   original_ = row_;
   dirty_ = true;
 }
@@ -555,7 +578,7 @@ void Cursor::Write() {
   const TableSchema& schema = Schema();
   if (appending_) {
     if (!file_->Share().OtherProgramsLockedOut() && TableLockedElsewhere(*file_))
-      RaiseEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another program.");
+      RaiseEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another program." + TableLockHeldBy(*file_));
   } else {
     CheckNotLockedByOther(row_.recno);
   }
@@ -589,6 +612,7 @@ void Cursor::Write() {
       break;
     }
   if (!known) LoadRecord(row_.recno, row_);
+  rowStampKnown_ = false;
   dirty_ = false;
   appending_ = false;
   original_ = RowData();

@@ -12,6 +12,9 @@
 //    after it got there), and on a move to an end, a seek, a record number, a refresh, an edit's
 //    write, a count;
 //  - its own pending changes at once.
+// While the change counter cannot be trusted (the folder's lock file was replaced), nothing read
+// before is: each step reads its row from the file. An edit starts from the row as the file
+// holds it whenever the counter moved since the row was read, or cannot tell.
 #pragma once
 
 #include "platform/engine/Expression.h"
@@ -134,6 +137,9 @@ class Cursor {
              std::vector<RowData>& rows, std::size_t& filled);
   void TakeFromBatch();
   void InvalidateBatch() { batch_.direction = 0; }
+  // Whether rows read at `stamp` are still the file's: nothing changed since, as far as the stamp
+  // can tell. Once it cannot tell (the folder's lock file was replaced) no row read before is.
+  bool StillFresh(std::uint64_t stamp) const { return file_->WriteStampTrusted() && stamp == file_->WriteStamp(); }
   // The batch's rows follow the walk: by key, equal keys by record number, both reversed when
   // walking backwards. Checked in debug builds; a break would skip or repeat rows.
   bool BatchInWalkOrder(const IndexOrder* order, int direction) const;
@@ -158,6 +164,10 @@ class Cursor {
   At at_ = At::Bof;
   bool ghost_ = false;
   RowData row_;
+  // The write stamp taken before row_ was read from the file, while rowStampKnown_: an edit starts
+  // from the row as read only while that stamp still holds, else from the row read again.
+  std::uint64_t rowStamp_ = 0;
+  bool rowStampKnown_ = false;
   Batch batch_;
 
   bool dirty_ = false;

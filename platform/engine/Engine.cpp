@@ -33,9 +33,14 @@ std::shared_ptr<TableFile> Engine::PooledFile(ADSHANDLE connection, const std::s
   readOnly = readOnly || c.readOnly;
   const std::string key = (readOnly ? "r:" : "w:") + path;
   auto it = c.files.find(key);
-  if (it != c.files.end()) return it->second;
+  if (it != c.files.end()) {
+    it->second->NoteUse();
+    return it->second;
+  }
   std::shared_ptr<TableFile> file = TableFile::Open(path, readOnly);
-  file->SetTransactionFlag(&c.inTransaction);
+  c.transaction.files = &c.files;
+  file->SetTransaction(&c.transaction);
+  file->NoteUse();
   c.files.emplace(key, file);
   return file;
 }
@@ -158,7 +163,7 @@ void Engine::CloseCursor(ADSHANDLE handle) {
   }
   cursors.erase(it);
   // A file handle no cursor uses any more is closed, unless a transaction still needs it.
-  if (conn != connections.end() && !conn->second.inTransaction)
+  if (conn != connections.end() && !conn->second.transaction.active)
     std::erase_if(conn->second.files, [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 

@@ -32,7 +32,8 @@ struct ConnectionObject {
   // One SQLite handle per table file and open mode, shared by the connection's cursors, so a
   // transaction on the connection covers every cursor's writes to that file.
   std::map<std::string, std::shared_ptr<TableFile>> files;
-  bool inTransaction = false;
+  // After the files, so that it ends (rolled back, its files back on their own handles) first.
+  ConnectionTransaction transaction;
   std::unique_ptr<Dictionary> dictionary;  // set for connections to a data dictionary
   bool readOnly = false;                   // every file opened read-only, changes refused
 };

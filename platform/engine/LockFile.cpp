@@ -3,11 +3,13 @@
 #include "platform/engine/LockFile.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/engine/LockHolders.h"
 #include "platform/engine/TableFile.h"
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -182,10 +184,47 @@ void Unlock(int fd, off_t byte) {
 
 }  // namespace
 
+namespace {
+
+// " Held by user ann (process 4711)." for the holders of a byte of the folder's lock file and,
+// where given, of the table's own file; empty when none can be told.
+std::string HeldBy(const TableFile& file, off_t byte, bool writeOnly, off_t ownByte = -1) {
+  std::vector<LockQuery> queries{{LockFilePath(file), static_cast<long long>(byte), writeOnly}};
+  if (ownByte >= 0) queries.push_back({file.Path(), static_cast<long long>(ownByte), true});
+  const std::string holders = LockHolders(queries);
+  return holders.empty() ? std::string() : " Held by " + holders + ".";
+}
+
+}  // namespace
+
+std::string TableLockHeldBy(const TableFile& file) { return HeldBy(file, TableLockByte(file), true, kTableFileLockByte); }
+
+std::string RecordLockHeldBy(const TableFile& file, UNSIGNED32 recno) {
+  const std::string record = HeldBy(file, OpenByte(file) + 1 + recno, true);
+  return record.empty() ? TableLockHeldBy(file) : record;
+}
+
+bool FileSystemRefusesLocks(const std::string& path) {
+  const std::filesystem::path at(path);
+  const std::string folder = at.has_parent_path() ? at.parent_path().string() : std::string(".");
+  int fd = open((folder + "/.ads.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock l = Range(F_RDLCK, 0);
+  const bool refused = fcntl(fd, F_OFD_GETLK, &l) != 0 && errno == ENOLCK;
+  close(fd);
+  return refused;
+}
+
 void AcquireOpenLock(const TableFile& file, bool exclusive, bool first) {
   if (!exclusive && !first) return;  // this process already holds the shared lock
-  if (!TryLock(LockFd(file), exclusive ? F_WRLCK : F_RDLCK, OpenByte(file)))
-    RaiseEngineError(AE_TABLE_IN_USE, "\"" + file.Path() + "\" is open in another program.");
+  if (!TryLock(LockFd(file), exclusive ? F_WRLCK : F_RDLCK, OpenByte(file))) {
+    if (errno == ENOLCK)
+      RaiseEngineError(AE_NOT_SUPPORTED, "\"" + file.Path() + "\": its file system takes no locks (" +
+                                             std::strerror(ENOLCK) + "), so the table cannot be shared safely.");
+    RaiseEngineError(AE_TABLE_IN_USE, "\"" + file.Path() + "\" is open in another program." +
+                                          HeldBy(file, OpenByte(file), !exclusive));
+  }
 }
 
 void ReleaseOpenLock(const TableFile& file, bool exclusive) {
@@ -199,7 +238,8 @@ void AcquireRecordLock(const TableFile& file, UNSIGNED32 recno) {
   const int fd = LockFd(file);
   const off_t byte = OpenByte(file) + 1 + recno;
   if (!TryLock(fd, F_WRLCK, byte))
-    RaiseEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + " is locked by another program.");
+    RaiseEngineError(AE_RECORD_LOCKED,
+                     "Record " + std::to_string(recno) + " is locked by another program." + HeldBy(file, byte, true));
   // Taken before looking, as AcquireTableLock does the other way round: of two processes racing,
   // at least one sees the other.
   if (HeldElsewhere(fd, TableLockByte(file))) {
@@ -219,10 +259,12 @@ void AcquireTableLock(const TableFile& file) {
   const int fd = LockFd(file);
   const int own = TableLockFd(file, true);
   if (!TryLock(fd, F_WRLCK, TableLockByte(file)))
-    RaiseEngineError(AE_TABLE_LOCKED, "\"" + file.Path() + "\" is locked by another program.");
+    RaiseEngineError(AE_TABLE_LOCKED, "\"" + file.Path() + "\" is locked by another program." +
+                                          HeldBy(file, TableLockByte(file), true, kTableFileLockByte));
   if (!TryLock(own, F_WRLCK, kTableFileLockByte)) {
     Unlock(fd, TableLockByte(file));
-    RaiseEngineError(AE_TABLE_LOCKED, "\"" + file.Path() + "\" is locked by another program.");
+    RaiseEngineError(AE_TABLE_LOCKED, "\"" + file.Path() + "\" is locked by another program." +
+                                          HeldBy(file, TableLockByte(file), true, kTableFileLockByte));
   }
   if (HeldElsewhere(fd, OpenByte(file) + 1, kRecordBytes)) {
     Unlock(own, kTableFileLockByte);

@@ -41,8 +41,19 @@ bool RecordLockedElsewhere(const TableFile& file, UNSIGNED32 recno);
 void AcquireTableLock(const TableFile& file);
 void ReleaseTableLock(const TableFile& file);
 bool TableLockedElsewhere(const TableFile& file);
+// " Held by user ann (process 4711)." for whoever holds the table lock, where that can be told;
+// else empty. For the message of a refusal.
+std::string TableLockHeldBy(const TableFile& file);
+// The same for a record's lock (or the table lock that stands for every record).
+std::string RecordLockHeldBy(const TableFile& file, UNSIGNED32 recno);
 // This process's id without a system call, kept right in a forked child.
 pid_t CurrentProcess();
+// Whether the file system of `path` (a file, or the folder it is in) takes no byte locks at all,
+// as NFS without its lock service answers ("No locks available"). SQLite reports that as a busy
+// database; asked on that path only, to tell the two apart. Probes the folder's lock file, or the
+// folder, never the file itself: closing a descriptor of a file drops the process's POSIX locks
+// on it.
+bool FileSystemRefusesLocks(const std::string& path);
 
 // Whether the lock file a folder's counters were mapped from is still the one at the folder's
 // path. Looking costs a stat call, and a walk asks at every row, so an answer found is kept for

@@ -2,8 +2,26 @@
 #include "platform/engine/OneShotStatement.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/engine/LockFile.h"
 #include "platform/engine/TablePath.h"
 #include "platform/engine/TestHook.h"
+#include "platform/runtime/OsError.h"
+
+#include <cerrno>
+
+bool BusyForWantOfLocks(sqlite3* db, int rc) {
+  if ((rc & 0xFF) != SQLITE_BUSY) return false;
+  const char* file = sqlite3_db_filename(db, "main");
+  return file != nullptr && *file != '\0' && FileSystemRefusesLocks(file);
+}
+
+std::string WithSystemCause(sqlite3* db, int rc, std::string message) {
+  if (BusyForWantOfLocks(db, rc)) return "its file system takes no locks (" + detail::OsErrorText(ENOLCK) + ")";
+  const int primary = rc & 0xFF;
+  if (primary != SQLITE_IOERR && primary != SQLITE_FULL && primary != SQLITE_CANTOPEN) return message;
+  if (const int error = sqlite3_system_errno(db)) message += " (" + detail::OsErrorText(error) + ")";
+  return message;
+}
 
 OneShotStatement::OneShotStatement(sqlite3* db, const std::string& sql, UNSIGNED32 code) : db_(db) {
   if (TryPrepare(sql) != SQLITE_OK) Fail(code, {});
@@ -45,6 +63,6 @@ void OneShotStatement::Finish() {
 }
 
 void OneShotStatement::Fail(UNSIGNED32 code, const std::string& context) const {
-  const std::string message = sqlite3_errmsg(db_);
+  const std::string message = WithSystemCause(db_, sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
   RaiseEngineError(code, context.empty() ? message : detail::QuotedPath(context) + ": " + message);
 }

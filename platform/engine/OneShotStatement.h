@@ -8,6 +8,13 @@
 #include <sqlcipher/sqlite3.h>
 #include <string>
 
+// SQLite's message of a failed read or write with what the system answered ("File too large",
+// "No space left on device") when it answered anything. A busy answer on a file system that takes
+// no locks says that instead of "database is locked".
+std::string WithSystemCause(sqlite3* db, int rc, std::string message);
+// Whether a busy answer of `db` is its file system taking no locks rather than another holder.
+bool BusyForWantOfLocks(sqlite3* db, int rc);
+
 class OneShotStatement {
  public:
   // Prepares sql on db; a text that does not prepare throws `code` with SQLite's message.

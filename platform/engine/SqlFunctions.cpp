@@ -292,7 +292,7 @@ int PrepareUserSql(sqlite3* db, const std::string& sql, sqlite3_stmt** statement
   return rc;
 }
 
-int OpenEngineDatabase(const char* name, sqlite3** db, int flags) {
+int OpenEngineDatabase(const char* name, sqlite3** db, int flags, const char* vfs) {
   // Once, before SQLite starts: a handle takes page-cache memory a page at a time as it reads,
   // rather than a block of twenty pages at its first read. A process holds dozens of handles (each
   // table, each statement and what it attaches, each result), most of which read a few pages, and
@@ -302,5 +302,5 @@ int OpenEngineDatabase(const char* name, sqlite3** db, int flags) {
   static const int configured =
       sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) | sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   static_cast<void>(configured);
-  return sqlite3_open_v2(name, db, flags, nullptr);
+  return sqlite3_open_v2(name, db, flags, vfs);
 }

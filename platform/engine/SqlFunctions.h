@@ -15,7 +15,7 @@ int RegisterEngineFunctions(sqlite3* db);
 
 // sqlite3_open_v2 with the default file system, after the engine's one-off settings of SQLite
 // itself. Every handle the engine opens comes from here.
-int OpenEngineDatabase(const char* name, sqlite3** db, int flags);
+int OpenEngineDatabase(const char* name, sqlite3** db, int flags, const char* vfs = nullptr);
 
 // Prepares SQL a user wrote. The engine's functions are no part of the user's dialect: naming one
 // throws the SQL error "no such function" (the engine's own statements, index expressions and

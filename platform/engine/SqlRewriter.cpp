@@ -117,7 +117,14 @@ struct Rewriter {
         ++i;
       }
       resolve(ref);
+      // A table named again is read through the same attached file: a second attachment would be
+      // a second reader of the file, whose lock keeps the statement's own change from committing.
       std::size_t number = out.tables.size() + 1;
+      for (std::size_t k = 0; k < out.tables.size(); ++k)
+        if (!ref.path.empty() && out.tables[k].path == ref.path) {
+          number = k + 1;
+          break;
+        }
       text[first] = "t" + std::to_string(number) + ".data" + (allowAlias ? " AS \"" + ref.alias + "\"" : "");
       out.tables.push_back(ref);
       if (out.tables.size() > 10) RaiseSqlErrorAt(sql, t.position, "More than 10 tables in one statement");

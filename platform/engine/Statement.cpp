@@ -3,6 +3,8 @@
 // query materialised into an in-memory table that a read-only cursor walks.
 #include "platform/engine/Statement.h"
 
+#include "platform/engine/BusyWait.h"
+#include "platform/engine/CipherKeys.h"
 #include "platform/engine/Dictionary.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/LockFile.h"
@@ -75,7 +77,10 @@ SqlValue ValueOfColumn(sqlite3_stmt* s, int column) {
 
 }  // namespace
 
-Statement::~Statement() { sqlite3_close(db_); }
+Statement::~Statement() {
+  sqlite3_close(db_);
+  for (std::string& key : attachedKeys_) detail::WipeText(key);
+}
 
 void Statement::Prepare(const std::string& sql) {
   Engine& e = Engine::Instance();
@@ -137,6 +142,13 @@ namespace {
 
 void Statement::RaiseSqlFailureOf(sqlite3* db) const {
   if (IsDamagedFileResult(sqlite3_errcode(db))) RaiseDamaged(sqlite3_errmsg(db));
+  // Another program's commit outlasted the engine's busy wait: in use, as a cursor is told.
+  if (const int rc = sqlite3_errcode(db) & 0xFF; rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    std::string names;
+    if (prepared_)
+      for (const SqlTableRef& t : prepared_->tables) names += (names.empty() ? "\"" : ", \"") + t.name + "\"";
+    RaiseEngineError(AE_TABLE_IN_USE, (names.empty() ? std::string() : names + ": ") + sqlite3_errmsg(db) + ".");
+  }
   RaiseSqlError(sqlite3_errmsg(db), text_);
 }
 
@@ -170,12 +182,18 @@ void Statement::Attach() {
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI) != SQLITE_OK)
       RaiseEngineError(AE_STORAGE, "No memory for a statement.");
     RegisterEngineFunctions(db_);
-    sqlite3_busy_timeout(db_, 5000);
+    SetEngineBusyWait(db_);
     sqlite3_exec(db_, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
   }
   // Encrypted tables are attached as their encrypted companions under the derived key.
   Engine& e = Engine::Instance();
   std::vector<std::string> wanted, keys, shown;
+  struct WipedKeys {
+    std::vector<std::string>& keys;
+    ~WipedKeys() {
+      for (std::string& key : keys) detail::WipeText(key);
+    }
+  } wipeKeys{keys};
   for (const SqlTableRef& t : prepared_->tables) {
     std::shared_ptr<TableFile> file = e.PooledFile(connection_, t.path, false);
     wanted.push_back(file->AttachName());
@@ -186,13 +204,14 @@ void Statement::Attach() {
   for (std::size_t i = 0; i < attached_.size(); ++i)
     sqlite3_exec(db_, ("DETACH t" + std::to_string(i + 1)).c_str(), nullptr, nullptr, nullptr);
   attached_.clear();
+  for (std::string& key : attachedKeys_) detail::WipeText(key);
   attachedKeys_.clear();
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     OneShotStatement s(db_);
     int rc = s.TryPrepare("ATTACH ? AS t" + std::to_string(i + 1) + " KEY ?");
     if (rc == SQLITE_OK) {
       sqlite3_bind_text(s, 1, wanted[i].c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(s, 2, keys[i].c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(s, 2, keys[i].c_str(), -1, SQLITE_STATIC);
       rc = s.StepResult();
     }
     if (rc != SQLITE_DONE) {
@@ -296,7 +315,7 @@ void Statement::Modify() {
     RaiseEngineError(AE_READ_ONLY, detail::QuotedPath(prepared_->tables[0].path) + ".");
   const std::string verb = UpperCase(prepared_->sql.substr(0, 6));
   bool changesRows = verb == "UPDATE" || verb == "DELETE";
-  if (e.ConnectionOf(connection_).inTransaction) {
+  if (e.ConnectionOf(connection_).transaction.active) {
     ModifyInTransaction(changesRows);
     return;
   }
@@ -449,7 +468,7 @@ std::unique_ptr<CursorObject> Statement::DynamicCursor() {
 // when its tables have any; null when the committed state is all there is to read.
 std::shared_ptr<TableFile> Statement::WrittenFileOfTransaction() {
   Engine& e = Engine::Instance();
-  if (!e.ConnectionOf(connection_).inTransaction) return nullptr;
+  if (!e.ConnectionOf(connection_).transaction.active) return nullptr;
   std::shared_ptr<TableFile> written;
   for (const SqlTableRef& t : prepared_->tables) {
     std::shared_ptr<TableFile> file = e.PooledFile(connection_, t.path, false);
@@ -667,7 +686,7 @@ void Statement::CheckWhereOfDynamicCursor(TableFile& file) const {
   if (prepared_->where.empty()) return;
   // Checked once here, so a bad column is an SQL error naming it rather than a storage error later.
   OneShotStatement s(file.Db());
-  if (PrepareUserSql(file.Db(), "SELECT 1 FROM data WHERE " + prepared_->where, s.Slot()) != SQLITE_OK)
+  if (PrepareUserSql(file.Db(), "SELECT 1 FROM " + (file.InTransaction() ? file.DataTable() : std::string("data")) + " WHERE " + prepared_->where, s.Slot()) != SQLITE_OK)
     RaiseSqlError(sqlite3_errmsg(file.Db()), text_);
 }
 

@@ -2,9 +2,12 @@
 // is written to them, journal settings, record-number reservation and error mapping.
 #include "platform/engine/TableFile.h"
 
-#include "platform/engine/CommitIntent.h"
+#include "platform/engine/BusyWait.h"
+#include "platform/engine/CipherKeys.h"
 #include "platform/engine/EngineError.h"
+#include "platform/engine/JournalGuard.h"
 #include "platform/engine/KeyBuilder.h"
+#include "platform/engine/LockHolders.h"
 #include "platform/engine/OneShotStatement.h"
 #include "platform/engine/SqlFunctions.h"
 #include "platform/engine/TableMetadataCache.h"
@@ -12,6 +15,7 @@
 #include "platform/runtime/OsError.h"
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -50,21 +54,6 @@ std::shared_ptr<TableShare> ShareFor(const std::string& path) {
   return share;
 }
 
-// Network file systems get the rollback journal: WAL needs shared memory that they cannot give.
-bool OnNetworkFileSystem(const std::string& path) {
-  struct statfs info {};
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (statfs(folder.empty() ? "." : folder.c_str(), &info) != 0) return false;
-  switch (static_cast<unsigned long>(info.f_type)) {
-    case 0x6969UL:      // NFS
-    case 0x517BUL:      // SMB
-    case 0xFF534D42UL:  // CIFS
-    case 0xFE534D42UL:  // SMB2
-      return true;
-  }
-  return false;
-}
-
 FileStamp StampOf(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), st.st_size,
           st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
@@ -81,13 +70,6 @@ int SchemaCookie(sqlite3* db) {
   return s.TryPrepare("PRAGMA schema_version") == SQLITE_OK && s.StepResult() == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
 }
 
-// A failed read or write says what the system answered ("File too large", "No space left").
-std::string WithSystemCause(sqlite3* db, int rc, std::string message) {
-  const int primary = rc & 0xFF;
-  if (primary != SQLITE_IOERR && primary != SQLITE_FULL && primary != SQLITE_CANTOPEN) return message;
-  if (const int error = sqlite3_system_errno(db)) message += " (" + detail::OsErrorText(error) + ")";
-  return message;
-}
 
 void ExecOn(sqlite3* db, const std::string& sql) {
   char* message = nullptr;
@@ -95,7 +77,11 @@ void ExecOn(sqlite3* db, const std::string& sql) {
   std::string text = WithSystemCause(db, rc, message ? message : "");
   sqlite3_free(message);
   // Another process's write transaction outlasted the busy wait: the table is in use, not broken.
-  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) RaiseEngineError(AE_TABLE_IN_USE, text);
+  if (BusyForWantOfLocks(db, rc)) RaiseEngineError(AE_NOT_SUPPORTED, detail::QuotedPath(sqlite3_db_filename(db, "main")) + ": " + text + ".");
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    const std::string path = sqlite3_db_filename(db, "main");
+    RaiseEngineError(AE_TABLE_IN_USE, detail::QuotedPath(path) + ": " + text + "." + WriteHeldBy(path));
+  }
   if (rc != SQLITE_OK) RaiseEngineError(AE_STORAGE, text);
 }
 
@@ -132,21 +118,91 @@ bool AnyStatementReading(sqlite3* db) {
   return false;
 }
 
+bool IsNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '"';
+}
+
+// The engine's statements name the rows "data", which on a file's own handle is its rows. On the
+// transaction's handle, where several files' rows are attached, each is named by its schema.
+std::string QualifiedRows(const std::string& sql, const std::string& schema) {
+  std::string out;
+  out.reserve(sql.size() + 16);
+  for (std::size_t i = 0; i < sql.size();) {
+    if (sql.compare(i, 4, "data") == 0 && (i == 0 || !IsNameCharacter(sql[i - 1])) &&
+        (i + 4 == sql.size() || !IsNameCharacter(sql[i + 4]))) {
+      // Only a table place: after FROM, INTO, UPDATE or JOIN.
+      std::size_t end = out.find_last_not_of(' ');
+      std::size_t start = end == std::string::npos ? 0 : out.find_last_of(" (", end);
+      start = start == std::string::npos ? 0 : start + 1;
+      const std::string before = end == std::string::npos ? std::string() : out.substr(start, end + 1 - start);
+      if (before == "FROM" || before == "INTO" || before == "UPDATE" || before == "JOIN") {
+        out += schema + ".data";
+        i += 4;
+        continue;
+      }
+    }
+    out += sql[i++];
+  }
+  return out;
+}
+
+// Converts a file written before, through a handle of its own, before the file is opened.
+void ConvertFromWriteAheadLog(const std::string& path) {
+  sqlite3* db = nullptr;
+  struct Closer {
+    sqlite3*& db;
+    ~Closer() { sqlite3_close_v2(db); }
+  } closer{db};
+  if (OpenEngineDatabase(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
+    RaiseEngineError(AE_STORAGE, detail::QuotedPath(path) + ": " + sqlite3_errmsg(db) + ".");
+  SetEngineBusyWait(db);
+  LeaveWriteAheadLog(db, "main", path);
+}
+
 }  // namespace
+
+std::string WriteHeldBy(const std::string& path) {
+  std::vector<LockQuery> queries;
+  for (const std::string& file : {path, TableFile::CompanionPathOf(path)}) queries.push_back({file, -1, true});
+  const std::string holders = LockHolders(queries);
+  return holders.empty() ? std::string() : " Held by " + holders + ".";
+}
+
+void LeaveWriteAheadLog(sqlite3* db, const std::string& schema, const std::string& path) {
+  std::string mode;
+  {
+    OneShotStatement s(db);
+    if (s.TryPrepare("PRAGMA " + schema + ".journal_mode=DELETE") == SQLITE_OK && s.StepResult() == SQLITE_ROW)
+      if (const unsigned char* text = sqlite3_column_text(s, 0)) mode = reinterpret_cast<const char*>(text);
+  }
+  if (mode != "delete")
+    RaiseEngineError(AE_TABLE_IN_USE, detail::QuotedPath(path) +
+                                          " is open in a program that still writes it through its write-ahead log (an "
+                                          "earlier version). Close the table there first.");
+  bool undoLog = false;
+  {
+    OneShotStatement s(db);
+    undoLog = s.TryPrepare("SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = 'ads_undo'") ==
+                  SQLITE_OK &&
+              s.StepResult() == SQLITE_ROW;
+  }
+  if (undoLog) ExecOn(db, "DROP TABLE " + schema + ".ads_undo");
+}
 
 // What an open reads of a table file before SQLite touches it.
 struct TableFile::Head {
   bool regular = false;     // a regular file that could be found
   bool sqlite = false;      // readable, and an SQLite database by its header
-  bool logAbsent = false;   // no write-ahead log beside it when it was read
+  bool journalAbsent = false;  // no journal or write-ahead log beside it when it was read
   FileStamp stamp;
   unsigned char header[100] = {};
 
   explicit Head(const std::string& path) {
-    // The log is looked for first: when there is none, no handle has the file open and the file
-    // read after it holds every commit made until then.
+    // The journal is looked for first: when there is none, no commit was under way, and the
+    // header read after it is a committed one.
     struct stat st {};
-    logAbsent = ::stat((path + "-wal").c_str(), &st) != 0 && errno == ENOENT;
+    journalAbsent = ::lstat((path + "-journal").c_str(), &st) != 0 && errno == ENOENT &&
+                    ::lstat((path + "-wal").c_str(), &st) != 0 && errno == ENOENT;
     // Not blocking, so a pipe under a table's name is refused rather than waited on.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -164,9 +220,9 @@ struct TableFile::Head {
   // The journal mode a file keeps: write-ahead log (2) or rollback journal (1) in both version bytes.
   bool Wal() const { return header[18] == 2 && header[19] == 2; }
   bool RollbackJournal() const { return header[18] == 1 && header[19] == 1; }
-  // The schema cookie of the header, when no log can hold a newer one; -1 otherwise.
+  // The schema cookie of the header, when no journal can make it half; -1 otherwise.
   int HeaderCookie() const {
-    if (!sqlite || !Wal() || !logAbsent) return -1;
+    if (!sqlite || !RollbackJournal() || !journalAbsent) return -1;
     return static_cast<int>((std::uint32_t{header[40]} << 24) | (std::uint32_t{header[41]} << 16) |
                             (std::uint32_t{header[42]} << 8) | header[43]);
   }
@@ -197,7 +253,10 @@ std::string SqliteFileName(const std::string& path, bool storageReadOnly) {
   return uri + "?immutable=1";
 }
 
-TableFile::~TableFile() { CloseHandle(); }
+TableFile::~TableFile() {
+  CloseHandle();
+  detail::WipeText(keyText_);
+}
 
 void TableFile::Create(const std::string& path, const TableSchema& schema, const std::string& defaultIndex) {
   std::error_code ec;
@@ -291,18 +350,23 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
       RaiseEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
     RaiseEngineError(code, detail::QuotedPath(path) + ".");
   };
-  const Head head(path);
-  if (!head.regular) deniedOr(AE_TABLE_NOT_FOUND);
+  std::optional<Head> head(std::in_place, path);
+  if (!head->regular) deniedOr(AE_TABLE_NOT_FOUND);
   // Checked before SQLite touches the file, so a foreign file is left exactly as it was.
-  if (!head.sqlite) deniedOr(AE_NOT_ENGINE_TABLE);
+  if (!head->sqlite) deniedOr(AE_NOT_ENGINE_TABLE);
   std::shared_ptr<TableFile> file(new TableFile);
   file->path_ = path;
   file->storageReadOnly_ = !detail::MayWrite(path);
   file->readOnly_ = readOnly || file->storageReadOnly_;
-  // Before anything of the file is read: its part of a commit over several files that never
-  // finished is undone (an encrypted file's when its key comes).
-  if (!file->storageReadOnly_) commitintent::UndoInterrupted(FolderOf(path), {}, path, commitintent::Committer::kLeave);
-  file->OpenHandle(&head);
+  // Before SQLite reads anything: what it would roll back from, and what the earlier commit over
+  // several files may have left.
+  guard::CheckNoOldCommitRecord(FolderOf(path));
+  guard::CheckBeforeOpen(path, file->storageReadOnly_);
+  if (head->Wal() && !file->storageReadOnly_) {
+    ConvertFromWriteAheadLog(path);
+    head.emplace(path);
+  }
+  file->OpenHandle(&*head);
   file->share_ = ShareFor(path);
   file->changeCounter_ = ChangeCounter(*file);
   return file;
@@ -315,7 +379,7 @@ void TableFile::OpenHandle(const Head* head) {
                               (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI);
   if (rc != SQLITE_OK) RaiseEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(path_) + ": " + sqlite3_errstr(rc));
   RegisterEngineFunctions(db_);
-  sqlite3_busy_timeout(db_, 5000);
+  SetEngineBusyWait(db_);
   // The cookie is read before the metadata, so a change after it leaves the cookie kept behind
   // the file's; the file is stamped again after it, so the cookie is the stamped file's.
   int cookie = -1;
@@ -327,16 +391,15 @@ void TableFile::OpenHandle(const Head* head) {
   const bool kept = cookie >= 0 && TakeKeptMetadata(*head, cookie);
   if (!kept) ReadMetadata();
   dataSchema_ = "main";
-  undoSql_.clear();
   unlocked_ = false;
-  keyText_.clear();
+  detail::WipeText(keyText_);
   if (!readOnly_) {
-    // The journal mode stays with the file; the synchronous setting is the handle's own.
-    const bool network = OnNetworkFileSystem(path_);
-    if (head == nullptr || !(network ? head->RollbackJournal() : head->Wal()))
-      Exec(network ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=NORMAL");
+    // The rollback journal, the file's own setting when it is not a write-ahead log. A single
+    // file's commit is its journal's removal, made durable only by a flush of the folder.
+    Exec("PRAGMA synchronous=EXTRA");
+    Exec("PRAGMA cache_spill=OFF");
   }
+  if (!kept && !readOnly_ && !encrypted_) LeaveWriteAheadLog(db_, "main", path_);
   if (encrypted_) ReadCipher();
   // Indexes found present stay so while the schema cookie stays.
   else if (!kept) CheckIndexesPresent();
@@ -369,7 +432,71 @@ void TableFile::ClearStatements() {
   statements_.clear();
 }
 
+void TableFile::BeforeWrite() {
+  // A failed write (a full disk, an I/O error) may have made SQLite take the whole transaction
+  // back: a later write would land outside it, commit at once and outlive the rollback.
+  if (began_ && joined_ != nullptr && sqlite3_get_autocommit(Db()))
+    RaiseEngineError(AE_TRANSACTION, detail::QuotedPath(RowsPath()) +
+                                         ": its changes in this transaction were taken back after a failed write; "
+                                         "nothing more can be written until the transaction ends.");
+  if (began_ || transaction_ == nullptr || !transaction_->active || readOnly_ || path_ == ":memory:") return;
+  if (!Unlocked()) RaiseEngineError(AE_PASSWORD_REQUIRED, detail::QuotedPath(path_) + ".");
+  if (!transaction_->handle) {
+    // Every file of the connection that may be written is attached now: SQLite attaches none
+    // once the transaction is open.
+    std::vector<TableFile*> others;
+    if (transaction_->files != nullptr)
+      for (const auto& [key, file] : *transaction_->files)
+        if (file.get() != this && !file->readOnly_ && file->Unlocked() && file->path_ != ":memory:")
+          others.push_back(file.get());
+    // Beyond SQLite's limit of attached files, those the program said it writes take part first,
+    // then those the connection used last.
+    std::stable_sort(others.begin(), others.end(), [](const TableFile* a, const TableFile* b) {
+      if (a->WritesExpected() != b->WritesExpected()) return a->WritesExpected();
+      return a->LastUse() > b->LastUse();
+    });
+    transaction_->handle = std::make_unique<TransactionHandle>(*this, others);
+  }
+  transaction_->handle->Join(*this);
+}
+
+void TableFile::EnterTransaction(TransactionHandle& handle, const std::string& schema) {
+  joined_ = &handle;
+  ownSchema_ = dataSchema_;
+  dataSchema_ = schema;
+  began_ = true;
+}
+
+void TableFile::PrepareCommit() {
+  RestoreIndexes();
+  try {
+    ReturnNumbersOfTransaction();
+  } catch (const EngineError&) {
+    // The sequence then stays further on: the numbers between are only left unused.
+  }
+}
+
+void TableFile::LeaveTransaction() {
+  if (joined_ == nullptr) return;
+  for (auto& [sql, cached] : joinedStatements_) sqlite3_finalize(cached.statement);
+  joinedStatements_.clear();
+  joined_ = nullptr;
+  dataSchema_ = ownSchema_;
+  began_ = false;
+  reservedInTransactionEnd_ = 0;
+  // A rollback brings the dropped indexes back with the rest of the file; numbers reserved inside
+  // the transaction went back with it or were given back before the commit.
+  setAside_.clear();
+  appendsInTransaction_ = 0;
+  filledFromEmpty_ = false;
+  indexesKeptInTransaction_ = false;
+  reservedNext_ = reservedEnd_ = 0;
+  NoteWrite();
+}
+
 void TableFile::CloseHandle() {
+  for (auto& [sql, cached] : joinedStatements_) sqlite3_finalize(cached.statement);
+  joinedStatements_.clear();
   ClearStatements();
   sqlite3_close(db_);
   db_ = nullptr;
@@ -392,8 +519,12 @@ void TableFile::ReadMetadata() {
     // says why.
     const int rc = sqlite3_errcode(db_);
     if (IsDamagedFileResult(rc)) RaiseDamagedFile(path_, false, sqlite3_errmsg(db_));
+    if (BusyForWantOfLocks(db_, rc))
+      RaiseEngineError(AE_NOT_SUPPORTED, detail::QuotedPath(path_) + ": " + WithSystemCause(db_, rc, "") + ".");
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+      RaiseEngineError(AE_TABLE_IN_USE, detail::QuotedPath(path_) + ": " + sqlite3_errmsg(db_) + ".");
     if (rc != SQLITE_OK && rc != SQLITE_ERROR && rc != SQLITE_ROW && rc != SQLITE_DONE)
-      RaiseEngineError(AE_STORAGE, detail::QuotedPath(path_) + ": " + sqlite3_errmsg(db_) + ".");
+      RaiseEngineError(AE_STORAGE, detail::QuotedPath(path_) + ": " + WithSystemCause(db_, rc, sqlite3_errmsg(db_)) + ".");
     RaiseEngineError(AE_NOT_ENGINE_TABLE, detail::QuotedPath(path_) + " (" + why + ").");
   };
   if (s.TryPrepare("SELECT format, default_index, table_id, flags FROM ads_table") != SQLITE_OK)
@@ -453,43 +584,45 @@ sqlite3_stmt* TableFile::Prepare(const std::string& sql) {
 }
 
 sqlite3_stmt* TableFile::PrepareByRecordNumber(const std::string& sql) {
-  auto it = statements_.find(sql);
-  if (it != statements_.end()) {
+  StatementCache& cache = joined_ != nullptr ? joinedStatements_ : statements_;
+  auto it = cache.find(sql);
+  if (it != cache.end()) {
     it->second.lastUse = ++statementUses_;
     sqlite3_reset(it->second.statement);
     sqlite3_clear_bindings(it->second.statement);
     return it->second.statement;
   }
   sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
+  const std::string text = joined_ != nullptr ? QualifiedRows(sql, dataSchema_) : sql;
+  int rc = sqlite3_prepare_v2(Db(), text.c_str(), -1, &s, nullptr);
   if (rc != SQLITE_OK) {
-    std::string message = sqlite3_errmsg(db_);
+    std::string message = WithSystemCause(Db(), rc, sqlite3_errmsg(Db()));
     sqlite3_finalize(s);
     if (IsDamagedFileResult(rc)) RaiseDamaged(message);
     RaiseEngineError(AE_STORAGE, message);
   }
-  if (statements_.size() >= kCachedStatements) ForgetOldestStatement();
-  statements_.emplace(sql, CachedStatement{s, ++statementUses_});
+  if (cache.size() >= kCachedStatements) ForgetOldestStatement(cache);
+  cache.emplace(sql, CachedStatement{s, ++statementUses_});
   return s;
 }
 
-void TableFile::ForgetOldestStatement() {
+void TableFile::ForgetOldestStatement(StatementCache& cache) {
   // A statement still stepping belongs to a caller up the stack and stays; so, in practice, does
   // any statement a caller holds, as it was used long after the oldest one.
-  auto oldest = statements_.end();
-  for (auto it = statements_.begin(); it != statements_.end(); ++it)
-    if (!sqlite3_stmt_busy(it->second.statement) && (oldest == statements_.end() || it->second.lastUse < oldest->second.lastUse))
+  auto oldest = cache.end();
+  for (auto it = cache.begin(); it != cache.end(); ++it)
+    if (!sqlite3_stmt_busy(it->second.statement) && (oldest == cache.end() || it->second.lastUse < oldest->second.lastUse))
       oldest = it;
-  if (oldest == statements_.end()) return;
+  if (oldest == cache.end()) return;
   sqlite3_finalize(oldest->second.statement);
-  statements_.erase(oldest);
+  cache.erase(oldest);
 }
 
 void TableFile::Exec(const std::string& sql) {
   try {
-    ExecOn(db_, sql);
+    ExecOn(Db(), sql);
   } catch (const EngineError& e) {
-    if (IsDamagedFileResult(sqlite3_errcode(db_))) RaiseDamaged(sqlite3_errmsg(db_));
+    if (IsDamagedFileResult(sqlite3_errcode(Db()))) RaiseDamaged(sqlite3_errmsg(Db()));
     throw;
   }
 }
@@ -499,8 +632,8 @@ std::string TableFile::RowsPath() const { return encrypted_ && unlocked_ ? Compa
 void TableFile::RaiseDamaged(const std::string& why) const { RaiseDamagedFile(RowsPath(), encrypted_ && unlocked_, why); }
 
 void TableFile::Fail(int rc) const {
-  std::string message = WithSystemCause(db_, rc, sqlite3_errmsg(db_));
-  int extended = sqlite3_extended_errcode(db_);
+  std::string message = WithSystemCause(Db(), rc, sqlite3_errmsg(Db()));
+  int extended = sqlite3_extended_errcode(Db());
   if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY) {
     std::string index = "?";
     for (const IndexDef& d : schema_.Indexes()) {
@@ -515,101 +648,11 @@ void TableFile::Fail(int rc) const {
     RaiseEngineError(AE_COLUMN_VALUE, "The value does not fit column \"" + column + "\".");
   }
   if (IsDamagedFileResult(rc)) RaiseDamaged(message);
-  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) RaiseEngineError(AE_TABLE_IN_USE, message);
+  if (BusyForWantOfLocks(db_, rc)) RaiseEngineError(AE_NOT_SUPPORTED, detail::QuotedPath(path_) + ": " + message + ".");
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+    RaiseEngineError(AE_TABLE_IN_USE, detail::QuotedPath(path_) + ": " + message + "." + WriteHeldBy(path_));
   if (rc == SQLITE_READONLY) RaiseEngineError(AE_READ_ONLY, detail::QuotedPath(path_) + ": " + message);
-  RaiseEngineError(AE_STORAGE, message);
-}
-
-void TableFile::BeforeWrite() {
-  if (began_) return;
-  if (transactionActive_ == nullptr || !*transactionActive_) {
-    // A write of its own commits at once: a dead commit's part of the file goes back first, so
-    // undoing it later cannot take this write with it.
-    if (!readOnly_ && Unlocked() && path_ != ":memory:" && commitintent::AnyIntent(FolderOf(path_)))
-      UndoInterruptedCommits(keyText_, commitintent::Committer::kLeave);
-    return;
-  }
-  // The undo log may still hold the part of a commit over several files that never finished
-  // (this handle was open before its committer died): that part is undone before anything is
-  // written over it, a committer at work is waited for, and only then is the log emptied. Its
-  // mark is read under the write lock, so no committer can mark it meanwhile.
-  for (int attempt = 0;; ++attempt) {
-    Exec("BEGIN IMMEDIATE");
-    began_ = true;
-    if (readOnly_ || !Unlocked()) return;
-    try {
-      const std::uint64_t mark = UndoLogMark();
-      if (mark != 0 && attempt < 3 && commitintent::IntentExists(FolderOf(path_), mark)) {
-        began_ = false;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        UndoInterruptedCommits(keyText_, commitintent::Committer::kWait);
-        continue;
-      }
-      StartUndoLog();
-    } catch (...) {
-      began_ = false;
-      undo_.logging = false;
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
-    }
-    return;
-  }
-}
-
-void TableFile::UndoInterruptedCommits(const std::string& key, commitintent::Committer committer) {
-  if (storageReadOnly_) return;
-  commitintent::UndoInterrupted(FolderOf(path_), {{path_, key}}, path_, committer);
-}
-
-void TableFile::EndTransaction(bool commit, std::uint64_t commitId) {
-  if (!began_) return;
-  std::string restoreFailure;
-  if (commit) {
-    try {
-      RestoreIndexes();
-    } catch (const EngineError& e) {
-      restoreFailure = e.Text();
-    }
-    try {
-      ReturnNumbersOfTransaction();
-    } catch (const EngineError&) {
-      // The sequence then stays further on: the numbers between are only left unused.
-    }
-  }
-  undo_.logging = false;
-  if (commit && restoreFailure.empty()) {
-    try {
-      if (commitId != 0) MarkUndoLog(commitId);
-      else ClearUndoLog();
-    } catch (const EngineError& e) {
-      restoreFailure = e.Text();
-    }
-  }
-  began_ = false;
-  reservedInTransactionEnd_ = 0;
-  // A rollback brings the dropped indexes back with the rest of the file.
-  setAside_.clear();
-  appendsInTransaction_ = 0;
-  filledFromEmpty_ = false;
-  indexesKeptInTransaction_ = false;
-  if (commit) {
-    char* message = nullptr;
-    // Never committed without an index: the rows then go back instead.
-    if (restoreFailure.empty() && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message) == SQLITE_OK) {
-      NoteWrite();
-      return;
-    }
-    std::string text = !restoreFailure.empty() ? restoreFailure : message ? message : "";
-    sqlite3_free(message);
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    reservedNext_ = reservedEnd_ = 0;
-    NoteWrite();
-    RaiseEngineError(AE_TRANSACTION, "\"" + path_ + "\": " + text);
-  }
-  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  // Numbers reserved inside the transaction went back with it.
-  reservedNext_ = reservedEnd_ = 0;
-  NoteWrite();
+  RaiseEngineError(AE_STORAGE, detail::QuotedPath(RowsPath()) + ": " + message + ".");
 }
 
 void TableFile::BeforeAppend() {
@@ -626,14 +669,14 @@ void TableFile::BeforeAppend() {
       !share_->OtherProgramsLockedOut())
     return;
   // A statement of the handle still reading would make a drop fail: the indexes then stay kept.
-  if (AnyStatementReading(db_)) {
+  if (AnyStatementReading(Db())) {
     indexesKeptInTransaction_ = true;
     return;
   }
   // A drop that fails changes nothing; those dropped before it are built again.
   for (const IndexDef& index : schema_.Indexes()) {
     if (index.unique) continue;  // a duplicate is refused when it is written, not at the commit
-    if (sqlite3_exec(db_, ("DROP INDEX " + dataSchema_ + "." + index.sqlName).c_str(), nullptr, nullptr, nullptr) !=
+    if (sqlite3_exec(Db(), ("DROP INDEX " + dataSchema_ + "." + index.sqlName).c_str(), nullptr, nullptr, nullptr) !=
         SQLITE_OK) {
       indexesKeptInTransaction_ = true;
       RestoreIndexes();
@@ -654,7 +697,7 @@ void TableFile::RestoreIndexes() {
 
 void TableFile::RestoreIndexesForRead() {
   if (setAside_.empty()) return;
-  if (AnyStatementReading(db_)) return;
+  if (AnyStatementReading(Db())) return;
   try {
     RestoreIndexes();
   } catch (const EngineError&) {
@@ -730,6 +773,7 @@ void TableFile::AddIndex(const IndexDefinition& definition) {
     if (sqlite3_step(s) == SQLITE_ROW) number = sqlite3_column_int(s, 0);
   }
   IndexDef index = schema_.MakeIndex(definition, number);
+  if (began_) RaiseEngineError(AE_TRANSACTION, "An index cannot be made inside a transaction.");
   if (!Unlocked()) RaiseEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
   Exec("BEGIN IMMEDIATE");
   try {
@@ -778,6 +822,7 @@ void TableFile::DropIndex(const std::string& name) {
   if (at < 0) RaiseEngineError(AE_INDEX_NOT_FOUND, "\"" + name + "\".");
   if (!Unlocked()) RaiseEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
   const IndexDef& index = schema_.Indexes()[static_cast<std::size_t>(at)];
+  if (began_) RaiseEngineError(AE_TRANSACTION, "An index cannot be dropped inside a transaction.");
   Exec("BEGIN IMMEDIATE");
   try {
     sqlite3_stmt* s = Prepare("DELETE FROM main.ads_index WHERE name = ? COLLATE NOCASE");
@@ -795,7 +840,7 @@ void TableFile::DropIndex(const std::string& name) {
 
 void TableFile::Zap() {
   if (!Unlocked()) RaiseEngineError(AE_PASSWORD_REQUIRED, "\"" + path_ + "\".");
-  Exec("DELETE FROM data");
+  Exec("DELETE FROM " + DataTable());
   NoteWrite();
 }
 
@@ -818,3 +863,4 @@ ReadTransaction::~ReadTransaction() {
   if (sqlite3_step(s) != SQLITE_DONE) sqlite3_exec(file_.Db(), "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_reset(s);
 }
+

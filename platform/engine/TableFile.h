@@ -2,9 +2,9 @@
 // prepared statements. Shared by the cursors of one connection on that file.
 #pragma once
 
-#include "platform/engine/CommitIntent.h"
 #include "platform/engine/LockFile.h"
 #include "platform/engine/TableSchema.h"
+#include "platform/engine/TransactionHandle.h"
 
 #include <cstdint>
 #include <map>
@@ -50,7 +50,9 @@ class TableFile {
   bool ReadOnly() const { return readOnly_; }
   // The name under which another SQLite handle attaches the file that holds the rows.
   std::string AttachName() const;
-  sqlite3* Db() const { return db_; }
+  // The handle the file is read and written through: the transaction's once the connection's
+  // transaction wrote the file, until it ends; the file's own otherwise.
+  sqlite3* Db() const { return joined_ != nullptr ? joined_->Db() : db_; }
 
   // Encrypted tables keep their structure in the table file and their rows in an encrypted
   // companion file (see TableFileCipher.cpp). Until a password opens the companion, the handle
@@ -68,6 +70,13 @@ class TableFile {
   void Encrypt(const std::string& password);
   void Decrypt();
   TableShare& Share() { return *share_; }
+  // The connection took the file for a cursor or a statement: the files taken last are the ones
+  // its work at hand uses, which a transaction holds first (TransactionHandle.h).
+  void NoteUse() { lastUse_ = ++useCount_; }
+  std::uint64_t LastUse() const { return lastUse_; }
+  // The program said it writes the file in its transactions (EngineWillWriteInTransaction).
+  void ExpectWrites() { writesExpected_ = true; }
+  bool WritesExpected() const { return writesExpected_; }
 
   // A cached statement, reset and with its bindings cleared. The cache keeps the statements used
   // last: every filter text and scope makes statements of its own, and a long session sets many.
@@ -104,22 +113,21 @@ class TableFile {
     changeCounter_.Raise();
   }
 
-  // Transactions of the owning connection: the first write inside one begins it on this file.
-  void SetTransactionFlag(const bool* active) { transactionActive_ = active; }
+  // Transactions of the owning connection: the first write inside one joins the file to the
+  // transaction's handle (TransactionHandle.h), opened at the transaction's first write.
+  void SetTransaction(ConnectionTransaction* transaction) { transaction_ = transaction; }
   void BeforeWrite();
-  // With a commit id the file commits as one part of a commit over several files: its undo log
-  // (TableFileUndo.cpp) stays, marked with the id, to undo the part while the commit's intent
-  // record stands. Throws AE_TRANSACTION naming the file and the cause when it cannot commit;
-  // the part is then rolled back.
-  void EndTransaction(bool commit, std::uint64_t commitId = 0);
-  // The raw key of the encrypted rows once unlocked, to undo an interrupted part; else empty.
+  // Called by the transaction's handle: the file is read and written through it, its rows under
+  // the schema given, from its joining until the transaction ends.
+  void EnterTransaction(TransactionHandle& handle, const std::string& schema);
+  // Before the commit: builds the indexes set aside and gives back unused record numbers.
+  void PrepareCommit();
+  // After the commit or the rollback: back to the file's own handle, the write stamp raised.
+  void LeaveTransaction();
+  // The raw key of the encrypted rows once unlocked; else empty.
   const std::string& RowsKey() const { return keyText_; }
-  // Undoes the part of the file that an interrupted commit left committed, through a handle of
-  // its own. False when that cannot be told now (encrypted rows and no key); throws the engine
-  // error of a failure.
-  static bool UndoCommittedPart(const std::string& path, const std::string& key, std::uint64_t commitId);
 
-  // The table of the rows as SQL names it on this handle ("main.data", or the encrypted one).
+  // The table of the rows as SQL names it on Db() ("main.data", or the encrypted one).
   std::string DataTable() const { return dataSchema_ + ".data"; }
   bool InTransaction() const { return began_; }
 
@@ -162,15 +170,6 @@ class TableFile {
   void ReadCipher();
   void AttachSealed(const std::string& keyText);
   void ClearStatements();
-  // Inside the transaction just begun: empties the undo log and starts writing it.
-  void StartUndoLog();
-  static void UndoLogOn(sqlite3_context* context, int count, sqlite3_value** values);
-  std::uint64_t UndoLogMark();
-  void MarkUndoLog(std::uint64_t commitId);
-  void ClearUndoLog();
-  // Undoes what interrupted commits of this file's folder left, before the file is read or
-  // written; the key opens this file's rows when they are encrypted.
-  void UndoInterruptedCommits(const std::string& key, commitintent::Committer committer);
   sqlite3_int64 SequenceValue();
   void WriteSequence(sqlite3_int64 current, sqlite3_int64 value);
 
@@ -188,8 +187,10 @@ class TableFile {
     sqlite3_stmt* statement = nullptr;
     std::uint64_t lastUse = 0;
   };
-  void ForgetOldestStatement();
-  std::map<std::string, CachedStatement> statements_;
+  using StatementCache = std::map<std::string, CachedStatement>;
+  static void ForgetOldestStatement(StatementCache& cache);
+  StatementCache statements_;        // on the file's own handle
+  StatementCache joinedStatements_;  // on the transaction's handle, finalized when it ends
   std::uint64_t statementUses_ = 0;
   std::shared_ptr<TableShare> share_;
   ChangeCounter changeCounter_;
@@ -197,16 +198,13 @@ class TableFile {
   UNSIGNED32 reservedEnd_ = 0;
   UNSIGNED32 reserveBlock_ = 1;
   sqlite3_int64 reservedInTransactionEnd_ = 0;  // the sequence as the open transaction's block left it
-  const bool* transactionActive_ = nullptr;
+  ConnectionTransaction* transaction_ = nullptr;
+  TransactionHandle* joined_ = nullptr;
+  std::string ownSchema_;  // dataSchema_ on the file's own handle while joined
   bool began_ = false;
-  // Read by the undo log's triggers: whether they log, and the last record number in use when the
-  // transaction began. Rows past it are the transaction's own appends, which the log does not
-  // copy: undoing removes them all.
-  struct UndoState {
-    bool logging = false;
-    sqlite3_int64 appendedAfter = 0;
-  } undo_;
-  std::string undoSql_;  // makes the undo log and its triggers where missing, and empties it
+  std::uint64_t lastUse_ = 0;
+  bool writesExpected_ = false;
+  static inline std::uint64_t useCount_ = 0;  // under the engine's mutex
   // The open transaction's appends, whether it found the table empty, and the indexes it dropped.
   std::uint64_t appendsInTransaction_ = 0;
   bool filledFromEmpty_ = false;
@@ -224,6 +222,13 @@ class TableFile {
 // SQLite's answers for a file whose pages are not what they should be. Table files are known to be
 // SQLite files before they are opened, so "not a database" means damaged too.
 bool IsDamagedFileResult(int rc);
+// A table file written before keeps a write-ahead log, and may keep the undo log of the earlier
+// commit over several files: the schema's file goes to the rollback journal, and the log goes.
+// Throws AE_TABLE_IN_USE when another program still has the file open in its log.
+void LeaveWriteAheadLog(sqlite3* db, const std::string& schema, const std::string& path);
+// " Held by user ann (process 4711)." for the programs of this machine that hold a write lock on
+// the table file or its rows file (SQLite's locks), where that can be told; else empty.
+std::string WriteHeldBy(const std::string& path);
 // AE_TABLE_DAMAGED for a file that cannot be read, with SQLite's reason.
 [[noreturn]] void RaiseDamagedFile(const std::string& path, bool rowsFile, const std::string& why);
 
@@ -256,12 +261,4 @@ class ReadTransaction {
  private:
   TableFile& file_;
   bool began_ = false;
-  // Read by the undo log's triggers: whether they log, and the last record number in use when the
-  // transaction began. Rows past it are the transaction's own appends, which the log does not
-  // copy: undoing removes them all.
-  struct UndoState {
-    bool logging = false;
-    sqlite3_int64 appendedAfter = 0;
-  } undo_;
-  std::string undoSql_;  // makes the undo log and its triggers where missing, and empties it
 };

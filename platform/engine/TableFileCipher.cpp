@@ -11,8 +11,8 @@
 #include "platform/engine/TableFile.h"
 
 #include "platform/engine/CipherKeys.h"
-#include "platform/engine/CommitIntent.h"
 #include "platform/engine/EngineError.h"
+#include "platform/engine/JournalGuard.h"
 #include "platform/engine/OneShotStatement.h"
 
 #include <filesystem>
@@ -39,11 +39,12 @@ void MakeEmpty(const std::string& path) {
   if (!file) RaiseEngineError(AE_STORAGE, "\"" + path + "\" cannot be written.");
 }
 
-// The key goes in as a bound value, never pasted into the statement.
+// The key goes in as a bound value, never pasted into the statement, and is not copied: SQLite
+// would let its copy go unwiped.
 void Attach(sqlite3* db, const std::string& path, const char* schema, const std::string& key) {
   OneShotStatement s(db, std::string("ATTACH ? AS ") + schema + " KEY ?");
   sqlite3_bind_text(s, 1, path.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(s, 2, key.c_str(), -1, SQLITE_STATIC);
   s.Run(AE_STORAGE, path);
 }
 
@@ -140,30 +141,31 @@ void TableFile::ReadCipher() {
 std::string TableFile::KeyText(const std::string& password) const {
   if (!encrypted_) RaiseEngineError(AE_INVALID_ARGUMENT, "\"" + path_ + "\" is not encrypted.");
   std::string key = detail::DeriveCipherKey(password, salt_, iterations_);
+  detail::WipedAtScopeEnd wipe(key);
   if (!detail::SameBytes(detail::CipherVerifier(key), verifier_))
     RaiseEngineError(AE_WRONG_PASSWORD, "\"" + path_ + "\".");
   return detail::RawKeyText(key);
 }
 
 void TableFile::Unlock(const std::string& password) {
-  const std::string key = KeyText(password);
+  std::string key = KeyText(password);
+  detail::WipedAtScopeEnd wipe(key);
   if (unlocked_) return;
-  // Before the rows are read: their part of a commit over several files that never finished is
-  // undone, which needs the key.
-  UndoInterruptedCommits(key, commitintent::Committer::kLeave);
   AttachSealed(key);
 }
 
 void TableFile::AttachSealed(const std::string& key) {
   const std::string companion = CompanionPath();
   if (!Exists(companion)) RaiseEngineError(AE_STORAGE, "The rows of \"" + path_ + "\" are missing.");
+  guard::CheckBeforeOpen(companion, storageReadOnly_);
   ClearStatements();
   try {
     Attach(db_, SqliteFileName(companion, storageReadOnly_), kSealed, key);
     Run(db_, std::string("SELECT count(*) FROM ") + kSealed + ".sqlite_master");
     if (!readOnly_) {
-      Run(db_, std::string("PRAGMA ") + kSealed + ".journal_mode=WAL");
-      Run(db_, std::string("PRAGMA ") + kSealed + ".synchronous=NORMAL");
+      // Rows written before may keep a write-ahead log; the header that tells is encrypted.
+      LeaveWriteAheadLog(db_, kSealed, companion);
+      Run(db_, std::string("PRAGMA ") + kSealed + ".synchronous=EXTRA");
     }
   } catch (...) {
     // The password was verified: rows that do not read under its key are damaged.
@@ -185,6 +187,7 @@ void TableFile::AttachSealed(const std::string& key) {
     unlocked_ = false;
     throw;
   }
+  detail::WipeText(keyText_);
   keyText_ = key;
   NoteWrite();
 }
@@ -202,13 +205,16 @@ void TableFile::Encrypt(const std::string& password) {
   RemoveFiles(rowsBuilding);
   RemoveFiles(tableBuilding);
   const std::string salt = detail::RandomBytes(detail::kCipherSaltBytes);
-  const std::string key = detail::DeriveCipherKey(password, salt, detail::kCipherIterations);
+  std::string key = detail::DeriveCipherKey(password, salt, detail::kCipherIterations);
+  detail::WipedAtScopeEnd wipeKey(key);
+  std::string keyText = detail::RawKeyText(key);
+  detail::WipedAtScopeEnd wipeKeyText(keyText);
   const std::string verifier = detail::CipherVerifier(key);
   ClearStatements();
   try {
     MakeEmpty(rowsBuilding);
     MakeEmpty(tableBuilding);
-    Attach(db_, rowsBuilding, kFresh, detail::RawKeyText(key));
+    Attach(db_, rowsBuilding, kFresh, keyText);
     Run(db_, "BEGIN");
     CopyObjects(db_, "main", kFresh, false);
     Run(db_, "COMMIT");
@@ -274,7 +280,8 @@ void TableFile::Decrypt() {
     RemoveFiles(tableBuilding);
     if (db_ == nullptr) {
       // Still the encrypted table: open it again as this handle had it.
-      const std::string key = keyText_;
+      std::string key = keyText_;
+      detail::WipedAtScopeEnd wipe(key);
       OpenHandle();
       AttachSealed(key);
       throw;

@@ -1,7 +1,14 @@
 #include "platform/gui/FontDialog.h"
 
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QColorDialog>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFontDialog>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/GuiTypeInfo.h"
@@ -32,6 +39,61 @@ void TFontDialog::Publish(TPublisher<TFontDialog>& p) {
   p.Property("Options", &TFontDialog::Options, &TFontDialog::SetOptions).Default(TFontDialogOptions{fdEffects});
 }
 
+// ---- the colour list of the font dialog ----
+
+namespace {
+
+struct TNamedColor {
+  const char* Name;
+  TColor Color;
+};
+
+// The sixteen colours the platform's font dialog offers, in its order.
+constexpr TNamedColor kFontColors[] = {
+    {"Black", clBlack}, {"Maroon", clMaroon}, {"Green", clGreen},   {"Olive", clOlive},
+    {"Navy", clNavy},   {"Purple", clPurple}, {"Teal", clTeal},     {"Gray", clGray},
+    {"Silver", clSilver}, {"Red", clRed},     {"Lime", clLime},     {"Yellow", clYellow},
+    {"Blue", clBlue},   {"Fuchsia", clFuchsia}, {"Aqua", clAqua},   {"White", clWhite},
+};
+
+QIcon Swatch(TColor aColor) {
+  const TColor rgb = ColorToRGB(aColor);
+  QPixmap swatch(16, 12);
+  swatch.fill(QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
+  return QIcon(swatch);
+}
+
+// A "Color:" list under the dialog's effects, holding the font's colour chosen; a colour of none
+// of the sixteen is offered as "Custom".
+QComboBox* AddColorList(QFontDialog& aDialog, TColor aColor) {
+  QGroupBox* effects = nullptr;
+  for (QGroupBox* group : aDialog.findChildren<QGroupBox*>())
+    if (group->findChild<QCheckBox*>()) effects = group;
+  auto* layout = effects ? qobject_cast<QBoxLayout*>(effects->layout()) : nullptr;
+  if (!layout) return nullptr;
+  auto* row = new QHBoxLayout;
+  auto* label = new QLabel(QStringLiteral("&Color:"), effects);
+  auto* list = new QComboBox(effects);
+  list->setObjectName(QStringLiteral("kovarFontColor"));
+  label->setBuddy(list);
+  int chosen = -1;
+  for (const TNamedColor& c : kFontColors) {
+    if (ColorToRGB(c.Color) == ColorToRGB(aColor) && chosen < 0) chosen = list->count();
+    list->addItem(Swatch(c.Color), QString::fromLatin1(c.Name), static_cast<qlonglong>(c.Color));
+  }
+  if (chosen < 0) {
+    chosen = list->count();
+    list->addItem(Swatch(aColor), QStringLiteral("Custom"), static_cast<qlonglong>(aColor));
+  }
+  list->setCurrentIndex(chosen);
+  row->addWidget(label);
+  row->addWidget(list, 1);
+  layout->addLayout(row);
+  return list;
+}
+
+}  // namespace
+
 bool TFontDialog::RunQtDialog() {
   if (!detail::CanShowDialogs()) return false;
   QFont initial(detail::Cp1252ToQString(font_->Name()));
@@ -44,10 +106,14 @@ bool TFontDialog::RunQtDialog() {
   QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
   if (options_.Contains(fdFixedPitchOnly)) options |= QFontDialog::MonospacedFonts;
   if (options_.Contains(fdScalableOnly) || options_.Contains(fdTrueTypeOnly)) options |= QFontDialog::ScalableFonts;
-  bool ok = false;
   CancelMouseCapture();
-  const QFont chosen = QFontDialog::getFont(&ok, initial, nullptr, QStringLiteral("Font"), options);
-  if (!ok) return false;
+  QFontDialog dialog(initial);
+  dialog.setOptions(options);
+  dialog.setWindowTitle(QStringLiteral("Font"));
+  // The effects carry the colour as the platform's dialog does.
+  QComboBox* colors = options_.Contains(fdEffects) ? AddColorList(dialog, font_->Color()) : nullptr;
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QFont chosen = dialog.selectedFont();
   font_->SetName(detail::QStringToCp1252(chosen.family()));
   font_->SetSize(chosen.pointSize());
   TFontStyles result;
@@ -56,6 +122,7 @@ bool TFontDialog::RunQtDialog() {
   if (options_.Contains(fdEffects) && chosen.underline()) result.Include(fsUnderline);
   if (options_.Contains(fdEffects) && chosen.strikeOut()) result.Include(fsStrikeOut);
   font_->SetStyle(result);
+  if (colors && colors->currentIndex() >= 0) font_->SetColor(static_cast<TColor>(colors->currentData().toLongLong()));
   return true;
 }
 

@@ -1,4 +1,5 @@
-// TFontDialog: the font dialog on its own Font; TColorDialog: the colour dialog with the
+// TFontDialog: the font dialog on its own Font, its colour chosen from a list under the effects
+// as the platform's dialog offers it; TColorDialog: the colour dialog with the
 // sixteen custom colours ("ColorA=FFFFFF" ... "ColorP=..." as hexadecimal BGR values).
 #pragma once
 

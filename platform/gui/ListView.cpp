@@ -45,9 +45,13 @@ class TListViewDelegate : public QStyledItemDelegate {
   }
   // An owner draws its text 2 pixels below the row's top: the row holds the text's whole height
   // below that, the underscores of names included, and 2 pixels more.
+  // A row is as tall as the small pictures it may show and a pixel more, whether or not this
+  // row shows one (a list gives them to its rows room for a control over a cell, too).
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     if (view_->OwnerDraw()) size.setHeight(std::max(size.height(), QFontMetrics(option.font).height() + 4));
+    if (TCustomImageList* images = view_->ShownImages(); images && view_->ViewStyle() == vsReport)
+      size.setHeight(std::max(size.height(), images->Height() + 1));
     return size;
   }
 
@@ -286,6 +290,10 @@ QWidget* TListView::CreateWidget(const TCreateParams&, QWidget* ParentWidget) {
   w->setSelectionMode(multiSelect_ ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   w->setSelectionBehavior(QAbstractItemView::SelectRows);
   w->setItemDelegate(new TListViewDelegate(this, w));
+  // Each column keeps the width it was given: a last column stretched over the rest of the
+  // view would take the width the vertical scroll bar needs once the rows outgrow the view, and
+  // a horizontal scroll bar would come with it, hiding a row.
+  w->header()->setStretchLastSection(false);
   QObject::connect(w, &QTreeWidget::itemSelectionChanged, w, [this] { SelectionFromWidget(); });
   QObject::connect(w, &QTreeWidget::currentItemChanged, w, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
     if (syncing_) return;

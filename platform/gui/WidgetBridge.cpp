@@ -301,6 +301,14 @@ bool TWidgetBridge::KeyEvent(QEvent* event) {
 
 bool TWidgetBridge::PointerEvent(QEvent* event) {
   const QEvent::Type type = event->type();
+  // A window disabled under a modal form takes no press and no wheel: the modal form is modal
+  // for the controls drawn by us as for Qt's own, which drop them. Releases and moves still
+  // pass, so a press taken before the form came ends where it began.
+  if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::Wheel) &&
+      !Widget()->window()->isEnabled()) {
+    event->ignore();
+    return true;
+  }
   switch (type) {
     case QEvent::Wheel:
       return Wheel(static_cast<QWheelEvent*>(event));

@@ -7,7 +7,8 @@
 // Open addressing with linear probing; an erase shifts the rest of its run back, so no slot is
 // ever marked deleted and a look-up stops at the first empty slot. The table doubles before it
 // is three quarters full. Any insert or erase may move entries: pointers to values are good only
-// until the next one.
+// until the next one. Names matched as SameText matches them have a table of their own
+// (TTextMap, TextMap.h), looked up without making a key.
 #pragma once
 
 #include <cassert>

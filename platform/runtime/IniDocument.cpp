@@ -257,20 +257,24 @@ std::string PassingCheckOf(const std::string& base, std::string_view random) {
   return check;
 }
 
-bool IsPassingNameOf(const std::string& name, const std::string& base) {
+constexpr size_t kPassingAdded = 1 + kPassingRandom + 1 + kPassingCheck + std::char_traits<char>::length(kPassingSuffix);
+
+// `stem` is PassingStem of the base name in its folder; the check covers the whole base name, so
+// a stem cut short stands for that name only.
+bool IsPassingNameOf(const std::string& name, const std::string& base, const std::string& stem) {
   const std::string suffix = kPassingSuffix;
-  if (name.size() != base.size() + 1 + kPassingRandom + 1 + kPassingCheck + suffix.size()) return false;
-  if (name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') return false;
+  if (name.size() != stem.size() + kPassingAdded) return false;
+  if (name.compare(0, stem.size(), stem) != 0 || name[stem.size()] != '.') return false;
   if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
-  const std::string_view random(name.data() + base.size() + 1, kPassingRandom);
+  const std::string_view random(name.data() + stem.size() + 1, kPassingRandom);
   for (const char c : random)
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  if (name[base.size() + 1 + kPassingRandom] != '~') return false;
-  return name.compare(base.size() + 2 + kPassingRandom, kPassingCheck, PassingCheckOf(base, random)) == 0;
+  if (name[stem.size() + 1 + kPassingRandom] != '~') return false;
+  return name.compare(stem.size() + 2 + kPassingRandom, kPassingCheck, PassingCheckOf(base, random)) == 0;
 }
 
-// A new passing name for the target's base name.
-std::string NewPassingName(const std::string& base) {
+// A new passing name for the target's base name, starting with its stem.
+std::string NewPassingName(const std::string& base, const std::string& stem) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static thread_local std::mt19937_64 generator = [] {
     std::random_device device;
@@ -279,7 +283,7 @@ std::string NewPassingName(const std::string& base) {
   }();
   std::string random(kPassingRandom, 'a');
   for (char& c : random) c = kLetters[generator() % (sizeof kLetters - 1)];
-  return base + "." + random + "~" + PassingCheckOf(base, random) + kPassingSuffix;
+  return stem + "." + random + "~" + PassingCheckOf(base, random) + kPassingSuffix;
 }
 
 // The file a path names, through a symbolic link; the path itself when it cannot be resolved.
@@ -304,8 +308,9 @@ void RemoveStaleSavesOf(const String& target) {
   const std::string base = slash == String::npos ? target : target.substr(slash + 1);
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
+  const std::string stem = PassingStem(folder, base, kPassingAdded);
   while (const dirent* entry = ::readdir(dir)) {
-    if (!IsPassingNameOf(entry->d_name, base)) continue;
+    if (!IsPassingNameOf(entry->d_name, base, stem)) continue;
     const std::string path = folder + "/" + entry->d_name;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
@@ -317,6 +322,16 @@ void RemoveStaleSavesOf(const String& target) {
 }
 
 }  // namespace
+
+std::string PassingStem(const std::string& folder, const std::string& base, size_t added) {
+  const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  const size_t room = longest > 0 ? static_cast<size_t>(longest) : size_t{255};
+  if (base.size() + added <= room) return base;
+  size_t cut = room > added ? room - added : 0;
+  // Between characters: never inside a UTF-8 sequence.
+  while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+  return base.substr(0, cut);
+}
 
 void RemoveStaleSaves(const String& osPath) { RemoveStaleSavesOf(RealTarget(osPath)); }
 
@@ -338,13 +353,14 @@ int ReplaceFile(const String& osPath, const String& data) {
   const String::size_type slash = target.rfind('/');
   const std::string folderPrefix = slash == String::npos ? std::string() : target.substr(0, slash + 1);
   const std::string base = slash == String::npos ? target : target.substr(slash + 1);
+  const std::string stem = PassingStem(folderPrefix.empty() ? std::string(".") : folderPrefix, base, kPassingAdded);
   std::string name;
   int fd = -1;
   for (int tries = 0; fd < 0; ++tries) {
     // A try that cannot hold its copy removes it, so a failing lock cannot heap copies up; a
     // bounded number of tries ends in an error the caller reports.
     if (tries == kPassingTries) return EAGAIN;
-    name = folderPrefix + NewPassingName(base);
+    name = folderPrefix + NewPassingName(base, stem);
     fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return errno;

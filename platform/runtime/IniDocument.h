@@ -70,10 +70,15 @@ bool IdentityOf(const String& osPath, FileIdentity& identity);
 
 // Reads a whole file; false (and errno set) when it cannot be read.
 bool ReadWholeFile(const String& osPath, String& text);
+// The start of a passing name beside a file named `base` in `folder` that adds `added` bytes to
+// it: the name itself, or as much of it (cut between UTF-8 characters) as leaves the passing
+// name within the folder's longest name, so any name the file system takes can be saved.
+std::string PassingStem(const std::string& folder, const std::string& base, size_t added);
 // Writes to a new file beside the target and renames it over the target, so a crash leaves
 // either the old or the new contents, never a mix. Keeps the old file's permissions.
 // Returns 0 or the errno value. The new file ("<target>.<random>~<check>.partial", the check a
-// hash of the name and the random part, so no file a user names is taken for one) is held while
+// hash of the name and the random part, so no file a user names is taken for one; the target's
+// name cut short by PassingStem where it is too long to carry the rest) is held while
 // it is written; those of the target that nobody holds were left by a save that was killed, and
 // go first (RemoveStaleSaves). Where the file system has no locks the copy is written unheld;
 // when every try at a held copy is taken from under it, the answer is EAGAIN and no copy stays.

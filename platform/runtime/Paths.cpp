@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/runtime/IniDocument.h"
 #include "platform/runtime/Strings.h"
 
 namespace {
@@ -426,4 +427,16 @@ String ResolvePath(const String& path) {
   if (result.empty()) result = rootFolder.empty() ? "." : result;
   if (IsDelim(path.back()) && result.back() != '/') result += '/';
   return result;
+}
+
+String PassingFileName(const String& fileName, const String& suffix) {
+  const String resolved = ResolvePath(fileName);
+  const String::size_type slash = resolved.rfind('/');
+  const std::string folder = slash == String::npos ? std::string(".") : slash == 0 ? std::string("/") : resolved.substr(0, slash);
+  const std::string name = slash == String::npos ? resolved : resolved.substr(slash + 1);
+  const std::string stem = detail::PassingStem(folder, name, detail::FileNameToOs(suffix).size());
+  if (stem.size() == name.size()) return fileName + suffix;
+  const String::size_type separator = fileName.find_last_of("/\\");
+  const String::size_type start = separator == String::npos ? 0 : separator + 1;
+  return fileName.substr(0, start + detail::FileNameFromOs(stem).size()) + suffix;
 }

@@ -66,6 +66,11 @@ int ParamCount();
 // taken from the configuration folder.
 String ResolvePath(const String& path);
 
+// The name of a file written beside `fileName` and renamed over it when whole: `fileName` with
+// `suffix` added, its name cut short (between characters) where the two would pass the folder's
+// longest name, so any name the file system takes can be written that way.
+String PassingFileName(const String& fileName, const String& suffix);
+
 namespace detail {
 
 // Windows-1252 text to the UTF-8 the file system holds, and back ('?' for what 1252 lacks).

@@ -75,7 +75,9 @@ class TRegistry : public TObject {
 
 // An ini file over the registry: sections are subkeys of the key given as the file name,
 // under HKEY_CURRENT_USER; values are strings (integers written as strings, as the class
-// library does through this class).
+// library does through this class). Its overrides are TIniFile's list (IniFiles.h) because both
+// answer TCustomIniFile's calls; the stores under them (registry keys, a file's lines) share no
+// code to merge.
 class TRegistryIniFile : public TCustomIniFile {
   KOVAR_CLASS(TRegistryIniFile, TCustomIniFile)
 

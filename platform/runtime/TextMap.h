@@ -87,6 +87,10 @@ inline bool TextEqual(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The same flat table as TFlatHashMap (FlatHashMap.h), kept apart: a name is looked up as the
+// string_view it comes as, hashed and compared case-folded eight bytes at a time, where the
+// general map takes a key of its own type, so a look-up of a field by name would make a String
+// first.
 template <class V>
 class TTextMap {
  public:

@@ -69,9 +69,9 @@ void TppCrossTabEngine::SetStatus(const String& aText) {
   crossTab_->ShowStatus(aText);
 }
 
-Integer TppCrossTabEngine::C() const { return crossTab_->ColumnDefCount(); }
-Integer TppCrossTabEngine::R() const { return crossTab_->RowDefCount(); }
-Integer TppCrossTabEngine::V() const { return crossTab_->ValueDefCount(); }
+Integer TppCrossTabEngine::ColumnDefCount() const { return crossTab_->ColumnDefCount(); }
+Integer TppCrossTabEngine::RowDefCount() const { return crossTab_->RowDefCount(); }
+Integer TppCrossTabEngine::ValueDefCount() const { return crossTab_->ValueDefCount(); }
 
 TppDBCalcType TppCrossTabEngine::CalcType(Integer aValueDef) const {
   if (aValueDef >= 0 && static_cast<std::size_t>(aValueDef) < calcTypes_.size())
@@ -108,9 +108,9 @@ void TppCrossTabEngine::Calculate() {
     InitMatrix();
     ResetIndex();
     calcTypes_.clear();
-    for (Integer i = 0; i < V(); ++i) calcTypes_.push_back(FieldCalcType(i));
+    for (Integer i = 0; i < ValueDefCount(); ++i) calcTypes_.push_back(FieldCalcType(i));
     valueTypes_.clear();
-    for (Integer i = 0; i < V(); ++i) valueTypes_.push_back(ValueType(i));
+    for (Integer i = 0; i < ValueDefCount(); ++i) valueTypes_.push_back(ValueType(i));
     std::vector<TppAxisNode*> columnPath, rowPath;
     while (!done_) {
       ColumnGroupsOpened(Locate(true, columnValues_, columnPath), columnPath);
@@ -123,9 +123,11 @@ void TppCrossTabEngine::Calculate() {
     // With every record left out no group was opened: the grid's one data column and row
     // stand for none, so their captions stay empty rather than show a blank group.
     if (!columnAxis_)
-      for (Integer row = 0; row < C(); ++row) matrix_->SetValue(matrix_->CaptionColumnCount, row, Variant(String()));
+      for (Integer row = 0; row < ColumnDefCount(); ++row)
+        matrix_->SetValue(matrix_->CaptionColumnCount, row, Variant(String()));
     if (!rowAxis_)
-      for (Integer column = 0; column < R(); ++column) matrix_->SetValue(column, C(), Variant(String()));
+      for (Integer column = 0; column < RowDefCount(); ++column)
+        matrix_->SetValue(column, ColumnDefCount(), Variant(String()));
     PlaceCells();
     ResetIndex();
     LayoutCaptions();
@@ -172,18 +174,18 @@ bool TppCrossTabEngine::ValidateFields() {
     return false;
   };
   TppDimension* missing = nullptr;
-  for (int i = 0; i < C() && !missing; ++i)
+  for (int i = 0; i < ColumnDefCount() && !missing; ++i)
     if (!known(crossTab_->ColumnDefs(i)->FieldName())) missing = crossTab_->ColumnDefs(i);
-  for (int i = 0; i < R() && !missing; ++i)
+  for (int i = 0; i < RowDefCount() && !missing; ++i)
     if (!known(crossTab_->RowDefs(i)->FieldName())) missing = crossTab_->RowDefs(i);
-  for (int i = 0; i < V() && !missing; ++i)
+  for (int i = 0; i < ValueDefCount() && !missing; ++i)
     if (!known(crossTab_->ValueDefs(i)->FieldName())) missing = crossTab_->ValueDefs(i);
   if (missing)
     Fail(ppLoadStrFormat(73, {crossTab_->CrossTabName(), missing->FieldAlias()}) +
          ppLoadStrFormat(74, {pipeline_->UserName()}));
   // A stored layout may ask for more than a count of a field that holds no numbers (the
   // designer would have made it a count): nothing is calculated rather than something else.
-  for (int i = 0; i < V(); ++i) {
+  for (int i = 0; i < ValueDefCount(); ++i) {
     TppValueDef* valueDef = crossTab_->ValueDefs(i);
     const TppDBCalcType calcType = valueDef->CalcType();
     if (calcType == dcCount || ppIsCrossTabNumericType(valueDef->GetFieldDataType())) continue;
@@ -208,14 +210,14 @@ bool TppCrossTabEngine::SkipRecord() {
   bool skip = false;
   crossTab_->DoTraverseRecord(pipeline_, skip);
   const bool traversalSkips = skip;
-  columnValues_.assign(static_cast<std::size_t>(C()), Null());
-  rowValues_.assign(static_cast<std::size_t>(R()), Null());
-  for (Integer k = 0; k < C() && !skip; ++k) {
+  columnValues_.assign(static_cast<std::size_t>(ColumnDefCount()), Null());
+  rowValues_.assign(static_cast<std::size_t>(RowDefCount()), Null());
+  for (Integer k = 0; k < ColumnDefCount() && !skip; ++k) {
     TppDimension* dimension = crossTab_->ColumnDefs(k);
     columnValues_[static_cast<std::size_t>(k)] = dimension->GetValue();
     skip = dimension->Skip();
   }
-  for (Integer k = 0; k < R() && !skip; ++k) {
+  for (Integer k = 0; k < RowDefCount() && !skip; ++k) {
     TppDimension* dimension = crossTab_->RowDefs(k);
     rowValues_[static_cast<std::size_t>(k)] = dimension->GetValue();
     skip = dimension->Skip();
@@ -261,9 +263,9 @@ void TppCrossTabEngine::AssignElementIndexes() {
     add(dimension);
     for (int i = 0; i < dimension->SubTotalCount(); ++i) addTotal(dimension->SubTotals(i));
   };
-  for (int i = 0; i < C(); ++i) addDimension(crossTab_->ColumnDefs(i));
-  for (int i = 0; i < R(); ++i) addDimension(crossTab_->RowDefs(i));
-  for (int i = 0; i < V(); ++i) {
+  for (int i = 0; i < ColumnDefCount(); ++i) addDimension(crossTab_->ColumnDefs(i));
+  for (int i = 0; i < RowDefCount(); ++i) addDimension(crossTab_->RowDefs(i));
+  for (int i = 0; i < ValueDefCount(); ++i) {
     add(crossTab_->ValueDefs(i));
     add(crossTab_->ValueDefs(i)->CaptionDef());
   }
@@ -284,7 +286,7 @@ Integer CaptionDefIndex(TppTotal* total) { return total ? total->CaptionDef()->E
 }  // namespace
 
 bool TppCrossTabEngine::HasColumnGrandTotal() const {
-  return C() > 0 && CaptionVisible(crossTab_->ColumnGrandTotals(0));
+  return ColumnDefCount() > 0 && CaptionVisible(crossTab_->ColumnGrandTotals(0));
 }
 
 Integer TppCrossTabEngine::GrandTotalColumn() const {
@@ -292,17 +294,18 @@ Integer TppCrossTabEngine::GrandTotalColumn() const {
 }
 
 bool TppCrossTabEngine::HasRowGrandTotal(Integer aValueDef) const {
-  return R() > 0 && CaptionVisible(crossTab_->RowGrandTotals(aValueDef));
+  return RowDefCount() > 0 && CaptionVisible(crossTab_->RowGrandTotals(aValueDef));
 }
 
 Integer TppCrossTabEngine::SubTotalColumnsAt(Integer aLevel) const {
-  return aLevel <= C() - 2 && CaptionVisible(crossTab_->ColumnDefs(aLevel)->SubTotals(0)) ? 1 : 0;
+  return aLevel <= ColumnDefCount() - 2 && CaptionVisible(crossTab_->ColumnDefs(aLevel)->SubTotals(0)) ? 1 : 0;
 }
 
 Integer TppCrossTabEngine::SubTotalRowsAt(Integer aLevel) const {
-  if (aLevel > R() - 2) return 0;
+  if (aLevel > RowDefCount() - 2) return 0;
   Integer rows = 0;
-  for (Integer d = 0; d < V(); ++d) rows += CaptionVisible(crossTab_->RowDefs(aLevel)->SubTotals(V() == 1 ? 0 : d)) ? 1 : 0;
+  for (Integer d = 0; d < ValueDefCount(); ++d)
+    rows += CaptionVisible(crossTab_->RowDefs(aLevel)->SubTotals(ValueDefCount() == 1 ? 0 : d)) ? 1 : 0;
   return rows;
 }
 
@@ -310,7 +313,7 @@ void TppCrossTabEngine::InitMatrix() {
   AssignElementIndexes();
   matrix_ = std::make_unique<TppMatrix>();
   TppMatrix& m = *matrix_;
-  const Integer c = C(), r = R(), v = V();
+  const Integer c = ColumnDefCount(), r = RowDefCount(), v = ValueDefCount();
   m.CaptionRowCount = c;
   m.CaptionColumnCount = r + (v > 1 ? 1 : 0);
   if (m.CaptionColumnCount >= 1) m.AddColumns(m.CaptionColumnCount + 1, ValueType(0));
@@ -403,7 +406,7 @@ std::unique_ptr<TppAxisNode> TppCrossTabEngine::NewNode(bool aColumns, Integer a
   // A node's subgroups are ordered by the next level's dimension.
   TppDimensionOrder order;
   const Integer next = aLevel + 1;
-  if (next < (aColumns ? C() : R())) {
+  if (next < (aColumns ? ColumnDefCount() : RowDefCount())) {
     TppDimension* dimension = aColumns ? static_cast<TppDimension*>(crossTab_->ColumnDefs(next))
                                        : static_cast<TppDimension*>(crossTab_->RowDefs(next));
     order.NullsFirst = dimension->NullOrder() == ctnoFirst;
@@ -417,7 +420,7 @@ std::unique_ptr<TppAxisNode> TppCrossTabEngine::NewNode(bool aColumns, Integer a
 Integer TppCrossTabEngine::Locate(bool aColumns, const std::vector<Variant>& aValues, std::vector<TppAxisNode*>& aPath) {
   std::unique_ptr<TppAxisNode>& axis = aColumns ? columnAxis_ : rowAxis_;
   if (!axis) axis = NewNode(aColumns, -1);  // id 0
-  const Integer levels = aColumns ? C() : R();
+  const Integer levels = aColumns ? ColumnDefCount() : RowDefCount();
   Integer opened = levels;
   aPath.clear();
   TppAxisNode* node = axis.get();
@@ -448,12 +451,12 @@ Integer TppCrossTabEngine::Locate(bool aColumns, const std::vector<Variant>& aVa
 }
 
 void TppCrossTabEngine::ColumnGroupsOpened(Integer aLevel, const std::vector<TppAxisNode*>& aPath) {
-  for (Integer g = aLevel; g <= C() - 2; ++g)
+  for (Integer g = aLevel; g <= ColumnDefCount() - 2; ++g)
     if (SubTotalColumnsAt(g)) aPath[static_cast<std::size_t>(g)]->Texts = {crossTab_->ColumnDefs(g)->GetCaption()};
 }
 
 void TppCrossTabEngine::RowGroupsOpened(Integer aLevel, const std::vector<TppAxisNode*>& aPath) {
-  const Integer v = V(), r = R();
+  const Integer v = ValueDefCount(), r = RowDefCount();
   if (aLevel >= r) return;
   // The report's events in the order the group's rows are made: the value names of the new
   // group, then per level from the outermost opened the subtotal rows, last value first.
@@ -473,7 +476,7 @@ void TppCrossTabEngine::RowGroupsOpened(Integer aLevel, const std::vector<TppAxi
 
 void TppCrossTabEngine::Accumulate(const std::vector<TppAxisNode*>& aColumnPath,
                                    const std::vector<TppAxisNode*>& aRowPath) {
-  const Integer c = C(), r = R(), v = V();
+  const Integer c = ColumnDefCount(), r = RowDefCount(), v = ValueDefCount();
   const bool grandColumn = HasColumnGrandTotal();
   const Integer column = aColumnPath.empty() ? 0 : aColumnPath.back()->Id;
   const TppAxisNode* group = aRowPath.empty() ? rowAxis_.get() : aRowPath.back();
@@ -583,19 +586,20 @@ void TppCrossTabEngine::LayoutColumns() {
   const Integer first = m.CaptionColumnCount;
   columnIds_[static_cast<std::size_t>(first)] = 0;
   if (HasColumnGrandTotal()) columnIds_.back() = kGrandTotal;
-  if (C() == 0 || !columnAxis_) return;
+  if (ColumnDefCount() == 0 || !columnAxis_) return;
   std::vector<TppAxisNode*> path, previous;
   Integer at = first;
   Leaves(columnAxis_.get(), path, [&](const std::vector<TppAxisNode*>& leaf) {
     if (previous.empty()) {
       // The first column is the one the matrix started with.
-      for (Integer row = 0; row < C(); ++row) m.SetValue(first, row, leaf.back()->Values[static_cast<std::size_t>(row)]);
+      for (Integer row = 0; row < ColumnDefCount(); ++row)
+        m.SetValue(first, row, leaf.back()->Values[static_cast<std::size_t>(row)]);
       columnIds_[static_cast<std::size_t>(first)] = leaf.back()->Id;
       InsertSubTotalColumns(first, 0, leaf);
     } else {
       const Integer shared = SharedLevels(previous, leaf);
       Integer next = at + 1;
-      for (Integer g = shared; g <= C() - 2; ++g) next += SubTotalColumnsAt(g);
+      for (Integer g = shared; g <= ColumnDefCount() - 2; ++g) next += SubTotalColumnsAt(g);
       at = next;
       InsertColumn(at, shared, leaf);
     }
@@ -605,7 +609,7 @@ void TppCrossTabEngine::LayoutColumns() {
 
 void TppCrossTabEngine::LayoutRows() {
   TppMatrix& m = *matrix_;
-  const Integer v = V(), c = C();
+  const Integer v = ValueDefCount(), c = ColumnDefCount();
   rowIds_.assign(static_cast<std::size_t>(m.RowCount()), kNone);
   // Without a record taken there is no axis yet: the rows are the axis's own (id 0).
   for (Integer i = 0; i < v; ++i) rowIds_[static_cast<std::size_t>(c + i)] = rowAxis_ ? RowId(rowAxis_.get(), i) : i;
@@ -613,7 +617,7 @@ void TppCrossTabEngine::LayoutRows() {
     while (!HasRowGrandTotal(i)) ++i;
     rowIds_[static_cast<std::size_t>(row)] = -1 - i;
   }
-  if (R() == 0 || !rowAxis_) return;
+  if (RowDefCount() == 0 || !rowAxis_) return;
   // The columns are laid out: each one's element in a new row of each value def, found once.
   const Integer columns = m.ColumnCount();
   dataElements_.assign(static_cast<std::size_t>(v * columns), -1);
@@ -637,7 +641,7 @@ void TppCrossTabEngine::LayoutRows() {
     } else {
       const Integer shared = SharedLevels(previous, leaf);
       Integer next = at + v;
-      for (Integer g = shared; g <= R() - 2; ++g) next += SubTotalRowsAt(g);
+      for (Integer g = shared; g <= RowDefCount() - 2; ++g) next += SubTotalRowsAt(g);
       at = next;
       InsertRowGroup(at, shared, leaf);
     }
@@ -682,7 +686,7 @@ void TppCrossTabEngine::InsertColumn(Integer aColumn, Integer aLevel, const std:
   columnIds_.insert(columnIds_.begin() + column, aPath.back()->Id);
   assert(static_cast<Integer>(columnIds_.size()) == m.ColumnCount() && "one id per column");
   const std::vector<Variant>& values = aPath.back()->Values;
-  for (Integer row = 0; row < C(); ++row) {
+  for (Integer row = 0; row < ColumnDefCount(); ++row) {
     m.SetElementIndex(column, row, IndexOf(crossTab_->ColumnDefs(row)));
     m.SetValue(column, row, values[static_cast<std::size_t>(row)]);
   }
@@ -691,7 +695,7 @@ void TppCrossTabEngine::InsertColumn(Integer aColumn, Integer aLevel, const std:
 
 void TppCrossTabEngine::InsertSubTotalColumns(Integer aColumn, Integer aLevel, const std::vector<TppAxisNode*>& aPath) {
   TppMatrix& m = *matrix_;
-  const Integer c = C();
+  const Integer c = ColumnDefCount();
   if (c <= 1 || aLevel >= c - 1) return;
   const Integer firstData = m.CaptionColumnCount;
   for (Integer g = aLevel; g <= c - 2; ++g) {
@@ -712,7 +716,7 @@ void TppCrossTabEngine::InsertSubTotalColumns(Integer aColumn, Integer aLevel, c
     // subtotal d; total rows keep what the column copied.
     for (Integer row = c; row < m.RowCount(); ++row) {
       const Integer element = m.GetElementIndex(firstData == at ? at + 1 : firstData, row);
-      for (Integer d = 0; d < V(); ++d)
+      for (Integer d = 0; d < ValueDefCount(); ++d)
         if (element >= 0 && element == IndexOf(crossTab_->ValueDefs(d)))
           m.SetElementIndex(at, row, TotalDefIndex(dimension->SubTotals(d)));
     }
@@ -722,7 +726,7 @@ void TppCrossTabEngine::InsertSubTotalColumns(Integer aColumn, Integer aLevel, c
 void TppCrossTabEngine::InsertRowGroup(Integer aRow, Integer aLevel, const std::vector<TppAxisNode*>& aPath) {
   TppMatrix& m = *matrix_;
   const Integer row = std::max<Integer>(aRow, 0);
-  const Integer v = V();
+  const Integer v = ValueDefCount();
   for (Integer d = v - 1; d >= 0; --d) {
     m.InsertRows(row, 1, ValueType(d));
     rowIds_.insert(rowIds_.begin() + row, RowId(aPath.back(), d));
@@ -730,18 +734,18 @@ void TppCrossTabEngine::InsertRowGroup(Integer aRow, Integer aLevel, const std::
   assert(static_cast<Integer>(rowIds_.size()) == m.RowCount() && "one id per row");
   for (Integer i = 0; i < v; ++i) {
     const Integer r = row + i;
-    for (Integer j = 0; j < R(); ++j) m.SetElementIndex(j, r, IndexOf(crossTab_->RowDefs(j)));
+    for (Integer j = 0; j < RowDefCount(); ++j) m.SetElementIndex(j, r, IndexOf(crossTab_->RowDefs(j)));
     const Integer* elements = &dataElements_[static_cast<std::size_t>(i * m.ColumnCount())];
     for (Integer column = m.CaptionColumnCount; column < m.ColumnCount(); ++column)
       m.SetElementIndex(column, r, elements[column]);
-    if (v > 1) m.SetElementIndex(R(), r, IndexOf(crossTab_->ValueDefs(i)->CaptionDef()));
+    if (v > 1) m.SetElementIndex(RowDefCount(), r, IndexOf(crossTab_->ValueDefs(i)->CaptionDef()));
   }
   FillRowGroup(row, aLevel, aPath);
 }
 
 void TppCrossTabEngine::FillRowGroup(Integer aRow, Integer aLevel, const std::vector<TppAxisNode*>& aPath) {
   TppMatrix& m = *matrix_;
-  const Integer v = V(), r = R();
+  const Integer v = ValueDefCount(), r = RowDefCount();
   const TppAxisNode* leaf = aPath.back();
   // A row group is V rows, one per value def, all of the group's leaf.
   assert(aRow + v <= m.RowCount());
@@ -786,7 +790,7 @@ void TppCrossTabEngine::SetCaptionText(Integer aColumn, Integer aRow, const Stri
 
 void TppCrossTabEngine::LayoutCaptions() {
   TppMatrix& m = *matrix_;
-  const Integer c = C(), r = R(), v = V();
+  const Integer c = ColumnDefCount(), r = RowDefCount(), v = ValueDefCount();
   auto addLabelRow = [&m] {
     m.CaptionRowCount += 1;
     m.InsertRows(0, 1, dtInteger);

@@ -99,9 +99,10 @@ class TppCrossTabEngine : public TObject {
   void LayoutCaptions();
 
   // ---- helpers ----
-  Integer C() const;
-  Integer R() const;
-  Integer V() const;
+  // The crosstab's numbers of column, row and value definitions.
+  Integer ColumnDefCount() const;
+  Integer RowDefCount() const;
+  Integer ValueDefCount() const;
   // The value definition's calc type, a count when its field holds no numbers.
   TppDBCalcType CalcType(Integer aValueDef) const;
   TppDBCalcType FieldCalcType(Integer aValueDef) const;
@@ -118,7 +119,7 @@ class TppCrossTabEngine : public TObject {
   // group's node id and value def (RowId), a grand-total row -1 - value def.
   static constexpr Integer kGrandTotal = -1;
   static constexpr Integer kNone = -2147483647 - 1;
-  Integer RowId(const TppAxisNode* aNode, Integer aValueDef) const { return aNode->Id * V() + aValueDef; }
+  Integer RowId(const TppAxisNode* aNode, Integer aValueDef) const { return aNode->Id * ValueDefCount() + aValueDef; }
   void SetCaptionText(Integer aColumn, Integer aRow, const String& aText, TppElement* aElement, bool aOwner = true);
 
   IppCrossTab* crossTab_;

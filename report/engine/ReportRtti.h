@@ -1,6 +1,9 @@
 // Script descriptions of reports: the run's page numbers and passes, bands and groups by
 // index or kind, the column and page settings a script may change, the report events, and
 // a report's parameters.
+// Each description declares only the hooks its class answers, as the other descriptions'
+// headers do: the lists look alike because every description answers through the same few hooks
+// of the script's class descriptions, and a shared macro would hide which ones each answers.
 #pragma once
 
 #include "report/foundation/ProducerRtti.h"

@@ -1,6 +1,9 @@
 // Script descriptions of the rich-text components: the fragment's range, the RTF and its
 // stream, the editor's paragraph and selection, the plain text, OnGetRichText (event 53), the
 // editor's text search and loading and saving; a data rich text adds AutoDisplay.
+// Each description declares only the hooks its class answers, as the other descriptions'
+// headers do: the lists look alike because every description answers through the same few hooks
+// of the script's class descriptions, and a shared macro would hide which ones each answers.
 #pragma once
 
 #include "report/engine/StretchableRtti.h"

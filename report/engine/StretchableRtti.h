@@ -1,6 +1,9 @@
 // Script descriptions of the stretchable components: placement state and switches of every
 // stretchable, the text settings of memos, a data memo's OnGetMemo (event 86), and a region's
 // brush, pen and children.
+// Each description declares only the hooks its class answers, as the other descriptions'
+// headers do: the lists look alike because every description answers through the same few hooks
+// of the script's class descriptions, and a shared macro would hide which ones each answers.
 #pragma once
 
 #include "report/engine/Component.h"

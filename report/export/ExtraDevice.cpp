@@ -191,7 +191,7 @@ void TExtraDevice::StartJob() {
   if (Stream()) AbandonOutput();  // a job cancelled before it ended left its file open
   documentOpen_ = false;
   pagesOutput_ = 0;
-  passingFileName_ = FileName().empty() ? String() : FileName() + ".partial";
+  passingFileName_ = FileName().empty() ? String() : PassingFileName(FileName(), ".partial");
   SetCreateFile(true);
   try {
     inherited::StartJob();

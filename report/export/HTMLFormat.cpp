@@ -131,7 +131,7 @@ void THTMLFormat::BeginPage() {
                                                : ExtractFilePath(FileName) + PageFileName(PageCount);
   DiscardPageFile();
   try {
-    pageFile_ = std::make_unique<TFileStream>(name + ".partial", fmCreate);
+    pageFile_ = std::make_unique<TFileStream>(PassingFileName(name, ".partial"), fmCreate);
   } catch (const Exception&) {
     throw Exception("File Error: " + name);
   }
@@ -141,7 +141,7 @@ void THTMLFormat::BeginPage() {
 void THTMLFormat::DiscardPageFile() {
   if (!pageFile_) return;
   pageFile_.reset();
-  DeleteFile(pageFileName_ + ".partial");
+  DeleteFile(PassingFileName(pageFileName_, ".partial"));
   pageFileName_.clear();
 }
 
@@ -328,7 +328,7 @@ void THTMLFormat::EndPage() {
   WriteString("</body>" + kLineEnd + "</html>" + kLineEnd);
   if (!pageFile_) return;
   pageFile_.reset();
-  const String passing = ResolvePath(pageFileName_ + ".partial");
+  const String passing = ResolvePath(PassingFileName(pageFileName_, ".partial"));
   const String name = pageFileName_;
   pageFileName_.clear();
   if (std::rename(passing.c_str(), ResolvePath(name).c_str()) == 0) return;

@@ -29,7 +29,7 @@ String TppArchiveDevice::DeviceDescription(Integer aLanguageIndex) {
 
 void TppArchiveDevice::StartJob() {
   Discard();
-  partialFileName_ = FileName().empty() ? String() : FileName() + ".partial";
+  partialFileName_ = FileName().empty() ? String() : PassingFileName(FileName(), ".partial");
   inherited::StartJob();
   if (!Stream()) return;
   try {

@@ -159,37 +159,50 @@ void TppScreenDevice::CancelProducer() {
 Integer TppScreenDevice::PageWidth100() const { return ScreenDevicePixels(currentPage_->PageDef()->mmWidth(), 0); }
 Integer TppScreenDevice::PageHeight100() const { return ScreenDevicePixels(currentPage_->PageDef()->mmHeight(), 1); }
 
-void TppScreenDevice::CalcZoom() {
+TppScreenDevice::TZoomed TppScreenDevice::Zoomed(Integer w100, Integer h100) const {
   const Integer p = ppScreenPixelsPerInch();
   const Integer q8 = ScreenDeviceRound(p * 0.125), q4 = ScreenDeviceRound(p * 0.25), h2 = ScreenDeviceRound(p * 0.5);
-  const Integer w100 = PageWidth100(), h100 = PageHeight100();
   const double aspect = static_cast<double>(w100) / h100;
   const TppZoomSettingType setting = viewer_ ? viewer_->ZoomSetting() : zs100Percent;
   const TSize box = viewer_ ? viewer_->ScrollBoxSize() : TSize{0, 0};
+  TZoomed z;
   if (setting == zs100Percent || setting == zsPercentage) {
     const double factor = setting == zsPercentage ? viewer_->ZoomPercentage() / 100.0 : 1.0;
-    zoomedPageHeight_ = ScreenDeviceRound(h100 * factor);
-    zoomedPageWidth_ = ScreenDeviceRound(w100 * factor);
-    if (viewer_)
-      pageBitmap_->SetSize(std::max(box.cx, zoomedPageWidth_ + 2 * q4), std::max(box.cy, zoomedPageHeight_ + 2 * q4));
-    else
-      pageBitmap_->SetSize(w100 + 2 * q4, h100 + 2 * q4);
+    z.Height = ScreenDeviceRound(h100 * factor);
+    z.Width = ScreenDeviceRound(w100 * factor);
+    z.Bitmap = viewer_ ? TSize{std::max(box.cx, z.Width + 2 * q4), std::max(box.cy, z.Height + 2 * q4)}
+                       : TSize{w100 + 2 * q4, h100 + 2 * q4};
   } else if (setting == zsWholePage) {
-    pageBitmap_->SetSize(box.cx, box.cy);
-    zoomedPageHeight_ = box.cy - q4;
-    zoomedPageWidth_ = ScreenDeviceRound(zoomedPageHeight_ * aspect);
+    z.Bitmap = box;
+    z.Height = box.cy - q4;
+    z.Width = ScreenDeviceRound(z.Height * aspect);
     if (box.cx > h2 && box.cy > h2) {
-      while (box.cx <= zoomedPageWidth_ && zoomedPageHeight_ > q4) {
-        zoomedPageHeight_ -= q4;
-        zoomedPageWidth_ = ScreenDeviceRound(zoomedPageHeight_ * aspect);
+      while (box.cx <= z.Width && z.Height > q4) {
+        z.Height -= q4;
+        z.Width = ScreenDeviceRound(z.Height * aspect);
       }
     }
   } else {
-    zoomedPageWidth_ = box.cx - 2 * q8 - ScreenDeviceRound(p * 0.1458);
-    zoomedPageHeight_ = ScreenDeviceRound(zoomedPageWidth_ / aspect);
-    pageBitmap_->SetSize(2 * q8 + zoomedPageWidth_, std::max(box.cy, 2 * q8 + zoomedPageHeight_));
+    z.Width = box.cx - 2 * q8 - ScreenDeviceRound(p * 0.1458);
+    z.Height = ScreenDeviceRound(z.Width / aspect);
+    z.Bitmap = TSize{2 * q8 + z.Width, std::max(box.cy, 2 * q8 + z.Height)};
   }
-  calculatedZoom_ = ScreenDeviceRound(static_cast<double>(zoomedPageHeight_) / h100 * 100);
+  z.Zoom = ScreenDeviceRound(static_cast<double>(z.Height) / h100 * 100);
+  return z;
+}
+
+void TppScreenDevice::CalcZoom() {
+  const TZoomed z = Zoomed(PageWidth100(), PageHeight100());
+  pageBitmap_->SetSize(z.Bitmap.cx, z.Bitmap.cy);
+  zoomedPageWidth_ = z.Width;
+  zoomedPageHeight_ = z.Height;
+  calculatedZoom_ = z.Zoom;
+}
+
+Integer TppScreenDevice::ZoomOfPaper(const TppPageDef& aPageDef) const {
+  const Integer w100 = ScreenDevicePixels(aPageDef.mmWidth(), 0), h100 = ScreenDevicePixels(aPageDef.mmHeight(), 1);
+  if (w100 <= 0 || h100 <= 0) return 0;
+  return Zoomed(w100, h100).Zoom;
 }
 
 void TppScreenDevice::PrepareBitmap() {

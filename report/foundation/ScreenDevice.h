@@ -10,6 +10,7 @@
 #include "report/foundation/Device.h"
 #include "report/foundation/PreviewFormSettings.h"
 
+class TppPageDef;
 class TppDrawBarCode;
 class TppDrawImage;
 class TppDrawLine;
@@ -103,6 +104,9 @@ class TppScreenDevice : public TppRasterDevice {
   TCanvas* Canvas() const { return canvas_; }
   IppPageViewer* Viewer() const { return viewer_; }
   Integer CalculatedZoom() const { return calculatedZoom_; }
+  // The zoom a page of this paper would be shown at, under the viewer's setting and size; 0 for
+  // a paper of no size. What the viewer shows while no page came (a report that brings none).
+  Integer ZoomOfPaper(const TppPageDef& aPageDef) const;
   Integer PageLeft() const { return pageLeft_; }
   Integer PageTop() const { return pageTop_; }
   Integer ZoomedPageWidth() const { return zoomedPageWidth_; }
@@ -122,6 +126,15 @@ class TppScreenDevice : public TppRasterDevice {
 
  private:
   void PrepareBitmap();
+  // A page of this size at 100 % zoomed as the viewer's setting and size ask: its size, the
+  // bitmap that holds it and the zoom in per cent.
+  struct TZoomed {
+    Integer Width = 0;
+    Integer Height = 0;
+    TSize Bitmap{0, 0};
+    Integer Zoom = 0;
+  };
+  TZoomed Zoomed(Integer w100, Integer h100) const;
   void CalcZoom();
   // The page's size in screen pixels at 100 %.
   Integer PageWidth100() const;

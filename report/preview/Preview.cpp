@@ -662,6 +662,8 @@ void TppPreview::DoPrintStateChange() {
   const bool busy = viewer_->IsBusy();
   SetControlCursors(busy ? crHourGlass : crDefault);
   zoomEdit_->SetEnabled(!busy);
+  // No page came to name the zoom: the paper's stands in the box.
+  if (!busy && viewer_->GetAbsolutePageNo() == 0) zoomEdit_->SetText(IntToStr(viewer_->GetCalculatedZoom()));
   if (!CancelledFlag()) pageEdit_->SetEnabled(!busy);
   if (viewer_->GetDesignerPreview()) {
     cancelButton_->SetCursor(busy ? crHourGlass : crDefault);

@@ -265,7 +265,13 @@ void TppViewer::ScrollBy(Integer aDirection) {
 // ---- queries ------------------------------------------------------------------------------
 
 Integer TppViewer::GetAbsolutePageNo() const { return screenDevice_->GetAbsolutePageNo(); }
-Integer TppViewer::GetCalculatedZoom() const { return screenDevice_->CalculatedZoom(); }
+// Before any page came (a report that brings none) the zoom is the one the report's paper would
+// be shown at, so the zoom box names a number.
+Integer TppViewer::GetCalculatedZoom() const {
+  const Integer zoom = screenDevice_->CalculatedZoom();
+  if (zoom > 0 || !report_) return zoom;
+  return screenDevice_->ZoomOfPaper(*report_->PrinterSetup()->PageDef());
+}
 String TppViewer::GetStatus() const { return screenDevice_->Status(); }
 TppPage* TppViewer::GetCurrentPage() const { return screenDevice_->GetCurrentPage(); }
 bool TppViewer::IsBusy() const { return screenDevice_ && screenDevice_->Busy(); }

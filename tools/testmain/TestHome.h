@@ -3,7 +3,9 @@
 // fontconfig's files), and the files tests name in the test framework's temporary folder, go to
 // a fresh temporary folder made when the program starts, never to the user's, and one program's
 // leftovers never meet another's, nor another run's of the same program. The folder goes at the
-// end of the run.
+// end of the run. Before main, and after it, the program runs in a guarded home instead: an
+// empty, read-only folder made before any other initialiser, checked and removed at exit; a write
+// into it fails the program, as CTest's guarded home fails the run.
 #pragma once
 
 #include <string>

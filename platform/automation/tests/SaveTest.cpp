@@ -1,6 +1,7 @@
 // Saving workbooks: every attribute reaches the file as another program reads it, and a file is
 // replaced whole or left alone.
 #include <cmath>
+#include <map>
 
 #include "platform/runtime/tests/FileCheck.h"
 #include "platform/automation/tests/RangeFixture.h"
@@ -273,4 +274,38 @@ TEST_F(SaveTest, SavingReplacesOrLeavesFilesWhole) {
   EXPECT_EQ(SaveAs(missing, &info), DISP_E_EXCEPTION);
   EXPECT_NE(info.bstrDescription.find("x.xlsx"), String::npos);
   EXPECT_EQ(Get(book.Get(), kDispFullName).AsString(), hr == S_OK ? lockedFile : file);
+}
+
+// A number cell holds the shortest decimal that reads back as its value (97.85, which 16
+// significant digits would store as 97.84999999999999), as the sheet's XML has it; texts that
+// look like numbers and formulas' results keep theirs.
+TEST_F(SaveTest, NumberCellsHoldTheirShortestDecimal) {
+  TempFolder folder;
+  const String file = (folder.Path() / "numbers.xlsx").string();
+  const std::pair<const char*, const char*> cells[] = {
+      {"A1", "97.85"}, {"A2", "539.82"}, {"A3", "9769.70"}, {"A4", "8288.7"}, {"A5", "-0.1"}, {"A6", "1E+20"},
+      {"A7", "0.000001"}, {"A8", "'97.850000000000001"}, {"A9", "=A1+A2"}, {"A10", "12345678901.23"}};
+  for (const auto& [address, text] : cells) Write(address, Variant(String(text)));
+  ASSERT_EQ(SaveAs(file), S_OK);
+  // Each cell's <v> text as the file stores it.
+  const auto stored = RunPython(R"py(import sys, re, zipfile
+xml = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()
+for m in re.finditer(r'<c r="([A-Z]+[0-9]+)"([^>]*)>(?:<f>[^<]*</f>)?<v>([^<]*)</v>', xml):
+    print('%s=%s%s' % (m.group(1), 'typed ' if ' t="' in m.group(2) else '', m.group(3)))
+)py",
+                                file);
+  const std::map<String, String> expected{{"A1", "97.85"},   {"A2", "539.82"},  {"A3", "9769.7"},
+                                          {"A4", "8288.7"},  {"A5", "-0.1"},    {"A6", "1e+20"},
+                                          {"A7", "1e-06"},   {"A9", "637.6700000000001"},
+                                          {"A10", "12345678901.23"}};
+  for (const auto& [address, value] : expected) EXPECT_EQ(stored.count(address) ? stored.at(address) : "", value) << address;
+  // The text is a shared string, its index typed.
+  ASSERT_TRUE(stored.count("A8"));
+  EXPECT_EQ(stored.at("A8").substr(0, 6), "typed ");
+  // Another program reads the same values.
+  const auto read = RunPython("import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                              "print('A1=%r' % ws['A1'].value)\nprint('A8=%s' % ws['A8'].value)\n",
+                              file);
+  EXPECT_EQ(read.at("A1"), "97.85");
+  EXPECT_EQ(read.at("A8"), "97.850000000000001");
 }

@@ -66,13 +66,12 @@ TEST_F(KeptMetadata, AnIndexAddedBetweenOpensIsSeen) {
   EXPECT_EQ(Structure("EMP"), "CODE NAME | CODE NAME");
 }
 
-TEST_F(KeptMetadata, AnIndexAddedWhileAnotherHandleHoldsTheLogIsSeen) {
-  // A handle of another program keeps the write-ahead log in being, so the file alone does not
-  // tell whether the structure changed.
+TEST_F(KeptMetadata, AnIndexAddedWhileAnotherHandleHasTheFileOpenIsSeen) {
+  // A handle of another program has the file open and has read it: the structure it changed
+  // is told by the file's own header.
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((folder + "/EMP.adt").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "SELECT count(*) FROM data", nullptr, nullptr, nullptr), SQLITE_OK);
-  ASSERT_TRUE(std::filesystem::exists(folder + "/EMP.adt-wal"));
   AddNameIndex();
   EXPECT_EQ(Structure("EMP"), "CODE NAME | CODE NAME");
   sqlite3_close(other);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -81,6 +82,66 @@ TEST_F(ProcessLockTest, ExclusiveOpenKeepsOthersOut) {
   t = Open("PEOPLE");
   EXPECT_NE(t, 0u);
   AdsCloseTable(t);
+}
+
+// A refusal because another program holds a lock names the holder: its user and its process.
+TEST_F(ProcessLockTest, ARefusalNamesTheUserAndProcessHoldingTheLock) {
+  const passwd* me = getpwuid(getuid());
+  ASSERT_NE(me, nullptr);
+  const std::string user = me->pw_name;
+  struct Case {
+    const char* name;
+    bool (*hold)(ADSHANDLE);
+    UNSIGNED32 (*meet)(ADSHANDLE connection);
+    UNSIGNED32 refusal;
+  };
+  const Case cases[] = {
+      {"an exclusive open",
+       [](ADSHANDLE c) {
+         ADSHANDLE t = 0;
+         return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, ADS_EXCLUSIVE, &t) == AE_SUCCESS;
+       },
+       [](ADSHANDLE connection) {
+         ADSHANDLE t = 0;
+         return AdsOpenTable(connection, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t);
+       },
+       AE_TABLE_IN_USE},
+      {"a record lock",
+       [](ADSHANDLE c) {
+         ADSHANDLE t = 0;
+         return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t) == AE_SUCCESS && AdsLockRecord(t, 1) == AE_SUCCESS;
+       },
+       [](ADSHANDLE connection) {
+         ADSHANDLE t = 0;
+         AdsOpenTable(connection, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t);
+         const UNSIGNED32 result = AdsLockRecord(t, 1);
+         AdsCloseTable(t);
+         return result;
+       },
+       AE_RECORD_LOCKED},
+      {"a table lock",
+       [](ADSHANDLE c) {
+         ADSHANDLE t = 0;
+         return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t) == AE_SUCCESS && AdsLockTable(t) == AE_SUCCESS;
+       },
+       [](ADSHANDLE connection) {
+         ADSHANDLE t = 0;
+         AdsOpenTable(connection, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t);
+         const UNSIGNED32 result = AdsLockTable(t);
+         AdsCloseTable(t);
+         return result;
+       },
+       AE_TABLE_LOCKED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t holder = Child(c.hold);
+    EXPECT_EQ(c.meet(connection), c.refusal);
+    const std::string message = LastErrorText();
+    EXPECT_NE(message.find("Held by user " + user + " (process " + std::to_string(holder) + ")."), std::string::npos)
+        << message;
+    Release(holder);
+  }
 }
 
 TEST_F(ProcessLockTest, RecordLockConflictsAcrossProcesses) {

@@ -13,10 +13,15 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Form.h"
@@ -560,6 +565,16 @@ void SaveScreenPicture(const String& FileName) {
   const QImage picture = ScreenPicture();
   if (picture.isNull() || !picture.save(detail::Cp1252ToQString(FileName), "PNG"))
     throw EFCreateError("Cannot create file \"" + FileName + "\"");
+}
+
+String ScreenPictureFolder() {
+  static const String folder = [] {
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "kovar-pictures-XXXXXX").string();
+    if (error || !mkdtemp(pattern.data())) throw EFCreateError("Cannot create a folder for the screen pictures");
+    return String(pattern);
+  }();
+  return folder;
 }
 
 QPoint ScreenPointOf(TControl* Control, Integer X, Integer Y) {

@@ -73,6 +73,10 @@ QString WindowTitle(TCustomForm* Form);
 // The whole screen as the server shows it, every window in place.
 QImage ScreenPicture();
 void SaveScreenPicture(const String& FileName);
+// A folder of this program run's own for the screen pictures a test keeps for a person to look
+// at: made once in the system's temporary folder under a new name and left there after the run,
+// so no other run, on this machine or of this program, writes or finds a picture in it.
+String ScreenPictureFolder();
 
 // A new control of class T owned by the form and placed on it.
 template <typename T>

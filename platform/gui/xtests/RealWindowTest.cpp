@@ -15,6 +15,7 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/PageControl.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/WinControl.h"
 #include "platform/gui/tests/RealDisplaySupport.h"
@@ -23,6 +24,7 @@ namespace {
 
 // Clicks and waits are named in full: the real-input driver of the other cases in this program
 // has functions of the same names.
+using RealDisplay::CentreOf;
 using RealDisplay::CloseBoxOf;
 using RealDisplay::CloseRequests;
 using RealDisplay::EndsModal;
@@ -267,6 +269,54 @@ TEST(RealWindowTest, TheCallWindowHookHearsAFormMinimisedAndRestored) {
   ASSERT_TRUE(RealDisplay::WaitUntil([&] { return !form->Widget()->isVisible() || form->Widget()->isMinimized(); }));
   TestKit::ProcessMessages();
   EXPECT_EQ(calls, heard);
+}
+
+// A form under a modal one takes no click: its page control's other tab and its button stay as
+// they were while the modal form runs (a view's preview above the designer), and answer again
+// once it has ended.
+TEST(RealWindowTest, AFormUnderAModalFormTakesNoClickOnItsTabsOrButtons) {
+  KOVAR_NEEDS_WINDOW_MANAGER();
+  auto designer = NewShownForm("Designer", Rect(60, 80, 520, 420));
+  auto* pages = new TPageControl(designer.get());
+  pages->SetParent(designer.get());
+  pages->SetBounds(10, 10, 300, 200);
+  for (const char* caption : {"Design", "Preview"}) {
+    auto* sheet = new TTabSheet(designer.get());
+    sheet->SetPageControl(pages);
+    sheet->SetCaption(caption);
+  }
+  pages->SetActivePageIndex(0);
+  auto* button = new TButton(designer.get());
+  button->SetParent(designer.get());
+  button->SetBounds(10, 230, 100, 30);
+  Clicks clicks;
+  button->OnClick = TNotifyEvent(&clicks, &Clicks::Click);
+  designer->Show();
+  auto preview = NewShownForm("Preview", Rect(560, 300, 900, 600));
+  const auto previewTab = [&] {
+    const TRect tab = pages->TabRect(1);
+    return pages->Widget()->mapToGlobal(QPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+  };
+  StepsWhen steps([&] { return RunsModal(preview.get()) && Framed(designer->Widget()); }, [&] {
+    EndsModal ends(preview.get());
+    for (int i = 0; i < 2; ++i) {
+      RealDisplay::WaitOutDoubleClickTime();
+      ASSERT_TRUE(RealDisplay::Click(previewTab()));
+      RealDisplay::WaitOutDoubleClickTime();
+      ASSERT_TRUE(RealDisplay::Click(CentreOf(button->Widget())));
+    }
+    // Time for anything the clicks set going to arrive.
+    RealDisplay::WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(pages->ActivePageIndex(), 0) << "the tab under the modal form answered";
+    EXPECT_EQ(clicks.Count, 0) << "the button under the modal form answered";
+    preview->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(preview->ShowModal(), mrOk);
+  EXPECT_TRUE(steps.Ran());
+  ASSERT_TRUE(RealDisplay::WaitUntil([&] { return designer->Widget()->isEnabled(); }));
+  RealDisplay::WaitOutDoubleClickTime();
+  ASSERT_TRUE(RealDisplay::ClickUntil(pages->Widget(), previewTab, [&] { return pages->ActivePageIndex() == 1; },
+                                      "the tab after the modal form"));
 }
 
 }  // namespace

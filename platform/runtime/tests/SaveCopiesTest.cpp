@@ -86,3 +86,45 @@ TEST_F(SaveCopies, AFailingLockEndsInASaveOrAnErrorWithNoCopyLeft) {
   EXPECT_EQ(ReadFile(name), "[SETTING]\r\nGLID=GEP\r\n");
   EXPECT_EQ(NamesIn(Root()), alone);
 }
+
+// Names the file system takes up to its longest (255 bytes): 76 and 85 letters that are three
+// bytes each on the disk (the euro sign), and 255 plain letters. Each can be saved, its copy
+// within the longest name; a killed save's copy is cleaned up, and a user's file that looks like
+// a copy of the cut name, or a copy of another long name beginning the same, stays.
+TEST_F(SaveCopies, ANameAsLongAsTheFileSystemTakesIsSavedAndItsCopiesCleanedUp) {
+  for (const auto& [letter, count] : std::vector<std::pair<String, int>>{{"\x80", 76}, {"\x80", 85}, {"n", 255}}) {
+    String base;
+    for (int i = 0; i < count; ++i) base += letter;
+    const String onDisk = detail::FileNameToOs(base);
+    SCOPED_TRACE(std::to_string(onDisk.size()) + " bytes");
+    ASSERT_LE(onDisk.size(), 255u);
+    const String name = Root() + "/" + base;
+    TIniFile(name).WriteString("SETTING", "GLID", "VUD");
+    ASSERT_EQ(TIniFile(name).ReadString("SETTING", "GLID", ""), "VUD");
+    EXPECT_EQ(NamesIn(Root()), std::vector<String>{onDisk});
+
+    // The copy's name starts with the whole characters of the name that fit.
+    const std::string stem = detail::PassingStem(Root(), onDisk, 28);
+    EXPECT_LE(stem.size() + 28, 255u);
+    EXPECT_EQ(onDisk.compare(0, stem.size(), stem), 0);
+    EXPECT_EQ(stem.size() % detail::FileNameToOs(letter).size(), 0u) << "cut between characters";
+    // Another long name that begins as this one does, and a user's name shaped like a copy.
+    const String other = Root() + "/" + base.substr(0, base.size() - 1) + "x";
+    const String otherOnDisk = detail::FileNameToOs(base.substr(0, base.size() - 1) + "x");
+    WriteFile(Root() + "/" + otherOnDisk, "[SETTING]\r\nGLID=GEP\r\n");
+    const String user = stem + ".AbCdEf1234~00000000.partial";
+    WriteFile(Root() + "/" + user, "mine");
+    ASSERT_EQ(ReadFile(Root() + "/" + user), "mine");
+    ASSERT_TRUE(SaveKilledHalfWay(other));
+    std::vector<String> kept{onDisk, otherOnDisk, user};
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(NamesIn(Root()).size(), kept.size() + 1) << "the killed save left its copy";
+    TIniFile(name).WriteString("SETTING", "GLID", "PAY");
+    EXPECT_EQ(NamesIn(Root()).size(), kept.size() + 1) << "a save of one name takes no copy of another";
+    EXPECT_EQ(TIniFile(other).ReadString("SETTING", "GLID", ""), "GEP");
+    EXPECT_EQ(NamesIn(Root()), kept) << "the load removes the killed save's copy and no other";
+    EXPECT_EQ(ReadFile(Root() + "/" + user), "mine");
+    EXPECT_EQ(TIniFile(name).ReadString("SETTING", "GLID", ""), "PAY");
+    for (const String& left : kept) std::filesystem::remove(Root() + "/" + left);
+  }
+}

@@ -1,5 +1,6 @@
 #include "report/dataaccess/design/DataManager.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/gui/Application.h"
@@ -403,6 +404,8 @@ TdaDataViewToolWin* TdaDataManager::CreateDataViewWindow(TdaCustomDataView* aVie
   window->OnDeleteDataView = TdaDataViewWindowEvent(this, &TdaDataManager::DeleteDataViewEvent);
   window->OnToolClick = TdaDataViewWindowEvent(this, &TdaDataManager::ToolClickEvent);
   HookLinkEvents(window);
+  // The fields listed first: the window is made tall and wide enough for them.
+  window->RefreshFieldList();
   PlaceDataViewWindow(window);
   window->Show();
   window->RefreshFieldList();
@@ -418,7 +421,8 @@ void TdaDataManager::PlaceDataViewWindow(TdaDataViewToolWin* aWindow) {
   }
   const TdaWindowPlace place = daPlaceNewWindow(placed, aWindow->GetContentHeight(), scrollBox_->ClientWidth(),
                                                 scrollBox_->ClientHeight());
-  aWindow->SetBounds(place.Left, place.Top, place.Width, place.Height);
+  // A horizontal scroll bar would take a row's room: the window is as wide as the columns need.
+  aWindow->SetBounds(place.Left, place.Top, std::max(place.Width, aWindow->GetContentWidth()), place.Height);
 }
 
 // ---- the commands ----

@@ -188,6 +188,13 @@ Integer TdaDataViewToolWin::GetContentHeight() {
   return last->DisplayRect(drBounds).Top + 30;
 }
 
+Integer TdaDataViewToolWin::GetContentWidth() {
+  if (!fieldList_ || fieldList_->Items()->Count() == 0) return Width();
+  // A row spans the columns; the list's border stands as far right of it as left.
+  const TRect row = fieldList_->Items()->Item(0)->DisplayRect(drBounds);
+  return Width() - fieldList_->Width() + row.Right + row.Left;
+}
+
 void TdaDataViewToolWin::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
   // Refused, not clamped: the window keeps its size. A window not sized yet takes any.
   if (Height() >= daMinWindowHeight && !daAcceptWindowHeight(AHeight)) return;

@@ -75,6 +75,9 @@ class TdaDataViewToolWin : public TForm {
   void StoreGeometry();
   // The top of the last field row + 30; the window's height without rows.
   Integer GetContentHeight();
+  // The width that shows the field list's columns whole, without a horizontal scroll bar; the
+  // window's own width when the list has no rows to measure by.
+  Integer GetContentWidth();
   // A refused height leaves the window as it is.
   // Heights below 53 are refused.
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;

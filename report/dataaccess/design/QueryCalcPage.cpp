@@ -10,6 +10,7 @@
 #include "report/dataaccess/Field.h"
 #include "report/dataaccess/SQL.h"
 #include "report/designer/toolwindows/ReportListView.h"
+#include "report/foundation/DisplayFormat.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
@@ -74,7 +75,13 @@ int TdaCalcPage::AvailableCount() { return SQL() ? SQL()->AvailableFieldCount() 
 TObject* TdaCalcPage::GetSelected(int aIndex) { return SQL()->Calculations(aIndex); }
 int TdaCalcPage::SelectedCount() { return SQL() ? SQL()->CalculationCount() : 0; }
 
-TObject* TdaCalcPage::AddSelected(int aIndex) { return SQL()->AddCalculation(aIndex); }
+TObject* TdaCalcPage::AddSelected(int aIndex) {
+  TdaCalculation* calculation = SQL()->AddCalculation(aIndex);
+  // A sum of text, dates or flags is no number: such a field is proposed counted.
+  if (calculation && calculation->CalcType() == dacaSum && !ppIsNumericDataType(calculation->DataType()))
+    calculation->SetCalcType(dacaCount);
+  return calculation;
+}
 
 TObject* TdaCalcPage::RemoveSelected(int aIndex, bool&) {
   ShowEditors(false);

@@ -134,10 +134,11 @@ void TdaDualListPage::CreateControls() {
   moveItems_ = true;
   sortColumn_ = 1;
   TTabSheet* sheet = TabSheet();
-  // Rows 16 pixels tall: an image list that draws nothing.
+  // Rows as tall as the edit and the drop-down placed over a criterion's cells, so neither
+  // covers the next row: an image list that draws nothing.
   rowHeight_ = new TImageList(sheet);
   rowHeight_->SetWidth(3);
-  rowHeight_->SetHeight(16);
+  rowHeight_->SetHeight(20);
 
   bottomPanel_ = NewPanel(sheet, sheet, alBottom, 160);
   auto* splitter = new TSplitter(sheet);

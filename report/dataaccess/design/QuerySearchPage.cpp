@@ -295,9 +295,11 @@ void TdaSearchPage::InsertCriteriaClick(TObject*) {
   pickedItems_.clear();
 }
 
+// The OR goes below the picked criterion, joining it to the one after; NOT goes above the
+// criterion it turns round. With nothing picked both go to the top.
 void TdaSearchPage::InsertORClick(TObject*) {
   const std::vector<int> picked = PickedPositions();
-  SQL()->InsertCriteria(picked.empty() ? 0 : picked.front(), dacrOR);
+  SQL()->InsertCriteria(picked.empty() ? 0 : picked.front() + 1, dacrOR);
   SQL()->SetModified();
   pickedItems_.clear();
   LoadValues();

@@ -102,6 +102,7 @@ void TdaWizardDualListPage::CreateControls() {
   if (choice) {
     choice_ = new TRadioGroup(sheet);
     choice_->SetParent(ClientPanel());
+    // Below the page's picture (80 high), above the lists' group captions.
     choice_->SetBounds(8, 80, 420, 41);
     choice_->SetColumns(2);
     choice_->Items()->Add(String());
@@ -109,9 +110,9 @@ void TdaWizardDualListPage::CreateControls() {
     choice_->OnClick = TNotifyEvent(this, &TdaWizardDualListPage::ChoiceClick);
   }
   lists_ = NewWizardPanel(sheet, ClientPanel());
-  lists_->SetHeight(choice ? 178 : 230);
+  lists_->SetHeight(choice ? 164 : 230);
   lists_->SetAlign(alBottom);
-  const Integer w = ordered ? 179 : 191, h = choice ? 149 : 201, x = ordered ? 256 : 274;
+  const Integer w = ordered ? 179 : 191, h = choice ? 140 : 201, x = ordered ? 256 : 274;
 
   leftGroup_ = new TGroupBox(sheet);
   leftGroup_->SetParent(lists_);
@@ -860,8 +861,9 @@ void TdaWizardSearchPage::SelectedDblClick(TObject* Sender) {
   EditCriteriaClick(Sender);
 }
 
+// Below the picked criterion, as the query designer's search page puts it.
 void TdaWizardSearchPage::InsertORClick(TObject*) {
-  SQL()->InsertCriteria(FirstPicked(), dacrOR);
+  SQL()->InsertCriteria(PickedOrSelected().empty() ? 0 : FirstPicked() + 1, dacrOR);
   SQL()->SetModified();
   LoadValues();
 }

@@ -442,8 +442,21 @@ void TppPageSetupDialog::btnCancelClick(TObject*) {
   for (const auto& [report, modified] : savedModified_) report->SetModified(modified);
 }
 
+bool TppPageSetupDialog::LayoutChanged() const {
+  if (!report_) return false;
+  if (!setup_->IsEqual(backup_.get()) || report_->Columns() != savedColumns_ ||
+      report_->mmColumnWidth() != savedColumnWidth_)
+    return true;
+  if (report_->ColumnPositions()->Text() != savedPositions_->Text()) return true;
+  return detail_ && (detail_->mmBottomOffset() != savedBottomOffset_ ||
+                     static_cast<Integer>(detail_->ColumnTraversal()) != savedTraversal_);
+}
+
 void TppPageSetupDialog::DoClose(TCloseAction& Action) {
   if (ModalResult() != mrOk) btnCancelClick(this);
+  // The printer setup tells nobody of its changes: OK marks the layout here, whoever opened the
+  // dialog (the designer's menu or the report's own Page Setup), so closing asks to save it.
+  else if (LayoutChanged()) report_->SetModified(true);
   inherited::DoClose(Action);
 }
 
@@ -602,7 +615,21 @@ void TppPageSetupDialog::TakeEdit(TEdit* aEdit) {
   else if (aEdit == edtMarginBottom) setup_->SetMarginBottom(number);
   else if (aEdit == edtMarginLeft) setup_->SetMarginLeft(number);
   else if (aEdit == edtMarginRight) setup_->SetMarginRight(number);
+  if (aEdit == edtPaperWidth || aEdit == edtPaperHeight) OrientationFollowsShape();
   ShowValues();
+}
+
+// A paper made taller than wide is upright, one made wider than tall lies on its side: the
+// orientation follows, the sizes typed staying as they are (turning the page swaps them).
+void TppPageSetupDialog::OrientationFollowsShape() {
+  const Single width = setup_->GetPaperWidth(), height = setup_->GetPaperHeight();
+  if (width == height) return;
+  const TPrinterOrientation shape = height > width ? poPortrait : poLandscape;
+  if (setup_->Orientation() == shape) return;
+  setup_->SetOrientation(shape);
+  if (setup_->Orientation() != shape) return;
+  setup_->SetPaperWidth(width);
+  setup_->SetPaperHeight(height);
 }
 
 void TppPageSetupDialog::UpDownClick(TObject* Sender, TUDBtnType Button) {
@@ -654,6 +681,7 @@ void TppPageSetupDialog::StepLength(TEdit* aEdit, Single aValue) {
   else if (aEdit == edtMarginBottom) setup_->SetMarginBottom(aValue);
   else if (aEdit == edtMarginLeft) setup_->SetMarginLeft(aValue);
   else if (aEdit == edtMarginRight) setup_->SetMarginRight(aValue);
+  if (aEdit == edtPaperWidth || aEdit == edtPaperHeight) OrientationFollowsShape();
 }
 
 void TppPageSetupDialog::SetRowSpacing(Single aSpacing) {

@@ -172,10 +172,14 @@ class TppPageSetupDialog : public TppCustomPageSetupDialog {
   bool LeavesColumnWidth(Integer aColumns) const;
   // An up-down's step of the edit's length, when the page keeps a printable area.
   void StepLength(TEdit* aEdit, Single aValue);
+  // After a paper side changed: the orientation the paper's shape shows, its sizes kept.
+  void OrientationFollowsShape();
   void SetRowSpacing(Single aSpacing);
   bool LeavingForCancel() const;
   // Leaving any other way than by OK (the close box) cancels as the Cancel button does.
   void DoClose(TCloseAction& Action) override;
+  // Whether the printer setup, columns or row spacing differ from what the dialog found.
+  bool LayoutChanged() const;
 
   // The report and the reports above it (a subreport's changes mark its parent) with their
   // modified marks as the dialog found them: Cancel gives them back.

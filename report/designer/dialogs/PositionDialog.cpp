@@ -8,6 +8,7 @@
 #include "platform/gui/Label.h"
 #include "platform/runtime/FloatFormat.h"
 #include "report/designer/base/DesignerRegistrations.h"
+#include "report/engine/Band.h"
 #include "report/engine/Component.h"
 #include "report/engine/CustomReport.h"
 #include "report/foundation/PageDef.h"
@@ -163,26 +164,57 @@ void TppPositionDialog::Activate() {
     Rows[i].Edit->SetTop(top);
     Rows[i].UpDown->SetTop(top + 2);
   }
+  if (firstActivation_)
+    for (Integer i = 0; i < riCount; ++i) found_[i] = ValueOf(i);
   firstActivation_ = false;
   ShowValues();
 }
 
 // Why a length cannot be the row's value; empty when it can. Beyond range and below 0 as for
 // every length; a component placed beyond the page's printable width or height would not show
-// on the page at all.
+// on the page at all, and one placed beyond its band's right edge or bottom, or reaching below
+// the bottom, would vanish from the band or be cut there.
 String TppPositionDialog::LengthRefusal(Integer aRow, Extended aValue) const {
   const String refusal = ppLengthRefusal(aValue, Units, kRows[aRow].NotBelowZero);
-  if (!refusal.empty() || (aRow != riLeft && aRow != riTop)) return refusal;
+  if (!refusal.empty() || (aRow != riLeft && aRow != riTop && aRow != riHeight)) return refusal;
   auto* component = dynamic_cast<TppComponent*>(Component);
   TppCustomReport* report = component ? component->GetReport() : nullptr;
   if (!report) return String();
   const bool across = aRow == riLeft;
-  const TppPageDef* page = report->PageDef();
-  const Extended room = ppFromMMThousandths(across ? page->GetPrintableWidth() : page->GetPrintableHeight(), Units,
-                                            across ? 0 : 1, nullptr);
-  if (room <= 0 || aValue < room) return String();
-  return ppLoadStr(377) + (across ? ": the page's printable width is " : ": the page's printable height is ") +
-         ppPositionText(room) + "; the component would not show on it.";
+  if (aRow != riHeight) {
+    const TppPageDef* page = report->PageDef();
+    const Extended room = ppFromMMThousandths(across ? page->GetPrintableWidth() : page->GetPrintableHeight(), Units,
+                                              across ? 0 : 1, nullptr);
+    if (room > 0 && aValue >= room)
+      return ppLoadStr(377) + (across ? ": the page's printable width is " : ": the page's printable height is ") +
+             ppPositionText(room) + "; the component would not show on it.";
+  }
+  return BandRefusal(aRow, aValue);
+}
+
+String TppPositionDialog::BandRefusal(Integer aRow, Extended aValue) const {
+  auto* component = dynamic_cast<TppComponent*>(Component);
+  TppBand* band = component ? component->Band() : nullptr;
+  if (!band) return String();
+  // Compared in mm thousandths, the layout's own measure, so a value shown rounded still fits.
+  const auto thousandths = [this](Integer aAxis, Extended aLength) {
+    return static_cast<long long>(ppToMMThousandths(Units, aAxis, nullptr, static_cast<Single>(aLength)));
+  };
+  if (aRow == riLeft) {
+    const Integer width = band->GetmmWidth();
+    if (width <= 0 || thousandths(0, aValue) < width) return String();
+    return ppLoadStr(377) + ": the band is " + ppPositionText(ppFromMMThousandths(width, Units, 0, nullptr)) +
+           " wide; the component would not show in it.";
+  }
+  const long long height = band->mmHeight();
+  const String bandHeight = ppPositionText(ppFromMMThousandths(band->mmHeight(), Units, 1, nullptr));
+  if (aRow == riTop && thousandths(1, aValue) >= height)
+    return ppLoadStr(377) + ": the band is " + bandHeight + " high; the component would not show in it.";
+  const Extended top = aRow == riTop ? aValue : Values.Top;
+  const Extended tall = aRow == riHeight ? aValue : Values.Height;
+  if (thousandths(1, top) + thousandths(1, tall) > height)
+    return ppLoadStr(377) + ": the band is " + bandHeight + " high; the component would reach below it.";
+  return String();
 }
 
 // The typed number becomes the value; a text that is none, or a length the layout or the page
@@ -191,6 +223,8 @@ String TppPositionDialog::LengthRefusal(Integer aRow, Extended aValue) const {
 void TppPositionDialog::TakeEdit(Integer aRow) {
   if (ActiveControl() == btnCancel) return;
   TEdit* edit = Rows[aRow].Edit;
+  // Passing through an edit left as shown takes nothing: a value found beyond the band stays.
+  if (edit->Text() == ppPositionText(ValueOf(aRow))) return;
   Extended value = 0;
   const bool number = TryStrToFloat(edit->Text(), value);
   const String refusal = number ? LengthRefusal(aRow, value) : ppLoadStr(377);
@@ -218,8 +252,11 @@ void TppPositionDialog::UpDownClick(TObject* Sender, TUDBtnType Button) {
 // The arrows may have taken a place the page cannot show: its reason is shown, its edit
 // focused, and nothing is handed over.
 bool TppPositionDialog::LengthsHold() {
-  for (Integer row : {riLeft, riTop}) {
+  for (Integer row : {riLeft, riTop, riHeight}) {
     if (!Rows[row].Edit->Enabled()) continue;
+    // A component already reaching beyond its band (laid out so elsewhere) may keep its place.
+    const bool moved = ValueOf(row) != found_[row] || (row == riHeight && ValueOf(riTop) != found_[riTop]);
+    if (!moved) continue;
     const String refusal = LengthRefusal(row, ValueOf(row));
     if (refusal.empty()) continue;
     ShowWarning(refusal);

@@ -72,6 +72,8 @@ class TppPositionDialog : public TppCustomPositionDialog {
  private:
   Single& ValueOf(Integer aRow);
   String LengthRefusal(Integer aRow, Extended aValue) const;
+  // Why the row's value would take the component out of its band; empty when it stays in.
+  String BandRefusal(Integer aRow, Extended aValue) const;
   bool LengthsHold();
   void ShowValues();
   void TakeEdit(Integer aRow);
@@ -80,4 +82,5 @@ class TppPositionDialog : public TppCustomPositionDialog {
 
   Single step_ = 0.1f;
   bool firstActivation_ = true;
+  Single found_[riCount] = {};  // the values as the dialog found them
 };

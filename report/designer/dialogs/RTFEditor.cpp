@@ -477,6 +477,8 @@ void TppRTFEditor::SelectFont(TObject*) {
     attributes->SetStyle(FontDialog1->Font()->Style());
     attributes->SetColor(FontDialog1->Font()->Color());
     attributes->SetCharset(FontDialog1->Font()->Charset());
+    // The toolbar shows the new font now, not once the caret moves.
+    SelectionChange(this);
   }
   if (editor_->CanFocus()) editor_->SetFocus();
 }

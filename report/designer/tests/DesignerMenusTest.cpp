@@ -11,6 +11,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -635,6 +636,142 @@ TEST_F(DesignerMenusTest, PageSetupLeftWithoutOKLeavesTheLayoutUnmodified) {
     EXPECT_EQ(report_->Columns(), c.modified ? 2 : 1);
     report_->SetColumns(1);
   }
+}
+
+// Every edit of what the layout saves marks it, whichever path made it: Page Setup's paper,
+// margins or orientation confirmed with OK, the Report menu's orientation and units. Page Setup
+// confirmed without a change, or a menu choice of what is already set, marks nothing. A marked
+// layout is asked about when the window closes.
+TEST_F(DesignerMenusTest, EveryPathThatChangesWhatIsSavedMarksTheLayout) {
+  using TPageSetupEdit = std::function<void(TppPageSetupDialog&)>;
+  const auto typed = [](TEdit* TppPageSetupDialog::*aEdit, const char* aText) -> TPageSetupEdit {
+    return [aEdit, aText](TppPageSetupDialog& d) {
+      d.nbkPageSetup->SetActivePage(d.*aEdit == d.edtPaperHeight ? d.tsPaperSize : d.tsMargins);
+      TypeInto(d.*aEdit, aText);
+    };
+  };
+  const TPageSetupEdit landscape = [](TppPageSetupDialog& d) {
+    d.nbkPageSetup->SetActivePage(d.tsPaperSize);
+    TestKit::Click(d.rdbLandscape);
+  };
+  const TPageSetupEdit nothing = [](TppPageSetupDialog&) {};
+  struct Case {
+    const char* what;
+    TPageSetupEdit pageSetup;  // Page Setup opened, this done, then OK; or a menu item chosen
+    const char* menu;
+    const char* item;
+    bool marked;
+  } cases[] = {
+      {"Page Setup, paper height, OK", typed(&TppPageSetupDialog::edtPaperHeight, "50"), nullptr, nullptr, true},
+      {"Page Setup, top margin, OK", typed(&TppPageSetupDialog::edtMarginTop, "1.25"), nullptr, nullptr, true},
+      {"Page Setup, Landscape, OK", landscape, nullptr, nullptr, true},
+      {"Page Setup, nothing changed, OK", nothing, nullptr, nullptr, false},
+      {"Report > Landscape", nullptr, "mniReport", "mniReportLandscape", true},
+      {"Report > Portrait, already portrait", nullptr, "mniReport", "mniReportPortrait", false},
+      {"Report > Units > Millimeters", nullptr, "mniReportUnits", "mniReportUnitsMillimeters", true},
+      {"Report > Units > Inches, already inches", nullptr, "mniReportUnits", "mniReportUnitsInches", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    report_->SetUnits(utInches);
+    report_->PrinterSetup()->SetOrientation(poPortrait);
+    report_->PrinterSetup()->SetPaperName("Letter");
+    report_->PrinterSetup()->SetMarginTop(0.25f);
+    TestKit::ProcessMessages();
+    report_->SetModified(false);
+    int shown = 0;
+    {
+      TModalResponderScope scope([&](TModalRequest& r) {
+        auto* dialog = dynamic_cast<TppPageSetupDialog*>(r.Subject);
+        if (r.Kind != mkForm || !dialog) return;
+        ++shown;
+        c.pageSetup(*dialog);
+        TestKit::Click(dialog->btnOK);
+      });
+      if (c.pageSetup) {
+        Choose("mniFile", "mniFilePageSetup");
+      } else {
+        if (std::string(c.menu) == "mniReportUnits") Item("mniReport")->Click();
+        Choose(c.menu, c.item);
+      }
+      TestKit::ProcessMessages();
+    }
+    EXPECT_EQ(shown, c.pageSetup ? 1 : 0) << "Page Setup appeared";
+    EXPECT_EQ(report_->Modified(), c.marked);
+    if (c.marked) {
+      // Cancel to the question keeps the window for the next case.
+      TAnswers answers;
+      answers.Result = mrCancel;
+      EXPECT_FALSE(window_->CloseQuery());
+      EXPECT_EQ(answers.seen.size(), 1u) << "the close asked to save";
+    }
+  }
+  EXPECT_FLOAT_EQ(report_->PrinterSetup()->GetMarginTop(), 0.25f);
+  // A wizard that lays the page out anew marks it too.
+  report_->SetModified(false);
+  int shown = 0;
+  {
+    TModalResponderScope scope(LabelWizardAnswer(shown));
+    window_->RunWizard(ppWizardClass<TppLabelTemplateWizard>());
+    TestKit::ProcessMessages();
+  }
+  EXPECT_EQ(shown, 1) << "the label wizard appeared";
+  EXPECT_TRUE(report_->Modified()) << "the label wizard's layout";
+}
+
+// No to the close question is the answer about those changes: the window opened again on the
+// same layout closes without asking, until the layout changes again. A close stopped by Cancel
+// on a later question keeps every mark, No answered before it too.
+TEST_F(DesignerMenusTest, NoToTheCloseQuestionIsNotAskedAgainAtTheNextClose) {
+  report_->Template()->SetFileName((Folder() / "main.rtm").string());
+  AddTotalsSubreport();
+  TppCustomReport* child = window_->TabReport(1);
+  child->SetSaveAsTemplate(true);
+  child->Template()->SetFileName((Folder() / "totals.rtm").string());
+  report_->SetModified(true);
+  child->SetModified(true);
+  {
+    // No for the subreport, Cancel for the Report: the window stays and both stay marked.
+    std::deque<Integer> answers{mrNo, mrCancel};
+    std::vector<String> seen;
+    TModalResponderScope scope([&](TModalRequest& r) {
+      if (r.Kind != mkMessage) return;
+      seen.push_back(r.Text);
+      r.Result = answers.front();
+      answers.pop_front();
+    });
+    EXPECT_FALSE(window_->CloseQuery());
+    EXPECT_EQ(seen.size(), 2u);
+  }
+  EXPECT_TRUE(child->Modified());
+  EXPECT_TRUE(report_->Modified());
+  {
+    TAnswers answers;
+    answers.Result = mrNo;
+    EXPECT_TRUE(window_->CloseQuery());
+    EXPECT_EQ(answers.seen.size(), 2u) << "both asked";
+  }
+  EXPECT_FALSE(report_->Modified());
+  EXPECT_FALSE(child->Modified());
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "main.rtm"));
+  window_.reset();
+  TestKit::ProcessMessages();
+  window_ = ShowDesignerWindow(report_);
+  {
+    TAnswers answers;
+    answers.Result = mrCancel;
+    EXPECT_TRUE(window_->CloseQuery());
+    EXPECT_TRUE(answers.seen.empty()) << "nothing changed since the No";
+  }
+  window_.reset();
+  TestKit::ProcessMessages();
+  window_ = ShowDesignerWindow(report_);
+  label_->SetCaption("Changed again");
+  report_->SetModified(true);
+  TAnswers again;
+  again.Result = mrCancel;
+  EXPECT_FALSE(window_->CloseQuery());
+  EXPECT_EQ(again.seen.size(), 1u) << "a new change asks again";
 }
 
 TEST_F(DesignerMenusTest, ClosingAsksForAModifiedSubreportByItsTabAndCancelKeepsTheWindow) {

@@ -147,6 +147,41 @@ TEST_F(PageSetupDialogTest, ShowsThePrintersPapersAndSizesAndFollowsThePrinterAn
   EXPECT_TRUE(run.Messages.empty());
 }
 
+// A paper side typed or stepped so that the page is taller than wide shows it upright, wider
+// than tall on its side: the orientation follows the shape, the sizes typed stay.
+TEST_F(PageSetupDialogTest, TheOrientationFollowsTheShapeOfACustomPaper) {
+  struct Case {
+    const char* what;
+    TPrinterOrientation before;
+    TEdit* TppPageSetupDialog::*Edit;
+    const char* typed;
+    TPrinterOrientation after;
+    const char* width;
+    const char* height;
+  } cases[] = {
+      {"landscape made tall", poLandscape, &TppPageSetupDialog::edtPaperHeight, "50", poPortrait, "11", "50"},
+      {"portrait made wide", poPortrait, &TppPageSetupDialog::edtPaperWidth, "20", poLandscape, "20", "11"},
+      {"landscape kept wide", poLandscape, &TppPageSetupDialog::edtPaperHeight, "6", poLandscape, "11", "6"},
+      {"portrait made square", poPortrait, &TppPageSetupDialog::edtPaperWidth, "11", poPortrait, "11", "11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setup->SetPaperName("Letter");
+    setup->SetOrientation(c.before);
+    Open([&](TppPageSetupDialog& d) {
+      Type(d, d.*c.Edit, c.typed);
+      EXPECT_EQ(setup->Orientation(), c.after);
+      EXPECT_EQ(d.rdbPortrait->Checked(), c.after == poPortrait);
+      EXPECT_EQ(d.rdbLandscape->Checked(), c.after == poLandscape);
+      EXPECT_EQ(d.edtPaperWidth->Text(), c.width);
+      EXPECT_EQ(d.edtPaperHeight->Text(), c.height);
+      TestKit::Click(d.btnOK);
+    });
+    EXPECT_TRUE(run.Messages.empty());
+    run = TDialogRun();
+  }
+}
+
 TEST_F(PageSetupDialogTest, CaptionsComeFromTheMessageTexts) {
   Open([&](TppPageSetupDialog& d) {
     EXPECT_EQ(d.Caption(), "Page Setup");

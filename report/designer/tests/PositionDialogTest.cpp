@@ -104,13 +104,14 @@ TEST_F(PositionDialogTest, TextThatIsNoNumberIsRefusedAndTheValueStays) {
     TypeInto(top, "abc", false);
     TestKit::PressKey(VK_RETURN);
     EXPECT_EQ(top->Text(), "5");
-    TypeInto(top, "7.5", false);
+    // 6.5 mm down, the 6 mm label still ends inside the 13.229 mm band.
+    TypeInto(top, "6.5", false);
     TestKit::PressKey(VK_RETURN);
-    EXPECT_FLOAT_EQ(d.Values.Top, 7.5f);
+    EXPECT_FLOAT_EQ(d.Values.Top, 6.5f);
     TestKit::Click(d.btnOK);
   });
   EXPECT_EQ(run.Texts(), std::vector<String>{"Invalid Value"});
-  EXPECT_EQ(label->mmTop(), 7500);
+  EXPECT_EQ(label->mmTop(), 6500);
 }
 
 // A number the layout cannot hold, or a place or size below 0, is refused with the reason and
@@ -254,6 +255,58 @@ TEST_F(PositionDialogTest, AComponentIsNotPlacedBeyondThePage) {
   }
   EXPECT_EQ(label->mmLeft(), 25400);
   EXPECT_NEAR(label->mmTop(), 5000, 3);  // through inches and back
+}
+
+// A component stays inside its band: a Top at or below the band's bottom, a Top and Height that
+// reach below it, or a Left at or beyond the band's right edge (a column's, with columns) is
+// refused with its reason and the component keeps its place. A component found reaching below
+// its band keeps its place through OK when neither Top nor Height changes.
+TEST_F(PositionDialogTest, AComponentIsNotPlacedBeyondItsBand) {
+  report->SetUnits(utInches);
+  const auto inches = [](Integer aThousandths, Integer aAxis) {
+    return ppPositionText(ppFromMMThousandths(aThousandths, utInches, aAxis, nullptr));
+  };
+  const String high = "Invalid Value: the band is " + inches(detail->mmHeight(), 1) + " high; ";
+  struct Case {
+    const char* what;
+    Integer columns;
+    Integer foundHeight;  // mm thousandths
+    TppPositionDialog::TRowId Row;
+    const char* Typed;
+    String Warning;
+  } cases[] = {
+      {"Top below the bottom", 1, 6000, TppPositionDialog::riTop, "5", high + "the component would not show in it."},
+      {"Top at the bottom", 1, 6000, TppPositionDialog::riTop, "0.5208333", high + "the component would not show in it."},
+      {"Top reaching below", 1, 6000, TppPositionDialog::riTop, "0.4", high + "the component would reach below it."},
+      {"Height reaching below", 1, 6000, TppPositionDialog::riHeight, "0.5", high + "the component would reach below it."},
+      {"Left beyond a column", 2, 6000, TppPositionDialog::riLeft, "5",
+       "Invalid Value: the band is " + inches(25400 * 4 - 1, 0) + " wide; the component would not show in it."},
+      {"Top inside", 1, 6000, TppPositionDialog::riTop, "0.1", ""},
+      {"Height to the bottom", 1, 6000, TppPositionDialog::riHeight, "0.3", ""},
+      {"found below, Width changed", 1, 20000, TppPositionDialog::riWidth, "2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    report->SetColumns(c.columns);
+    label->SetmmTop(5000);
+    label->SetmmLeft(10000);
+    label->SetmmHeight(c.foundHeight);
+    TDialogRun each;
+    each.ShowFrom<TppPositionDialog>([this] { label->EditPosition(); }, [&](TppPositionDialog& d) {
+      TypeInto(d.Rows[c.Row].Edit, c.Typed);
+      TestKit::Click(d.btnOK);
+      if (d.ModalResult() != mrOk) TestKit::Click(d.btnCancel);
+    });
+    ASSERT_EQ(each.Shown, 1);
+    EXPECT_EQ(each.Texts(), c.Warning.empty() ? std::vector<String>{} : std::vector<String>{c.Warning});
+    if (!c.Warning.empty()) {
+      // OK after the refusal hands back the place as found, through inches and back.
+      EXPECT_NEAR(label->mmTop(), 5000, 3);
+      EXPECT_NEAR(label->mmLeft(), 10000, 3);
+      EXPECT_NEAR(label->mmHeight(), c.foundHeight, 3);
+    }
+    EXPECT_LE(label->mmTop(), detail->mmHeight());
+  }
 }
 
 // Apply hands the numbers over at once; Cancel afterwards takes nothing back.

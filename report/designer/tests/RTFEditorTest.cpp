@@ -21,7 +21,9 @@
 #include <QtWidgets/QWidget>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/FontDialog.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/Menus.h"
@@ -279,6 +281,60 @@ TEST_F(RTFEditorTest, FormattingCommandsChangeTheSelectionAndTheRulerFollows) {
 
     d.FileExit(nullptr);
   });
+}
+
+// Edit > Font... sets the selection's face, size, style and colour; the toolbar shows the new face
+// and size at once, the rest of the text keeps its own, and the colour reaches the component's
+// picture on the design page when the editor's text is kept.
+TEST_F(RTFEditorTest, EditFontSetsTheSelectionsFontAndColourAndTheToolbarFollows) {
+  int fontAsked = 0;
+  TColor shownColor = clNone;
+  run.Others = [&](TModalRequest& r) {
+    auto* dialog = r.Kind == mkFont ? dynamic_cast<TFontDialog*>(r.Subject) : nullptr;
+    if (!dialog) return;
+    ++fontAsked;
+    shownColor = dialog->Font()->Color();
+    r.Value = "Courier New";
+    r.Index = 20;
+    dialog->Font()->SetColor(clRed);
+    dialog->Font()->SetStyle(TFontStyles{fsBold});
+    r.Result = mrOk;
+  };
+  run.Answers = {mrYes};
+  run.Open(text, [&](TppRTFEditor& d) {
+    TCustomRichEdit* edit = d.RichEdit();
+    Select(d, 0, 9);  // "Gross pay"
+    d.EditMenu->Click();
+    d.EditFontItem->Click();
+    EXPECT_EQ(fontAsked, 1) << "the font dialog appeared";
+    EXPECT_EQ(ColorToRGB(shownColor), ColorToRGB(clBlack)) << "the dialog showed the selection's colour";
+    EXPECT_EQ(edit->SelAttributes()->Color(), clRed);
+    EXPECT_EQ(edit->SelAttributes()->Name(), "Courier New");
+    EXPECT_EQ(edit->SelAttributes()->Size(), 20);
+    EXPECT_TRUE(edit->SelAttributes()->Style().Contains(fsBold));
+    EXPECT_EQ(d.FontName->Text(), "Courier New") << "the toolbar follows without the caret moving";
+    EXPECT_EQ(d.FontSize->Text(), "20");
+    EXPECT_TRUE(d.BoldButton->Down());
+    Select(d, 10, 10);  // "Deductions"
+    EXPECT_NE(ColorToRGB(edit->SelAttributes()->Color()), ColorToRGB(clRed));
+    d.FileExit(nullptr);
+  });
+  ASSERT_EQ(run.Shown, 1);
+  // Kept: the component draws its first line red.
+  text->SetSpBounds(0, 0, 300, 60);
+  TBitmap bitmap;
+  bitmap.SetSize(text->spWidth(), text->spHeight());
+  bitmap.Canvas()->Brush()->SetColor(clWhite);
+  bitmap.Canvas()->FillRect(Rect(0, 0, bitmap.Width(), bitmap.Height()));
+  text->PaintDesignControl(bitmap.Canvas());
+  const QImage picture = bitmap.Image().copy();
+  int red = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (c.red() > 180 && c.green() < 80 && c.blue() < 80) ++red;
+    }
+  EXPECT_GT(red, 20) << "red text on the design page";
 }
 
 // The formatting buttons sit on the toolbar beside the font and size boxes, none under another

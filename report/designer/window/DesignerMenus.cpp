@@ -271,14 +271,18 @@ void TppDesignerWindow::mniReportPageStyleClick(TObject*) {
   ToggleBand("mniReportPageStyle", ppBandKindNo::PageStyle, "TppPageStyle");
 }
 
+// The printer setup and the units tell the window nothing of their changes: each command that
+// changes them marks the layout itself, so closing asks to save it.
 void TppDesignerWindow::mniReportPortraitClick(TObject*) {
-  if (currentReport_ && currentReport_->PrinterSetup()->Orientation() != poPortrait)
-    currentReport_->PrinterSetup()->SetOrientation(poPortrait);
+  if (!currentReport_ || currentReport_->PrinterSetup()->Orientation() == poPortrait) return;
+  currentReport_->PrinterSetup()->SetOrientation(poPortrait);
+  NotifyModified();
 }
 
 void TppDesignerWindow::mniReportLandscapeClick(TObject*) {
-  if (currentReport_ && currentReport_->PrinterSetup()->Orientation() != poLandscape)
-    currentReport_->PrinterSetup()->SetOrientation(poLandscape);
+  if (!currentReport_ || currentReport_->PrinterSetup()->Orientation() == poLandscape) return;
+  currentReport_->PrinterSetup()->SetOrientation(poLandscape);
+  NotifyModified();
 }
 
 void TppDesignerWindow::mniPassSettingClick(TObject* Sender) {
@@ -295,7 +299,10 @@ void TppDesignerWindow::mniReportUnitsClick(TObject* Sender) {
   auto* item = dynamic_cast<TMenuItem*>(Sender);
   if (!currentReport_ || !item) return;
   for (TppUnitType unit : {utScreenPixels, utInches, utMillimeters, utPrinterPixels, utMMThousandths})
-    if (item->Tag() == static_cast<Integer>(unit)) currentReport_->SetUnits(unit);
+    if (item->Tag() == static_cast<Integer>(unit) && currentReport_->Units() != unit) {
+      currentReport_->SetUnits(unit);
+      NotifyModified();
+    }
 }
 
 void TppDesignerWindow::mniReportGroupsClick(TObject*) {

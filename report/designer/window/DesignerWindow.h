@@ -406,7 +406,8 @@ class TppDesignerWindow : public TppComponentDesigner {
   String LayoutTitle(TppCustomReport* aReport);
   // Asks to save a modified layout; false for Cancel, and for Yes when the save failed, whose
   // error it shows.
-  bool SavePrompt(TppCustomReport* aReport);
+  // aDeclined, when given, is set when the user answered No.
+  bool SavePrompt(TppCustomReport* aReport, bool* aDeclined = nullptr);
   bool SaveReport(TppCustomReport* aReport);
   bool SaveReportAs(TppCustomReport* aReport);
   void StoreReport(TppCustomReport* aReport);

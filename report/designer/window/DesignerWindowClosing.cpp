@@ -1,5 +1,6 @@
 // The designer window's close rule and its preferences (position, size, data display, grid).
 #include <algorithm>
+#include <vector>
 
 #include "platform/gui/Form.h"
 #include "platform/gui/Screen.h"
@@ -48,9 +49,19 @@ bool TppDesignerWindow::CanClose() {
   }
   if (!NotifyModules(TppDesignPageMoment::CloseQuery)) return false;
   // Subreports first, the Report last; a Cancel stops the close.
+  std::vector<TppCustomReport*> declined;
+  const auto prompt = [&](TppCustomReport* aReport) {
+    bool no = false;
+    if (!SavePrompt(aReport, &no)) return false;
+    if (no) declined.push_back(aReport);
+    return true;
+  };
   for (Integer i = tbsReport->Tabs()->Count() - 1; i >= 0; --i)
-    if (TppCustomReport* report = TabReport(i); report && !SavePrompt(report)) return false;
-  if (tbsReport->Tabs()->Count() == 0 && !SavePrompt(report_)) return false;
+    if (TppCustomReport* report = TabReport(i); report && !prompt(report)) return false;
+  if (tbsReport->Tabs()->Count() == 0 && !prompt(report_)) return false;
+  // No was the user's answer about these changes: the layout, kept by its program, is not asked
+  // about again at the next close unless it changes again.
+  for (TppCustomReport* report : declined) report->SetModified(false);
   CloseDesigner();
   return true;
 }

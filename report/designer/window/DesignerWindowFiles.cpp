@@ -80,7 +80,7 @@ String TppDesignerWindow::LayoutTitle(TppCustomReport* aReport) {
   return tab.empty() ? description : tab + ": " + description;
 }
 
-bool TppDesignerWindow::SavePrompt(TppCustomReport* aReport) {
+bool TppDesignerWindow::SavePrompt(TppCustomReport* aReport, bool* aDeclined) {
   if (!aReport || !aReport->Modified()) return true;
   // A subreport's layout without a template of its own is a part of its parent's, whose prompt
   // covers it (its changes mark the parent modified). Any other modified layout asks, also one
@@ -91,6 +91,7 @@ bool TppDesignerWindow::SavePrompt(TppCustomReport* aReport) {
     case mrCancel:
       return false;
     case mrNo:
+      if (aDeclined) *aDeclined = true;
       return true;
     default:
       break;

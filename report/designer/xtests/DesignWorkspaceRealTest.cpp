@@ -63,7 +63,7 @@ TEST_F(DesignWorkspaceRealTest, ALabelDraggedWithTheGridOnLandsOnTheGridAndKeeps
   const QPoint from = At(20, 88);
   const char* folder = std::getenv("KOVAR_DESIGNER_PICTURES");
   const std::filesystem::path pictures = folder && *folder ? std::filesystem::path(folder)
-                                                           : std::filesystem::temp_directory_path();
+                                                           : std::filesystem::path(ScreenPictureFolder().c_str());
   // The press opens the window's tracking loop: the steps after it run from inside that loop.
   // 37 right and 21 down: left 53 snaps to 56 (5 past 48), the band top 8 + 21 = 29 to 32.
   ASSERT_TRUE(TSequence()

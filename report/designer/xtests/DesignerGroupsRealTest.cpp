@@ -116,7 +116,7 @@ TEST_F(DesignerGroupsRealTest, AGroupAddedThroughReportGroupsShowsItsBandsAndBre
   EXPECT_LT(detail->DesignPanel()->Top(), group->FooterBand()->DesignPanel()->Top());
   const char* folder = std::getenv("KOVAR_DESIGNER_PICTURES");
   const std::filesystem::path pictures = folder && *folder ? std::filesystem::path(folder)
-                                                           : std::filesystem::temp_directory_path();
+                                                           : std::filesystem::path(ScreenPictureFolder().c_str());
   SaveScreenPicture((pictures / "designer-groups.png").string());
 
   // The preview: rows A, A on the first page and B on the second.

@@ -216,7 +216,7 @@ TEST_F(PaletteRealTest, APictureOfTheControlsWithTwoPalettesOpen) {
   ASSERT_TRUE(OnScreen(fill)) << "both palettes show";
   const char* folder = std::getenv("KOVAR_DESIGNER_PICTURES");
   const std::filesystem::path pictures = folder && *folder ? std::filesystem::path(folder)
-                                                           : std::filesystem::temp_directory_path();
+                                                           : std::filesystem::path(ScreenPictureFolder().c_str());
   const std::filesystem::path file = pictures / "palettes.png";
   SaveScreenPicture(file.string());
   EXPECT_TRUE(std::filesystem::exists(file));

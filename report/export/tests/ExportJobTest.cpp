@@ -65,6 +65,20 @@ TEST_F(ExportJobTest, AWholeJobWritesEveryPageThenEndsTheDocumentBeforeTheFileCl
   EXPECT_EQ(ReadFixtureFile(name), "page 1 items 1\npage 2 items 1\npage 3 items 1\npage 4 items 1\nend\n");
 }
 
+// A name as long as the file system takes (251 bytes, no room for ".partial" beside it) is
+// written whole through a passing file of a shorter name, which does not stay.
+TEST_F(ExportJobTest, ANameAsLongAsTheFileSystemTakesIsWritten) {
+  TRecordingExportDevice device(nullptr);
+  const String name = folder_.File(std::string(247, 'n') + ".txt");
+  device.SetFileName(name);
+  EXPECT_EQ(PrintTo(device), "");
+  EXPECT_EQ(ReadFixtureFile(name), "page 1 items 1\npage 2 items 1\npage 3 items 1\npage 4 items 1\nend\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(name).parent_path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{std::string(247, 'n') + ".txt"});
+}
+
 TEST_F(ExportJobTest, AFileThatCannotBeMadeStopsTheJobBeforeTheWriterBegins) {
   TRecordingExportDevice device(nullptr);
   const String name = folder_.File("missing/journal.txt");

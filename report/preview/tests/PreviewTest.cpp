@@ -350,3 +350,32 @@ TEST(Preview, PrintFromThePreviewRestoresTheScreen) {
 }
 
 }  // namespace
+
+// A report that brings no page still shows its zoom: the box names a number before its "%",
+// as for a report with pages, whatever the zoom setting.
+TEST(Preview, AnEmptyPreviewShowsItsZoomInTheBox) {
+  PreviewHarness h(0);
+  h.Open();
+  TppPreview* preview = h.Preview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(h.Viewer()->GetAbsolutePageNo(), 0);
+  // The same paper with pages, under each setting, is the measure.
+  PreviewHarness withPages(1);
+  withPages.Open();
+  const TppZoomSettingType settings[] = {zsWholePage, zsPageWidth, zs100Percent};
+  for (TppZoomSettingType setting : settings) {
+    SCOPED_TRACE(static_cast<int>(setting));
+    withPages.Preview()->SetZoomSetting(setting);
+    preview->SetZoomSetting(setting);
+    TestKit::ProcessMessages();
+    const Integer expected = withPages.Viewer()->GetCalculatedZoom();
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(h.Viewer()->GetCalculatedZoom(), expected);
+    EXPECT_EQ(preview->ZoomEdit()->Text(), IntToStr(expected));
+  }
+  // As the preview first shows, before any setting is chosen again.
+  PreviewHarness fresh(0);
+  fresh.Open();
+  EXPECT_EQ(fresh.Preview()->ZoomEdit()->Text(), IntToStr(fresh.Viewer()->GetCalculatedZoom()));
+  EXPECT_GT(fresh.Viewer()->GetCalculatedZoom(), 0);
+}

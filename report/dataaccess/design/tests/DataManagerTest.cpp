@@ -10,6 +10,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +198,9 @@ TEST_F(DataPage, AViewWithoutAStoredPlaceOpensTallEnoughForItsFields) {
   const Integer lastTop = rows->Item(1)->DisplayRect(drBounds).Top;
   EXPECT_GT(lastTop, rows->Item(0)->DisplayRect(drBounds).Top);
   EXPECT_EQ(shown->Height(), lastTop + 30 + 60);
+  auto* list = static_cast<QAbstractScrollArea*>(shown->FieldList()->Widget());
+  EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << "both rows show";
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << "every column shows";
 }
 
 TEST_F(DataPage, StoredViewsOpenAtTheirPlacesInWorkspaceCoordinates) {
@@ -460,6 +465,14 @@ TEST_F(DataPage, NewThroughTheNewDialogsQueryWizardAddsAWindow) {
   EXPECT_EQ(shown->Left(), 10);
   EXPECT_EQ(shown->Caption(), made->GetDescription());
   EXPECT_TRUE(module->Modified());
+  // It opens tall enough for all its fields, as a stored view without a place does.
+  TestKit::ProcessMessages();
+  TListItems* rows = shown->FieldList()->Items();
+  ASSERT_GE(rows->Count(), 2);
+  EXPECT_EQ(shown->Height(), rows->Item(rows->Count() - 1)->DisplayRect(drBounds).Top + 30 + 60);
+  auto* list = static_cast<QAbstractScrollArea*>(shown->FieldList()->Widget());
+  EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << "every row shows";
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << "every column shows";
 }
 
 TEST_F(DataPage, ToolOnePreviewsTheViewAndToolThreeOpensTheQueryDesignerOnItsFields) {

@@ -700,6 +700,34 @@ TEST_F(QueryDesigner, TheFunctionBoxListsEachFunctionOnceHoweverOftenTheCalcsTab
   }
 }
 
+// A calculation is proposed with a function its field can give: Sum for a number, Count for a
+// text, which has no sum.
+TEST_F(QueryDesigner, ANewCalculationIsProposedWithAFunctionItsFieldCanGive) {
+  view = NewView("customer", {"CustNo"});
+  view->SetSelectedTool(4);
+  struct Case {
+    const char* field;
+    const char* function;
+  } cases[] = {{"CustNo", "Sum"}, {"Company", "Count"}};
+  Edit([&](TdaQueryDesignerForm& d) {
+    auto* calcs = d.FindPage<TdaCalcPage>();
+    ASSERT_EQ(d.CurrentPage(), calcs);
+    TppListView* chosen = calcs->SelectedList();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.field);
+      ASSERT_NE(Row(calcs->AvailableList(), c.field), nullptr);
+      calcs->SelectItems({Row(calcs->AvailableList(), c.field)});
+      TListItem* row = chosen->Items()->Item(chosen->Items()->Count() - 1);
+      chosen->ClearSelection();
+      row->SetSelected(true);
+      EXPECT_EQ(calcs->FunctionBox()->Text(), c.function);
+      EXPECT_EQ(row->SubItems()->Strings(2), c.function);
+      EXPECT_EQ(CalcTypeDisplayName(d.WorkingSQL()->Calculations(chosen->Items()->Count() - 1)->CalcType()), c.function);
+    }
+    TestKit::Click(d.btnCancel);
+  });
+}
+
 TEST_F(QueryDesigner, CalculationsTakeAliasesFromTheirFunctionAndExpressionAndGroupFieldsTheyNeedStay) {
   view = NewView("orders", {"OrderNo", "Amount"});
   view->SetSelectedTool(4);
@@ -929,10 +957,26 @@ TEST_F(QueryDesigner, TheSearchTabInsertsConnectorsAndParenthesesAndEditsCriteri
     // (Company = 'O'Brien' OR CustNo = 1) AND CustNo < 12
     Pick(*search, {1});
     search->ValueEdit()->SetText("1");
+    // A picked row's editors stand within the row: the next row's value shows.
+    Pick(*search, {0});
+    TestKit::ProcessMessages();
+    TppListView* criteria = search->SelectedList();
+    const auto screenTop = [&](Integer aRow) {
+      return criteria->ClientToScreen(Point(0, criteria->Items()->Item(aRow)->DisplayRect(drBounds).Top)).Y;
+    };
+    for (TWinControl* editor : {static_cast<TWinControl*>(search->ValueEdit()),
+                                static_cast<TWinControl*>(search->OperatorBox())}) {
+      ASSERT_TRUE(editor->Visible());
+      const Integer top = editor->ClientToScreen(Point(0, 0)).Y;
+      EXPECT_GE(top, screenTop(0)) << editor->ClassName();
+      EXPECT_LE(top + editor->Height(), screenTop(1)) << editor->ClassName() << " covers the next row";
+    }
+    Pick(*search, {1});
     Pick(*search, {2});
     ChooseOperator(*search, "<");
     search->ValueEdit()->SetText("12");
-    Pick(*search, {1});
+    // The OR goes below the picked criterion.
+    Pick(*search, {0});
     search->InsertORClick(nullptr);
     // Remove Parentheses without a pair does nothing; Add Parentheses around rows 0-2.
     Pick(*search, {0, 1});
@@ -1182,6 +1226,7 @@ TEST_F(QueryDesigner, OKRefusesATotalAndAFieldUnderOneOrNamingTheCauseAndTakesTw
       Pick(*search, {1});
       ChooseOperator(*search, c.op);
       search->ValueEdit()->SetText(c.value);
+      Pick(*search, {0});
       search->InsertORClick(nullptr);
       if (!c.refused) {
         TestKit::Click(d.btnOK);

@@ -439,6 +439,63 @@ TEST_F(QueryWizardTest, FinishWithNoFieldChosenSaysSoOnTheFieldsPage) {
   EXPECT_EQ(PrintFields(made, {"Company"}).size(), 12u);
 }
 
+// Every page's parts stand clear of each other: the All/Choose choice between the picture and the
+// lists' group captions, each part whole inside the page.
+TEST_F(QueryWizardTest, EachPagesPartsStandClearOfEachOther) {
+  std::vector<String> pages;
+  Run([&](TdaQueryWizardDialog& d) {
+    DblClickLine(Current<TdaWizardTablePage>(d)->AvailableList(), "customer");
+    for (int page = 0; page < 8 && d.btnNext->Enabled(); ++page) {
+      TestKit::Click(d.btnNext);
+      TdaWizardPage* shown = d.CurrentPage();
+      ASSERT_NE(shown, nullptr);
+      pages.push_back(shown->ClassName());
+      SCOPED_TRACE(shown->ClassName());
+      // With a choice, its second button shows the lists.
+      auto* dual = dynamic_cast<TdaWizardDualListPage*>(shown);
+      if (dual && dual->Choice()) TestKit::Click(dual->Choice()->Buttons(1));
+      TPanel* client = shown->ClientPanel();
+      // The parts shown in the page, in its coordinates: the client panel's own and those of
+      // the panels it holds.
+      std::vector<std::pair<TControl*, TRect>> parts;
+      for (int i = 0; i < client->ControlCount(); ++i) {
+        TControl* part = client->Controls(i);
+        if (!part->Visible()) continue;
+        auto* panel = dynamic_cast<TPanel*>(part);
+        if (!panel) {
+          parts.emplace_back(part, part->BoundsRect());
+          continue;
+        }
+        for (int j = 0; j < panel->ControlCount(); ++j) {
+          TControl* inner = panel->Controls(j);
+          if (!inner->Visible() || dynamic_cast<TGroupBox*>(inner) == nullptr) continue;
+          TRect r = inner->BoundsRect();
+          OffsetRect(r, panel->Left(), panel->Top());
+          parts.emplace_back(inner, r);
+        }
+      }
+      for (const auto& [part, rect] : parts) {
+        EXPECT_GE(rect.Top, 0) << part->Name();
+        EXPECT_LE(rect.Bottom, client->ClientHeight()) << part->Name();
+      }
+      if (dual && dual->Choice()) {
+        const TRect choice = dual->Choice()->BoundsRect();
+        int groups = 0;
+        for (const auto& [part, rect] : parts) {
+          if (part == dual->Choice()) continue;
+          if (dynamic_cast<TGroupBox*>(part)) ++groups;
+          TRect common;
+          EXPECT_FALSE(IntersectRect(common, choice, rect))
+              << "the choice overlaps " << part->ClassName() << " " << part->Name();
+        }
+        EXPECT_GE(groups, 1) << "the lists shown";
+      }
+    }
+    TestKit::Click(d.btnCancel);
+  });
+  EXPECT_GE(pages.size(), 5u) << "the wizard's pages appeared";
+}
+
 // "Modify the query's design" is result kind 1: the manager opens the designer on the new view.
 // Finish builds the pages never visited, so the fields page chooses every field.
 TEST_F(QueryWizardTest, FinishFromTheFirstPageAndModifyOpensTheQueryDesigner) {

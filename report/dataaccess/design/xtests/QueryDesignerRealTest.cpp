@@ -283,13 +283,16 @@ TEST_F(QueryDesignerRealTest, CriteriaBuiltOnTheSearchTabWithThePointerAndKeysFi
         .Release()
         .WaitFor([&, count] { return lower()->Items()->Count() == count; }, std::string("a criterion on ") + field);
   }
-  // The second criterion picked; Insert OR from the list's menu goes before it.
+  // The second criterion's value typed; then the first picked, Insert OR from the list's menu
+  // goes below it.
   steps.Click([&] { return rowPoint(1); })
       .WaitFor([&] { return search->ValueEdit()->Visible() && OnScreen(search->ValueEdit()); }, "the editors shown")
       .Click([&] { return ScreenPointOf(search->ValueEdit()); })
       .TypeText("1")
       .WaitFor([&] { return criterion(1)->GetValue() == "1"; }, "CustNo's value typed")
-      .Click([&] { return rowPoint(1); }, mbRight)
+      .Click([&] { return rowPoint(0); })
+      .WaitFor([&] { return lower()->Items()->Item(0)->Selected(); }, "the first criterion picked for the OR")
+      .Click([&] { return rowPoint(0); }, mbRight)
       .WaitFor([] { return MenuEntry("Insert OR").x() >= 0; }, "the criteria menu")
       .Click([] { return MenuEntry("Insert OR"); })
       .WaitFor([&] { return lower()->Items()->Count() == 3 && lower()->Items()->Item(1)->Caption() == "OR"; },

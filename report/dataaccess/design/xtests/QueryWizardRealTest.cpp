@@ -4,6 +4,8 @@
 // folder for a person to look at.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+
 #include <QtWidgets/QAbstractScrollArea>
 
 #include <filesystem>
@@ -124,11 +126,14 @@ TEST_F(QueryWizardRealTest, APictureOfTheFivePagePictures) {
     left += 168;
   }
   ASSERT_TRUE(ShowActive(shelf.get()));
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "query-wizard-pictures";
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path picture = folder / "query-wizard-pictures.png";
+  // In this run's own folder: a picture found there is this run's.
+  const std::filesystem::path picture = std::filesystem::path(ScreenPictureFolder()) / "query-wizard-pictures.png";
+  ASSERT_FALSE(std::filesystem::exists(picture));
   SaveScreenPicture(picture.string());
-  EXPECT_TRUE(std::filesystem::exists(picture));
+  const QImage saved(QString::fromStdString(picture.string()));
+  ASSERT_FALSE(saved.isNull()) << picture;
+  EXPECT_GE(saved.width(), shelf->Width());
+  EXPECT_GE(saved.height(), shelf->Height());
   std::printf("The five pictures: %s\n", picture.c_str());
 }
 

@@ -17,18 +17,18 @@
 // the passes' writes then commit with the outer one.
 // Commit and Rollback give the transaction up before they call the engine: a commit that fails
 // has taken the transaction back itself, and nothing rolls back again.
-class TPassTransaction {
+class TPayrollTransaction {
  public:
-  TPassTransaction() {
+  TPayrollTransaction() {
     TAdsConnection* connection = DataModule1->AdsConnection1;
     if (connection->GetTransactionActive()) return;
     connection->BeginTransaction();
     connection_ = connection;
     exceptionsAtStart_ = std::uncaught_exceptions();
   }
-  TPassTransaction(const TPassTransaction&) = delete;
-  TPassTransaction& operator=(const TPassTransaction&) = delete;
-  ~TPassTransaction() {
+  TPayrollTransaction(const TPayrollTransaction&) = delete;
+  TPayrollTransaction& operator=(const TPayrollTransaction&) = delete;
+  ~TPayrollTransaction() {
     if (!connection_) return;
     try {
       if (std::uncaught_exceptions() > exceptionsAtStart_) connection_->Rollback();

@@ -1,7 +1,9 @@
-// A transaction over several table files commits all or none: a process killed at any step of
-// the commit, or a disk that fills at any step, leaves the folder as it was before the
-// transaction or as after it, as the next open reads it, and a failed commit says why and where.
-#include "platform/engine/CommitIntent.h"
+// A folder of three tables (PLAIN, SEALED encrypted, OTHER) and one transaction over all three,
+// run in a child process that can be stopped or killed at any step of its commit (a hook before
+// each flush and removal SQLite makes while committing), for the tests of the commit's rule.
+#pragma once
+
+#include "platform/engine/TransactionHandle.h"
 #include "platform/engine/tests/EngineFixture.h"
 
 #include <fcntl.h>
@@ -11,26 +13,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <string>
 #include <utility>
+#include <vector>
 
-namespace {
+namespace commitfixture {
 
 constexpr const char* kPassword = "mercury1234";
-constexpr int kLastStep = 5;  // three files: the record, each file, the record removed
 
-int stepToStop = -1;
-int stepReport = -1;
-std::string diskToFill;
+inline int stepToStop = -1;
+inline int stepReport = -1;
+inline std::string diskToFill;
 
 // The child's hook: says the step is reached and waits to be killed.
-void StopAtStep(int step) {
+inline void StopAtStep(int step) {
   if (step != stepToStop) return;
   if (write(stepReport, "x", 1) != 1) _exit(3);
   for (;;) pause();
 }
 
 // Fills the disk at the step: every write after it finds no space.
-void FillDiskAtStep(int step) {
+inline void FillDiskAtStep(int step) {
   if (step != stepToStop) return;
   const int fd = open((diskToFill + "/filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   static char block[4096];
@@ -41,7 +45,7 @@ void FillDiskAtStep(int step) {
   close(fd);
 }
 
-class CommitTogether : public EngineFixture {
+class CommitFixture : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
@@ -76,7 +80,7 @@ class CommitTogether : public EngineFixture {
   }
 
   void TearDown() override {
-    commitintent::SetStepHook(nullptr);
+    TransactionHandle::SetStepHook(nullptr);
     if (!disk.empty()) umount2(disk.c_str(), MNT_DETACH);
     EngineFixture::TearDown();
   }
@@ -153,7 +157,7 @@ class CommitTogether : public EngineFixture {
       close(report[0]);
       stepToStop = step;
       stepReport = report[1];
-      commitintent::SetStepHook(StopAtStep);
+      TransactionHandle::SetStepHook(StopAtStep);
       Transaction(at);
       _exit(2);
     }
@@ -164,127 +168,25 @@ class CommitTogether : public EngineFixture {
     return {child, stopped};
   }
 
+  // The files of the folder whose names end so (SQLite's master journals end "-mj" and hex digits).
+  static std::vector<std::string> MasterJournals(const std::string& at) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(at))
+      if (entry.path().filename().string().find("-mj") != std::string::npos) found.push_back(entry.path().string());
+    return found;
+  }
+
+  // Killed at the step inside its commit: whether the child had reached it.
+  bool KilledAtStep(const std::string& at, int step) {
+    const auto [child, stopped] = CommitStoppedAtStep(at, step);
+    if (child < 0) return false;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return stopped;
+  }
+
   std::string templateFolder, before, after, disk;
   static inline std::string lastCommitError;
 };
 
-// Killed before the record is removed, the transaction did not happen; after, it did.
-TEST_F(CommitTogether, AProcessKilledAtAnyStepOfTheCommitLeavesAllOrNone) {
-  for (int step = 0; step <= kLastStep; ++step) {
-    const std::string at = Copy("killed" + std::to_string(step));
-    const auto [child, stopped] = CommitStoppedAtStep(at, step);
-    ASSERT_GE(child, 0);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    ASSERT_TRUE(stopped) << "the commit never reached step " << step;
-    EXPECT_EQ(Rows(at), step < kLastStep ? before : after) << "killed at step " << step;
-    EXPECT_FALSE(commitintent::AnyIntent(at)) << "killed at step " << step;
-    // Undone, the tables take the transaction again.
-    if (step < kLastStep) {
-      EXPECT_EQ(Transaction(at), AE_SUCCESS) << lastCommitError;
-      // New rows take new numbers: those the killed commit used are not given again.
-      EXPECT_EQ(Rows(at, false), Rows(folder + "/after", false));
-    }
-  }
-}
-
-// Other clerks open and read the tables while a transaction waits to commit and while its commit
-// is under way, without waiting for it; once it is killed, they find the tables as before.
-TEST_F(CommitTogether, OthersReadWhileACommitIsUnderWay) {
-  for (int step : {0, 2}) {
-    const std::string at = Copy("read" + std::to_string(step));
-    const auto [child, stopped] = CommitStoppedAtStep(at, step);
-    ASSERT_GE(child, 0);
-    // A reader that waited for the stopped committer would never come back.
-    alarm(60);
-    const std::string seen = Rows(at);
-    alarm(0);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    ASSERT_TRUE(stopped);
-    EXPECT_NE(seen.find("OTHER: 1=O1"), std::string::npos) << seen;
-    EXPECT_EQ(Rows(at), before) << "killed at step " << step;
-  }
-}
-
-// A program that had a table open before another one died in the commit puts the dead commit's
-// part back before it writes over it, alone or in its own next transaction, so that the part
-// can still be undone and the undoing takes none of its writes.
-TEST_F(CommitTogether, AHandleOpenBeforeTheKillUndoesThePartBeforeItWrites) {
-  const std::string at = Copy("open");
-  ADSHANDLE c = 0;
-  ASSERT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
-  const ADSHANDLE plain = OpenIn(c, "PLAIN");
-  ASSERT_NE(plain, 0u);
-  constexpr int kAfterEveryFile = kLastStep - 1;
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(report[0]);
-    stepToStop = kAfterEveryFile;
-    stepReport = report[1];
-    commitintent::SetStepHook(StopAtStep);
-    Transaction(at);
-    _exit(2);
-  }
-  close(report[1]);
-  char reached = 0;
-  const bool stopped = read(report[0], &reached, 1) == 1;
-  close(report[0]);
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  ASSERT_TRUE(stopped);
-
-  ASSERT_EQ(AdsAppendRecord(plain), AE_SUCCESS) << LastErrorText();
-  SetText(plain, "CODE", "ALONE");
-  ASSERT_EQ(AdsWriteRecord(plain), AE_SUCCESS) << LastErrorText();
-  ASSERT_EQ(AdsBeginTransaction(c), AE_SUCCESS);
-  ASSERT_EQ(AdsAppendRecord(plain), AE_SUCCESS) << LastErrorText();
-  SetText(plain, "CODE", "LATE");
-  ASSERT_EQ(AdsWriteRecord(plain), AE_SUCCESS) << LastErrorText();
-  ASSERT_EQ(AdsCommitTransaction(c), AE_SUCCESS) << LastErrorText();
-  AdsDisconnect(c);
-  const std::string rows = Rows(at);
-  EXPECT_EQ(rows.find("N0"), std::string::npos) << rows;
-  EXPECT_EQ(rows.find("ONEW"), std::string::npos) << rows;
-  EXPECT_NE(rows.find("LATE"), std::string::npos) << rows;
-  EXPECT_NE(rows.find("ALONE"), std::string::npos) << rows;
-  EXPECT_NE(rows.find("P2"), std::string::npos) << rows;
-}
-
-// A disk that fills at a step fails the commit with the cause and the file; the folder reads as
-// before (or as after, when nothing was left to write), once there is room again.
-TEST_F(CommitTogether, ADiskThatFillsAtAnyStepOfTheCommitLeavesAllOrNone) {
-  const std::string mountPoint = folder + "/disk";
-  std::filesystem::create_directory(mountPoint);
-  if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=4m") != 0)
-    GTEST_SKIP() << "a small disk cannot be mounted here: " << strerror(errno);
-  disk = mountPoint;
-  diskToFill = disk;
-  for (int step = 0; step < kLastStep; ++step) {
-    const std::string at = Copy("full" + std::to_string(step), disk);
-    stepToStop = step;
-    commitintent::SetStepHook(FillDiskAtStep);
-    lastCommitError.clear();
-    const UNSIGNED32 rc = Transaction(at);
-    commitintent::SetStepHook(nullptr);
-    std::filesystem::remove(disk + "/filler");
-    const bool nothingLeftToWrite = step == kLastStep - 1;
-    if (nothingLeftToWrite) {
-      EXPECT_EQ(rc, AE_SUCCESS) << lastCommitError;
-    } else {
-      EXPECT_NE(rc, AE_SUCCESS) << "the disk filled at step " << step;
-      EXPECT_TRUE(lastCommitError.find("full") != std::string::npos ||
-                  lastCommitError.find("No space left") != std::string::npos)
-          << lastCommitError;
-      EXPECT_NE(lastCommitError.find(at), std::string::npos) << lastCommitError;
-    }
-    EXPECT_EQ(Rows(at), nothingLeftToWrite ? after : before) << "the disk filled at step " << step;
-    EXPECT_FALSE(commitintent::AnyIntent(at)) << "the disk filled at step " << step;
-    std::filesystem::remove_all(at);
-  }
-}
-
-}  // namespace
+}  // namespace commitfixture

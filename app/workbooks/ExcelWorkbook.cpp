@@ -1,6 +1,6 @@
 // Apart from the unity batches: the spreadsheet server's application class shares its name
 // with the window layer's application object.
-#include "app/workbooks/ExcelRun.h"
+#include "app/workbooks/ExcelWorkbook.h"
 
 #include <algorithm>
 
@@ -20,25 +20,25 @@ constexpr DISPID kAutoFit = 237;
 
 }  // namespace
 
-TExcelRun::TExcelRun(TOpExcel* excel) : excel_(excel) {
+TExcelWorkbook::TExcelWorkbook(TOpExcel* excel) : excel_(excel) {
   if (excel_->Connected()) return;
   excel_->SetConnected(true);
   excel_->SetVisible(true);
 }
 
-TExcelRun::~TExcelRun() {
+TExcelWorkbook::~TExcelWorkbook() {
   if (!done_) Disconnect();
   for (TOpExcelRange* range : ranges_) delete range;
 }
 
-TOpExcelRange* TExcelRun::AddRange(int sheet, const String& name) {
+TOpExcelRange* TExcelWorkbook::AddRange(int sheet, const String& name) {
   TOpExcelRange* range = excel_->Workbooks()->GetItem(0)->Worksheets()->GetItem(sheet)->Ranges()->Add();
   ranges_.push_back(range);
   if (!name.empty()) range->SetName(name);
   return range;
 }
 
-void TExcelRun::Write(TOpExcelRange* range, const String& address, const String& text, TCellFont font,
+void TExcelWorkbook::Write(TOpExcelRange* range, const String& address, const String& text, TCellFont font,
                       bool numberFormat, TCellAlign align) {
   range->SetAddress(address);
   switch (font) {
@@ -52,38 +52,38 @@ void TExcelRun::Write(TOpExcelRange* range, const String& address, const String&
   range->SetSimpleText(text);
 }
 
-void TExcelRun::SetNumberFormat(TOpExcelRange* range) {
+void TExcelWorkbook::SetNumberFormat(TOpExcelRange* range) {
   InvokeByDispId(range->GetRangeInterface().Get(), kNumberFormat, DISPATCH_PROPERTYPUT, varEmpty,
                  {Variant(String("#,##0.00"))});
 }
 
-void TExcelRun::SetAlignment(TOpExcelRange* range, TCellAlign align) {
+void TExcelWorkbook::SetAlignment(TOpExcelRange* range, TCellAlign align) {
   range->SetHorizontalAlignment(align == TCellAlign::Center ? xlchaCenter : xlchaLeft);
 }
 
-void TExcelRun::FitColumn(TOpExcelRange* range) {
+void TExcelWorkbook::FitColumn(TOpExcelRange* range) {
   const Variant columns = InvokeByDispId(range->GetRangeInterface().Get(), kColumns, DISPATCH_PROPERTYGET, varDispatch);
   InvokeByDispId(VarToDispatch(columns).Get(), kAutoFit, DISPATCH_METHOD, varEmpty);
 }
 
-void TExcelRun::PutPageBreak(TOpExcelRange* range) {
+void TExcelWorkbook::PutPageBreak(TOpExcelRange* range) {
   InvokeByDispId(range->GetRangeInterface().Get(), kPageBreak, DISPATCH_PROPERTYPUT, varEmpty, {Variant(1)});
 }
 
-String TExcelRun::CellText(TOpExcelRange* range, const String& address) {
+String TExcelWorkbook::CellText(TOpExcelRange* range, const String& address) {
   range->SetAddress(address);
   return range->SimpleText();
 }
 
-void TExcelRun::Populate(TOpExcelRange* range, TOpDataSetModel* model, TDataSet* rows) {
+void TExcelWorkbook::Populate(TOpExcelRange* range, TOpDataSetModel* model, TDataSet* rows) {
   model->SetDataset(rows);
   range->SetOfficeModel(model);
   range->Populate();
 }
 
-void TExcelRun::ActivateSheet(int sheet) { excel_->Workbooks()->GetItem(0)->Worksheets()->GetItem(sheet)->Activate(); }
+void TExcelWorkbook::ActivateSheet(int sheet) { excel_->Workbooks()->GetItem(0)->Worksheets()->GetItem(sheet)->Activate(); }
 
-void TExcelRun::Finish(const std::vector<String>& sheetNames, const String& fileName) {
+void TExcelWorkbook::Finish(const std::vector<String>& sheetNames, const String& fileName) {
   TOpExcelWorkbook* book = excel_->Workbooks()->GetItem(0);
   book->Worksheets()->GetItem(0)->Activate();
   for (size_t i = 0; i < sheetNames.size(); ++i)
@@ -93,12 +93,12 @@ void TExcelRun::Finish(const std::vector<String>& sheetNames, const String& file
   excel_->SetConnected(false);
 }
 
-void TExcelRun::Abandon() {
+void TExcelWorkbook::Abandon() {
   done_ = true;
   Disconnect();
 }
 
-void TExcelRun::Disconnect() {
+void TExcelWorkbook::Disconnect() {
   // Letting go of the server discards its unsaved workbook; a failure to say goodbye leaves
   // nothing to save either.
   try {
@@ -108,6 +108,8 @@ void TExcelRun::Disconnect() {
 }
 
 String AmountText(double amount) { return FormatFloat("0.00", amount); }
+
+String InCents(const String& expression) { return "=ROUND(" + expression + ",2)"; }
 
 String CostCentreColumn(Integer index) {
   Integer n = index + 2;  // A is 0

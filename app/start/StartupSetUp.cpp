@@ -1,4 +1,4 @@
-#include "app/start/StartupRun.h"
+#include "app/start/StartupSetUp.h"
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsSettings.h"
@@ -22,13 +22,13 @@ void FreeRunObjects() {
   FormMsg = nullptr;
 }
 
-void SetUp(TPayrollSession& formSession, const String& folder, const TStartupRun& run) {
+void SetUp(TPayrollSession& formSession, const String& folder, const TStartupSetUp& setUp) {
   TDataModule1& module = *DataModule1;
   module.AdsConnection1->SetIsConnected(false);
   module.AdsConnection1->SetConnectPath(folder);
   module.ClassFlag = false;
   module.GLTypeFlag = false;
-  module.CompanyCode = run.CompanyCode;
+  module.CompanyCode = setUp.CompanyCode;
   module.Session = formSession;
   module.Session.EmployeeClause.clear();
   module.Session.ExtraClause.clear();
@@ -36,7 +36,7 @@ void SetUp(TPayrollSession& formSession, const String& folder, const TStartupRun
   module.AdsConnection1->SetIsConnected(false);
   module.AdsConnection1->SetIsConnected(true);
   module.LoadSessionDefaults();
-  // The report designer's data workspace offers the company the run is on.
+  // The report designer's data workspace offers the company the session is on.
   OfferCompanyDatabase(folder, !module.AdsConnection1->IsDictionaryConnection());
 
   module.AdsSettings2->SetDateFormat(kDayFirstDateFormat);
@@ -54,16 +54,16 @@ void SetUp(TPayrollSession& formSession, const String& folder, const TStartupRun
 
 }  // namespace
 
-void RunWithSetUp(TPayrollSession& formSession, const String& folder, const TStartupRun& run,
+void RunWithSetUp(TPayrollSession& formSession, const String& folder, const TStartupSetUp& setUp,
                   const std::function<void()>& openFunction) {
-  formSession.Period = run.Period;
-  formSession.PayYear = run.PayYear;
-  formSession.PayMonth = run.PayMonth;
+  formSession.Period = setUp.Period;
+  formSession.PayYear = setUp.PayYear;
+  formSession.PayMonth = setUp.PayMonth;
   formSession.UserCode = kAdministrator;
   try {
     FormMsg = NewFormMsg();
     DataModule1 = NewDataModule1();
-    SetUp(formSession, folder, run);
+    SetUp(formSession, folder, setUp);
     if (openFunction) openFunction();
   } catch (...) {
     FreeRunObjects();

@@ -1,10 +1,10 @@
-// One run of the Excel form's workbook generators over its spreadsheet component: connect
-// (or reuse the connection), range items added to the sheets that receive output, cells
+// TExcelWorkbook: one workbook an Excel form's generator makes through its spreadsheet component:
+// connect (or reuse the connection), range items added to the sheets that receive output, cells
 // written through them, and the closing steps that save the workbook and disconnect.
 //
-// A run is whole or leaves nothing: one that ends before its closing steps (an exception, or
-// the operator stopping it) disconnects without saving, so no half-made workbook reaches the
-// file and none of its cells reach the next run's workbook. The range items a run added are
+// A workbook is whole or leaves nothing: one whose making ends before its closing steps (an
+// exception, or the operator stopping it) disconnects without saving, so no half-made workbook
+// reaches the file and none of its cells reach the next workbook. The range items it added are
 // freed once it has disconnected, so the next connect binds only the form's own items.
 #pragma once
 
@@ -24,14 +24,14 @@ enum class TCellFont { Keep, Plain, Bold, BoldUnderline };
 // item's stored alignment); Keep asks nothing.
 enum class TCellAlign { Keep, Left, Center };
 
-class TExcelRun {
+class TExcelWorkbook {
  public:
   // Connects the component and shows the server when it is not connected yet.
-  explicit TExcelRun(TOpExcel* excel);
-  // Unless Finish ran: disconnects without saving. The run's range items are freed.
-  ~TExcelRun();
-  TExcelRun(const TExcelRun&) = delete;
-  TExcelRun& operator=(const TExcelRun&) = delete;
+  explicit TExcelWorkbook(TOpExcel* excel);
+  // Unless Finish ran: disconnects without saving. The range items it added are freed.
+  ~TExcelWorkbook();
+  TExcelWorkbook(const TExcelWorkbook&) = delete;
+  TExcelWorkbook& operator=(const TExcelWorkbook&) = delete;
 
   // A new range item on worksheet `sheet` (0 first) of the first workbook, named `name`.
   TOpExcelRange* AddRange(int sheet, const String& name = String());
@@ -68,6 +68,9 @@ class TExcelRun {
 
 // The text of a workbook amount: two decimals, no thousands separator.
 String AmountText(double amount);
+// A formula of money, its value rounded to the cent: sums of binary fractions otherwise show
+// noise such as 100.0000000000018 where the amounts make 100.00.
+String InCents(const String& expression);
 
 // The letters of the sheet column `index` places after C (0 is C): C to Z, then AA, AB ...
 String CostCentreColumn(Integer index);

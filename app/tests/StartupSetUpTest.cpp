@@ -1,7 +1,7 @@
 // The common set-up of the start-up buttons, run on generated company folders: what the
 // module and the form hold while the button's function runs, the client date format chosen
 // from the company parameters, and that nothing of the run is left afterwards.
-#include "app/start/StartupRun.h"
+#include "app/start/StartupSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -47,23 +47,23 @@ Seen Look() {
   return seen;
 }
 
-class StartupRunTest : public SampleFoldersSuite {
+class StartupSetUpTest : public SampleFoldersSuite {
  protected:
   void SetUp() override { std::remove(PayrollSettingsFileName().c_str()); }
 
   FormatSettingsScope formats;
 };
 
-TEST_F(StartupRunTest, EachButtonsValuesReachTheFormCopyWhileTheModuleHoldsTheSessionDefaults) {
+TEST_F(StartupSetUpTest, EachButtonsValuesReachTheFormCopyWhileTheModuleHoldsTheSessionDefaults) {
   struct Case {
     const char* name;
-    TStartupRun run;
+    TStartupSetUp run;
     const char* dateFormat;  // the sample's 2003 row is day-first, its 2006 row month-first
   };
-  const Case cases[] = {{"import", kImportRun, kMonthFirstDateFormat},
-                        {"read file", kReadFileRun, kDayFirstDateFormat},
-                        {"connection test", kConnectionTestRun, kDayFirstDateFormat},
-                        {"export journal", kExportJournalRun, kMonthFirstDateFormat}};
+  const Case cases[] = {{"import", kImportSetUp, kMonthFirstDateFormat},
+                        {"read file", kReadFileSetUp, kDayFirstDateFormat},
+                        {"connection test", kConnectionTestSetUp, kDayFirstDateFormat},
+                        {"export journal", kExportJournalSetUp, kMonthFirstDateFormat}};
   const std::string sample = folders->Sample();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,7 +107,7 @@ TEST_F(StartupRunTest, EachButtonsValuesReachTheFormCopyWhileTheModuleHoldsTheSe
   }
 }
 
-TEST_F(StartupRunTest, DateFormatFollowsTheCompanyParametersOfTheButtonsYear) {
+TEST_F(StartupSetUpTest, DateFormatFollowsTheCompanyParametersOfTheButtonsYear) {
   struct Case {
     const char* name;
     std::string rows;
@@ -125,7 +125,7 @@ TEST_F(StartupRunTest, DateFormatFollowsTheCompanyParametersOfTheButtonsYear) {
     const std::string folder = folders->WithParameters(c.name, c.rows);
     String dateFormat;
     TPayrollSession form;
-    RunWithSetUp(form, folder, kConnectionTestRun, [&] { dateFormat = DataModule1->AdsSettings2->GetDateFormat(); });
+    RunWithSetUp(form, folder, kConnectionTestSetUp, [&] { dateFormat = DataModule1->AdsSettings2->GetDateFormat(); });
     EXPECT_EQ(dateFormat, c.dateFormat);
     // The class library's short date format follows the client's.
     EXPECT_EQ(FormatSettings().ShortDateFormat, c.shortDateFormat);
@@ -134,11 +134,11 @@ TEST_F(StartupRunTest, DateFormatFollowsTheCompanyParametersOfTheButtonsYear) {
 
 // The session defaults look for 2003 first; a folder without that row still gives the
 // button's year its company name and date format.
-TEST_F(StartupRunTest, TheButtonsYearIsReadAfterTheDefaultsMissedTheirs) {
+TEST_F(StartupSetUpTest, TheButtonsYearIsReadAfterTheDefaultsMissedTheirs) {
   const std::string folder = folders->WithParameters("only-2006", "2006,Kestrel Harbour,MM/DD/YYYY\n");
   String company, marker, dateFormat;
   TPayrollSession form;
-  RunWithSetUp(form, folder, kImportRun, [&] {
+  RunWithSetUp(form, folder, kImportSetUp, [&] {
     company = DataModule1->AdsTablePara->FieldByName("COMPANY")->AsString();
     marker = DataModule1->AdsTablePara->FieldByName("G_DATEFORMAT")->AsString();
     dateFormat = DataModule1->AdsSettings2->GetDateFormat();
@@ -148,7 +148,7 @@ TEST_F(StartupRunTest, TheButtonsYearIsReadAfterTheDefaultsMissedTheirs) {
   EXPECT_EQ(dateFormat, kMonthFirstDateFormat);
 }
 
-TEST_F(StartupRunTest, AFailingSetUpOrFunctionFreesTheModuleAndTheProgressForm) {
+TEST_F(StartupSetUpTest, AFailingSetUpOrFunctionFreesTheModuleAndTheProgressForm) {
   struct Case {
     const char* name;
     std::string folder;
@@ -161,7 +161,7 @@ TEST_F(StartupRunTest, AFailingSetUpOrFunctionFreesTheModuleAndTheProgressForm) 
     SCOPED_TRACE(c.name);
     TPayrollSession form;
     bool opened = false;
-    EXPECT_THROW(RunWithSetUp(form, c.folder, kConnectionTestRun,
+    EXPECT_THROW(RunWithSetUp(form, c.folder, kConnectionTestSetUp,
                               [&] {
                                 opened = true;
                                 if (c.functionRaises) throw Exception("stop");

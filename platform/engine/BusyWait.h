@@ -1,0 +1,18 @@
+// How long the engine waits for another program's SQLite lock. A write transaction that another
+// program keeps open is waited for 5 seconds, then the table is "in use"; a commit of another
+// program, which holds SQLite's pending lock while it writes its files and ends on its own, is
+// waited out, however long a large load's commit takes, up to two minutes.
+#pragma once
+
+#include <sqlcipher/sqlite3.h>
+
+// Installs the wait on a handle in place of a plain busy timeout.
+void SetEngineBusyWait(sqlite3* db);
+
+// Whether another program of this machine is committing to a file of the handle: it holds the
+// pending lock byte of one of the handle's files (main, encrypted rows, attached tables).
+bool AnotherProgramCommitsTo(sqlite3* db);
+
+// For tests whose committer is stopped for good: the bound of the wait for another program's
+// commit, in milliseconds; answers the bound it replaces.
+int SetCommitWaitForTesting(int milliseconds);

@@ -1,0 +1,348 @@
+// A transaction over several table files commits all or none, on SQLite's own commit over the
+// files attached to one handle: a process killed at any step of the commit, or a disk that fills
+// at any step, leaves the folder as before the transaction or as after it; readers in another
+// process see one or the other (or wait), never a half; a write another program was told is done
+// is never taken back.
+#include "platform/engine/BusyWait.h"
+#include "platform/engine/TestHook.h"
+#include "platform/engine/tests/CommitFixture.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+using namespace commitfixture;
+
+// Whether the outcomes read "before" up to a point and "after" from it on, with both present.
+void ExpectBeforeThenAfter(const std::vector<std::string>& found) {
+  const auto firstAfter = std::find(found.begin(), found.end(), "after");
+  EXPECT_NE(firstAfter, found.begin()) << "killed before the commit, the transaction did not happen";
+  EXPECT_NE(firstAfter, found.end()) << "killed after the commit point, it did";
+  EXPECT_TRUE(std::all_of(found.begin(), firstAfter, [](const std::string& s) { return s == "before"; }));
+  EXPECT_TRUE(std::all_of(firstAfter, found.end(), [](const std::string& s) { return s == "after"; }));
+}
+
+TEST_F(CommitFixture, AProcessKilledAtAnyStepOfTheCommitLeavesAllOrNone) {
+  std::vector<std::string> found;
+  for (int step = 0;; ++step) {
+    ASSERT_LT(step, 100) << "the commit never ended";
+    const std::string at = Copy("killed" + std::to_string(step));
+    if (!KilledAtStep(at, step)) break;  // the commit was over before the step
+    const std::string rows = Rows(at);
+    found.push_back(rows == before ? "before" : rows == after ? "after" : "between");
+    if (rows == before) {
+      EXPECT_EQ(Transaction(at), AE_SUCCESS) << lastCommitError;
+      EXPECT_EQ(Rows(at, false), Rows(folder + "/after", false)) << "killed at step " << step;
+    }
+  }
+  // Journals of the three files, the master journal, the files, the master journal removed.
+  EXPECT_GE(found.size(), 8u);
+  ExpectBeforeThenAfter(found);
+}
+
+// PLAIN's and OTHER's rows counted in one read transaction of another program: "P/O", or "busy"
+// when the committer held the files past the reader's short wait.
+std::string ReadTogether(const std::string& at) {
+  sqlite3* db = nullptr;
+  std::string seen;
+  if (sqlite3_open_v2((at + "/PLAIN.adt").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 200);
+    const std::string attach = "ATTACH '" + at + "/OTHER.adt' AS other";
+    sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const char* sql : {"SELECT count(*) || ':' || total(AMOUNT) FROM main.data",
+                            "SELECT count(*) || ':' || total(AMOUNT) FROM other.data"}) {
+      sqlite3_stmt* s = nullptr;
+      const int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK ? sqlite3_step(s) : SQLITE_ERROR;
+      if (rc == SQLITE_ROW) seen += reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) + std::string("/");
+      else seen = "busy";
+      sqlite3_finalize(s);
+      if (seen == "busy") break;
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+  return seen;
+}
+
+// Another program reads both tables under one read lock set at every step: the last commit until
+// the commit itself, then a wait while the files are being written, then the new commit.
+TEST_F(CommitFixture, ReadersInAnotherProcessSeeTheFolderWholeBeforeOrAfter) {
+  const std::string readBefore = ReadTogether(folder + "/before"), readAfter = ReadTogether(folder + "/after");
+  ASSERT_NE(readBefore, readAfter);
+  std::vector<std::string> found;
+  for (int step = 0;; ++step) {
+    ASSERT_LT(step, 100) << "the commit never ended";
+    const std::string at = Copy("read" + std::to_string(step));
+    const auto [child, stopped] = CommitStoppedAtStep(at, step);
+    ASSERT_GE(child, 0);
+    alarm(60);  // a reader that waited for the stopped committer would never come back
+    const std::string seen = ReadTogether(at);
+    alarm(0);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    if (!stopped) break;
+    found.push_back(seen == readBefore ? "before" : seen == readAfter ? "after" : seen == "busy" ? "busy" : seen);
+  }
+  ASSERT_FALSE(found.empty());
+  // Until the commit, the writer keeps its pages to itself: readers never wait for a transaction
+  // still being written.
+  EXPECT_EQ(found.front(), "before");
+  for (const std::string& seen : found) EXPECT_TRUE(seen == "before" || seen == "after" || seen == "busy") << seen;
+}
+
+// Other programs' writes while a transaction waits to commit, or commits: the files it wrote are
+// in use to them until it ends; what they were told was written is there after the committer is
+// killed, and nothing they were refused is.
+TEST_F(CommitFixture, AnotherProgramsWritesAnsweredDoneSurviveAKilledCommit) {
+  // The committer stays stopped inside its commit: waiting it out would only wait the longer bound.
+  struct ShortCommitWait {
+    int kept = SetCommitWaitForTesting(0);
+    ~ShortCommitWait() { SetCommitWaitForTesting(kept); }
+  } shortWait;
+  for (int step : {0, 3}) {
+    const std::string at = Copy("other" + std::to_string(step));
+    const auto [child, stopped] = CommitStoppedAtStep(at, step);
+    ASSERT_GE(child, 0);
+    ASSERT_TRUE(stopped);
+    ADSHANDLE c = 0;
+    ASSERT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
+    std::vector<std::string> done;
+    const ADSHANDLE plain = OpenIn(c, "PLAIN");
+    if (plain != 0 && AdsAppendRecord(plain) == AE_SUCCESS) {
+      SetText(plain, "CODE", "APP");
+      const UNSIGNED32 rc = AdsWriteRecord(plain);
+      EXPECT_TRUE(rc == AE_SUCCESS || rc == AE_TABLE_IN_USE) << LastErrorText();
+      if (rc == AE_SUCCESS) done.push_back("APP");
+      else AdsCancelUpdate(plain);
+    }
+    ADSHANDLE statement = 0, cursor = 0;
+    ASSERT_EQ(AdsCreateSQLStatement(c, &statement), AE_SUCCESS);
+    const UNSIGNED32 inserted = AdsExecuteSQLDirect(statement, "INSERT INTO OTHER (CODE, AMOUNT) VALUES('SQL', 5)", &cursor);
+    EXPECT_TRUE(inserted == AE_SUCCESS || inserted == AE_TABLE_IN_USE) << inserted << " " << LastErrorText();
+    if (inserted == AE_SUCCESS) done.push_back("SQL");
+    AdsCloseSQLStatement(statement);
+    AdsDisconnect(c);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::string rows = Rows(at);
+    for (const std::string& code : done) EXPECT_NE(rows.find("=" + code + " "), std::string::npos) << code << "\n" << rows;
+    // The killed transaction did not happen.
+    EXPECT_EQ(rows.find("ONEW"), std::string::npos) << rows;
+    // Once it is gone, the same writes go through and stay.
+    ASSERT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
+    const ADSHANDLE again = OpenIn(c, "PLAIN");
+    ASSERT_EQ(AdsAppendRecord(again), AE_SUCCESS);
+    SetText(again, "CODE", "LATER");
+    ASSERT_EQ(AdsWriteRecord(again), AE_SUCCESS) << LastErrorText();
+    ASSERT_EQ(AdsGotoRecord(again, 1), AE_SUCCESS);
+    SetText(again, "AMOUNT", "77");
+    ASSERT_EQ(AdsWriteRecord(again), AE_SUCCESS) << LastErrorText();
+    AdsDisconnect(c);
+    const std::string later = Rows(at);
+    EXPECT_NE(later.find("=LATER "), std::string::npos) << later;
+    EXPECT_NE(later.find("1=P1    /77"), std::string::npos) << later;
+  }
+}
+
+// A handle that appended rows alone keeps record numbers it has not used. Rows another program
+// appends meanwhile, and its own single rows, stay when its next transaction fails.
+TEST_F(CommitFixture, ATransactionThatFailsTakesBackOnlyItsOwnRows) {
+  const std::string at = Copy("leftover");
+  ADSHANDLE c = 0;
+  ASSERT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
+  const ADSHANDLE plain = OpenIn(c, "PLAIN"), other = OpenIn(c, "OTHER");
+  ASSERT_NE(plain, 0u);
+  ASSERT_NE(other, 0u);
+  for (const char* code : {"A1", "A2", "A3"}) {
+    ASSERT_EQ(AdsAppendRecord(plain), AE_SUCCESS);
+    SetText(plain, "CODE", code);
+    ASSERT_EQ(AdsWriteRecord(plain), AE_SUCCESS) << LastErrorText();
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ADSHANDLE cb = 0;
+    bool ok = AdsConnect(at.c_str(), &cb) == AE_SUCCESS;
+    const ADSHANDLE t = ok ? OpenIn(cb, "PLAIN") : 0;
+    for (const char* code : {"B1", "B2"}) {
+      ok = ok && t != 0 && AdsAppendRecord(t) == AE_SUCCESS &&
+           AdsSetField(t, "CODE", reinterpret_cast<const UNSIGNED8*>(code), 2) == AE_SUCCESS &&
+           AdsWriteRecord(t) == AE_SUCCESS;
+    }
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The transaction appends on the left-over numbers and changes both tables, then fails.
+  ASSERT_EQ(AdsBeginTransaction(c), AE_SUCCESS);
+  ASSERT_EQ(AdsAppendRecord(plain), AE_SUCCESS);
+  SetText(plain, "CODE", "T1");
+  ASSERT_EQ(AdsWriteRecord(plain), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsAppendRecord(other), AE_SUCCESS);
+  SetText(other, "CODE", "T2");
+  ASSERT_EQ(AdsWriteRecord(other), AE_SUCCESS) << LastErrorText();
+  AdsTestFailNextCall("AdsCommitTransaction", AE_TRANSACTION);
+  EXPECT_NE(AdsCommitTransaction(c), AE_SUCCESS);
+  UNSIGNED16 active = 1;
+  ASSERT_EQ(AdsInTransaction(c, &active), AE_SUCCESS);
+  if (active) ASSERT_EQ(AdsRollbackTransaction(c), AE_SUCCESS);
+  AdsDisconnect(c);
+  const std::string rows = Rows(at);
+  for (const char* code : {"=A1 ", "=A2 ", "=A3 ", "=B1 ", "=B2 ", "=P1 "})
+    EXPECT_NE(rows.find(code), std::string::npos) << code << "\n" << rows;
+  for (const char* code : {"=T1 ", "=T2 "}) EXPECT_EQ(rows.find(code), std::string::npos) << code << "\n" << rows;
+}
+
+// A file another program holds in its own write transaction: the transaction's write to it is
+// "in use" after the engine's wait, naming the table, and the transaction commits nothing of it.
+TEST_F(CommitFixture, ABusyFileStopsTheTransactionWhole) {
+  const std::string at = Copy("busy");
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    close(release[1]);
+    sqlite3* db = nullptr;
+    sqlite3_open((at + "/OTHER.adt").c_str(), &db);
+    const bool held = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (write(ready[1], held ? "y" : "n", 1) != 1) _exit(3);
+    char c = 0;
+    if (read(release[0], &c, 1) < 0) _exit(3);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 'y');
+  ADSHANDLE c = 0;
+  ASSERT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
+  const ADSHANDLE plain = OpenIn(c, "PLAIN"), other = OpenIn(c, "OTHER");
+  ASSERT_EQ(AdsBeginTransaction(c), AE_SUCCESS);
+  ASSERT_EQ(AdsAppendRecord(plain), AE_SUCCESS);
+  SetText(plain, "CODE", "T1");
+  ASSERT_EQ(AdsWriteRecord(plain), AE_SUCCESS) << LastErrorText();
+  // The append takes a record number, which is a write of the file already.
+  UNSIGNED32 rc = AdsAppendRecord(other);
+  if (rc == AE_SUCCESS) {
+    SetText(other, "CODE", "T2");
+    rc = AdsWriteRecord(other);
+  }
+  EXPECT_EQ(rc, AE_TABLE_IN_USE);
+  EXPECT_NE(LastErrorText().find("OTHER"), std::string::npos) << LastErrorText();
+  AdsCancelUpdate(other);
+  ASSERT_EQ(AdsRollbackTransaction(c), AE_SUCCESS);
+  AdsDisconnect(c);
+  ASSERT_EQ(write(release[1], "x", 1), 1);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(Rows(at), before);
+}
+
+// A disk that fills at a step fails the commit with the cause and the files; the folder reads as
+// before, or as after where the commit had nothing left to write, once there is room again.
+TEST_F(CommitFixture, ADiskThatFillsAtAnyStepOfTheCommitLeavesAllOrNone) {
+  const std::string mountPoint = folder + "/disk";
+  std::filesystem::create_directory(mountPoint);
+  if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=4m") != 0)
+    GTEST_SKIP() << "a small disk cannot be mounted here: " << strerror(errno);
+  disk = mountPoint;
+  diskToFill = disk;
+  std::vector<std::string> found;
+  for (int step = 0;; ++step) {
+    ASSERT_LT(step, 100) << "the commit never ended";
+    const std::string at = Copy("full" + std::to_string(step), disk);
+    stepToStop = step;
+    TransactionHandle::SetStepHook(FillDiskAtStep);
+    lastCommitError.clear();
+    const bool filled = [&] {
+      const UNSIGNED32 rc = Transaction(at);
+      const bool reached = std::filesystem::exists(disk + "/filler");
+      if (rc != AE_SUCCESS) {
+        EXPECT_TRUE(lastCommitError.find("full") != std::string::npos ||
+                    lastCommitError.find("No space left") != std::string::npos)
+            << lastCommitError;
+        EXPECT_NE(lastCommitError.find(at), std::string::npos) << lastCommitError;
+      }
+      return reached;
+    }();
+    TransactionHandle::SetStepHook(nullptr);
+    std::filesystem::remove(disk + "/filler");
+    const std::string rows = Rows(at);
+    std::filesystem::remove_all(at);
+    if (!filled) break;
+    found.push_back(rows == before ? "before" : rows == after ? "after" : "between");
+  }
+  EXPECT_GE(found.size(), 8u);
+  ExpectBeforeThenAfter(found);
+}
+
+}  // namespace
+
+namespace {
+
+// The child's hook: says the step is reached, holds the commit there longer than the engine's
+// wait for an open transaction, then lets it end.
+void HoldAtStep(int step) {
+  if (step != commitfixture::stepToStop) return;
+  if (write(commitfixture::stepReport, "x", 1) != 1) _exit(3);
+  sleep(7);
+}
+
+}  // namespace
+
+// A large load's commit may hold its files longer than the 5 s the engine waits for another
+// program's open transaction: a reader in another program waits the commit out and reads the new
+// commit, instead of being told the table is in use.
+TEST_F(CommitFixture, AReaderWaitsOutACommitThatHoldsTheFilesLongerThanTheWaitForATransaction) {
+  int holding = -1;  // the first step at which the committer holds its files against readers
+  for (int step = 0; step < 100 && holding < 0; ++step) {
+    const std::string at = Copy("probe" + std::to_string(step));
+    const auto [child, stopped] = CommitStoppedAtStep(at, step);
+    ASSERT_GE(child, 0);
+    alarm(60);
+    const bool busy = stopped && ReadTogether(at) == "busy";
+    alarm(0);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    if (!stopped) break;
+    if (busy) holding = step;
+  }
+  ASSERT_GE(holding, 0) << "no step of the commit held the files against readers";
+
+  const std::string at = Copy("held");
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    stepToStop = holding;
+    stepReport = report[1];
+    TransactionHandle::SetStepHook(HoldAtStep);
+    _exit(Transaction(at) == AE_SUCCESS ? 0 : 1);
+  }
+  close(report[1]);
+  char reached = 0;
+  ASSERT_EQ(read(report[0], &reached, 1), 1);
+  close(report[0]);
+  const auto started = std::chrono::steady_clock::now();
+  alarm(60);
+  const std::string rows = Rows(at);
+  alarm(0);
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the held commit did not end well";
+  EXPECT_EQ(rows, after);
+  EXPECT_GT(waited, 5.0) << "the reader never met the held commit";
+}
