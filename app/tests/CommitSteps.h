@@ -103,8 +103,8 @@ class SmallDisk {
 };
 
 // The work killed at each step of its commit in turn (the child test `test` on `folder`): killed
-// before the record of the commit is removed, `read` finds the tables as `before`; killed after
-// it, as `after`. Never anything between.
+// before SQLite removes the commit's master journal, `read` finds the tables as `before`; killed
+// after that, as `after`. Never anything between.
 template <class Tables>
 void ExpectEveryKilledCommitWholeOrAbsent(const std::string& test, const std::string& folder, const Tables& before,
                                           const Tables& after, const std::function<Tables()>& read) {
@@ -116,7 +116,7 @@ void ExpectEveryKilledCommitWholeOrAbsent(const std::string& test, const std::st
   });
   std::vector<std::string> expected(static_cast<std::size_t>(std::max(steps, 1) - 1), "before");
   expected.push_back("after");
-  EXPECT_GE(steps, 5) << "a record, the files, the record removed";
+  EXPECT_GE(steps, 5) << "journals, the master journal, the files, the master journal removed";
   EXPECT_EQ(found, expected);
 }
 
@@ -146,8 +146,8 @@ void ExpectEveryFilledDiskWholeOrAbsent(const std::string& original, const std::
     const Tables tables = read(folder);
     if (!reached) {
       EXPECT_EQ(tables, after);
-      EXPECT_GE(failed, 2) << "the record and the first file need room";
-      EXPECT_GE(step, 5) << "a record, the files, the record removed";
+      EXPECT_GE(failed, 2) << "the master journal and the first file need room";
+      EXPECT_GE(step, 5) << "journals, the master journal, the files, the master journal removed";
       return;
     }
     if (messages == succeeded) {

@@ -331,8 +331,10 @@ UNSIGNED32 AdsSetTimeStampRaw(ADSHANDLE handle, AdsFieldRef field, const UNSIGNE
 UNSIGNED32 AdsSetBinary(ADSHANDLE handle, AdsFieldRef field, UNSIGNED16 type, UNSIGNED32 total, UNSIGNED32 offset,
                         const UNSIGNED8* buffer, UNSIGNED32 len);
 
-// Transactions over every table file the connection writes. Each file commits atomically; a
-// crash inside a commit can leave some files committed and others not.
+// Transactions over every table file the connection writes: one SQLite commit over all of them,
+// so a crash or a full disk inside it leaves every file as before or every file as after. Only
+// the tables open when the transaction first writes can take part, at most eleven of them (ten
+// when the first one written is encrypted).
 UNSIGNED32 AdsBeginTransaction(ADSHANDLE connection);
 // The cursor's table is written in its connection's transactions, from the next one (or the one
 // open, before its first write) on: a transaction holds the table it writes first and ten more of

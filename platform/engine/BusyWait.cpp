@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kInUseAfterMs = 5000;
+std::atomic<int> inUseAfterMs{5000};
 std::atomic<int> commitWaitMs{120000};
 // SQLite's lock bytes sit at 1 GiB in every file: the writer holds the pending byte from the
 // moment it commits until its files are written.
@@ -30,8 +30,9 @@ int WaitedMs(int count) {
 int Wait(void* context, int count) {
   auto* db = static_cast<sqlite3*>(context);
   const int waited = WaitedMs(count);
-  if (waited >= std::max(kInUseAfterMs, commitWaitMs.load(std::memory_order_relaxed))) return 0;
-  if (waited >= kInUseAfterMs && !AnotherProgramCommitsTo(db)) return 0;
+  const int inUseAfter = inUseAfterMs.load(std::memory_order_relaxed);
+  if (waited >= std::max(inUseAfter, commitWaitMs.load(std::memory_order_relaxed))) return 0;
+  if (waited >= inUseAfter && !AnotherProgramCommitsTo(db)) return 0;
   const int delay = count < kDelayCount ? kDelaysMs[count] : kDelaysMs[kDelayCount - 1];
   sqlite3_sleep(delay);
   return 1;
@@ -51,3 +52,5 @@ bool AnotherProgramCommitsTo(sqlite3* db) {
 }
 
 int SetCommitWaitForTesting(int milliseconds) { return commitWaitMs.exchange(milliseconds); }
+
+int SetInUseWaitForTesting(int milliseconds) { return inUseAfterMs.exchange(milliseconds); }

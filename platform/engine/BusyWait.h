@@ -16,3 +16,5 @@ bool AnotherProgramCommitsTo(sqlite3* db);
 // For tests whose committer is stopped for good: the bound of the wait for another program's
 // commit, in milliseconds; answers the bound it replaces.
 int SetCommitWaitForTesting(int milliseconds);
+// For tests that meet a lock at many steps: the wait before "in use" (5 s), likewise.
+int SetInUseWaitForTesting(int milliseconds);

@@ -1,5 +1,6 @@
 // The tests' file system layer over SQLite's (see CommitStepVfs.h): every call goes to the layer
-// below; a flush or a removal made while a commit is under way first calls the hook.
+// below; a flush or a removal made while a commit is under way first calls the hook, and so does
+// every write, truncation, flush and removal while every step is watched.
 #include "platform/engine/CommitStepVfs.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -12,6 +13,7 @@ namespace {
 
 Hook hook = nullptr;
 bool committing = false;
+bool everyStep = false;
 constexpr const char* kLayerName = "ads-commit-steps";
 int step = 0;
 sqlite3_vfs* below = nullptr;
@@ -20,7 +22,12 @@ sqlite3_io_methods methods;
 Recorder* recorder = nullptr;
 
 void Step() {
-  if (committing && hook != nullptr) hook(++step);
+  if ((committing || everyStep) && hook != nullptr) hook(++step);
+}
+
+// A write or truncation: a step only while every step is watched.
+void WriteStep() {
+  if (everyStep && hook != nullptr) hook(++step);
 }
 
 struct File {
@@ -33,8 +40,14 @@ sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->r
 
 int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
 int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); }
-int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xWrite(Real(f), b, n, o); }
-int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
+int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+  WriteStep();
+  return Real(f)->pMethods->xWrite(Real(f), b, n, o);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+  WriteStep();
+  return Real(f)->pMethods->xTruncate(Real(f), size);
+}
 int Sync(sqlite3_file* f, int flags) {
   Step();
   const int rc = Real(f)->pMethods->xSync(Real(f), flags);
@@ -89,8 +102,9 @@ int CurrentTime(sqlite3_vfs*, double* out) { return below->xCurrentTime(below, o
 int GetLastError(sqlite3_vfs*, int n, char* out) { return below->xGetLastError(below, n, out); }
 int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return below->xCurrentTimeInt64(below, out); }
 
-// The layer over the default file system, set up afresh and registered (not as the default).
-bool RegisterLayer() {
+// The layer over the default file system, set up afresh and registered (as the default only when
+// every handle's steps are watched).
+bool RegisterLayer(bool asDefault) {
   below = sqlite3_vfs_find(nullptr);
   if (below == nullptr) return false;
   layer = *below;
@@ -135,7 +149,7 @@ bool RegisterLayer() {
   methods.xShmUnmap = ShmUnmap;
   methods.xFetch = Fetch;
   methods.xUnfetch = Unfetch;
-  return sqlite3_vfs_register(&layer, 0) == SQLITE_OK;
+  return sqlite3_vfs_register(&layer, asDefault ? 1 : 0) == SQLITE_OK;
 }
 
 }  // namespace
@@ -147,7 +161,16 @@ void SetHook(Hook h) {
   // mutexes are not there yet.
   sqlite3_initialize();
   sqlite3_vfs_unregister(&layer);
-  hook = h != nullptr && RegisterLayer() ? h : nullptr;
+  everyStep = false;
+  hook = h != nullptr && RegisterLayer(false) ? h : nullptr;
+}
+
+void SetEveryStepHook(Hook h) {
+  sqlite3_initialize();
+  sqlite3_vfs_unregister(&layer);
+  step = 0;
+  everyStep = h != nullptr;
+  hook = h != nullptr && RegisterLayer(true) ? h : nullptr;
 }
 
 const char* VfsName() { return sqlite3_vfs_find(kLayerName) != nullptr ? kLayerName : nullptr; }

@@ -1,6 +1,7 @@
 // For tests: a file system layer over SQLite's own that calls a hook before each flush and each
 // removal of a file while a transaction commits, so a test can stop or kill a program inside
-// SQLite's commit, or fill its disk there. Installed only once a hook is set.
+// SQLite's commit, or fill its disk there; or before every write, flush and removal, to stop a
+// program inside the rollback of a hot journal. Installed only once a hook is set.
 #pragma once
 
 namespace commitstepvfs {
@@ -9,6 +10,11 @@ using Hook = void (*)(int step);
 void SetHook(Hook hook);
 // The layer's name for sqlite3_open_v2 while a hook is set; null otherwise.
 const char* VfsName();
+// For tests of what the next open does with a commit a crash interrupted (SQLite rolls its hot
+// journals back): the layer becomes the default file system, so every handle opened from now on
+// goes through it, and the hook is called before every write, truncation, flush and removal of a
+// file, numbered from 1, inside a commit or not. Null takes the layer back, as SetHook(nullptr).
+void SetEveryStepHook(Hook hook);
 // Around a commit: step 0 before it, the layer's steps inside, and one more once it is over.
 void BeforeCommit();
 void AfterCommit();

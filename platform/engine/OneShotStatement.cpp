@@ -15,11 +15,23 @@ bool BusyForWantOfLocks(sqlite3* db, int rc) {
   return file != nullptr && *file != '\0' && FileSystemRefusesLocks(file);
 }
 
+namespace {
+
+// The system's text as a remark in brackets: the runtime's text is a sentence, but here the
+// sentence goes on after the bracket and its callers end it.
+std::string InBrackets(int error) {
+  std::string text = detail::OsErrorText(error);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return " (" + text + ")";
+}
+
+}  // namespace
+
 std::string WithSystemCause(sqlite3* db, int rc, std::string message) {
-  if (BusyForWantOfLocks(db, rc)) return "its file system takes no locks (" + detail::OsErrorText(ENOLCK) + ")";
+  if (BusyForWantOfLocks(db, rc)) return "its file system takes no locks" + InBrackets(ENOLCK);
   const int primary = rc & 0xFF;
   if (primary != SQLITE_IOERR && primary != SQLITE_FULL && primary != SQLITE_CANTOPEN) return message;
-  if (const int error = sqlite3_system_errno(db)) message += " (" + detail::OsErrorText(error) + ")";
+  if (const int error = sqlite3_system_errno(db)) message += InBrackets(error);
   return message;
 }
 

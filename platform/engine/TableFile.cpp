@@ -522,7 +522,7 @@ void TableFile::ReadMetadata() {
     if (BusyForWantOfLocks(db_, rc))
       RaiseEngineError(AE_NOT_SUPPORTED, detail::QuotedPath(path_) + ": " + WithSystemCause(db_, rc, "") + ".");
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-      RaiseEngineError(AE_TABLE_IN_USE, detail::QuotedPath(path_) + ": " + sqlite3_errmsg(db_) + ".");
+      RaiseEngineError(AE_TABLE_IN_USE, detail::QuotedPath(path_) + ": " + sqlite3_errmsg(db_) + "." + WriteHeldBy(path_));
     if (rc != SQLITE_OK && rc != SQLITE_ERROR && rc != SQLITE_ROW && rc != SQLITE_DONE)
       RaiseEngineError(AE_STORAGE, detail::QuotedPath(path_) + ": " + WithSystemCause(db_, rc, sqlite3_errmsg(db_)) + ".");
     RaiseEngineError(AE_NOT_ENGINE_TABLE, detail::QuotedPath(path_) + " (" + why + ").");

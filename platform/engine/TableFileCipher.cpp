@@ -169,10 +169,14 @@ void TableFile::AttachSealed(const std::string& key) {
     }
   } catch (...) {
     // The password was verified: rows that do not read under its key are damaged.
-    const bool damaged = IsDamagedFileResult(sqlite3_errcode(db_));
+    const int rc = sqlite3_errcode(db_) & 0xFF;
+    const bool damaged = IsDamagedFileResult(rc);
+    // Another program holds the rows (its commit, or its rollback of one a crash cut short).
+    const bool busy = (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !BusyForWantOfLocks(db_, rc);
     const std::string why = sqlite3_errmsg(db_);
     Detach(db_, kSealed);
     if (damaged) RaiseDamagedFile(companion, true, why);
+    if (busy) RaiseEngineError(AE_TABLE_IN_USE, detail::QuotedPath(companion) + ": " + why + "." + WriteHeldBy(path_));
     throw;
   }
   dataSchema_ = kSealed;

@@ -132,18 +132,24 @@ class CommitFixture : public EngineFixture {
     EXPECT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
     std::string rows;
     for (const char* name : {"PLAIN", "SEALED", "OTHER"}) {
-      ADSHANDLE t = OpenIn(c, name);
-      EXPECT_NE(t, 0u) << name << " " << LastErrorText();
-      if (!t) continue;
-      rows += std::string(name) + ":";
-      for (UNSIGNED32 recno : Walk(t)) {
-        AdsGotoRecord(t, recno);
-        rows += " " + (numbers ? std::to_string(recno) + "=" : "") + GetText(t, "CODE") + "/" + GetText(t, "AMOUNT");
-      }
-      rows += "\n";
+      const std::string line = TableRows(c, name, numbers);
+      EXPECT_NE(line, "") << name << " " << LastErrorText();
+      rows += line;
     }
     AdsDisconnect(c);
     return rows;
+  }
+
+  // One table's line of Rows; empty when it does not open or read.
+  static std::string TableRows(ADSHANDLE c, const char* name, bool numbers = true) {
+    const ADSHANDLE t = OpenIn(c, name);
+    if (!t) return {};
+    std::string rows = std::string(name) + ":";
+    for (UNSIGNED32 recno : Walk(t)) {
+      AdsGotoRecord(t, recno);
+      rows += " " + (numbers ? std::to_string(recno) + "=" : "") + GetText(t, "CODE") + "/" + GetText(t, "AMOUNT");
+    }
+    return rows + "\n";
   }
 
   // A child process running the transaction on the folder, stopped at the commit's step as a
