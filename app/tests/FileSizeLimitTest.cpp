@@ -146,9 +146,12 @@ TEST_F(FileSizeLimit, AWritePastTheLimitFailsWithItsMessageAndTheProgramRunsOn) 
   ASSERT_EQ(lines.size(), 4u) << testing::PrintToString(lines);
   EXPECT_EQ(lines[0], "ini: Unable to write to " + ini + " (File too large.)");
   EXPECT_EQ(lines[1].rfind("table: ", 0), 0u) << lines[1];
-  EXPECT_NE(lines[1].find("(File too large.)"), std::string::npos) << lines[1];
+  // The engine's sentences go on after the system's cause, and end once.
+  EXPECT_NE(lines[1].find("(File too large)"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[1].find(".)"), std::string::npos) << lines[1];
   EXPECT_EQ(lines[2].rfind("transaction: ", 0), 0u) << lines[2];
-  EXPECT_NE(lines[2].find("(File too large.)"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("(File too large)."), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[2].find(".)"), std::string::npos) << lines[2];
   EXPECT_NE(lines[2].find(Root() + "/LATER.adt"), std::string::npos) << lines[2];
   EXPECT_EQ(lines[3], "ran on");
   EXPECT_EQ(ReadFile(ini), "[SETTING]\r\nGLID=VUD\r\n");

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -94,45 +96,131 @@ TEST_F(CommitFixture, ReadersInAnotherProcessSeeTheFolderWholeBeforeOrAfter) {
   for (const std::string& seen : found) EXPECT_TRUE(seen == "before" || seen == "after" || seen == "busy") << seen;
 }
 
-// Other programs' writes while a transaction waits to commit, or commits: the files it wrote are
-// in use to them until it ends; what they were told was written is there after the committer is
-// killed, and nothing they were refused is.
-TEST_F(CommitFixture, AnotherProgramsWritesAnsweredDoneSurviveAKilledCommit) {
-  // The committer stays stopped inside its commit: waiting it out would only wait the longer bound.
-  struct ShortCommitWait {
-    int kept = SetCommitWaitForTesting(0);
-    ~ShortCommitWait() { SetCommitWaitForTesting(kept); }
-  } shortWait;
-  for (int step : {0, 3}) {
-    const std::string at = Copy("other" + std::to_string(step));
-    const auto [child, stopped] = CommitStoppedAtStep(at, step);
-    ASSERT_GE(child, 0);
-    ASSERT_TRUE(stopped);
-    ADSHANDLE c = 0;
-    ASSERT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
-    std::vector<std::string> done;
-    const ADSHANDLE plain = OpenIn(c, "PLAIN");
-    if (plain != 0 && AdsAppendRecord(plain) == AE_SUCCESS) {
-      SetText(plain, "CODE", "APP");
-      const UNSIGNED32 rc = AdsWriteRecord(plain);
-      EXPECT_TRUE(rc == AE_SUCCESS || rc == AE_TABLE_IN_USE) << LastErrorText();
-      if (rc == AE_SUCCESS) done.push_back("APP");
-      else AdsCancelUpdate(plain);
-    }
+// The committer holds its commit at the step a moment, then lets it end.
+void PauseAtStep(int step) {
+  if (step != stepToStop) return;
+  if (write(stepReport, "x", 1) != 1) _exit(3);
+  usleep(300000);
+}
+
+// Another program writes while a transaction is stopped at each step of its commit. The commit
+// then goes on (its writes wait and land after it), or its process is killed (they are refused as
+// in use, or land after a commit that was over). Either way every write answered done is there,
+// applied to the folder wholly before the transaction or wholly after it.
+class AnotherProgramsWrites : public CommitFixture, public testing::WithParamInterface<bool> {
+ protected:
+  // What another program writes meanwhile: a record of PLAIN changed, a row appended to PLAIN, a
+  // row of OTHER inserted through SQL. None touches a row the transaction writes.
+  struct OtherWrite {
+    const char* what;
+    const char* table;
+    UNSIGNED32 (*run)(ADSHANDLE connection);
+  };
+
+  static UNSIGNED32 RunSql(ADSHANDLE connection, const char* sql) {
     ADSHANDLE statement = 0, cursor = 0;
-    ASSERT_EQ(AdsCreateSQLStatement(c, &statement), AE_SUCCESS);
-    const UNSIGNED32 inserted = AdsExecuteSQLDirect(statement, "INSERT INTO OTHER (CODE, AMOUNT) VALUES('SQL', 5)", &cursor);
-    EXPECT_TRUE(inserted == AE_SUCCESS || inserted == AE_TABLE_IN_USE) << inserted << " " << LastErrorText();
-    if (inserted == AE_SUCCESS) done.push_back("SQL");
+    UNSIGNED32 rc = AdsCreateSQLStatement(connection, &statement);
+    if (rc == AE_SUCCESS) rc = AdsExecuteSQLDirect(statement, sql, &cursor);
     AdsCloseSQLStatement(statement);
+    return rc;
+  }
+
+  static UNSIGNED32 WriteRecordOf(ADSHANDLE connection, UNSIGNED32 recno, const char* field, const char* value) {
+    const ADSHANDLE plain = OpenIn(connection, "PLAIN");
+    if (plain == 0) return LastErrorCode();  // its open reads, and may be refused as in use
+    UNSIGNED32 rc = recno ? AdsGotoRecord(plain, recno) : AdsAppendRecord(plain);
+    if (rc == AE_SUCCESS) rc = AdsSetField(plain, field, reinterpret_cast<const UNSIGNED8*>(value), static_cast<UNSIGNED32>(std::strlen(value)));
+    if (rc == AE_SUCCESS) rc = AdsWriteRecord(plain);
+    if (rc != AE_SUCCESS) AdsCancelUpdate(plain);
+    return rc;
+  }
+
+  static constexpr OtherWrite kOtherWrites[] = {
+      {"a record changed", "PLAIN", [](ADSHANDLE c) { return WriteRecordOf(c, 3, "AMOUNT", "33"); }},
+      {"a record appended", "PLAIN", [](ADSHANDLE c) { return WriteRecordOf(c, 0, "CODE", "APP"); }},
+      {"an SQL insert", "OTHER", [](ADSHANDLE c) { return RunSql(c, "INSERT INTO OTHER (CODE, AMOUNT) VALUES('SQL', 5)"); }},
+  };
+
+  // The writes (those numbered, or all) run by this process on the folder: the numbers of those
+  // answered done. A refusal is "in use", naming the table.
+  static std::vector<int> WriteAsAnotherProgram(const std::string& at, std::vector<int> which = {0, 1, 2}) {
+    ADSHANDLE c = 0;
+    EXPECT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
+    std::vector<int> done;
+    for (int i : which) {
+      const OtherWrite& w = kOtherWrites[i];
+      const UNSIGNED32 rc = w.run(c);
+      if (rc == AE_SUCCESS) {
+        done.push_back(i);
+        continue;
+      }
+      const std::string message = LastErrorText();
+      EXPECT_EQ(rc, AE_TABLE_IN_USE) << w.what << ": " << message;
+      EXPECT_NE(message.find(w.table), std::string::npos) << w.what << ": " << message;
+    }
     AdsDisconnect(c);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    const std::string rows = Rows(at);
-    for (const std::string& code : done) EXPECT_NE(rows.find("=" + code + " "), std::string::npos) << code << "\n" << rows;
-    // The killed transaction did not happen.
-    EXPECT_EQ(rows.find("ONEW"), std::string::npos) << rows;
-    // Once it is gone, the same writes go through and stay.
+    return done;
+  }
+};
+
+TEST_P(AnotherProgramsWrites, AnsweredDoneSurviveAndNothingIsHalfAtEveryStepOfTheCommit) {
+  const bool killed = GetParam();
+  // A committer stopped for good is not waited for long: each step would wait the whole bound.
+  struct ShortWaits {
+    bool on;
+    int commit = on ? SetCommitWaitForTesting(0) : 0;
+    int inUse = on ? SetInUseWaitForTesting(50) : 0;
+    ~ShortWaits() {
+      if (!on) return;
+      SetCommitWaitForTesting(commit);
+      SetInUseWaitForTesting(inUse);
+    }
+  } shortWaits{killed};
+  const std::string beforeRows = Rows(folder + "/before", false), afterRows = Rows(folder + "/after", false);
+  std::vector<std::string> found;
+  for (int step = 0;; ++step) {
+    ASSERT_LT(step, 100) << "the commit never ended";
+    const std::string at = Copy("other" + std::to_string(step));
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(report[0]);
+      stepToStop = step;
+      stepReport = report[1];
+      TransactionHandle::SetStepHook(killed ? StopAtStep : PauseAtStep);
+      _exit(Transaction(at) == AE_SUCCESS ? 0 : 1);
+    }
+    close(report[1]);
+    char reached = 0;
+    const bool stopped = read(report[0], &reached, 1) == 1;
+    close(report[0]);
+    const std::vector<int> done = stopped ? WriteAsAnotherProgram(at) : std::vector<int>{};
+    if (killed) kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!stopped) break;
+    if (!killed) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the commit went on at step " << step;
+      EXPECT_EQ(done.size(), std::size(kOtherWrites)) << "every write waited for the commit at step " << step;
+    }
+    // The same writes applied to the folder as before the transaction, or as after it.
+    const std::string rows = Rows(at, false);
+    const bool committed = rows.find("ONEW") != std::string::npos;
+    found.push_back(committed ? "after" : "before");
+    if (done.empty()) {
+      EXPECT_EQ(rows, committed ? afterRows : beforeRows) << "step " << step;
+    } else {
+      const std::string expected = folder + "/expected" + std::to_string(step);
+      std::filesystem::copy(folder + (committed ? "/after" : "/before"), expected);
+      EXPECT_EQ(WriteAsAnotherProgram(expected, done), done);
+      EXPECT_EQ(rows, Rows(expected, false)) << "step " << step;
+    }
+    // Once the committer is gone, the same kind of writes go through and stay: killed before its
+    // commit and after.
+    if (!killed || (step > 0 && found.back() == found[found.size() - 2])) continue;
+    ADSHANDLE c = 0;
     ASSERT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
     const ADSHANDLE again = OpenIn(c, "PLAIN");
     ASSERT_EQ(AdsAppendRecord(again), AE_SUCCESS);
@@ -146,7 +234,15 @@ TEST_F(CommitFixture, AnotherProgramsWritesAnsweredDoneSurviveAKilledCommit) {
     EXPECT_NE(later.find("=LATER "), std::string::npos) << later;
     EXPECT_NE(later.find("1=P1    /77"), std::string::npos) << later;
   }
+  EXPECT_GE(found.size(), 8u);
+  if (killed) ExpectBeforeThenAfter(found);
+  else EXPECT_EQ(found, std::vector<std::string>(found.size(), "after"));
 }
+
+INSTANTIATE_TEST_SUITE_P(CommitFixture, AnotherProgramsWrites, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "CommitterKilled" : "CommitGoesOn";
+                         });
 
 // A handle that appended rows alone keeps record numbers it has not used. Rows another program
 // appends meanwhile, and its own single rows, stay when its next transaction fails.
@@ -272,6 +368,7 @@ TEST_F(CommitFixture, ADiskThatFillsAtAnyStepOfTheCommitLeavesAllOrNone) {
                     lastCommitError.find("No space left") != std::string::npos)
             << lastCommitError;
         EXPECT_NE(lastCommitError.find(at), std::string::npos) << lastCommitError;
+        EXPECT_EQ(lastCommitError.find(".)"), std::string::npos) << "one period ends it: " << lastCommitError;
       }
       return reached;
     }();

@@ -72,6 +72,7 @@ TEST_F(FullDiskTransactionTest, NothingWrittenAfterAFailedWriteOutlivesTheRollba
   ASSERT_EQ(failed, AE_STORAGE) << message;
   EXPECT_NE(message.find("\"" + disk_ + "/NOTES.adt\""), std::string::npos) << message;
   EXPECT_NE(message.find("full"), std::string::npos) << message;
+  EXPECT_EQ(message.find(".)"), std::string::npos) << "one period ends it: " << message;
 
   // Room again: still no write of the table outside its transaction.
   Free();
