@@ -13,7 +13,7 @@ namespace {
 
 Hook hook = nullptr;
 bool committing = false;
-bool everyStep = false;
+Hook everyStepHook = nullptr;  // set instead of hook while every step is watched
 constexpr const char* kLayerName = "ads-commit-steps";
 int step = 0;
 sqlite3_vfs* below = nullptr;
@@ -21,14 +21,17 @@ sqlite3_vfs layer;
 sqlite3_io_methods methods;
 Recorder* recorder = nullptr;
 
-void Step() {
-  if ((committing || everyStep) && hook != nullptr) hook(++step);
-}
-
 // A write or truncation: a step only while every step is watched.
 void WriteStep() {
-  if (everyStep && hook != nullptr) hook(++step);
+  if (everyStepHook != nullptr) everyStepHook(++step);
 }
+
+void Step() {
+  if (committing && hook != nullptr) hook(++step);
+  WriteStep();
+}
+
+void RestartSteps() { step = 0; }
 
 struct File {
   sqlite3_file base;
@@ -161,16 +164,16 @@ void SetHook(Hook h) {
   // mutexes are not there yet.
   sqlite3_initialize();
   sqlite3_vfs_unregister(&layer);
-  everyStep = false;
+  everyStepHook = nullptr;
   hook = h != nullptr && RegisterLayer(false) ? h : nullptr;
 }
 
 void SetEveryStepHook(Hook h) {
   sqlite3_initialize();
   sqlite3_vfs_unregister(&layer);
-  step = 0;
-  everyStep = h != nullptr;
-  hook = h != nullptr && RegisterLayer(true) ? h : nullptr;
+  hook = nullptr;
+  RestartSteps();
+  everyStepHook = h != nullptr && RegisterLayer(true) ? h : nullptr;
 }
 
 const char* VfsName() { return sqlite3_vfs_find(kLayerName) != nullptr ? kLayerName : nullptr; }
@@ -178,8 +181,10 @@ const char* VfsName() { return sqlite3_vfs_find(kLayerName) != nullptr ? kLayerN
 void SetRecorder(Recorder* r) { recorder = r; }
 
 void BeforeCommit() {
-  step = 0;
-  if (hook != nullptr) hook(0);
+  if (hook != nullptr) {
+    step = 0;
+    hook(0);
+  }
   committing = true;
 }
 

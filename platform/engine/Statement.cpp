@@ -144,10 +144,13 @@ void Statement::RaiseSqlFailureOf(sqlite3* db) const {
   if (IsDamagedFileResult(sqlite3_errcode(db))) RaiseDamaged(sqlite3_errmsg(db));
   // Another program's commit outlasted the engine's busy wait: in use, as a cursor is told.
   if (const int rc = sqlite3_errcode(db) & 0xFF; rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-    std::string names;
+    std::string names, holders;
     if (prepared_)
-      for (const SqlTableRef& t : prepared_->tables) names += (names.empty() ? "\"" : ", \"") + t.name + "\"";
-    RaiseEngineError(AE_TABLE_IN_USE, (names.empty() ? std::string() : names + ": ") + sqlite3_errmsg(db) + ".");
+      for (const SqlTableRef& t : prepared_->tables) {
+        names += (names.empty() ? "\"" : ", \"") + t.name + "\"";
+        if (holders.empty() && !t.path.empty()) holders = WriteHeldBy(t.path);
+      }
+    RaiseEngineError(AE_TABLE_IN_USE, (names.empty() ? std::string() : names + ": ") + sqlite3_errmsg(db) + "." + holders);
   }
   RaiseSqlError(sqlite3_errmsg(db), text_);
 }

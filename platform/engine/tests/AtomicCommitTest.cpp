@@ -129,7 +129,8 @@ class AnotherProgramsWrites : public CommitFixture, public testing::WithParamInt
     const ADSHANDLE plain = OpenIn(connection, "PLAIN");
     if (plain == 0) return LastErrorCode();  // its open reads, and may be refused as in use
     UNSIGNED32 rc = recno ? AdsGotoRecord(plain, recno) : AdsAppendRecord(plain);
-    if (rc == AE_SUCCESS) rc = AdsSetField(plain, field, reinterpret_cast<const UNSIGNED8*>(value), static_cast<UNSIGNED32>(std::strlen(value)));
+    if (rc == AE_SUCCESS)
+      rc = AdsSetField(plain, field, reinterpret_cast<const UNSIGNED8*>(value), static_cast<UNSIGNED32>(std::strlen(value)));
     if (rc == AE_SUCCESS) rc = AdsWriteRecord(plain);
     if (rc != AE_SUCCESS) AdsCancelUpdate(plain);
     return rc;
@@ -142,8 +143,9 @@ class AnotherProgramsWrites : public CommitFixture, public testing::WithParamInt
   };
 
   // The writes (those numbered, or all) run by this process on the folder: the numbers of those
-  // answered done. A refusal is "in use", naming the table.
-  static std::vector<int> WriteAsAnotherProgram(const std::string& at, std::vector<int> which = {0, 1, 2}) {
+  // answered done. A refusal is "in use", naming the table and the process holding it.
+  static std::vector<int> WriteAsAnotherProgram(const std::string& at, pid_t holder = 0,
+                                                std::vector<int> which = {0, 1, 2}) {
     ADSHANDLE c = 0;
     EXPECT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
     std::vector<int> done;
@@ -157,6 +159,7 @@ class AnotherProgramsWrites : public CommitFixture, public testing::WithParamInt
       const std::string message = LastErrorText();
       EXPECT_EQ(rc, AE_TABLE_IN_USE) << w.what << ": " << message;
       EXPECT_NE(message.find(w.table), std::string::npos) << w.what << ": " << message;
+      EXPECT_NE(message.find("process " + std::to_string(holder)), std::string::npos) << w.what << ": " << message;
     }
     AdsDisconnect(c);
     return done;
@@ -196,7 +199,7 @@ TEST_P(AnotherProgramsWrites, AnsweredDoneSurviveAndNothingIsHalfAtEveryStepOfTh
     char reached = 0;
     const bool stopped = read(report[0], &reached, 1) == 1;
     close(report[0]);
-    const std::vector<int> done = stopped ? WriteAsAnotherProgram(at) : std::vector<int>{};
+    const std::vector<int> done = stopped ? WriteAsAnotherProgram(at, child) : std::vector<int>{};
     if (killed) kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
@@ -214,7 +217,7 @@ TEST_P(AnotherProgramsWrites, AnsweredDoneSurviveAndNothingIsHalfAtEveryStepOfTh
     } else {
       const std::string expected = folder + "/expected" + std::to_string(step);
       std::filesystem::copy(folder + (committed ? "/after" : "/before"), expected);
-      EXPECT_EQ(WriteAsAnotherProgram(expected, done), done);
+      EXPECT_EQ(WriteAsAnotherProgram(expected, 0, done), done);
       EXPECT_EQ(rows, Rows(expected, false)) << "step " << step;
     }
     // Once the committer is gone, the same kind of writes go through and stay: killed before its
