@@ -179,7 +179,11 @@ TEST_P(AnotherProgramsWrites, AnsweredDoneSurviveAndNothingIsHalfAtEveryStepOfTh
       SetInUseWaitForTesting(inUse);
     }
   } shortWaits{killed};
-  const std::string beforeRows = Rows(folder + "/before", false), afterRows = Rows(folder + "/after", false);
+  // The steps of the commit are its flushes and removals, as many for a few appended rows.
+  appendsToPlain = 20;
+  const std::string afterFolder = Copy("after20");
+  ASSERT_EQ(Transaction(afterFolder), AE_SUCCESS) << lastCommitError;
+  const std::string beforeRows = Rows(folder + "/before", false), afterRows = Rows(afterFolder, false);
   std::vector<std::string> found;
   for (int step = 0;; ++step) {
     ASSERT_LT(step, 100) << "the commit never ended";
@@ -216,7 +220,7 @@ TEST_P(AnotherProgramsWrites, AnsweredDoneSurviveAndNothingIsHalfAtEveryStepOfTh
       EXPECT_EQ(rows, committed ? afterRows : beforeRows) << "step " << step;
     } else {
       const std::string expected = folder + "/expected" + std::to_string(step);
-      std::filesystem::copy(folder + (committed ? "/after" : "/before"), expected);
+      std::filesystem::copy(committed ? afterFolder : folder + "/before", expected);
       EXPECT_EQ(WriteAsAnotherProgram(expected, 0, done), done);
       EXPECT_EQ(rows, Rows(expected, false)) << "step " << step;
     }

@@ -81,6 +81,7 @@ class CommitFixture : public EngineFixture {
 
   void TearDown() override {
     TransactionHandle::SetStepHook(nullptr);
+    appendsToPlain = 300;
     if (!disk.empty()) umount2(disk.c_str(), MNT_DETACH);
     EngineFixture::TearDown();
   }
@@ -100,7 +101,10 @@ class CommitFixture : public EngineFixture {
   }
 
   // One transaction over the three files: in PLAIN an update, a delete and appends (enough to
-  // spill pages before the commit), in SEALED a delete and an append, in OTHER an append.
+  // spill pages before the commit), in SEALED a delete and an append, in OTHER an append. Tests
+  // that run it at every step of something of their own may append fewer.
+  static inline int appendsToPlain = 300;
+
   static UNSIGNED32 Transaction(const std::string& at) {
     ADSHANDLE c = 0;
     if (AdsConnect(at.c_str(), &c) != AE_SUCCESS) return LastErrorCode();
@@ -114,7 +118,7 @@ class CommitFixture : public EngineFixture {
     };
     UNSIGNED32 rc = AdsGotoRecord(plain, 1) | AdsSetField(plain, "AMOUNT", reinterpret_cast<const UNSIGNED8*>("100"), 3) |
                     AdsWriteRecord(plain) | AdsGotoRecord(plain, 2) | AdsDeleteRecord(plain);
-    for (int i = 0; i < 300 && rc == AE_SUCCESS; ++i) rc = append(plain, "N" + std::to_string(i));
+    for (int i = 0; i < appendsToPlain && rc == AE_SUCCESS; ++i) rc = append(plain, "N" + std::to_string(i));
     rc = rc | AdsGotoRecord(sealed, 3) | AdsDeleteRecord(sealed) | append(sealed, "SNEW") | append(other, "ONEW");
     if (rc != AE_SUCCESS) {
       AdsRollbackTransaction(c);

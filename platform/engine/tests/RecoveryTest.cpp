@@ -26,6 +26,8 @@ class Recovery : public CommitFixture {
     // A stopped or held program answers "in use" soon, so each step costs little.
     keptInUseWait = SetInUseWaitForTesting(50);
     keptCommitWait = SetCommitWaitForTesting(0);
+    // Every page the transaction wrote is a step of the rollback: a few of PLAIN's do.
+    appendsToPlain = 20;
     crashed = Crashed();
   }
   void TearDown() override {
