@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -489,5 +490,5 @@ TDataGL1* NewDataGL1(const TJournalRun& run);
 void DataGL1TestFailNextTakeBack();
 
 // Test aid: the next check of `invariant` finds it broken, as a fault in the rules before it
-// would leave it (no data breaks one).
-void DataGL1TestBreakNext(TPostingInvariant invariant);
+// would leave it (no data breaks one); none, the break planted and not reached is taken away.
+void DataGL1TestBreakNext(std::optional<TPostingInvariant> invariant);

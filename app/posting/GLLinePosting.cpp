@@ -39,7 +39,7 @@ bool PostingHolds(TPostingInvariant invariant, bool holds) {
 
 }  // namespace
 
-void DataGL1TestBreakNext(TPostingInvariant invariant) { gBreakNext = invariant; }
+void DataGL1TestBreakNext(std::optional<TPostingInvariant> invariant) { gBreakNext = invariant; }
 
 void TDataGL1::FailPosting(const String& broken) const {
   String place = "Employee# " + Employee;

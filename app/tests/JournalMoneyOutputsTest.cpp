@@ -211,14 +211,25 @@ TEST_F(JournalMoneyOutputs, ABrokenPostingInvariantStopsTheRunNamingWhere) {
   const auto breakNext = [](TPostingInvariant invariant) {
     return [invariant](TQRJNDia&) { DataGL1TestBreakNext(invariant); };
   };
+  // The amounts said are those the check saw, which held: the break is planted.
+  const String wrong = ". The journal would be wrong: nothing of the run is posted !";
   const std::vector<StopCase> cases{
       {"other side", "KESTREL",
        {{"P_DTRXAW", SampleTable("P_DTRXAW", {{"SGPS010,200608,M,LOAN,-50.00", "SGPS010,200608,M,LOAN,50.00"}})}},
-       "?", breakNext(TPostingInvariant::OtherSideSize), false},
-      {"credit line", "KESTREL", {}, "?", breakNext(TPostingInvariant::CreditLineSum), false},
-      {"shares", "KESTREL", {}, "?", breakNext(TPostingInvariant::SharesMakeTheAmount), false},
+       "Employee# SGPS010 GL line 06 of the credit side (Staff loans) item \"LOAN\": the amount for the other side, "
+       "50.00, is not above zero" + wrong,
+       breakNext(TPostingInvariant::OtherSideSize), false},
+      {"credit line", "KESTREL", {},
+       "Employee# SGPS001 GL line 01 of the credit side (CPF payable) item \"TOTAL_CPF\": the line's sum to credit, "
+       "1,782.00, is not above zero" + wrong,
+       breakNext(TPostingInvariant::CreditLineSum), false},
+      {"shares", "KESTREL", {},
+       "Employee# SGPS001 GL line 01 of the credit side (CPF payable) item \"TOTAL_CPF\": the cost-centre shares make "
+       "1,782.00, not the amount 1,782.00" + wrong,
+       breakNext(TPostingInvariant::SharesMakeTheAmount), false},
   };
   ExpectEachStopLeavesGLCOSTAsItWas(*folders, out, cases);
+  DataGL1TestBreakNext(std::nullopt);
 }
 
 // The GL file mode takes each amount's cost centre as the lines do. BRAXEL's pay rows carry
