@@ -353,9 +353,11 @@ TEST_F(ExportWithoutFileTest, TradeWritesTheOutsideTableOfARunBuiltWithNoDialog)
        {"GLPARA", SampleRows("GLPARA", "GEP,1,ID,Export layout code,GEP,", "GEP,1,ID,Export layout code,TRADE,") +
                       "GEP,8,PATH,Outside GL table,GLTRADE,\nGEP,9,BATCH,Transaction number,TR000815,\n"
                       "GEP,10,DATE,Posting date,08/31/2006,\n"}});
-  // An earlier export's row, which the export replaces.
+  // The dialog's export of SGPS020's journal, whose rows the run's export replaces.
   Run(folder);
-  ASSERT_FALSE(OutsideRows(folder).empty());
+  std::vector<std::string> earlier = OutsideRows(folder);
+  ASSERT_FALSE(earlier.empty());
+  std::sort(earlier.begin(), earlier.end());
   exporttest::NoDialogRun alone;
   std::vector<std::string> journal;
   bool dialogExisted = true;
@@ -378,6 +380,7 @@ TEST_F(ExportWithoutFileTest, TradeWritesTheOutsideTableOfARunBuiltWithNoDialog)
   std::sort(expected.begin(), expected.end());
   std::sort(written.begin(), written.end());
   EXPECT_FALSE(expected.empty());
+  EXPECT_NE(expected, earlier);
   EXPECT_EQ(written, expected);
 }
 
