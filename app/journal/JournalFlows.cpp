@@ -464,13 +464,7 @@ void TQRJNDia::OpenExcelExport() {
   try {
     FormGLexcel2 = NewFormGLexcel2();
     if (layout.HeadCountFileExport) FormGLexcel2->Edit1->SetText("C:\\HEADCOUNT.TXT");
-    const TGLParameters& parameters = Run.Parameters;
-    FormGLexcel2->JournalDateText = parameters.Find("JNDT").value_or(parameters.Text("REFD"));
-    FormGLexcel2->LayoutCode = Run.LayoutCode;
     FormGLexcel2->JournalRun = JournalRun();
-    FormGLexcel2->CompanyIdText = Run.CompanyIdText;
-    if (CompanyCodeTraits(Run.CompanyCode).ExcelCompanyIdFromSession)
-      FormGLexcel2->CompanyIdText = Run.Session.CompanyIdText;
     FormGLexcel2->ShowModal();
   } catch (...) {
   }

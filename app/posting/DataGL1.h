@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -27,6 +28,10 @@ class TAdsTable;
 class TDataSet;
 class TDataSource;
 class TField;
+
+// What the posting relies on (FailPosting): an amount posted alone on the other side is a
+// size; a credit line's sum is a credit; the cost-centre shares make the amount.
+enum class TPostingInvariant { OtherSideSize, CreditLineSum, SharesMakeTheAmount };
 
 class TDataGL1 : public TDataModule {
   KOVAR_CLASS(TDataGL1, TDataModule)
@@ -278,6 +283,11 @@ class TDataGL1 : public TDataModule {
   // An amount of the current item on the side opposite its line's: at once, or as trial and
   // line sums are posted.
   void PostOnOtherSide(Currency size, bool atOnce);
+  // What the posting relies on is checked in every build before the amount is posted
+  // (PostingHolds): a broken invariant would write a wrong journal, so the run stops (its
+  // passes take their writes back) naming the employee, line and item, `broken` saying what is
+  // wrong.
+  [[noreturn]] void FailPosting(const String& broken) const;
   void PostGenericRow(const String& account, const String& costCentre, Currency amount);
   // The company's fields of a new general row beyond side, account, cost centre and sub-key.
   void DescribeCompanyFields(const String& costCentre);
@@ -478,3 +488,7 @@ TDataGL1* NewDataGL1(const TJournalRun& run);
 
 // Test aid: the next write-back of GLCOST after a stopped run fails, as a refused write would.
 void DataGL1TestFailNextTakeBack();
+
+// Test aid: the next check of `invariant` finds it broken, as a fault in the rules before it
+// would leave it (no data breaks one); none, the break planted and not reached is taken away.
+void DataGL1TestBreakNext(std::optional<TPostingInvariant> invariant);

@@ -2,13 +2,14 @@
 // employee's cost centres.
 #include <algorithm>
 #include <array>
-#include <cassert>
+#include <optional>
 
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/base/PayrollCodes.h"
 #include "app/base/PayrollMath.h"
 #include "app/posting/DataGL1.h"
+#include "app/posting/DeductionRule.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/Variant.h"
@@ -18,23 +19,36 @@ namespace {
 const std::array<const char*, 14> kHeaderCodes{"NETT_CHEQ", "NETT_CASH", "NETT_WAGE", "BASIC", "TOTAL_NPL",
                                                "CPFEMPER",  "CPFEMPEE",  "TOTAL_CPF", "OTAMT", "SHIFTAMT",
                                                "RESTAMT",   "SDF",       "FWL",       "ANLV_BAL"};
-const std::array<const char*, 5> kCommunityFunds{"COMC", "CDAC", "SINDA", "MOSQ", "EUCF"};
 
 const Currency kWholePercentage = Currency(100);
 
-bool IsCommunityFund(const String& code) {
-  for (const char* fund : kCommunityFunds)
-    if (code == fund) return true;
+// Test aid: the invariant the next check finds broken (DataGL1TestBreakNext).
+std::optional<TPostingInvariant> gBreakNext;
+
+bool HasDeductionPayCode(TDataSet* items) {
+  TField* payCode = items->FindField("PAYCODE");
+  return payCode && IsDeductionPayCode(payCode->AsString());
+}
+
+// Whether `invariant` holds as `holds` says, unless a test planted its break.
+bool PostingHolds(TPostingInvariant invariant, bool holds) {
+  if (gBreakNext != invariant) return holds;
+  gBreakNext.reset();
   return false;
 }
 
-// A pay code whose first letter is "D" is a deduction's.
-bool IsDeductionPayCode(TDataSet* items) {
-  TField* payCode = items->FindField("PAYCODE");
-  return payCode && payCode->AsString().substr(0, 1) == "D";
-}
-
 }  // namespace
+
+void DataGL1TestBreakNext(std::optional<TPostingInvariant> invariant) { gBreakNext = invariant; }
+
+void TDataGL1::FailPosting(const String& broken) const {
+  String place = "Employee# " + Employee;
+  if (currentLine_)
+    place += " GL line " + currentLine_->line + " of the " + (currentLine_->side == "C" ? "credit" : "debit") +
+             " side (" + currentLine_->description + ")";
+  if (!currentItem_.empty()) place += " item \"" + currentItem_ + "\"";
+  throw Exception(place + ": " + broken + ". The journal would be wrong: nothing of the run is posted !");
+}
 
 bool TDataGL1::IsHeaderCode(const String& Code) {
   for (const char* code : kHeaderCodes)
@@ -106,7 +120,7 @@ void TDataGL1::ReadPayItems() {
     if (AdsTableAllw->FieldByName("YEAR")->AsString() == year)
       payItems_[AdsTableAllw->FieldByName("ALLOW_CODE")->AsString()] = {
           AdsTableAllw->FieldByName("GL_IDENTIFIER")->AsString(), AdsTableAllw->FieldByName("DESC")->AsString(),
-          AdsTableAllw->FieldByName("IS_RECURRING")->AsString() == "T", IsDeductionPayCode(AdsTableAllw)};
+          AdsTableAllw->FieldByName("IS_RECURRING")->AsString() == "T", HasDeductionPayCode(AdsTableAllw)};
 }
 
 const TDataGL1::PayItem* TDataGL1::FindPayItem(const String& item) const {
@@ -126,7 +140,8 @@ void TDataGL1::PostAtOnce(Currency amount) {
 
 void TDataGL1::PostOnOtherSide(Currency size, bool atOnce) {
   // A size: posted below zero, the final pass would put it back on the line's side.
-  assert(size > Currency());
+  if (!PostingHolds(TPostingInvariant::OtherSideSize, size > Currency()))
+    FailPosting("the amount for the other side, " + MoneyText(size) + ", is not above zero");
   postsOnOtherSide_ = true;
   try {
     atOnce ? PostAtOnce(size) : PostLineAmount(size);
@@ -138,12 +153,9 @@ void TDataGL1::PostOnOtherSide(Currency size, bool atOnce) {
 }
 
 bool TDataGL1::DeductsByUsualSign(const String& item) const {
-  if (IsCommunityFund(item)) return true;
   const PayItem* found = FindPayItem(item);
-  if (!found) return false;
-  if (found->identifier == "-") return true;
-  if (found->identifier == "+") return false;
-  return found->deduction;
+  return ::DeductsByUsualSign(item, found ? std::optional<TItemSign>(TItemSign{found->identifier, found->deduction})
+                                          : std::nullopt);
 }
 
 Currency TDataGL1::AmountOnSide(const String& item, Currency stored, bool creditSide) const {
@@ -172,7 +184,8 @@ void TDataGL1::ProcessGLLine() {
   const bool creditLine = currentLine_->side == "C";
   // Where the line's sum is posted: a credit line's holds only credits.
   const auto postSum = [&](bool atOnce) {
-    assert(!creditLine || LineAccumulator > Currency());
+    if (!PostingHolds(TPostingInvariant::CreditLineSum, !creditLine || LineAccumulator > Currency()))
+      FailPosting("the line's sum to credit, " + MoneyText(LineAccumulator) + ", is not above zero");
     atOnce ? PostAtOnce(LineAccumulator) : PostLineAmount(LineAccumulator);
     LineAccumulator = Currency();
   };
@@ -291,19 +304,27 @@ void TDataGL1::SplitOverCostCentres(Currency Amount, const std::function<void(Cu
   for (const CostCentreRow& row : costCentreRows_) total += row.percent;
   if (total != kWholePercentage) throw Exception("Empcode " + Employee + " CostCtr must be 100% !");
 
+  // The shares are made, and checked, before the first is posted. The last takes what the
+  // rounded ones leave: the shares are the amount.
+  std::vector<Currency> shares;
   Currency allocated;
-  Integer number = 0;
   for (const CostCentreRow& row : costCentreRows_) {
-    ++number;
-    CostPercentage = row.percent;
-    currentCostRow_ = &row;
-    const Currency share = number == CostCentreRowCount
-                               ? Amount - allocated
-                               : RoundToDecimals(2, static_cast<Extended>(Amount) * static_cast<Extended>(row.percent) / 100);
-    post(share);
-    allocated += share;
+    const bool last = static_cast<Integer>(shares.size()) + 1 == CostCentreRowCount;
+    shares.push_back(last ? Amount - allocated
+                          : RoundToDecimals(2, static_cast<Extended>(Amount) * static_cast<Extended>(row.percent) / 100));
+    allocated += shares.back();
   }
-  // The last share takes what the rounded ones leave: the shares are the amount.
-  assert(allocated == Amount);
+  if (!PostingHolds(TPostingInvariant::SharesMakeTheAmount, allocated == Amount))
+    FailPosting("the cost-centre shares make " + MoneyText(allocated) + ", not the amount " + MoneyText(Amount));
+  try {
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+      CostPercentage = costCentreRows_[i].percent;
+      currentCostRow_ = &costCentreRows_[i];
+      post(shares[i]);
+    }
+  } catch (...) {
+    currentCostRow_ = nullptr;
+    throw;
+  }
   currentCostRow_ = nullptr;
 }

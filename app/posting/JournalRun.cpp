@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/base/PayrollCodes.h"
 #include "platform/runtime/Exceptions.h"
 
 void TakeGLParameters(TJournalRun& run, TGLParameters parameters) {
@@ -16,8 +17,9 @@ void TakeGLParameters(TJournalRun& run, TGLParameters parameters) {
   run.AllowCtText = parameters.Text("ALLOW_CT");
   run.MedicalFlag = parameters.Yes("MEDICAL");
   run.AlwDtlFlag = parameters.Yes("ALWDTL");
-  run.JournalDateText = parameters.Text("JNDT");
-  run.CompanyIdText = parameters.Text("COMID");
+  run.JournalDateText = parameters.Find("JNDT").value_or(parameters.Text("REFD"));
+  run.CompanyIdText = CompanyCodeTraits(run.CompanyCode).ExcelCompanyIdFromSession ? run.Session.CompanyIdText
+                                                                                   : parameters.Text("COMID");
   run.DescriptionText = parameters.Text("DESCR");
   run.ExportFlag = parameters.Yes("EXPORT");
   run.Parameters = std::move(parameters);

@@ -28,9 +28,9 @@ struct TJournalRun {
   String AllowCtText{};        // GLPARA ALLOW_CT
   bool MedicalFlag = false;    // GLPARA MEDICAL is "YES": approved claims are posted
   bool AlwDtlFlag = false;     // GLPARA ALWDTL is "YES": allowances by their own cost centre
-  // As GLPARA holds them, for the workbook's header cells.
-  String JournalDateText{};    // GLPARA JNDT
-  String CompanyIdText{};      // GLPARA COMID
+  // The workbook's header cells and head-count file.
+  String JournalDateText{};    // GLPARA JNDT, or REFD where the company has no JNDT row
+  String CompanyIdText{};      // GLPARA COMID; the session's where the company code says so
   String DescriptionText{};    // GLPARA DESCR
   bool ExportFlag = false;     // GLPARA EXPORT is "YES": the Excel form follows the journal
   // All of the company's GLPARA rows, for the export's columns that name a key.
@@ -38,5 +38,6 @@ struct TJournalRun {
 };
 
 // The run's company, layout and GLPARA options from the company's rows; throws when there is
-// no layout row (ID). The period, choices and session stay as they are.
+// no layout row (ID). The period, choices and session stay as they are; the company code and
+// session are read (the company id of some companies is the session's).
 void TakeGLParameters(TJournalRun& run, TGLParameters parameters);

@@ -59,7 +59,8 @@ for k, d in ws.column_dimensions.items():
 // What one showing of the Excel form saw and did.
 struct ExcelFormRun {
   std::vector<String> messages;
-  // The form's fields as the dialog set them: layout code, company id, journal date, file name.
+  // What the form shows with, as the dialog set it: the run's layout code, company id and journal
+  // date, and the file name.
   std::vector<String> shown;
   bool connectedAfter = true;
 };
@@ -86,8 +87,8 @@ ExcelFormRun RunExcelForm(const std::string& folder, const char* company, const 
       start(*QRJNDia);
       QRJNDia->SetModalResult(mrOk);
     } else if (r.Subject == FormGLexcel2) {
-      run.shown = {FormGLexcel2->LayoutCode, FormGLexcel2->CompanyIdText, FormGLexcel2->JournalDateText,
-                   FormGLexcel2->Edit1->Text()};
+      const TJournalRun& journal = FormGLexcel2->JournalRun.value();
+      run.shown = {journal.LayoutCode, journal.CompanyIdText, journal.JournalDateText, FormGLexcel2->Edit1->Text()};
       generate(*FormGLexcel2);
       run.connectedAfter = FormGLexcel2->ExcelConnected();
       FormGLexcel2->SetModalResult(mrOk);
@@ -178,7 +179,7 @@ class ExcelForm : public SampleFoldersSuite {
 }  // namespace
 
 // Every formula code of the layout journal over seeded rows, the header cells in bold, the
-// closing steps; the form shown with the fields the dialog sets.
+// closing steps; the form shown with the run the dialog sets.
 TEST_F(ExcelForm, TheLayoutJournalPlacesEachFormulaCodesCell) {
   const std::string layout = std::string(kLayoutHeader) +
                              "JOURNAL,H10,FIX,1,1,Payroll journal,,,,,A1\n"
@@ -1121,9 +1122,6 @@ std::vector<String> GenerateWithNoDialog(const std::string& folder, const char* 
     std::unique_ptr<TFormGLexcel2> form(NewFormGLexcel2());
     FormGLexcel2 = form.get();
     form->JournalRun = run;
-    form->LayoutCode = run.LayoutCode;
-    form->JournalDateText = run.JournalDateText;
-    form->CompanyIdText = run.CompanyIdText;
     if (LayoutCodeTraits(run.LayoutCode).HeadCountFileExport) form->Edit1->SetText("C:\\HEADCOUNT.TXT");
     GenerateInto(file)(*form);
     FormGLexcel2 = nullptr;
@@ -1176,8 +1174,9 @@ TEST_F(ExcelForm, EachOutputIsWrittenTheSameWithNoDialog) {
 }
 
 // ROWAN's QOR workbook against the journal it follows, each sheet worked out by hand from the
-// sample's August: a fund paid back is owed below zero, the deductions are the deduction items
-// whatever their sign, and a user class that hides wages hides them in every sheet.
+// sample's August: a fund paid back is owed below zero, a fund is owed whatever its GL identifier,
+// the deductions are the deduction items whatever their sign, and a user class that hides wages
+// hides them in every sheet.
 TEST_F(ExcelForm, ThePayrollSummaryAgreesWithTheJournal) {
   using postingtest::SampleTable;
   // SGPS001's transport reversed (-50.00 instead of 200.00, nett pay 3,270.00) and SGPS010's loan
@@ -1204,6 +1203,19 @@ TEST_F(ExcelForm, ThePayrollSummaryAgreesWithTheJournal) {
             {"Foreign Worker Levy", "0"},
             {"CPF Contribution", "4165.73"},
             {"Accrued Nett Pay", "10573.7"}}},
+      // A community fund is a deduction whatever its GL identifier and pay code: CDAC marked as
+      // a paid item still owes 2.00, the journal's credit of 2310, and is no row of the
+      // deduction sheet.
+      {"fund marked paid",
+       {{"ALLOWNCE", SampleTable("ALLOWNCE", {{"CDAC,2006,Community fund,T,,N,D", "CDAC,2006,Community fund,T,+,N,A"}})}},
+       false,
+       Rows{{"EMP_NO", "EMP_NAME", "ALLW_DED_CODE", "AMOUNT"}, {"SGPS010", "Marisol Quayle", "LOAN", "-50"}},
+       Rows{{"DESCRIPTION", "AMOUNT"},
+            {"CDAC", "2"},
+            {"Skilled Development Fund", "8"},
+            {"Foreign Worker Levy", "0"},
+            {"CPF Contribution", "4165.73"},
+            {"Accrued Nett Pay", "10569.7"}}},
       // The reversed transport is no deduction; the loan paid back is one, 50.00 back to SGPS010,
       // the journal's debit of 2300. Nett pay 10,569.70 - 250.00 + 100.00.
       {"reversals", reversals, false,

@@ -21,8 +21,11 @@
 #include "app/base/FormMsg.h"
 #include "app/base/PayrollSettings.h"
 #include "app/journal/ExternalGLLibrary.h"
+#include "app/journal/GLExportFile.h"
 #include "app/journal/QRJNDia.h"
+#include "app/posting/DataGL1.h"
 #include "app/start/FormSH.h"
+#include "app/tests/GLExportSupport.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
 #include "app/tests/StartupFormSuite.h"
@@ -217,6 +220,32 @@ TEST_F(ExportWithoutFileTest, EveryCellReachesItsPlace) {
   EXPECT_EQ(lines[21], "T GEP");
 }
 
+// The library takes the run alone: built with no dialog, its session's cells, the connection's
+// folder and its company code are what the library receives, and the library is freed after.
+TEST_F(ExportWithoutFileTest, TheLibraryTakesTheRunBuiltWithNoDialog) {
+  const std::string folder = LayoutFolder("LUN");
+  InstalledLibrary library(KOVAR_GL_LIBRARY_PROBE);
+  Record record;
+  exporttest::NoDialogRun alone;
+  String connectPath;
+  bool dialogExisted = true;
+  alone.Run(folder, "GEP", [&](TJournalRun& run) {
+    dialogExisted = QRJNDia != nullptr;
+    run.Session = TPayrollSession{7, 1, "T", 3, "L4", "AND EMPLOYEE.EMP_NO='SGPS020'", "C6", "Title7", "T8", "C9",
+                                  "CLERK", 2006, 8, 13, 14, "T15", "ID16", 200608, 18, "BASE19"};
+    connectPath = DataModule1->AdsConnection1->GetConnectPath();
+    CallExternalGLLibrary(run);
+  });
+  EXPECT_FALSE(dialogExisted);
+  EXPECT_EQ(alone.messages, std::vector<String>{});
+  EXPECT_FALSE(library.Loaded());
+  EXPECT_EQ(connectPath, folder);
+  EXPECT_EQ(record.Lines(),
+            (std::vector<std::string>{"I 7", "I 1", "T T", "I 3", "T L4", "T AND EMPLOYEE.EMP_NO='SGPS020'", "T C6",
+                                      "T Title7", "T T8", "T C9", "T CLERK", "I 2006", "I 8", "I 13", "I 14", "T T15",
+                                      "T ID16", "I 200608", "I 18", "T BASE19", "T " + connectPath, "T GEP"}));
+}
+
 TEST_F(ExportWithoutFileTest, NoLibraryOrNoEntryPointIsReportedAndChangesNothing) {
   const std::string folder = LayoutFolder("LUN");
   struct Case {
@@ -311,6 +340,48 @@ TEST_F(ExportWithoutFileTest, TradeWritesOneOutsideRowPerJournalRowWithItsSide) 
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, expected);
   }
+}
+
+// The outside table takes the run alone: the run built with no dialog, posted, and written
+// into the table that its GL parameters name, one row per journal row with its side. The
+// earlier rows of the table go.
+TEST_F(ExportWithoutFileTest, TradeWritesTheOutsideTableOfARunBuiltWithNoDialog) {
+  const std::string folder = folders->WithTables(
+      "trade-alone",
+      {{"OUTGL_D", SampleRows("OUTGL_D") + "TRADE,D05,BATCH,35,44,,,,,,\nTRADE,D06,DATE,45,54,,dd/mm/yyyy,,,,\n"
+                                           "TRADE,D07,FIX,55,62,,LOC1,,,,\n"},
+       {"GLPARA", SampleRows("GLPARA", "GEP,1,ID,Export layout code,GEP,", "GEP,1,ID,Export layout code,TRADE,") +
+                      "GEP,8,PATH,Outside GL table,GLTRADE,\nGEP,9,BATCH,Transaction number,TR000815,\n"
+                      "GEP,10,DATE,Posting date,08/31/2006,\n"}});
+  // The dialog's export of SGPS020's journal, whose rows the run's export replaces.
+  Run(folder);
+  std::vector<std::string> earlier = OutsideRows(folder);
+  ASSERT_FALSE(earlier.empty());
+  std::sort(earlier.begin(), earlier.end());
+  exporttest::NoDialogRun alone;
+  std::vector<std::string> journal;
+  bool dialogExisted = true;
+  alone.Run(folder, "GEP", [&](TJournalRun& run) {
+    dialogExisted = QRJNDia != nullptr;
+    run.Session.UserCode = "MASTER";
+    run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS001'";
+    {
+      std::unique_ptr<TDataGL1> module(NewDataGL1(run));
+      DataGL1 = module.get();
+      module->ComputeGLCost();
+      DataGL1 = nullptr;
+    }
+    journal = JournalRows();
+    TGLExportFile(run, TExportReference{}).WriteOutsideTable();
+  });
+  EXPECT_FALSE(dialogExisted);
+  EXPECT_EQ(alone.messages, std::vector<String>{});
+  std::vector<std::string> expected = ExpectedOutsideRows(journal), written = OutsideRows(folder);
+  std::sort(expected.begin(), expected.end());
+  std::sort(written.begin(), written.end());
+  EXPECT_FALSE(expected.empty());
+  EXPECT_NE(expected, earlier);
+  EXPECT_EQ(written, expected);
 }
 
 // Transport has no GL line any more: Export ends on the error rows and keeps the last export.

@@ -86,3 +86,37 @@ TEST_F(GLPosting, ARunValueAloneMakesTheJournalWithoutADialog) {
 }
 
 }  // namespace postingtest
+
+namespace postingtest {
+namespace {
+
+// The workbook's journal date and company id are the run's, each by one rule: JNDT, or REFD
+// where the company has no JNDT row; COMID, or the session's for a company code that says so.
+TEST_F(GLPosting, TheRunsJournalDateAndCompanyIdFollowOneRuleEach) {
+  const struct {
+    const char* what;
+    const char* company;
+    std::vector<std::pair<const char*, const char*>> rows;  // besides ID
+    const char* date;
+    const char* companyId;
+  } cases[] = {
+      {"JNDT over REFD", "KESTREL", {{"REFD", "REF-DATE"}, {"JNDT", "31/08/2006"}, {"COMID", "CO-9"}}, "31/08/2006", "CO-9"},
+      {"REFD without JNDT", "KESTREL", {{"REFD", "REF-DATE"}}, "REF-DATE", ""},
+      {"an empty JNDT row", "KESTREL", {{"REFD", "REF-DATE"}, {"JNDT", ""}}, "", ""},
+      {"the session's company id", "ZUB", {{"COMID", "CO-9"}}, "", "Z-77"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGLParameters parameters;
+    parameters.Set("ID", "PLAIN");
+    for (const auto& [key, text] : c.rows) parameters.Set(key, text);
+    TJournalRun run{.CompanyCode = c.company};
+    run.Session.CompanyIdText = "Z-77";
+    TakeGLParameters(run, parameters);
+    EXPECT_EQ(run.JournalDateText, c.date);
+    EXPECT_EQ(run.CompanyIdText, c.companyId);
+  }
+}
+
+}  // namespace
+}  // namespace postingtest

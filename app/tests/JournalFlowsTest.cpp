@@ -162,9 +162,9 @@ struct FlowRun {
         events.push_back("reference");
         if (onReference) onReference(*FormRef);
       } else if (form == FormGLexcel2) {
-        events.push_back("excel " + FormGLexcel2->Caption() + "|" + FormGLexcel2->LayoutCode + "|" +
-                         FormGLexcel2->CompanyIdText + "|" + FormGLexcel2->JournalDateText + "|" +
-                         FormGLexcel2->Edit1->Text());
+        const TJournalRun& run = FormGLexcel2->JournalRun.value();
+        events.push_back("excel " + FormGLexcel2->Caption() + "|" + run.LayoutCode + "|" + run.CompanyIdText + "|" +
+                         run.JournalDateText + "|" + FormGLexcel2->Edit1->Text());
       } else if (auto* report = dynamic_cast<TppReport*>(form->Owner())) {
         events.push_back("print " + report->Name());
         if (auto* preview = dynamic_cast<TppPrintPreview*>(form); preview && preview->Viewer()->GetCurrentPage())
@@ -315,9 +315,11 @@ TEST_F(JournalFlows, TheExcelFormFollowsOnlyWhenTheCompanyAsksForIt) {
   FlowRun zub;
   zub.Run(folder, "KESTREL", [&](TQRJNDia& d) {
     d.Run.CompanyCode = "ZUB";
-    d.Run.LayoutCode = "ZUB";
-    d.Run.Parameters = ReadGLParameters(DataModule1->AdsConnection1, "ZUB");
     d.Run.Session.CompanyIdText = "Z-77";
+    TGLParameters parameters;
+    parameters.Set("ID", "ZUB");
+    parameters.Set("COMID", "CO-9");
+    TakeGLParameters(d.Run, parameters);
     d.OpenExcelExport();
   });
   EXPECT_EQ(zub.events, std::vector<String>{"excel Export Program|ZUB|Z-77||" + ProgramFolder() + "GLREPORT.XLS"});

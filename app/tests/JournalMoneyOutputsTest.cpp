@@ -155,6 +155,28 @@ struct StopCase {
   bool exports = true;
 };
 
+// Each case's run, on GLCOST as kEarlierRows, says its stop at each click and leaves GLCOST as
+// it was, with no file written.
+void ExpectEachStopLeavesGLCOSTAsItWas(SampleFolders& folders, const std::string& out,
+                                       const std::vector<StopCase>& cases) {
+  const std::vector<std::string> before{"C,,2200,,4200.00,Bank,MASTER", "D,CC100,6100,,4200.00,Salaries,MASTER",
+                                        "D,CC200,6100,,1500.00,Salaries,CLERK"};
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> tables = c.tables;
+    tables["GLCOST"] = kEarlierRows;
+    const std::string folder = folders.WithTables(c.name, tables);
+    TStartupSetUp run = kAugust;
+    run.CompanyCode = c.company;
+    const MoneyRun outcome =
+        moneytest::PreviewAndExport(folder, run, out + "/" + c.name + ".txt", c.prepare, "MASTER", c.exports);
+    ASSERT_TRUE(outcome.dialogShown);
+    EXPECT_EQ(outcome.messages, (c.exports ? std::vector<String>{c.stop, c.stop} : std::vector<String>{c.stop}));
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.costRowsAfter, before);
+  }
+}
+
 TEST_F(JournalMoneyOutputs, AStopAtAnyPassLeavesGLCOSTAsItWasBeforeTheRun) {
   const std::vector<StopCase> cases{
       // The head count, after the journal is posted, finds SGPS010's occupation without a
@@ -179,22 +201,35 @@ TEST_F(JournalMoneyOutputs, AStopAtAnyPassLeavesGLCOSTAsItWasBeforeTheRun) {
        "Employee #SGPS002 nett pay 1,922.20: 422.20 is paid into no bank account !",
        [](TQRJNDia& d) { d.CheckBoxTrial->SetChecked(true); }, false},
   };
-  const std::vector<std::string> before{"C,,2200,,4200.00,Bank,MASTER", "D,CC100,6100,,4200.00,Salaries,MASTER",
-                                        "D,CC200,6100,,1500.00,Salaries,CLERK"};
-  for (const StopCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::map<std::string, std::string> tables = c.tables;
-    tables["GLCOST"] = kEarlierRows;
-    const std::string folder = folders->WithTables(c.name, tables);
-    TStartupSetUp run = kAugust;
-    run.CompanyCode = c.company;
-    const MoneyRun outcome =
-        moneytest::PreviewAndExport(folder, run, out + "/" + c.name + ".txt", c.prepare, "MASTER", c.exports);
-    ASSERT_TRUE(outcome.dialogShown);
-    EXPECT_EQ(outcome.messages, (c.exports ? std::vector<String>{c.stop, c.stop} : std::vector<String>{c.stop}));
-    EXPECT_FALSE(outcome.written);
-    EXPECT_EQ(outcome.costRowsAfter, before);
-  }
+  ExpectEachStopLeavesGLCOSTAsItWas(*folders, out, cases);
+}
+
+// What the posting relies on is checked in every build: planted broken (no data breaks it), it
+// stops the run naming the employee, line and item, and GLCOST is as it was. SGPS010's loan
+// paid back (50.00) is a debit of the credit line, posted alone on the other side.
+TEST_F(JournalMoneyOutputs, ABrokenPostingInvariantStopsTheRunNamingWhere) {
+  const auto breakNext = [](TPostingInvariant invariant) {
+    return [invariant](TQRJNDia&) { DataGL1TestBreakNext(invariant); };
+  };
+  // The amounts said are those the check saw, which held: the break is planted.
+  const String wrong = ". The journal would be wrong: nothing of the run is posted !";
+  const std::vector<StopCase> cases{
+      {"other side", "KESTREL",
+       {{"P_DTRXAW", SampleTable("P_DTRXAW", {{"SGPS010,200608,M,LOAN,-50.00", "SGPS010,200608,M,LOAN,50.00"}})}},
+       "Employee# SGPS010 GL line 06 of the credit side (Staff loans) item \"LOAN\": the amount for the other side, "
+       "50.00, is not above zero" + wrong,
+       breakNext(TPostingInvariant::OtherSideSize), false},
+      {"credit line", "KESTREL", {},
+       "Employee# SGPS001 GL line 01 of the credit side (CPF payable) item \"TOTAL_CPF\": the line's sum to credit, "
+       "1,782.00, is not above zero" + wrong,
+       breakNext(TPostingInvariant::CreditLineSum), false},
+      {"shares", "KESTREL", {},
+       "Employee# SGPS001 GL line 01 of the credit side (CPF payable) item \"TOTAL_CPF\": the cost-centre shares make "
+       "1,782.00, not the amount 1,782.00" + wrong,
+       breakNext(TPostingInvariant::SharesMakeTheAmount), false},
+  };
+  ExpectEachStopLeavesGLCOSTAsItWas(*folders, out, cases);
+  DataGL1TestBreakNext(std::nullopt);
 }
 
 // The GL file mode takes each amount's cost centre as the lines do. BRAXEL's pay rows carry

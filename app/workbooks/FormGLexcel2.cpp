@@ -237,7 +237,7 @@ void TFormGLexcel2::Publish(TPublisher<TFormGLexcel2>& p) {
 
 void TFormGLexcel2::Button1Click(TObject*) {
   try {
-    switch (LayoutCodeTraits(LayoutCode).ExcelOutput) {
+    switch (LayoutCodeTraits(Run().LayoutCode).ExcelOutput) {
       case TExcelOutput::HeadCountFile: WriteHeadCountFile(); break;
       case TExcelOutput::SalarySummary: BuildSalarySummary(); break;
       case TExcelOutput::PayrollSummary: BuildPayrollSummaryWorkbook(); break;
@@ -248,6 +248,11 @@ void TFormGLexcel2::Button1Click(TObject*) {
   } catch (...) {
     Application->HandleException(std::current_exception());
   }
+}
+
+const TJournalRun& TFormGLexcel2::Run() const {
+  static const TJournalRun none;
+  return JournalRun ? *JournalRun : none;
 }
 
 void TFormGLexcel2::SetPasswords(TDataSet* DataSet, const char* First, const char* Second) {

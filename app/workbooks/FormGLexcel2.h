@@ -56,12 +56,10 @@ class TFormGLexcel2 : public TForm {
   TAdsTable* wwTableGLcode = nullptr;  // GLCODE, whose CELL keeps an account's sheet row
   TAdsTable* AdsTableCtrSetup = nullptr;  // CTRSETUP, the journal's names of cost centres
 
-  // Set by the opener before the form shows.
-  String LayoutCode;
-  String CompanyIdText;
-  String JournalDateText;
-  // The run of the journal the form is opened after. Without one (the form opened on its own)
-  // the workbooks take the payroll data module's session and map no cost centre.
+  // Set by the opener before the form shows: the run of the journal the form is opened after,
+  // whose layout code, company id and journal date the workbooks take. Without one (the form
+  // opened on its own) the workbooks take the payroll data module's session, map no cost
+  // centre, and have no layout code, company id or journal date.
   std::optional<TJournalRun> JournalRun;
   // Scratch of the head-count file.
   String CostCentreText;
@@ -90,6 +88,8 @@ class TFormGLexcel2 : public TForm {
   static void Publish(TPublisher<TFormGLexcel2>& p);
 
  private:
+  // The journal's run, or an empty one where there is none.
+  const TJournalRun& Run() const;
   void SetPasswords(TDataSet* DataSet, const char* First, const char* Second);
   // Opens `AdsQueryGL` on the statement lines over GLCOST (OpenCostQuery).
   void OpenCostRows(std::initializer_list<String> Lines);

@@ -59,8 +59,9 @@ void TFormGLexcel2::OpenCostQuery(TAdsQuery* Query, std::initializer_list<String
 void TFormGLexcel2::RestrictLayout(const String& First, const String& Last) {
   OpenWhenClosed(AdsTableOUTGL);
   AdsTableOUTGL->CancelRange();
-  if (First.empty()) AdsTableOUTGL->SetRange({Variant(LayoutCode)}, {Variant(LayoutCode)});
-  else AdsTableOUTGL->SetRange({Variant(LayoutCode), Variant(First)}, {Variant(LayoutCode), Variant(Last)});
+  const String& layout = Run().LayoutCode;
+  if (First.empty()) AdsTableOUTGL->SetRange({Variant(layout)}, {Variant(layout)});
+  else AdsTableOUTGL->SetRange({Variant(layout), Variant(First)}, {Variant(layout), Variant(Last)});
   AdsTableOUTGL->First();
 }
 
@@ -79,7 +80,7 @@ void TFormGLexcel2::BuildLayoutJournal() {
   const TPayrollSession& session = RunSession(JournalRun);
   const TDateTime monthEnd = EncodeDate(static_cast<Word>(session.PayYear), static_cast<Word>(session.PayMonth),
                                         static_cast<Word>(GetMonthDays(session.PayYear, session.PayMonth)));
-  Integer row = LayoutCodeTraits(LayoutCode).LayoutJournalFirstRow;
+  Integer row = LayoutCodeTraits(Run().LayoutCode).LayoutJournalFirstRow;
   for (AdsQueryGL->First(); !AdsQueryGL->Eof(); AdsQueryGL->Next(), ++row) {
     const bool debit = DebitRow(AdsQueryGL);
     const bool credit = CreditRow(AdsQueryGL);
@@ -93,7 +94,7 @@ void TFormGLexcel2::BuildLayoutJournal() {
       if (code == "DMY") write(FormatDateTime(FieldText(AdsTableOUTGL, "FORMAT"), monthEnd));
       else if (code == "FIX") write(FieldText(AdsTableOUTGL, "VALUE"));
       else if (code == "ACT#") write(account);
-      else if (code == "COMID") write(CompanyIdText);
+      else if (code == "COMID") write(Run().CompanyIdText);
       else if (code == "DESCC") write(debit ? String("CLEARANCE") : description);
       else if (code == "DESCD") write(credit ? String("CLEARANCE") : description);
       else if (code == "ACTC") write(debit ? String("99999") : account);
@@ -121,8 +122,7 @@ void TFormGLexcel2::BuildLayoutJournal() {
 
 void TFormGLexcel2::WriteCellLayoutHeader(TOpExcelRange* Range) {
   const TPayrollSession& session = RunSession(JournalRun);
-  const TJournalRun noRun;
-  const TJournalRun& run = JournalRun ? *JournalRun : noRun;
+  const TJournalRun& run = Run();
   RestrictLayout("H10", "H99");
   for (; !AdsTableOUTGL->Eof(); AdsTableOUTGL->Next()) {
     const String code = FieldText(AdsTableOUTGL, "FORMULA_CODE");
@@ -223,7 +223,7 @@ void TFormGLexcel2::WriteTemplateHead(TOpExcelRange* Range) {
       {"B15", "Upl", true},
   };
   for (const auto& cell : fixed)
-    TExcelWorkbook::Write(Range, cell.cell, cell.text ? String(cell.text) : JournalDateText,
+    TExcelWorkbook::Write(Range, cell.cell, cell.text ? String(cell.text) : Run().JournalDateText,
                      cell.bold ? TCellFont::Bold : TCellFont::Keep);
 
   // Column heads: row 15 in bold, row 16 plain.
@@ -232,7 +232,7 @@ void TFormGLexcel2::WriteTemplateHead(TOpExcelRange* Range) {
   static const char* const kCompanyHeads[] = {"Company", "Natural Account", "Cost Center", "Intercompany",
                                               "Project", "Segment",         "Activity",    "GBU",
                                               "Spare",   "Debit",           "Credit",      "Description"};
-  const bool corporate = LayoutCodeTraits(LayoutCode).CorporateTemplateColumns;
+  const bool corporate = LayoutCodeTraits(Run().LayoutCode).CorporateTemplateColumns;
   const char* const* heads = corporate ? kCorporateHeads : kCompanyHeads;
   const size_t count = corporate ? std::size(kCorporateHeads) : std::size(kCompanyHeads);
   for (size_t i = 0; i < count; ++i)
@@ -252,7 +252,7 @@ void TFormGLexcel2::BuildTemplateJournal() {
   TOpExcelRange* range = workbook.AddRange(0, "CustomerRange");
   WriteTemplateHead(range);
 
-  const bool corporate = LayoutCodeTraits(LayoutCode).CorporateTemplateColumns;
+  const bool corporate = LayoutCodeTraits(Run().LayoutCode).CorporateTemplateColumns;
   RestrictLayout(String(), String());
   Integer row = 17;
   for (AdsQueryGL->First(); !AdsQueryGL->Eof(); AdsQueryGL->Next(), ++row) {
@@ -273,7 +273,7 @@ void TFormGLexcel2::BuildTemplateJournal() {
       } else if (code == "ACT") {
         if (AdsTableGLcode->FindKey({Variant(account)})) write(balanceCredit() ? "'000" : "'999");
       } else if (code == "FIX") write(FieldText(AdsTableOUTGL, "VALUE"));
-      else if (code == "COMID") write(CompanyIdText);
+      else if (code == "COMID") write(Run().CompanyIdText);
       else if (code == "DESC") write(FieldText(AdsQueryGL, "GLDESC"));
       else if (code == "CST") {
         const String costCentre = FieldText(AdsQueryGL, "COST_CENTRE");

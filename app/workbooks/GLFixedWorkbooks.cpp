@@ -16,6 +16,7 @@
 #include "app/base/PayrollMath.h"
 #include "app/base/PayrollPasswords.h"
 #include "app/base/PayrollStrings.h"
+#include "app/posting/DeductionRule.h"
 #include "app/posting/GLRunStatements.h"
 #include "app/workbooks/ExcelFormRows.h"
 #include "app/workbooks/ExcelWorkbook.h"
@@ -69,12 +70,32 @@ String VisibleWages() {
   return HideWageClause(module.UserClass, module.ClassClause);
 }
 
-// The items whose usual sign deducts, as the journal signs them: a "-" GL identifier, or none
-// and a deduction's pay code ("D..."); over ALLOWNCE joined by code and the run's year (:YEAR).
-const char* const kDeductionItems =
-    "AND ALLOWNCE.ALLOW_CODE = P_DTRXAW.ALLW_DED_CODE AND ALLOWNCE.\"YEAR\" = :YEAR AND (ALLOWNCE.GL_IDENTIFIER = '-' "
-    "OR ((ALLOWNCE.GL_IDENTIFIER IS NULL OR ALLOWNCE.GL_IDENTIFIER = '') AND ALLOWNCE.PAYCODE >= 'D' AND "
-    "ALLOWNCE.PAYCODE < 'E'))";
+// P_DTRXAW's rows of `items` (at least one), named as literals.
+String ItemsAmong(const std::vector<String>& items) {
+  String list;
+  for (const String& item : items) list += (list.empty() ? "" : ",") + QuotedStr(item);
+  return "AND P_DTRXAW.ALLW_DED_CODE IN (" + list + ")";
+}
+
+// The items the journal posts as deductions (DeductsByUsualSign, by their ALLOWNCE rows of
+// `year`) but the community funds, which have a sheet of their own.
+std::vector<String> DeductionItemsBesideFunds(Integer year) {
+  TAdsQuery rows(nullptr);
+  rows.SetAdsConnection(DataModule1->AdsConnection1);
+  rows.SQL()->Add("SELECT ALLOW_CODE, GL_IDENTIFIER, PAYCODE FROM ALLOWNCE WHERE \"YEAR\" = :YEAR");
+  TParam* yearParam = rows.ParamByName("YEAR");
+  yearParam->SetDataType(ftString);
+  yearParam->SetParamType(ptInput);
+  yearParam->SetAsString(IntToStr(year));
+  rows.Open();
+  std::vector<String> items;
+  for (; !rows.Eof(); rows.Next()) {
+    const String item = FieldText(&rows, "ALLOW_CODE");
+    const TItemSign sign{FieldText(&rows, "GL_IDENTIFIER"), IsDeductionPayCode(FieldText(&rows, "PAYCODE"))};
+    if (!IsCommunityFund(item) && DeductsByUsualSign(item, sign)) items.push_back(item);
+  }
+  return items;
+}
 
 // The scratch rows of every run go first: a run that failed may have left some.
 void DeleteMapRows() {
@@ -128,20 +149,21 @@ void TFormGLexcel2::OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<Stri
 // deduction paid back is one, above zero, as the journal posts them.
 void TFormGLexcel2::WriteDeductionSheet(TExcelWorkbook& Workbook) {
   const TPayrollSession& session = RunSession(JournalRun);
-  OpenPeriodQuery(AdsQueryALLW, {"SELECT EMPLOYEE.EMP_NO AS EMP_NO,EMP_NAME,ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT",
-                                 "FROM EMPLOYEE,P_DTRXAW,EMPSERV,ALLOWNCE ",
-                                 "WHERE EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE", kServedEmployees, session.EmployeeClause,
-                                 session.ExtraClause, VisibleWages(), AllowancesOfRun(JournalRun),
-                                 "AND P_DTRXAW.PERIOD=:PERIOD", kDeductionItems,
-                                 "and ALLW_DED_CODE <> 'CDAC'", "and ALLW_DED_CODE <> 'MOSQ'",
-                                 "and ALLW_DED_CODE <> 'SINDA'", "and ALLW_DED_CODE <> 'COMC'",
-                                 "and ALLW_DED_CODE <> 'EUCF'", "GROUP BY EMPLOYEE.EMP_NO,EMP_NAME,ALLW_DED_CODE",
-                                 "ORDER BY",
-                                 "EMP_NAME,ALLW_DED_CODE"});
+  // A year without deduction items has no rows to list.
+  const std::vector<String> items = DeductionItemsBesideFunds(RunMonth(JournalRun).Year);
+  if (!items.empty())
+    OpenPeriodQuery(AdsQueryALLW, {"SELECT EMPLOYEE.EMP_NO AS EMP_NO,EMP_NAME,ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT",
+                                   "FROM EMPLOYEE,P_DTRXAW,EMPSERV ",
+                                   "WHERE EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE", kServedEmployees, session.EmployeeClause,
+                                   session.ExtraClause, VisibleWages(), AllowancesOfRun(JournalRun),
+                                   "AND P_DTRXAW.PERIOD=:PERIOD", ItemsAmong(items),
+                                   "GROUP BY EMPLOYEE.EMP_NO,EMP_NAME,ALLW_DED_CODE", "ORDER BY", "EMP_NAME,ALLW_DED_CODE"});
   TOpExcelRange* range = Workbook.AddRange(1, "CustomerRange");
-  AdsQueryALLW->First();
-  if (!AdsQueryALLW->Eof() && !FieldText(AdsQueryALLW, "EMP_NAME").empty())
-    TExcelWorkbook::Populate(range, OpDataSetModel1, AdsQueryALLW);
+  if (!items.empty()) {
+    AdsQueryALLW->First();
+    if (!AdsQueryALLW->Eof() && !FieldText(AdsQueryALLW, "EMP_NAME").empty())
+      TExcelWorkbook::Populate(range, OpDataSetModel1, AdsQueryALLW);
+  }
   Workbook.ActivateSheet(0);
   TExcelWorkbook::FitColumn(range);
 }
@@ -233,7 +255,7 @@ void TFormGLexcel2::FillContributionSheet(TExcelWorkbook& Workbook) {
   TExcelWorkbook::Write(range, "B1", "AMOUNT", TCellFont::BoldUnderline);
   OpenPeriodQuery(AdsQueryAW, {"SELECT ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT FROM P_DTRXAW,EMPLOYEE,EMPSERV  ",
                                "WHERE P_DTRXAW.PERIOD=:PERIOD AND EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE ", kServedEmployees,
-                               "AND ALLW_DED_CODE IN ('CDAC','MOSQ','SINDA','COMC','EUCF')", session.EmployeeClause,
+                               ItemsAmong(CommunityFunds()), session.EmployeeClause,
                                session.ExtraClause, VisibleWages(), AllowancesOfRun(JournalRun), "GROUP BY ALLW_DED_CODE",
                                "ORDER BY  ALLW_DED_CODE"});
   Integer row = 2;

@@ -58,7 +58,8 @@ void TFormGLexcel2::WriteHeadCountFile() {
       CostCentreDescText = CostCentreText;
       if (AdsTableCode->FindKey({Variant(String("CST")), Variant(CostCentreText)}))
         CostCentreDescText = AdsTableCode->FieldByName("DESC")->AsString();
-      WriteLn(file.File(), JustifyText(JournalDateText, 8, 'R') + JustifyText(JournalDateText, 8, 'R') + Spaces(50) +
+      const String& date = Run().JournalDateText;
+      WriteLn(file.File(), JustifyText(date, 8, 'R') + JustifyText(date, 8, 'R') + Spaces(50) +
                                JustifyText(shown, 10, 'R') + Spaces(6) +
                                JustifyText(AdsTableEmp->FieldByName("KOUNT")->AsString(), 15, 'L') +
                                JustifyText(CostCentreDescText, 50, 'R'));
