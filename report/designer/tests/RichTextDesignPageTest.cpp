@@ -118,22 +118,28 @@ TEST_F(RichTextDesignPageTest, AComponentTallerThanItsBandStopsAtTheBandsDivider
   EXPECT_EQ(small->DesignControl()->Height(), 20);
 }
 
-// A bullet on a centred 20-point line stands just before the line's first character, on the
-// line, whole: on the design page and on the preview's page alike, both for the text as the
-// editor made it and as a saved layout reads it back from its RTF.
-TEST_F(RichTextDesignPageTest, ABulletStandsJustBeforeItsCentredLine) {
-  TppRichText* made = AddRichText("Net pay due");
-  TCustomRichEdit* edit = made->RichEdit();
-  edit->SelectAll();
-  edit->SelAttributes()->SetName("DejaVu Sans");
-  edit->SelAttributes()->SetSize(20);
-  edit->Paragraph()->SetAlignment(taCenter);
-  edit->Paragraph()->SetNumbering(nsBullet);
+// A bullet on a 20-point line stands just before the line's first character, on the line,
+// whole: on the design page and on the preview's page alike, for a centred line as the editor
+// made it and as a saved layout reads it back from its RTF, and for a line at the left edge
+// (whose bullet fell left of the text's rectangle and was cut off).
+TEST_F(RichTextDesignPageTest, ABulletStandsJustBeforeItsLine) {
+  const auto bulleted = [&](TAlignment aAlignment) {
+    TppRichText* text = AddRichText("Net pay due");
+    TCustomRichEdit* edit = text->RichEdit();
+    edit->SelectAll();
+    edit->SelAttributes()->SetName("DejaVu Sans");
+    edit->SelAttributes()->SetSize(20);
+    edit->Paragraph()->SetAlignment(aAlignment);
+    edit->Paragraph()->SetNumbering(nsBullet);
+    return text;
+  };
+  TppRichText* made = bulleted(taCenter);
   TppRichText* readBack = AddRichText("");
   readBack->SetRichText(made->GetRichText());
+  TppRichText* atTheLeft = bulleted(taLeftJustify);
   constexpr Integer kWidth = 300, kHeight = 60;
-  for (TppRichText* text : {made, readBack}) {
-    SCOPED_TRACE(text == made ? "as made" : "read back");
+  for (TppRichText* text : {made, readBack, atTheLeft}) {
+    SCOPED_TRACE(text == made ? "centred, as made" : text == readBack ? "centred, read back" : "at the left");
     text->SetSpBounds(0, 0, kWidth, kHeight);
     const QImage design = Picture(text);
     // Inside the frame the design page draws around the component.
