@@ -20,6 +20,7 @@ namespace {
 
 constexpr Integer kColumnGap = 8;
 constexpr Integer kRowGap = 4;
+constexpr Integer kRecordGap = 12;  // between the records of a view too wide for one row
 
 }  // namespace
 
@@ -156,6 +157,7 @@ void TDataViewPreview::PlaceColumns(const std::vector<TColumn>& aColumns, TppBan
     labelHeight = std::max(labelHeight, c.Label->spHeight());
     valueHeight = std::max(valueHeight, c.Value->spHeight());
   }
+  std::vector<Integer> rowOf;
   Integer left = 0, row = 0;
   for (const TColumn& c : aColumns) {
     const Integer width = std::min(c.Width, pageWidth);
@@ -169,13 +171,29 @@ void TDataViewPreview::PlaceColumns(const std::vector<TColumn>& aColumns, TppBan
       part->SetSpLeft(left);
       part->SetSpWidth(width);
     }
-    c.Label->SetSpTop(row * (labelHeight + kRowGap));
-    c.Value->SetSpTop(row * (valueHeight + kRowGap));
+    rowOf.push_back(row);
     left += width + kColumnGap;
   }
   const Integer rows = row + 1;
-  aHeader->SetSpHeight(std::max(aHeader->GetSpHeight(), rows * (labelHeight + kRowGap)));
-  aDetail->SetSpHeight(std::max(aDetail->GetSpHeight(), rows * (valueHeight + kRowGap)));
+  if (rows == 1) {
+    for (const TColumn& c : aColumns) {
+      c.Label->SetSpTop(0);
+      c.Value->SetSpTop(0);
+    }
+    aHeader->SetSpHeight(std::max(aHeader->GetSpHeight(), labelHeight + kRowGap));
+    aDetail->SetSpHeight(std::max(aDetail->GetSpHeight(), valueHeight + kRowGap));
+    return;
+  }
+  // Rows of headings over the page would put the last row's headings over the first row's values:
+  // each record shows its own headings instead, each row of them over its row of values.
+  const Integer rowHeight = labelHeight + valueHeight + kRowGap;
+  for (std::size_t i = 0; i < aColumns.size(); ++i) {
+    aColumns[i].Label->SetBand(aDetail);
+    aColumns[i].Label->SetSpTop(rowOf[i] * rowHeight);
+    aColumns[i].Value->SetSpTop(rowOf[i] * rowHeight + labelHeight);
+  }
+  aHeader->SetVisible(false);
+  aDetail->SetSpHeight(std::max(aDetail->GetSpHeight(), rows * rowHeight + kRecordGap));
 }
 
 void TDataViewPreview::PreviewFormCreate(TObject*) {

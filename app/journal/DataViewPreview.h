@@ -37,6 +37,8 @@ class TDataViewPreview : public TdaCustomPreviewDataDialog {
     Integer Width;  // screen pixels: the wider of the two
   };
   // Left to right across the page; a column that would pass the right edge starts a new row.
+  // One row: the headings in the page header over their values. More: each record shows its
+  // headings, each row of them over its row of values, so that no value stands under another's.
   void PlaceColumns(const std::vector<TColumn>& aColumns, TppBand* aHeader, TppBand* aDetail);
 
   // Why the preview will show no row: the view has none, or every row is left out by linked

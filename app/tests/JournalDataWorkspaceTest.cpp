@@ -397,6 +397,71 @@ TEST_F(JournalDataWorkspace, AViewsPreviewIsNamedAfterTheViewAndItsValuesStandUn
   }
 }
 
+// A view of twenty fields of every kind (codes, a long name and remark, dates, numbers) is too
+// wide for one row across the page: each value, as the first page of the preview shows it,
+// stands under its own heading, the nearest of those over it, and starts and ends where its
+// heading does.
+TEST_F(JournalDataWorkspace, TwentyFieldsOfEveryKindStandUnderTheirOwnHeadings) {
+  struct Box {
+    String text;
+    Integer left, top, right, bottom;
+  };
+  std::vector<Box> headings, values;
+  Lines aliases;
+  int previews = 0;
+  InARun([&] {
+    CompanyReport r;
+    TdaADSQueryDataView* employees = r.NewView(
+        "EMPLOYEE", {"EMP_NO", "EMP_NAME", "CATEGORY_CODE", "DOB", "HRS_WORK_PERYEAR", "COST_CENTRE_CODE", "HIRED_DATE",
+                     "BANK_AC_NO", "HIDE_WAGE", "REMARK1", "DAY_WORK_PERWEEK", "FUND_LEVY", "PR_APPROVE_DATE", "NEW_IC",
+                     "PAY_TYPE", "PAY_GROUP", "BANK_ID", "TERMINATION_DATE", "LEAVE_SCHEME", "DEPARTMENT_CODE"});
+    employees->SyncWithSQL();
+    TppDataPipeline* pipeline = employees->GetDataPipeline(0);
+    for (int i = 0; i < pipeline->GetFieldCount(); ++i) aliases.push_back(pipeline->GetField(i)->FieldAlias());
+    TModalResponderScope responder([&](TModalRequest& request) {
+      auto* preview = dynamic_cast<TppPrintPreview*>(request.Subject);
+      if (request.Kind != mkForm || !preview) return;
+      ++previews;
+      auto* report = dynamic_cast<TppReport*>(preview->Report());
+      TppPage* page = preview->Viewer()->GetCurrentPage();
+      // The headings where the page shows them first (over the page, or over each record's
+      // values); the values in the records' band that are no heading.
+      if (report && page)
+        for (int i = 0; i < page->DrawCommandCount(); ++i)
+          if (auto* text = dynamic_cast<TppDrawText*>(page->GetDrawCommand(i))) {
+            const Box box{Trim(text->Text()), text->Left(), text->Top(), text->Left() + text->Width(),
+                          text->Top() + text->Height()};
+            const bool heading = std::find(aliases.begin(), aliases.end(), box.text) != aliases.end();
+            if (heading && std::none_of(headings.begin(), headings.end(), [&](const Box& b) { return b.text == box.text; }))
+              headings.push_back(box);
+            else if (!heading && text->Band() == report->FindBand(ppBandKindNo::Detail))
+              values.push_back(box);
+          }
+      preview->SetModalResult(mrOk);
+    });
+    employees->Preview();
+  });
+  ASSERT_EQ(previews, 1);
+  ASSERT_EQ(aliases.size(), 20u);
+  ASSERT_EQ(headings.size(), aliases.size());
+  ASSERT_GE(values.size(), aliases.size());
+  for (std::size_t i = 0; i < aliases.size(); ++i) {
+    SCOPED_TRACE(aliases[i]);
+    EXPECT_EQ(headings[i].text, aliases[i]);
+    // The first record's value of the field, and the heading nearest over it.
+    const Box& value = values[i];
+    const Box* over = nullptr;
+    for (const Box& heading : headings)
+      if (heading.bottom <= value.top && std::min(heading.right, value.right) > std::max(heading.left, value.left) &&
+          (!over || heading.bottom > over->bottom))
+        over = &heading;
+    ASSERT_NE(over, nullptr) << value.text;
+    EXPECT_EQ(over->text, aliases[i]) << value.text;
+    EXPECT_EQ(value.left, headings[i].left) << value.text;
+    EXPECT_EQ(value.right, headings[i].right) << value.text;
+  }
+}
+
 TEST_F(JournalDataWorkspace, ACrossTabOverLinkedViewsSumsAsTheDatabaseAndReadsAgainInANewRun) {
   TPrivateSettingsStorage settings("kovar-journal-crosstab");
   std::filesystem::create_directories(settings.Root());

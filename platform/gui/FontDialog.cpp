@@ -1,5 +1,7 @@
 #include "platform/gui/FontDialog.h"
 
+#include <QtCore/QItemSelectionModel>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QBoxLayout>
@@ -9,6 +11,9 @@
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
+#include <climits>
+#include <cstdlib>
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/GuiTypeInfo.h"
@@ -92,6 +97,93 @@ QComboBox* AddColorList(QFontDialog& aDialog, TColor aColor) {
   return list;
 }
 
+// ---- the style kept across families ----
+
+// A style naming a width of its own: a family's plain face is none of these.
+bool NamesAWidth(const QString& aStyle) {
+  for (const char* word : {"Condensed", "Narrow", "Compressed", "Expanded", "Extended", "Wide"})
+    if (aStyle.contains(QLatin1String(word), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+// Whether the face slants: italic or oblique (the database's own italic() leaves oblique out).
+bool Slants(const QString& aFamily, const QString& aStyle) { return QFontDatabase::font(aFamily, aStyle, 12).italic(); }
+
+// The family's style closest to a face upright or slanting of the weight, at its normal width.
+QString ClosestStyle(const QString& aFamily, bool aItalic, int aWeight) {
+  QString best;
+  int bestDistance = INT_MAX;
+  for (const QString& style : QFontDatabase::styles(aFamily)) {
+    int distance = std::abs(QFontDatabase::weight(aFamily, style) - aWeight);
+    if (NamesAWidth(style)) distance += 1000;
+    if (Slants(aFamily, style) != aItalic) distance += 10000;
+    if (distance < bestDistance) {
+      best = style;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+// The dialog's list whose label names it ("&Font", "Font st&yle").
+QListView* ListLabelled(QFontDialog& aDialog, QLatin1String aLabel) {
+  for (QLabel* label : aDialog.findChildren<QLabel*>())
+    if (label->text() == aLabel) return qobject_cast<QListView*>(label->buddy());
+  return nullptr;
+}
+
+QString CurrentEntry(QListView* aList) { return aList->currentIndex().data().toString(); }
+
+void ChooseEntry(QListView* aList, const QString& aText) {
+  QAbstractItemModel* model = aList->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex at = model->index(row, 0);
+    if (at.data().toString() != aText) continue;
+    aList->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    aList->scrollTo(at);
+    return;
+  }
+}
+
+// The dialog keeps the style across families by its name, and where the new family has no
+// style of that name ("Regular" against "Book" or "Roman") it takes the family's first listed,
+// which may be a condensed italic; likewise when it opens on a font named by its attributes. The
+// style kept here is the face's slant and weight, and each family shown gets its closest style.
+void KeepStyleAcrossFamilies(QFontDialog& aDialog, const QFont& aInitial) {
+  QListView* families = ListLabelled(aDialog, QLatin1String("&Font"));
+  QListView* styles = ListLabelled(aDialog, QLatin1String("Font st&yle"));
+  if (!families || !styles || !families->selectionModel() || !styles->selectionModel()) return;
+  struct TKept {
+    bool Italic;
+    int Weight;
+    QString Family;  // the family the kept style was chosen in
+    bool Choosing = false;
+  };
+  auto kept = std::make_shared<TKept>(TKept{aInitial.italic(), aInitial.weight(), QString()});
+  const auto chooseClosest = [=] {
+    kept->Family = CurrentEntry(families);
+    const QString closest = ClosestStyle(kept->Family, kept->Italic, kept->Weight);
+    if (closest.isEmpty() || closest == CurrentEntry(styles)) return;
+    kept->Choosing = true;
+    ChooseEntry(styles, closest);
+    kept->Choosing = false;
+  };
+  // Once the dialog's own handler has listed the new family's styles and picked one: whether it
+  // runs before or after this one is not ours to know.
+  QObject::connect(families->selectionModel(), &QItemSelectionModel::currentChanged, &aDialog,
+                   [=, dialog = &aDialog] { QMetaObject::invokeMethod(dialog, chooseClosest, Qt::QueuedConnection); });
+  // A style the user picks becomes the one kept; the dialog's own pick on a change of family
+  // (the family already new) does not.
+  QObject::connect(styles->selectionModel(), &QItemSelectionModel::currentChanged, &aDialog,
+                   [=](const QModelIndex& aCurrent) {
+                     if (kept->Choosing || !aCurrent.isValid() || CurrentEntry(families) != kept->Family) return;
+                     const QString style = aCurrent.data().toString();
+                     kept->Italic = Slants(kept->Family, style);
+                     kept->Weight = QFontDatabase::weight(kept->Family, style);
+                   });
+  chooseClosest();
+}
+
 }  // namespace
 
 bool TFontDialog::RunQtDialog() {
@@ -110,6 +202,7 @@ bool TFontDialog::RunQtDialog() {
   QFontDialog dialog(initial);
   dialog.setOptions(options);
   dialog.setWindowTitle(QStringLiteral("Font"));
+  KeepStyleAcrossFamilies(dialog, initial);
   // The effects carry the colour as the platform's dialog does.
   QComboBox* colors = options_.Contains(fdEffects) ? AddColorList(dialog, font_->Color()) : nullptr;
   if (dialog.exec() != QDialog::Accepted) return false;

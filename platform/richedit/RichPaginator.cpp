@@ -1,12 +1,14 @@
 #include "platform/richedit/RichPaginator.h"
 
 #include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPaintDevice>
 #include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
+#include <QtGui/QTextList>
 #include <QtGui/QTextTable>
 #include <algorithm>
 #include <cmath>
@@ -120,6 +122,21 @@ void TRichPaginator::Prepare() {
     marker.clearProperty(QTextFormat::FontPointSize);
     marker.setProperty(QTextFormat::FontPixelSize, static_cast<int>(std::lround(markerPoints * 20)));
     c.setBlockCharFormat(marker);
+    // The bullet is drawn a space before the first line's text, as wide as a third of a line.
+    // The hanging indent the editor gives a bulleted paragraph starts that line at the text's
+    // left edge, where the bullet would fall outside the text and be cut off: the line starts
+    // where the whole bullet stands before it, at the paragraph's left indent at least, as a
+    // word processor tabs from its bullet to the text.
+    if (const QTextList* list = b.textList()) {
+      const QFontMetrics metrics(marker.font());
+      const int room = metrics.horizontalAdvance(QLatin1Char(' ')) + metrics.lineSpacing() / 3;
+      const double start = list->format().indent() * doc_->indentWidth() + bf.leftMargin() + bf.textIndent();
+      if (start < room) {
+        bf.setTextIndent(std::max<double>(bf.leftMargin(), room - list->format().indent() * doc_->indentWidth()) -
+                         bf.leftMargin());
+        c.setBlockFormat(bf);
+      }
+    }
   }
   // Tables: their padding, margins and column widths, and their cells' borders.
   std::vector<QTextFrame*> frames{doc_->rootFrame()};

@@ -1,6 +1,7 @@
 // The font dialog on the screen, answered with real clicks and keys: its colour list under the
 // effects sets the font's colour, and a family's plain style gives an upright, regular font
-// whatever faces the family shares its name with.
+// whatever faces the family shares its name with and whatever the family calls that style
+// ("Regular", "Book", "Roman"), whether the dialog opens on the family or the user clicks it.
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
@@ -9,13 +10,17 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFontDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/FontDialog.h"
+#include "platform/gui/TextCodec.h"
 #include "platform/gui/realinput/RealInput.h"
 
 namespace {
@@ -56,6 +61,36 @@ QPoint EntryOnScreen(const QString& aText, const std::function<bool(QListView*)>
   }
   return {};
 }
+
+// The dialog's list labelled so ("&Font", "Font st&yle").
+QListView* ListLabelled(const char* aLabel) {
+  QFontDialog* dialog = ShownFontDialog();
+  if (!dialog) return nullptr;
+  for (QLabel* label : dialog->findChildren<QLabel*>())
+    if (label->text() == QLatin1String(aLabel)) return qobject_cast<QListView*>(label->buddy());
+  return nullptr;
+}
+QListView* FamilyList() { return ListLabelled("&Font"); }
+QListView* StyleList() { return ListLabelled("Font st&yle"); }
+QString Current(QListView* aList) { return aList ? aList->currentIndex().data().toString() : QString(); }
+
+bool Slants(const QString& aFamily, const QString& aStyle) { return QFontDatabase::font(aFamily, aStyle, 12).italic(); }
+
+// The weight of the family's plain face: of its upright faces the one nearest a normal weight
+// (URW Bookman has Light and Demi only); -1 when every face slants.
+int PlainWeight(const QString& aFamily) {
+  int weight = -1;
+  for (const QString& style : QFontDatabase::styles(aFamily)) {
+    const int w = QFontDatabase::weight(aFamily, style);
+    if (!Slants(aFamily, style) && (weight < 0 || std::abs(w - QFont::Normal) < std::abs(weight - QFont::Normal)))
+      weight = w;
+  }
+  return weight;
+}
+bool IsPlain(const QString& aFamily, const QString& aStyle) {
+  return !Slants(aFamily, aStyle) && QFontDatabase::weight(aFamily, aStyle) == PlainWeight(aFamily);
+}
+bool HasAPlainFace(const QString& aFamily) { return PlainWeight(aFamily) >= 0; }
 
 class FontDialogRealTest : public RealInputTest {};
 
@@ -145,6 +180,85 @@ TEST_F(FontDialogRealTest, AFamilysPlainStyleGivesAnUprightFont) {
   EXPECT_EQ(dialog.Font()->Name(), "DejaVu Serif");
   EXPECT_FALSE(dialog.Font()->Style().Contains(fsItalic)) << plain.toStdString();
   EXPECT_FALSE(dialog.Font()->Style().Contains(fsBold)) << plain.toStdString();
+}
+
+// Every installed family clicked in turn in the family list of a dialog opened on a plain font
+// shows its plain face, upright and of the weight nearest normal (the dialog took the first face listed where the
+// family names its plain style otherwise: DejaVu Serif's "Book" against "Regular" gave its
+// condensed italic); OK on DejaVu Serif, clicked last, gives an upright regular DejaVu Serif.
+TEST_F(FontDialogRealTest, EveryFamilyClickedAfterAPlainFontShowsItsPlainFace) {
+  TFontDialog dialog(nullptr);
+  dialog.Font()->SetName("Liberation Sans");
+  dialog.Font()->SetSize(12);
+  bool accepted = false;
+  QStringList families;
+  for (const QString& family : QFontDatabase::families())
+    if (family != QLatin1String("DejaVu Serif") && HasAPlainFace(family)) families.append(family);
+  families.append(QStringLiteral("DejaVu Serif"));
+  ASSERT_TRUE(HasAPlainFace(families.last()));
+  ASSERT_GT(families.size(), 1);
+  TSequence steps;
+  steps.Do([&] { QTimer::singleShot(0, [&] { accepted = dialog.Execute(); }); })
+      .WaitFor([] { return FamilyList() != nullptr && FamilyList()->isVisible() && StyleList() != nullptr; },
+               "the font dialog with its family and style lists")
+      .Do([] { EXPECT_EQ(Current(StyleList()), QStringLiteral("Regular")); });
+  for (const QString& family : families) {
+    steps.ClickOver([family] { return EntryOnScreen(family, [](QListView* list) { return list == FamilyList(); }); })
+        .WaitFor([family] { return Current(FamilyList()) == family; }, family.toStdString() + " clicked")
+        .Do([family] {
+          const QString style = Current(StyleList());
+          EXPECT_TRUE(IsPlain(family, style)) << family.toStdString() << ": " << style.toStdString();
+          const QFont shown = ShownFontDialog()->currentFont();
+          EXPECT_FALSE(shown.italic()) << family.toStdString() << ": " << style.toStdString();
+          EXPECT_EQ(shown.weight(), PlainWeight(family)) << family.toStdString() << ": " << style.toStdString();
+        });
+  }
+  ASSERT_TRUE(steps.ClickOver([] { return Middle(OkButton()); })
+                  .WaitFor([] { return ShownFontDialog() == nullptr; }, "the dialog closed by OK")
+                  .Run());
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(dialog.Font()->Name(), "DejaVu Serif");
+  EXPECT_TRUE(dialog.Font()->Style().Empty());
+}
+
+// The dialog opened on a plain font of each installed family shows its plain face, and OK keeps
+// the font plain; one opened bold italic shows the family's bold italic.
+TEST_F(FontDialogRealTest, TheDialogOpensOnTheFamilysFaceOfTheFontsStyle) {
+  struct Case {
+    QString family;
+    TFontStyles styles;
+  };
+  std::vector<Case> cases;
+  // The families the dialog lists by their names alone: one that two foundries make it lists
+  // with the foundry ("C059 [urw]"), which a font's name does not carry.
+  for (const QString& family : QFontDatabase::families())
+    if (!family.contains(QLatin1String(" [")) && HasAPlainFace(family)) cases.push_back({family, TFontStyles{}});
+  cases.push_back({QStringLiteral("DejaVu Serif"), TFontStyles{fsBold, fsItalic}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family.toStdString());
+    TFontDialog dialog(nullptr);
+    dialog.Font()->SetName(detail::QStringToCp1252(c.family));
+    dialog.Font()->SetSize(12);
+    dialog.Font()->SetStyle(c.styles);
+    bool accepted = false;
+    QString shown;
+    ASSERT_TRUE(TSequence()
+                    .Do([&] { QTimer::singleShot(0, [&] { accepted = dialog.Execute(); }); })
+                    .WaitFor([] { return StyleList() != nullptr && StyleList()->isVisible(); }, "the font dialog")
+                    .Do([&] {
+                      EXPECT_EQ(Current(FamilyList()), c.family);
+                      shown = Current(StyleList());
+                    })
+                    .ClickOver([] { return Middle(OkButton()); })
+                    .WaitFor([] { return ShownFontDialog() == nullptr; }, "the dialog closed by OK")
+                    .Run());
+    EXPECT_TRUE(accepted);
+    const bool italic = c.styles.Contains(fsItalic);
+    EXPECT_EQ(Slants(c.family, shown), italic) << shown.toStdString();
+    if (italic) EXPECT_EQ(QFontDatabase::weight(c.family, shown), QFont::Bold) << shown.toStdString();
+    else EXPECT_TRUE(IsPlain(c.family, shown)) << shown.toStdString();
+    EXPECT_EQ(dialog.Font()->Style(), c.styles) << shown.toStdString();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Rich text on the designer's design page offscreen: the component shows its text as it prints
-// (its name only while it holds none), and a component taller than its band is cut at the band's
-// bottom, so that the band's divider and the band below stay clear.
+// (its name only while it holds none), a component taller than its band is cut at the band's
+// bottom, so that the band's divider and the band below stay clear, and a bullet stands where a
+// word processor draws it, as on the preview's page.
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
@@ -17,6 +18,10 @@
 #include "report/engine/RichText.h"
 #include "report/engine/Shape.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
+#include "report/designer/tests/BulletPlacement.h"
+#include "report/foundation/DrawRichText.h"
+#include "report/foundation/ScreenDevice.h"
+#include "report/foundation/tests/DevicePageSupport.h"
 
 namespace {
 
@@ -111,6 +116,55 @@ TEST_F(RichTextDesignPageTest, AComponentTallerThanItsBandStopsAtTheBandsDivider
   TestKit::ProcessMessages();
   ASSERT_NE(small->DesignControl(), nullptr);
   EXPECT_EQ(small->DesignControl()->Height(), 20);
+}
+
+// A bullet on a 20-point line stands just before the line's first character, on the line,
+// whole: on the design page and on the preview's page alike, for a centred line as the editor
+// made it and as a saved layout reads it back from its RTF, and for a line at the left edge
+// (whose bullet fell left of the text's rectangle and was cut off).
+TEST_F(RichTextDesignPageTest, ABulletStandsJustBeforeItsLine) {
+  const auto bulleted = [&](TAlignment aAlignment) {
+    TppRichText* text = AddRichText("Net pay due");
+    TCustomRichEdit* edit = text->RichEdit();
+    edit->SelectAll();
+    edit->SelAttributes()->SetName("DejaVu Sans");
+    edit->SelAttributes()->SetSize(20);
+    edit->Paragraph()->SetAlignment(aAlignment);
+    edit->Paragraph()->SetNumbering(nsBullet);
+    return text;
+  };
+  TppRichText* made = bulleted(taCenter);
+  TppRichText* readBack = AddRichText("");
+  readBack->SetRichText(made->GetRichText());
+  TppRichText* atTheLeft = bulleted(taLeftJustify);
+  constexpr Integer kWidth = 300, kHeight = 60;
+  for (TppRichText* text : {made, readBack, atTheLeft}) {
+    SCOPED_TRACE(text == made ? "centred, as made" : text == readBack ? "centred, read back" : "at the left");
+    text->SetSpBounds(0, 0, kWidth, kHeight);
+    const QImage design = Picture(text);
+    // Inside the frame the design page draws around the component.
+    const TBulletPlacement onDesign = PlacementIn(design, QRect(1, 1, kWidth - 2, kHeight - 2));
+    EXPECT_EQ(onDesign.Fault(), "") << "on the design page";
+    // The text's draw command on a page of the preview, at 100 %.
+    auto page = devicetest::LetterPage();
+    auto* command = new TppDrawRichText(nullptr);
+    command->SetWidth(devicetest::MMForScreenPixels(kWidth, 0));
+    command->SetHeight(devicetest::MMForScreenPixels(kHeight, 1));
+    const String rtf = text->GetRichText();
+    command->RichTextStream()->Write(rtf.data(), static_cast<Integer>(rtf.size()));
+    command->SetStartCharPos(0);
+    command->SetEndCharPos(text->RichEdit()->Document()->characterCount() - 2);
+    command->SetColor(clWhite);
+    command->SetPage(page.get());
+    TppScreenDevice device(nullptr);
+    device.ReceivePage(page.get());
+    device.PageBitmap()->Canvas()->ReleasePainter();
+    const TBulletPlacement inPreview = PlacementIn(device.PageBitmap()->Image(), QRect(24, 24, kWidth, kHeight));
+    EXPECT_EQ(inPreview.Fault(), "") << "on the preview's page";
+    // Both draw it the same: the preview's page a pixel or two off at most.
+    EXPECT_LE(std::abs(inPreview.Bullet.left() - 24 - onDesign.Bullet.left()), 3);
+    EXPECT_LE(std::abs(inPreview.Bullet.top() - 24 - onDesign.Bullet.top()), 3);
+  }
 }
 
 }  // namespace

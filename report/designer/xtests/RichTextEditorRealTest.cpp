@@ -1,6 +1,6 @@
 // The rich text editor as a designer user opens it: a right-click on a rich text component, Edit
 // in its menu, then the editor's own menu bar, toolbar and title bar as the screen shows them, and
-// its Bold button clicked over selected text.
+// its Bold button clicked over selected text; and a bulleted line as the window shows it.
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
@@ -15,11 +15,13 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/StatusBar.h"
+#include "platform/gui/TestKit.h"
 #include "platform/gui/TextCodec.h"
 #include "platform/gui/ToolBar.h"
 #include "platform/gui/realinput/RealInput.h"
 #include "platform/richedit/RichEdit.h"
 #include "report/designer/dialogs/RTFEditor.h"
+#include "report/designer/tests/BulletPlacement.h"
 #include "report/designer/xtests/DesignerRealBench.h"
 #include "report/designer/xtests/MenuClicks.h"
 #include "report/engine/PopupMenu.h"
@@ -172,6 +174,32 @@ TEST_F(RichTextEditorRealTest, BoldClickedOnTheToolbarMakesTheSelectedTextBold) 
   text->RichEdit()->SetSelStart(0);
   text->RichEdit()->SetSelLength(4);
   EXPECT_TRUE(text->RichEdit()->SelAttributes()->Style().Contains(fsBold)) << "the component keeps the bold text";
+}
+
+// A bullet on a centred 20-point line, as the designer's window on the screen shows the
+// component: just before the line's first character, on the line, whole.
+TEST_F(RichTextEditorRealTest, ABulletStandsJustBeforeItsCentredLineOnTheScreen) {
+  auto* text = new TppRichText(&owner_);
+  text->SetName("rtfBullet");
+  text->SetUserName("rtfBullet");
+  text->SetBand(detail_);
+  text->SetSpBounds(16, 8, 300, 60);
+  TCustomRichEdit* edit = text->RichEdit();
+  edit->Lines()->SetText("Net pay due");
+  edit->SelectAll();
+  edit->SelAttributes()->SetSize(20);
+  edit->Paragraph()->SetAlignment(taCenter);
+  edit->Paragraph()->SetNumbering(nsBullet);
+  ASSERT_TRUE(Open());
+  TControl* control = text->DesignControl();
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(RealInput::WaitUntil([&] { return control->Width() == 300 && control->Height() == 60; }));
+  TestKit::ProcessMessages();
+  const QPoint topLeft = At(control->Left(), control->Top());
+  const QImage shown = RealInput::ScreenPicture().copy(QRect(topLeft, QSize(control->Width(), control->Height())));
+  // Inside the frame the design page draws around the component.
+  const TBulletPlacement placement = PlacementIn(shown, QRect(1, 1, shown.width() - 2, shown.height() - 2));
+  EXPECT_EQ(placement.Fault(), "");
 }
 
 }  // namespace richtexteditorrealtest
