@@ -36,6 +36,7 @@
 #include "report/designer/window/DesignPages.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/dialogs/PageSetupDialog.h"
+#include "report/designer/dialogs/ReportDialogOpeners.h"
 #include "report/designer/tests/DialogRun.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/PageControl.h"
@@ -639,9 +640,10 @@ TEST_F(DesignerMenusTest, PageSetupLeftWithoutOKLeavesTheLayoutUnmodified) {
 }
 
 // Every edit of what the layout saves marks it, whichever path made it: Page Setup's paper,
-// margins or orientation confirmed with OK, the Report menu's orientation and units. Page Setup
-// confirmed without a change, or a menu choice of what is already set, marks nothing. A marked
-// layout is asked about when the window closes.
+// margins or orientation confirmed with OK, opened from the File menu or as the report's own
+// Page Setup (not through the designer's menu), the Report menu's orientation and units. Page
+// Setup confirmed without a change, or a menu choice of what is already set, marks nothing. A
+// marked layout is asked about when the window closes.
 TEST_F(DesignerMenusTest, EveryPathThatChangesWhatIsSavedMarksTheLayout) {
   using TPageSetupEdit = std::function<void(TppPageSetupDialog&)>;
   const auto typed = [](TEdit* TppPageSetupDialog::*aEdit, const char* aText) -> TPageSetupEdit {
@@ -661,11 +663,16 @@ TEST_F(DesignerMenusTest, EveryPathThatChangesWhatIsSavedMarksTheLayout) {
     const char* menu;
     const char* item;
     bool marked;
+    bool reportsOwn = false;  // Page Setup opened as the report's own, not from the menu
   } cases[] = {
       {"Page Setup, paper height, OK", typed(&TppPageSetupDialog::edtPaperHeight, "50"), nullptr, nullptr, true},
       {"Page Setup, top margin, OK", typed(&TppPageSetupDialog::edtMarginTop, "1.25"), nullptr, nullptr, true},
       {"Page Setup, Landscape, OK", landscape, nullptr, nullptr, true},
       {"Page Setup, nothing changed, OK", nothing, nullptr, nullptr, false},
+      {"the report's own Page Setup, paper height, OK", typed(&TppPageSetupDialog::edtPaperHeight, "50"), nullptr,
+       nullptr, true, true},
+      {"the report's own Page Setup, Landscape, OK", landscape, nullptr, nullptr, true, true},
+      {"the report's own Page Setup, nothing changed, OK", nothing, nullptr, nullptr, false, true},
       {"Report > Landscape", nullptr, "mniReport", "mniReportLandscape", true},
       {"Report > Portrait, already portrait", nullptr, "mniReport", "mniReportPortrait", false},
       {"Report > Units > Millimeters", nullptr, "mniReportUnits", "mniReportUnitsMillimeters", true},
@@ -688,7 +695,9 @@ TEST_F(DesignerMenusTest, EveryPathThatChangesWhatIsSavedMarksTheLayout) {
         c.pageSetup(*dialog);
         TestKit::Click(dialog->btnOK);
       });
-      if (c.pageSetup) {
+      if (c.reportsOwn) {
+        EXPECT_TRUE(ppShowPageSetupDialog(report_));
+      } else if (c.pageSetup) {
         Choose("mniFile", "mniFilePageSetup");
       } else {
         if (std::string(c.menu) == "mniReportUnits") Item("mniReport")->Click();

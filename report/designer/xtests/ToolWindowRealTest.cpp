@@ -19,6 +19,7 @@
 #include "platform/gui/realinput/RealInput.h"
 #include "report/designer/docks/Dock97.h"
 #include "report/designer/tests/BenchToolWindow.h"
+#include "report/designer/xtests/DesignerPictures.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "report/designer/docks/DragOutline.h"
 #include "report/designer/docks/Toolbar97.h"
 #include "report/designer/docks/ToolbarButton97.h"
+#include "report/designer/xtests/DesignerPictures.h"
 
 namespace {
 
