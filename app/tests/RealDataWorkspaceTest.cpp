@@ -260,6 +260,7 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
                 // The designer's Preview tab, clicked beside the modal preview, does not answer.
                 const QPoint tab = TabCentre(designer->pgcDesigner, designer->tshPreview);
                 if (FrameOf(preview->Widget()).contains(tab)) {
+                  if (preview->WindowState() != wsNormal) preview->SetWindowState(wsNormal);
                   const QRect screen = ScreenGeometry();
                   preview->SetBounds(screen.width() / 2, screen.height() / 2, screen.width() / 2 - 20,
                                      screen.height() / 2 - 40);

@@ -57,6 +57,7 @@
 #include "report/engine/SubReport.h"
 #include "report/engine/Text.h"
 #include "report/foundation/Forms.h"
+#include "report/foundation/PrinterSetup.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {
@@ -1129,6 +1130,49 @@ TEST_F(DesignerMenusTest, AWizardRebuildsTheTabsReportWithinAnUpdateAndMayAskFor
     EXPECT_EQ(window_->pgcDesigner->ActivePage() == window_->tshPreview, c.preview);
   }
   window_->ActivatePage(window_->tshDesign);
+}
+
+// File > New's blank report starts on the page a new report has, not the last layout's paper,
+// margins and orientation; the unit and the printer's settings stay the report's.
+TEST_F(DesignerMenusTest, ABlankNewReportStartsOnTheDefaultPageNotTheLastLayouts) {
+  TppReport fresh(nullptr);
+  TppPrinterSetup* defaults = fresh.PrinterSetup();
+  TppPrinterSetup* page = report_->PrinterSetup();
+  report_->SetUnits(utMillimeters);
+  page->SetPaperWidth(297);
+  page->SetPaperHeight(1270);
+  page->SetMarginTop(20);
+  ASSERT_FLOAT_EQ(page->GetPaperHeight(), 1270.0f);
+  page->SetOrientation(poLandscape);
+  page->SetCopies(3);
+  page->SetDocumentName("Ledger");
+  report_->SetModified(false);
+  int shown = 0;
+  {
+    TModalResponderScope scope([&](TModalRequest& r) {
+      auto* gallery = dynamic_cast<TppNewDialog*>(r.Subject);
+      if (r.Kind != mkForm || !gallery) return;
+      ++shown;
+      TListView* list = gallery->lvwWizards;
+      for (int i = 0; i < list->Items()->Count(); ++i)
+        if (list->Items()->Item(i)->Caption() == TppBlankReportWizard::GetDescription(nullptr))
+          list->SetSelected(list->Items()->Item(i));
+      TestKit::Click(gallery->btnOK);
+    });
+    Choose("mniFile", "mniFileNew");
+    TestKit::ProcessMessages();
+  }
+  ASSERT_EQ(shown, 1) << "the New dialog appeared";
+  EXPECT_EQ(LabelNow(), nullptr) << "the layout was cleared";
+  EXPECT_EQ(page->Units(), utMillimeters) << "the report's unit stays";
+  page->SetUnits(utInches);  // the defaults' unit, to compare the lengths
+  EXPECT_EQ(page->Orientation(), defaults->Orientation());
+  EXPECT_FLOAT_EQ(page->GetPaperWidth(), defaults->GetPaperWidth());
+  EXPECT_FLOAT_EQ(page->GetPaperHeight(), defaults->GetPaperHeight());
+  EXPECT_FLOAT_EQ(page->GetMarginTop(), defaults->GetMarginTop());
+  EXPECT_EQ(page->GetPaperName(), defaults->GetPaperName());
+  EXPECT_EQ(page->Copies(), 3);
+  EXPECT_EQ(page->DocumentName(), "Ledger");
 }
 
 // The label wizard strips the window's report to its detail band; the window, seeing several
