@@ -684,6 +684,9 @@ TEST_F(DesignerMenusTest, EveryPathThatChangesWhatIsSavedMarksTheLayout) {
     report_->SetUnits(utInches);
     report_->PrinterSetup()->SetOrientation(poPortrait);
     report_->PrinterSetup()->SetPaperName("Letter");
+    // Without a printer the name alone sizes nothing: the size goes back too.
+    report_->PrinterSetup()->SetPaperWidth(8.5f);
+    report_->PrinterSetup()->SetPaperHeight(11.0f);
     report_->PrinterSetup()->SetMarginTop(0.25f);
     TestKit::ProcessMessages();
     report_->SetModified(false);
@@ -1135,8 +1138,8 @@ TEST_F(DesignerMenusTest, AWizardRebuildsTheTabsReportWithinAnUpdateAndMayAskFor
 // File > New's blank report starts on the page a new report has, not the last layout's paper,
 // margins and orientation; the unit and the printer's settings stay the report's.
 TEST_F(DesignerMenusTest, ABlankNewReportStartsOnTheDefaultPageNotTheLastLayouts) {
-  TppReport fresh(nullptr);
-  TppPrinterSetup* defaults = fresh.PrinterSetup();
+  const auto fresh = std::make_unique<TppReport>(nullptr);
+  TppPrinterSetup* defaults = fresh->PrinterSetup();
   TppPrinterSetup* page = report_->PrinterSetup();
   report_->SetUnits(utMillimeters);
   page->SetPaperWidth(297);

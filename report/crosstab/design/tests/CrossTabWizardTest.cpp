@@ -735,8 +735,8 @@ TEST_F(CrossTabWizardInTheDesigner, ACrossTabReportFromFileNewStartsOnTheDefault
   UseSales(sales, FourSales());
   report_->SetDataPipeline(sales);
   TppDesignerWindow* w = Open();
-  TppReport fresh(nullptr);
-  TppPrinterSetup* defaults = fresh.PrinterSetup();
+  const auto fresh = std::make_unique<TppReport>(nullptr);
+  TppPrinterSetup* defaults = fresh->PrinterSetup();
   int pageSetups = 0;
   {
     TModalResponderScope responder([&](TModalRequest& r) {
@@ -756,6 +756,7 @@ TEST_F(CrossTabWizardInTheDesigner, ACrossTabReportFromFileNewStartsOnTheDefault
   ASSERT_FLOAT_EQ(report_->PrinterSetup()->GetPaperHeight(), 50.0f);
   ASSERT_FLOAT_EQ(report_->PrinterSetup()->GetPaperWidth(), 11.69f);
   int newDialogs = 0, wizards = 0;
+  bool landscape = false;  // the wizard's own choice of orientation, left as it offers it
   std::vector<String> messages;
   {
     TModalResponderScope responder([&](TModalRequest& r) {
@@ -783,20 +784,24 @@ TEST_F(CrossTabWizardInTheDesigner, ACrossTabReportFromFileNewStartsOnTheDefault
       DragFieldOnto(panel, "Q", panel->Diagram()->NewValue());
       TestKit::Click(d->btnNext);
       TestKit::Click(d->rdbDesign);
+      landscape = d->rdbSimpleLandscape->Checked();
       TestKit::Click(d->btnFinish);
     });
     w->MenuItemNamed("mniFile")->Click();
     w->MenuItemNamed("mniFileNew")->Click();
     TestKit::ProcessMessages();
   }
+  for (const String& message : messages) EXPECT_EQ(message.rfind("Save changes to ", 0), 0u) << message;
   ASSERT_EQ(newDialogs, 1) << "the New dialog appeared";
   ASSERT_EQ(wizards, 1) << "the crosstab wizard appeared";
   ASSERT_EQ(ComponentsIn<TppCrossTab>(report_->FindBand(ppBandKindNo::Detail)).size(), 1u) << "the report was built";
   TppPrinterSetup* page = report_->PrinterSetup();
+  EXPECT_EQ(page->Orientation(), landscape ? poLandscape : poPortrait);
+  // The default paper, turned as the wizard chose.
+  defaults->SetOrientation(page->Orientation());
   EXPECT_FLOAT_EQ(page->GetPaperWidth(), defaults->GetPaperWidth());
   EXPECT_FLOAT_EQ(page->GetPaperHeight(), defaults->GetPaperHeight());
   EXPECT_EQ(page->GetPaperName(), defaults->GetPaperName());
   EXPECT_FLOAT_EQ(page->GetMarginTop(), defaults->GetMarginTop());
-  EXPECT_EQ(page->Orientation(), poPortrait);
   EXPECT_EQ(page->Units(), utInches) << "the report's unit stays";
 }
