@@ -1135,8 +1135,8 @@ TEST_F(DesignerMenusTest, AWizardRebuildsTheTabsReportWithinAnUpdateAndMayAskFor
   window_->ActivatePage(window_->tshDesign);
 }
 
-// File > New's blank report starts on the page a new report has, not the last layout's paper,
-// margins and orientation; the unit and the printer's settings stay the report's.
+// The blank report of File > New starts on the page a new report has, not the last layout's
+// paper, margins and orientation; the unit and the printer's settings stay the report's.
 TEST_F(DesignerMenusTest, ABlankNewReportStartsOnTheDefaultPageNotTheLastLayouts) {
   const auto fresh = std::make_unique<TppReport>(nullptr);
   TppPrinterSetup* defaults = fresh->PrinterSetup();
@@ -1149,23 +1149,9 @@ TEST_F(DesignerMenusTest, ABlankNewReportStartsOnTheDefaultPageNotTheLastLayouts
   page->SetOrientation(poLandscape);
   page->SetCopies(3);
   page->SetDocumentName("Ledger");
-  report_->SetModified(false);
-  int shown = 0;
-  {
-    TModalResponderScope scope([&](TModalRequest& r) {
-      auto* gallery = dynamic_cast<TppNewDialog*>(r.Subject);
-      if (r.Kind != mkForm || !gallery) return;
-      ++shown;
-      TListView* list = gallery->lvwWizards;
-      for (int i = 0; i < list->Items()->Count(); ++i)
-        if (list->Items()->Item(i)->Caption() == TppBlankReportWizard::GetDescription(nullptr))
-          list->SetSelected(list->Items()->Item(i));
-      TestKit::Click(gallery->btnOK);
-    });
-    Choose("mniFile", "mniFileNew");
-    TestKit::ProcessMessages();
-  }
-  ASSERT_EQ(shown, 1) << "the New dialog appeared";
+  // As File > New runs the gallery's choice (the gallery itself: FileNewRunsTheWizardChosenInTheNewDialog).
+  window_->RunWizard(ppWizardClass<TppBlankReportWizard>());
+  TestKit::ProcessMessages();
   EXPECT_EQ(LabelNow(), nullptr) << "the layout was cleared";
   EXPECT_EQ(page->Units(), utMillimeters) << "the report's unit stays";
   page->SetUnits(utInches);  // the defaults' unit, to compare the lengths
