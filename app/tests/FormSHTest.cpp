@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -143,13 +145,19 @@ TEST_F(FormSHTest, AWrongFolderShowsTheDatabaseErrorAndTheFormKeepsWorking) {
   }
 }
 
-// For people to look at: scripts/screenshot-start-form runs this on a virtual display.
+// For people to look at: scripts/screenshot-start-form runs this on a virtual display and names
+// the folder in $KOVAR_APP_PICTURES; without it the picture goes to this run's own temporary
+// folder, never to a fixed name another run could write or read.
 TEST_F(FormSHTest, ScreenshotOfTheStartupFormIsSavedAsPng) {
   // A folder that tells nothing of the machine the picture was taken on.
   form->Edit1->SetText("/home/clerk/payroll/sample-company");
   TestKit::ProcessMessages();
-  TestKit::SaveScreenshot(form.get(), "start-form.png");
-  std::FILE* file = std::fopen("start-form.png", "rb");
+  const char* folder = std::getenv("KOVAR_APP_PICTURES");
+  const std::filesystem::path picture =
+      std::filesystem::path(folder && *folder ? folder : ::testing::TempDir().c_str()) / "start-form.png";
+  std::filesystem::remove(picture);
+  TestKit::SaveScreenshot(form.get(), picture.string());
+  std::FILE* file = std::fopen(picture.c_str(), "rb");
   ASSERT_NE(file, nullptr);
   unsigned char signature[8] = {};
   EXPECT_EQ(std::fread(signature, 1, 8, file), 8u);

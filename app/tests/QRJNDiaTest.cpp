@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "adsdb/AdsQuery.h"
 #include "app/base/DataModule1.h"
@@ -749,6 +751,82 @@ TEST_F(QRJNDiaTest, OnlyAnEditOfTheJournalLayoutAsksToSaveItOnClosing) {
     EXPECT_EQ(modified, c.asks);
     EXPECT_EQ(prompts.size(), c.asks ? 1u : 0u);
   }
+}
+
+// No to the designer's close question answers it for the changes made: the designer opened again
+// closes without asking until the layout is changed again, also when the user has gone to another
+// company in between (the start-up form's folder changed, the journal opened there) and back.
+TEST_F(QRJNDiaTest, NoToTheDesignersCloseQuestionIsNotAskedAgainAfterACompanySwitch) {
+  TPrivateSettingsStorage settings("kovar-qrjndia-designer-company-switch");
+  const std::string other = folders->WithTables("journal-other-company", {{"GLPARA", GepParameters("YES")},
+                                                                          {"OUTGL_D", kLayoutRows},
+                                                                          {"P_HIST3", kHeadCountRows},
+                                                                          {"GLCOST", kCostRows}});
+  struct Opening {
+    const char* what;
+    bool edits;  // a summary band added before the close
+    bool asks;
+  };
+  struct Visit {
+    std::string folder;
+    std::vector<Opening> openings;
+  };
+  const std::vector<Visit> visits = {
+      {journal, {{"first company, edited", true, true}, {"first company, opened again", false, false}}},
+      {other,
+       {{"second company, opened", false, false},
+        {"second company, edited", true, true},
+        {"second company, opened again", false, false}}},
+      {journal, {{"first company again, opened", false, false}, {"first company again, edited", true, true}}},
+  };
+  const Opening* opening = nullptr;
+  std::vector<std::string> asked, expected, others;
+  int dialogs = 0, designers = 0;
+  const Visit* visit = nullptr;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) {
+      if (r.Text.rfind("Save changes to ", 0) == 0 && opening) asked.push_back(opening->what);
+      else others.push_back(r.Text);
+      r.Result = mrNo;
+      return;
+    }
+    if (r.Kind != mkForm) return;
+    if (r.Subject == QRJNDia) {
+      ++dialogs;
+      for (const Opening& o : visit->openings) {
+        opening = &o;
+        TestKit::Click(QRJNDia->Button1);
+        TestKit::ProcessMessages();
+      }
+      opening = nullptr;
+      QRJNDia->SetModalResult(mrOk);
+      return;
+    }
+    auto* designer = dynamic_cast<TppDesignerWindow*>(r.Subject);
+    if (!designer || !opening) {
+      others.push_back(r.Subject->ClassName());
+      if (auto* form = dynamic_cast<TCustomForm*>(r.Subject)) form->SetModalResult(mrCancel);
+      return;
+    }
+    ++designers;
+    if (opening->edits) designer->MenuItemNamed("mniReportSummary")->Click();
+    TestKit::ProcessMessages();
+    designer->Perform(WM_CLOSE);
+  });
+  int openings = 0;
+  for (const Visit& v : visits) {
+    visit = &v;
+    PressOnFolder(v.folder, form->Button4);
+    for (const Opening& o : v.openings) {
+      ++openings;
+      if (o.asks) expected.push_back(o.what);
+    }
+  }
+  EXPECT_TRUE(others.empty()) << others.front();
+  EXPECT_EQ(dialogs, static_cast<int>(visits.size())) << "the journal dialog opened on each company";
+  EXPECT_EQ(designers, openings) << "the designer opened each time";
+  EXPECT_EQ(asked, expected) << "asked only after a change";
+  EXPECT_EQ(QRJNDia, nullptr);
 }
 
 }  // namespace

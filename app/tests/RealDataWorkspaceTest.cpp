@@ -1,9 +1,10 @@
 // The journal's data workspace on a real X display with a window manager, driven by the real
 // pointer from the start-up form: Button4, Designer, the Data tab, File > New from the menu bar,
 // the query wizard over the company's EMPLOYEE table, the new view's window with its fields, and
-// its Preview tool opening the program's preview, which Escape closes. And on: a GLCOST view linked
-// to the EMPLOYEE view by a dragged field, a crosstab from the palette bound to it in the edit
-// toolbar's box and configured in its dialog by dragged fields, whose printed sums are the
+// its Preview tool opening the program's preview, under which the designer's Preview tab takes no
+// click, and which Escape closes. And on: a GLCOST view linked to the EMPLOYEE view by a dragged
+// field, a crosstab from the palette bound to it in the edit toolbar's box and configured in its
+// dialog by dragged fields, whose printed sums are the
 // database's own GROUP BY; the layout saved with File > Save As, the program stopped and started
 // again, and File > Open shows it all as it was. And File > New's crosstab wizard over a GLCOST view,
 // whose preview holds the database's sums, rows without a cost centre among them. The ordinary
@@ -256,6 +257,28 @@ TEST_F(PayrollRealStoryTest, FromTheStartFormTheQueryWizardMakesAViewWhosePrevie
                 // by hand from the sample company.
                 for (const char* shown : {"EMP_NO", "EMP_NAME", "SGPS001", "Orla Vintner", "SGPS002", "Tobias Ferrand"})
                   EXPECT_TRUE(PageShows(viewer->GetCurrentPage(), shown)) << shown << " on the page";
+                // The designer's Preview tab, clicked beside the modal preview, does not answer.
+                const QPoint tab = TabCentre(designer->pgcDesigner, designer->tshPreview);
+                if (FrameOf(preview->Widget()).contains(tab)) {
+                  if (preview->WindowState() != wsNormal) preview->SetWindowState(wsNormal);
+                  const QRect screen = ScreenGeometry();
+                  preview->SetBounds(screen.width() / 2, screen.height() / 2, screen.width() / 2 - 20,
+                                     screen.height() / 2 - 40);
+                  ASSERT_TRUE(WaitUntil([&] { return !FrameOf(preview->Widget()).contains(tab); }))
+                      << "the preview moved off the designer's tabs";
+                }
+                WaitOutDoubleClickTime();
+                ASSERT_TRUE(Click(tab));
+                const std::optional<QPoint> pointer = RealInput::PointerIn(designer->pgcDesigner->Widget());
+                ASSERT_TRUE(pointer && designer->pgcDesigner->Widget()->rect().contains(*pointer))
+                    << "the pointer is on the designer's tabs";
+                WaitUntil([] { return false; }, 300);  // time for anything the click set going
+                EXPECT_EQ(designer->pgcDesigner->ActivePage(), page->TabSheet())
+                    << "the designer's Preview tab answered under the view's modal preview";
+                EXPECT_TRUE(RunsModal(preview) && Exposed(preview->Widget())) << "the view's preview was showing";
+                // Escape goes to the preview, whichever window the window manager made active.
+                if (QApplication::activeWindow() != preview->Widget()) preview->Widget()->activateWindow();
+                ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == preview->Widget(); }));
                 ASSERT_EQ(std::system("xdotool key Escape"), 0);
                 EXPECT_TRUE(WaitUntil([&] { return preview->ModalResult() != mrNone; })) << "Escape closed the preview";
               });

@@ -441,8 +441,9 @@ TEST_F(PayrollRealModalTest, TheDesignerButtonOpensTheJournalLayoutAndItsCloseBo
           TestKit::ProcessMessages();
           const QRect frame = FrameOf(window);
           const char* folder = std::getenv("KOVAR_DESIGNER_PICTURES");
-          const std::filesystem::path pictures =
-              folder && *folder ? std::filesystem::path(folder) : std::filesystem::temp_directory_path();
+          const std::filesystem::path pictures = folder && *folder
+                                                     ? std::filesystem::path(folder)
+                                                     : std::filesystem::path(RealInput::ScreenPictureFolder().c_str());
           EXPECT_TRUE(QGuiApplication::primaryScreen()
                           ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
                           .save(QString::fromStdString((pictures / "designer-window.png").string())));

@@ -6,6 +6,7 @@
 #include "report/engine/DataPipeline.h"
 #include "report/engine/Group.h"
 #include "report/engine/Report.h"
+#include "report/foundation/PrinterSetup.h"
 #include "report/foundation/ReportErrors.h"
 
 TppReportTemplate::TppReportTemplate(TppCustomReport* aReport) : TppTemplate(aReport), report_(aReport) {
@@ -104,6 +105,14 @@ void TppReportTemplate::New() {
   while (report_->GetGroupCount() > 0) delete report_->GetGroup(report_->GetGroupCount() - 1);
   while (report_->BandCount() > 0) delete report_->GetBand(report_->BandCount() - 1);
   report_->CreateDefaultBands();
+  if (!report_->HasParent()) {
+    // A page chosen for the last layout is no part of a new one.
+    TppPrinterSetup defaultPage(nullptr);
+    TppPrinterSetup setup(nullptr);
+    setup.Assign(report_->PrinterSetup());
+    setup.AssignPage(&defaultPage);
+    report_->SetPrinterSetup(&setup);
+  }
   if (auto* mainReport = dynamic_cast<TppReport*>(report_)) mainReport->FreeParameters();
   SetDescription(String());
   inherited::New();

@@ -27,7 +27,9 @@ class TppReportTemplate : public TppTemplate, public IppLayoutStreaming {
   TppCustomReport* Report() const { return report_; }
   // The report's owner, or the report itself without one.
   TComponent* Root() const override;
-  // Clears the layout to the default bands.
+  // Clears the layout to the default bands on the default page (paper, margins, orientation) a
+  // new report has; the printer and its settings, the unit and the document name stay. A
+  // subreport's child keeps its page, which its subreport gives it.
   void New() override;
 
   // The report tells its template of every component freed that it was told about: the

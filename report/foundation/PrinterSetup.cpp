@@ -114,6 +114,15 @@ void TppPrinterSetup::AssignSetup(TppPrinterSetup* aSource) {
   pendingPaperCode_ = aSource->pendingPaperCode_;
 }
 
+void TppPrinterSetup::AssignPage(TppPrinterSetup* aSource) {
+  if (!aSource || aSource == this) return;
+  std::scoped_lock both(lock_, aSource->lock_);
+  orientation_ = aSource->orientation_;
+  pageDef_->Assign(aSource->pageDef_.get());
+  paperName_ = aSource->paperName_;
+  pendingPaperCode_ = 0;
+}
+
 void TppPrinterSetup::AssignPrinterSettings(TppPrinterSetup* aSource) {
   if (!aSource || aSource == this) return;
   std::scoped_lock both(lock_, aSource->lock_);

@@ -34,6 +34,8 @@ class TppPrinterSetup : public TPersistent {
   void AssignSetup(TppPrinterSetup* aSource);
   // Only the printer, bin, collation, copies and duplex.
   void AssignPrinterSettings(TppPrinterSetup* aSource);
+  // Only the page: paper size and name, margins and orientation; no event fires.
+  void AssignPage(TppPrinterSetup* aSource);
   bool IsEqual(TppPrinterSetup* aOther);
   // Same resolved printer, orientation and stored paper name (texts compared exactly).
   bool SamePaper(TppPrinterSetup* aOther);

@@ -36,6 +36,7 @@
 #include "report/designer/window/DesignPages.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/dialogs/PageSetupDialog.h"
+#include "report/designer/dialogs/ReportDialogOpeners.h"
 #include "report/designer/tests/DialogRun.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/PageControl.h"
@@ -56,6 +57,7 @@
 #include "report/engine/SubReport.h"
 #include "report/engine/Text.h"
 #include "report/foundation/Forms.h"
+#include "report/foundation/PrinterSetup.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {
@@ -639,9 +641,10 @@ TEST_F(DesignerMenusTest, PageSetupLeftWithoutOKLeavesTheLayoutUnmodified) {
 }
 
 // Every edit of what the layout saves marks it, whichever path made it: Page Setup's paper,
-// margins or orientation confirmed with OK, the Report menu's orientation and units. Page Setup
-// confirmed without a change, or a menu choice of what is already set, marks nothing. A marked
-// layout is asked about when the window closes.
+// margins or orientation confirmed with OK, opened from the File menu or as the report's own
+// Page Setup (not through the designer's menu), the Report menu's orientation and units. Page
+// Setup confirmed without a change, or a menu choice of what is already set, marks nothing. A
+// marked layout is asked about when the window closes.
 TEST_F(DesignerMenusTest, EveryPathThatChangesWhatIsSavedMarksTheLayout) {
   using TPageSetupEdit = std::function<void(TppPageSetupDialog&)>;
   const auto typed = [](TEdit* TppPageSetupDialog::*aEdit, const char* aText) -> TPageSetupEdit {
@@ -661,11 +664,16 @@ TEST_F(DesignerMenusTest, EveryPathThatChangesWhatIsSavedMarksTheLayout) {
     const char* menu;
     const char* item;
     bool marked;
+    bool reportsOwn = false;  // Page Setup opened as the report's own, not from the menu
   } cases[] = {
       {"Page Setup, paper height, OK", typed(&TppPageSetupDialog::edtPaperHeight, "50"), nullptr, nullptr, true},
       {"Page Setup, top margin, OK", typed(&TppPageSetupDialog::edtMarginTop, "1.25"), nullptr, nullptr, true},
       {"Page Setup, Landscape, OK", landscape, nullptr, nullptr, true},
       {"Page Setup, nothing changed, OK", nothing, nullptr, nullptr, false},
+      {"the report's own Page Setup, paper height, OK", typed(&TppPageSetupDialog::edtPaperHeight, "50"), nullptr,
+       nullptr, true, true},
+      {"the report's own Page Setup, Landscape, OK", landscape, nullptr, nullptr, true, true},
+      {"the report's own Page Setup, nothing changed, OK", nothing, nullptr, nullptr, false, true},
       {"Report > Landscape", nullptr, "mniReport", "mniReportLandscape", true},
       {"Report > Portrait, already portrait", nullptr, "mniReport", "mniReportPortrait", false},
       {"Report > Units > Millimeters", nullptr, "mniReportUnits", "mniReportUnitsMillimeters", true},
@@ -676,6 +684,9 @@ TEST_F(DesignerMenusTest, EveryPathThatChangesWhatIsSavedMarksTheLayout) {
     report_->SetUnits(utInches);
     report_->PrinterSetup()->SetOrientation(poPortrait);
     report_->PrinterSetup()->SetPaperName("Letter");
+    // Without a printer the name alone sizes nothing: the size goes back too.
+    report_->PrinterSetup()->SetPaperWidth(8.5f);
+    report_->PrinterSetup()->SetPaperHeight(11.0f);
     report_->PrinterSetup()->SetMarginTop(0.25f);
     TestKit::ProcessMessages();
     report_->SetModified(false);
@@ -688,7 +699,9 @@ TEST_F(DesignerMenusTest, EveryPathThatChangesWhatIsSavedMarksTheLayout) {
         c.pageSetup(*dialog);
         TestKit::Click(dialog->btnOK);
       });
-      if (c.pageSetup) {
+      if (c.reportsOwn) {
+        EXPECT_TRUE(ppShowPageSetupDialog(report_));
+      } else if (c.pageSetup) {
         Choose("mniFile", "mniFilePageSetup");
       } else {
         if (std::string(c.menu) == "mniReportUnits") Item("mniReport")->Click();
@@ -1120,6 +1133,35 @@ TEST_F(DesignerMenusTest, AWizardRebuildsTheTabsReportWithinAnUpdateAndMayAskFor
     EXPECT_EQ(window_->pgcDesigner->ActivePage() == window_->tshPreview, c.preview);
   }
   window_->ActivatePage(window_->tshDesign);
+}
+
+// The blank report of File > New starts on the page a new report has, not the last layout's
+// paper, margins and orientation; the unit and the printer's settings stay the report's.
+TEST_F(DesignerMenusTest, ABlankNewReportStartsOnTheDefaultPageNotTheLastLayouts) {
+  const auto fresh = std::make_unique<TppReport>(nullptr);
+  TppPrinterSetup* defaults = fresh->PrinterSetup();
+  TppPrinterSetup* page = report_->PrinterSetup();
+  report_->SetUnits(utMillimeters);
+  page->SetPaperWidth(297);
+  page->SetPaperHeight(1270);
+  page->SetMarginTop(20);
+  ASSERT_FLOAT_EQ(page->GetPaperHeight(), 1270.0f);
+  page->SetOrientation(poLandscape);
+  page->SetCopies(3);
+  page->SetDocumentName("Ledger");
+  // As File > New runs the gallery's choice (the gallery itself: FileNewRunsTheWizardChosenInTheNewDialog).
+  window_->RunWizard(ppWizardClass<TppBlankReportWizard>());
+  TestKit::ProcessMessages();
+  EXPECT_EQ(LabelNow(), nullptr) << "the layout was cleared";
+  EXPECT_EQ(page->Units(), utMillimeters) << "the report's unit stays";
+  page->SetUnits(utInches);  // the defaults' unit, to compare the lengths
+  EXPECT_EQ(page->Orientation(), defaults->Orientation());
+  EXPECT_FLOAT_EQ(page->GetPaperWidth(), defaults->GetPaperWidth());
+  EXPECT_FLOAT_EQ(page->GetPaperHeight(), defaults->GetPaperHeight());
+  EXPECT_FLOAT_EQ(page->GetMarginTop(), defaults->GetMarginTop());
+  EXPECT_EQ(page->GetPaperName(), defaults->GetPaperName());
+  EXPECT_EQ(page->Copies(), 3);
+  EXPECT_EQ(page->DocumentName(), "Ledger");
 }
 
 // The label wizard strips the window's report to its detail band; the window, seeing several

@@ -19,6 +19,7 @@
 #include "report/designer/toolwindows/DataTreeWindow.h"
 #include "report/designer/toolwindows/ReportListView.h"
 #include "report/designer/window/Ruler.h"
+#include "report/designer/xtests/DesignerPictures.h"
 #include "report/designer/xtests/DesignerRealBench.h"
 #include "report/designer/xtests/MenuClicks.h"
 #include "report/engine/DesignControls.h"
@@ -61,9 +62,7 @@ TEST_F(DesignWorkspaceRealTest, ALabelDraggedWithTheGridOnLandsOnTheGridAndKeeps
   // The label at (16, 84) is held at (20, 88).
   ASSERT_EQ(detail_->GetSpTop(), 76);
   const QPoint from = At(20, 88);
-  const char* folder = std::getenv("KOVAR_DESIGNER_PICTURES");
-  const std::filesystem::path pictures = folder && *folder ? std::filesystem::path(folder)
-                                                           : std::filesystem::path(ScreenPictureFolder().c_str());
+  const std::filesystem::path pictures = DesignerPictureFolder();
   // The press opens the window's tracking loop: the steps after it run from inside that loop.
   // 37 right and 21 down: left 53 snaps to 56 (5 past 48), the band top 8 + 21 = 29 to 32.
   ASSERT_TRUE(TSequence()

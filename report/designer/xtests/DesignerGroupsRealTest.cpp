@@ -14,6 +14,7 @@
 #include "platform/gui/Screen.h"
 #include "platform/gui/ListBox.h"
 #include "platform/gui/realinput/RealInput.h"
+#include "report/designer/xtests/DesignerPictures.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/xtests/DesignerRealBench.h"
 #include "report/designer/window/Workspace.h"
@@ -114,9 +115,7 @@ TEST_F(DesignerGroupsRealTest, AGroupAddedThroughReportGroupsShowsItsBandsAndBre
   EXPECT_LT(header->DesignPanel()->Top(), group->HeaderBand()->DesignPanel()->Top());
   EXPECT_LT(group->HeaderBand()->DesignPanel()->Top(), detail->DesignPanel()->Top());
   EXPECT_LT(detail->DesignPanel()->Top(), group->FooterBand()->DesignPanel()->Top());
-  const char* folder = std::getenv("KOVAR_DESIGNER_PICTURES");
-  const std::filesystem::path pictures = folder && *folder ? std::filesystem::path(folder)
-                                                           : std::filesystem::path(ScreenPictureFolder().c_str());
+  const std::filesystem::path pictures = DesignerPictureFolder();
   SaveScreenPicture((pictures / "designer-groups.png").string());
 
   // The preview: rows A, A on the first page and B on the second.

@@ -23,6 +23,7 @@
 #include "report/designer/docks/PaletteButtons.h"
 #include "report/designer/docks/Toolbar.h"
 #include "report/designer/docks/ToolWindow97.h"
+#include "report/designer/xtests/DesignerPictures.h"
 
 namespace {
 
@@ -214,9 +215,7 @@ TEST_F(PaletteRealTest, APictureOfTheControlsWithTwoPalettesOpen) {
   // The pointer left the fill palette for the other toolbar: held open for the picture.
   toolbar_->CloseTimer()->SetEnabled(false);
   ASSERT_TRUE(OnScreen(fill)) << "both palettes show";
-  const char* folder = std::getenv("KOVAR_DESIGNER_PICTURES");
-  const std::filesystem::path pictures = folder && *folder ? std::filesystem::path(folder)
-                                                           : std::filesystem::path(ScreenPictureFolder().c_str());
+  const std::filesystem::path pictures = DesignerPictureFolder();
   const std::filesystem::path file = pictures / "palettes.png";
   SaveScreenPicture(file.string());
   EXPECT_TRUE(std::filesystem::exists(file));

@@ -19,6 +19,7 @@
 #include "platform/gui/realinput/RealInput.h"
 #include "report/designer/docks/Dock97.h"
 #include "report/designer/tests/BenchToolWindow.h"
+#include "report/designer/xtests/DesignerPictures.h"
 
 namespace {
 
@@ -207,10 +208,11 @@ TEST_F(ToolWindowRealTest, APictureOfWindowsDockedOnAllFourSides) {
   ASSERT_TRUE(WaitUntil([&] { return OnScreen(floating); }));
   EXPECT_EQ(top_->Height(), 52);
   EXPECT_EQ(left->Width(), 26);
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
-  const std::filesystem::path picture = program.parent_path() / "designer-docks.png";
+  // In this run's own folder: a picture found there is this run's.
+  const std::filesystem::path picture = DesignerPictureFolder() / "designer-docks.png";
+  std::filesystem::remove(picture);
   SaveScreenPicture(picture.string());
-  EXPECT_TRUE(std::filesystem::exists(picture));
+  EXPECT_FALSE(QImage(QString::fromStdString(picture.string())).isNull()) << picture;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // steps arrive inside that loop (a press sent alone would wait for itself under it).
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "report/designer/docks/DragOutline.h"
 #include "report/designer/docks/Toolbar97.h"
 #include "report/designer/docks/ToolbarButton97.h"
+#include "report/designer/xtests/DesignerPictures.h"
 
 namespace {
 
@@ -161,10 +163,11 @@ TEST_F(ToolbarDragRealTest, APictureOfToolbarsDockedOnAllFourSidesAndOneFloating
   ASSERT_TRUE(ShowActive(form_.get()));
   ASSERT_TRUE(WaitUntil([&] { return OnScreen(floating); }));
   EXPECT_EQ(floating->ClientRect(), Rect(0, 0, 77, 53));
-  const std::filesystem::path picture =
-      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "designer-toolbars-docked.png";
+  // In this run's own folder: a picture found there is this run's.
+  const std::filesystem::path picture = DesignerPictureFolder() / "designer-toolbars-docked.png";
+  std::filesystem::remove(picture);
   SaveScreenPicture(picture.string());
-  EXPECT_TRUE(std::filesystem::exists(picture));
+  EXPECT_FALSE(QImage(QString::fromStdString(picture.string())).isNull()) << picture;
 }
 
 }  // namespace

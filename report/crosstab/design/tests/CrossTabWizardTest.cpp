@@ -20,7 +20,11 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Edit.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/ListView.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/PageControl.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/TestKit.h"
@@ -39,7 +43,10 @@
 #include "report/designer/wizards/LayoutFactory.h"
 #include "report/designer/pictures/PageCornerBitmap.h"
 #include "report/designer/tests/DesignerWindowBench.h"
+#include "report/designer/dialogs/PageSetupDialog.h"
+#include "report/designer/tests/DialogRun.h"
 #include "report/designer/toolwindows/ReportListView.h"
+#include "report/designer/wizards/NewDialog.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/wizards/ReportStyle.h"
 #include "report/engine/BandClasses.h"
@@ -717,4 +724,84 @@ TEST_F(CrossTabWizardInTheDesigner, ListsTheReachablePipelinesAndBuildsTheCrossT
   EXPECT_EQ(built[0]->DataPipeline(), sales);
   EXPECT_EQ(built[0]->ValueDefCount(), 1);
   EXPECT_EQ(report_->DataPipeline(), nullptr) << "the crosstab, not the report, reads the rows";
+}
+
+// A new report starts on the default page, whatever paper the last layout had: the user sets an
+// 11.69 by 50 inch paper in Page Setup, then makes a crosstab report through File > New.
+TEST_F(CrossTabWizardInTheDesigner, ACrossTabReportFromFileNewStartsOnTheDefaultPaperNotTheLastLayouts) {
+  auto* sales = new TppRowsPipeline(&owner_);
+  sales->SetName("plSales");
+  sales->SetUserName("Sales");
+  UseSales(sales, FourSales());
+  report_->SetDataPipeline(sales);
+  TppDesignerWindow* w = Open();
+  const auto fresh = std::make_unique<TppReport>(nullptr);
+  TppPrinterSetup* defaults = fresh->PrinterSetup();
+  int pageSetups = 0;
+  {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      auto* d = dynamic_cast<TppPageSetupDialog*>(r.Subject);
+      if (r.Kind != mkForm || !d) return;
+      ++pageSetups;
+      d->nbkPageSetup->SetActivePage(d->tsPaperSize);
+      TypeInto(d->edtPaperWidth, "11.69");
+      TypeInto(d->edtPaperHeight, "50");
+      TestKit::Click(d->btnOK);
+    });
+    w->MenuItemNamed("mniFile")->Click();
+    w->MenuItemNamed("mniFilePageSetup")->Click();
+    TestKit::ProcessMessages();
+  }
+  ASSERT_EQ(pageSetups, 1) << "Page Setup appeared";
+  ASSERT_FLOAT_EQ(report_->PrinterSetup()->GetPaperHeight(), 50.0f);
+  ASSERT_FLOAT_EQ(report_->PrinterSetup()->GetPaperWidth(), 11.69f);
+  int newDialogs = 0, wizards = 0;
+  bool landscape = false;  // the wizard's own choice of orientation, left as it offers it
+  std::vector<String> messages;
+  {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) {
+        messages.push_back(r.Text);
+        r.Result = mrNo;
+        return;
+      }
+      if (auto* gallery = dynamic_cast<TppNewDialog*>(r.Subject)) {
+        ++newDialogs;
+        TListView* list = gallery->lvwWizards;
+        for (int i = 0; i < list->Items()->Count(); ++i)
+          if (list->Items()->Item(i)->Caption() == TppCrossTabWizard::GetDescription(nullptr))
+            list->SetSelected(list->Items()->Item(i));
+        TestKit::Click(gallery->btnOK);
+        return;
+      }
+      auto* d = dynamic_cast<TppCrossTabWizardDialog*>(r.Subject);
+      if (!d) return;
+      ++wizards;
+      TestKit::Click(d->btnNext);
+      ASSERT_EQ(d->nbkWizard->PageIndex(), 1);
+      TppCrossTabDesigner* panel = d->Designer();
+      DragFieldOnto(panel, "REGION", panel->Diagram()->NewColumn());
+      DragFieldOnto(panel, "Q", panel->Diagram()->NewValue());
+      TestKit::Click(d->btnNext);
+      TestKit::Click(d->rdbDesign);
+      landscape = d->rdbSimpleLandscape->Checked();
+      TestKit::Click(d->btnFinish);
+    });
+    w->MenuItemNamed("mniFile")->Click();
+    w->MenuItemNamed("mniFileNew")->Click();
+    TestKit::ProcessMessages();
+  }
+  for (const String& message : messages) EXPECT_EQ(message.rfind("Save changes to ", 0), 0u) << message;
+  ASSERT_EQ(newDialogs, 1) << "the New dialog appeared";
+  ASSERT_EQ(wizards, 1) << "the crosstab wizard appeared";
+  ASSERT_EQ(ComponentsIn<TppCrossTab>(report_->FindBand(ppBandKindNo::Detail)).size(), 1u) << "the report was built";
+  TppPrinterSetup* page = report_->PrinterSetup();
+  EXPECT_EQ(page->Orientation(), landscape ? poLandscape : poPortrait);
+  // The default paper, turned as the wizard chose.
+  defaults->SetOrientation(page->Orientation());
+  EXPECT_FLOAT_EQ(page->GetPaperWidth(), defaults->GetPaperWidth());
+  EXPECT_FLOAT_EQ(page->GetPaperHeight(), defaults->GetPaperHeight());
+  EXPECT_EQ(page->GetPaperName(), defaults->GetPaperName());
+  EXPECT_FLOAT_EQ(page->GetMarginTop(), defaults->GetMarginTop());
+  EXPECT_EQ(page->Units(), utInches) << "the report's unit stays";
 }
