@@ -6,9 +6,10 @@
 // the error report, the trial check, the template journal, the journal preview or the export, each
 // chosen by the company-code and layout-code traits. A run that fails is shown once and ends the
 // click, so no journal, file or workbook is made from a half-written GLCOST; Preview and Export are
-// enabled again however a click ends. The trial check empties only the run's rows: all of GLCOST,
-// or the user's where users share it. The journal goes on to the "Export Program" form
-// TFormGLexcel2 (app/workbooks/FormGLexcel2.h), whose "Generate File" names what is not built yet.
+// enabled again however a click ends. Every reader here takes only the run's rows: all of GLCOST,
+// or the run user's where users share it, as the trial check empties them. The journal goes on to
+// the "Export Program" form TFormGLexcel2 (app/workbooks/FormGLexcel2.h), whose "Generate File"
+// names what is not built yet.
 // The posting date of the reference form is the pay month's day of today, clamped to the month
 // (app/base/PayrollDates.h).
 #include <exception>
@@ -91,11 +92,16 @@ void SetStatement(TAdsQuery* query, std::initializer_list<String> lines) {
   for (const String& line : lines) query->SQL()->Add(line);
 }
 
-void BindUser(TAdsQuery* query) {
+// Where users share GLCOST, the run's rows are those of the run's own user (Run.Session), as the
+// posting stamps them and the GL file and the workbooks read them, whoever the data module's
+// session names. The user code is bound as a value: no user code can change a statement.
+bool RowsByUser(const TJournalRun& run) { return CompanyCodeTraits(run.CompanyCode).GLCostByUser; }
+
+void BindRunUser(TAdsQuery* query, const TJournalRun& run) {
   TParam* user = query->ParamByName("userid");
   user->SetDataType(ftString);
   user->SetParamType(ptInput);
-  user->SetAsString(DataModule1->Session.UserCode);
+  user->SetAsString(run.Session.UserCode);
 }
 
 // Every pass of the run joins EMPSERV to the employees: a row of the user's there twice would
@@ -144,6 +150,7 @@ void TQRJNDia::RunJournal(bool preview) {
     if (company.ClearsGLTypeFlag) DataModule1->GLTypeFlag = false;
 
     ReadRunParameters();
+    OpenRunRows();
     wwTableGL->SetTag(0);
     const bool templateJournal = LoadLayoutFile(preview);
     const TLayoutCodeTraits& layout = LayoutCodeTraits(Run.LayoutCode);
@@ -265,12 +272,22 @@ bool TQRJNDia::SayWhenUnbalanced(const char* unwritten) {
   return false;
 }
 
+void TQRJNDia::OpenRunRows() {
+  if (RowsByUser(Run)) {
+    SetStatement(wwTableGL, {"SELECT * FROM GLCOST WHERE userid=:userid"});
+    BindRunUser(wwTableGL, Run);
+  } else {
+    SetStatement(wwTableGL, {"SELECT * FROM GLCOST "});
+  }
+  wwTableGL->Open();
+}
+
 void TQRJNDia::SetJournalStatement(const String& order) {
-  // Where users share GLCOST, the journal is this user's rows, as the dialog's totals and the
-  // export take them; the user code is bound as a value.
-  if (CompanyCodeTraits(Run.CompanyCode).GLCostByUser) {
+  // Where users share GLCOST, the journal is the run user's rows, as the dialog's totals and the
+  // export take them.
+  if (RowsByUser(Run)) {
     SetStatement(wwQueryGL, {String(kNonZeroRows) + "and userid = :userid ", order});
-    BindUser(wwQueryGL);
+    BindRunUser(wwQueryGL, Run);
   } else {
     SetStatement(wwQueryGL, {String(kNonZeroRows) + order});
   }
@@ -284,9 +301,8 @@ void TQRJNDia::SetTemplateJournalStatement() {
       SetJournalStatement("ORDER BY DEBIT_CREDIT,GLLINE,GLDESC,DESCR");
       break;
     case TTemplateJournal::UserRowsByProject:
-      // The user code is bound as a value: no user code can change the statement.
       SetStatement(wwQueryGL, {"Select * FROM GLCOST WHERE AMOUNT <> 0 and userid = :userid", "ORDER BY PROJECT,DEBIT_CREDIT"});
-      BindUser(wwQueryGL);
+      BindRunUser(wwQueryGL, Run);
       break;
     case TTemplateJournal::BySideAndAccount:
       SetJournalStatement("ORDER BY DEBIT_CREDIT,GLCODE");
@@ -402,15 +418,20 @@ void TQRJNDia::RunTrialCheck(TPayrollTransaction* run) {
   wwQueryGL->SQL()->Clear();
 
   if (company.TrialCheckListsRows) {
-    SetStatement(wwQueryGL, {"select * FROM GLCOST", "order by empcode"});
+    if (RowsByUser(Run)) {
+      SetStatement(wwQueryGL, {"select * FROM GLCOST", "WHERE USERID=:userid", "order by empcode"});
+      BindRunUser(wwQueryGL, Run);
+    } else {
+      SetStatement(wwQueryGL, {"select * FROM GLCOST", "order by empcode"});
+    }
     wwQueryGL->Open();
     ppReportGLCHECK->Print();
     wwQueryGL->Close();
   } else {
-    if (company.GLCostByUser) {
+    if (RowsByUser(Run)) {
       SetStatement(wwQueryGL, {"select EMPCODE,SUM(DEBIT) AS DEBIT,SUM(CREDIT) AS CREDIT FROM GLCOST ",
                                "WHERE USERID=:userid", "group by empcode"});
-      BindUser(wwQueryGL);
+      BindRunUser(wwQueryGL, Run);
     } else {
       SetStatement(wwQueryGL, {"select EMPCODE,SUM(DEBIT) AS DEBIT,SUM(CREDIT) AS CREDIT FROM GLCOST group by empcode  "});
     }
@@ -435,11 +456,10 @@ void TQRJNDia::RunTrialCheck(TPayrollTransaction* run) {
 }
 
 void TQRJNDia::DeleteRunRows() {
-  const TCompanyCodeTraits& company = CompanyCodeTraits(Run.CompanyCode);
-  // Where users share GLCOST, only this user's rows are the run's.
-  if (company.GLCostByUser) {
+  // Where users share GLCOST, only the run user's rows are the run's.
+  if (RowsByUser(Run)) {
     SetStatement(wwQueryGL, {"DELETE FROM GLCOST WHERE USERID=:userid"});
-    BindUser(wwQueryGL);
+    BindRunUser(wwQueryGL, Run);
   } else {
     SetStatement(wwQueryGL, {"DELETE FROM GLCOST "});
   }

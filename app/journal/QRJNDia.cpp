@@ -432,20 +432,11 @@ void TQRJNDia::FormCreate(TObject*) {
   user->SetAsString(DataModule1->Session.UserCode);
   wwTableGL->ExecSQL();
   wwTableGL->Close();
-
-  // Where every user keeps GLCOST rows of their own, the user code is bound as a value, so
-  // that no user code can change the statement.
-  wwTableGL->SQL()->Clear();
-  if (CompanyCodeTraits(Run.CompanyCode).GLCostByUser) {
-    wwTableGL->SQL()->Add("SELECT * FROM GLCOST WHERE userid=:userid");
-    wwTableGL->ParamByName("userid")->SetAsString(DataModule1->Session.UserCode);
-  } else {
-    wwTableGL->SQL()->Add("SELECT * FROM GLCOST ");
-  }
-  wwTableGL->Open();
 }
 
 void TQRJNDia::FormShow(TObject*) {
+  // The caller has given the run its session and company by now.
+  OpenRunRows();
   Button1->SetVisible(Run.Session.UserCode == kAdministrator);
   OpenWhenClosed(AdsTableAllw);
 

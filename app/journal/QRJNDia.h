@@ -1,7 +1,7 @@
 // TQRJNDia: the "Export Journal" dialog, the payroll function that turns one pay period into
 // general-ledger postings and hands them on. Creating it opens the GL parameters, makes the
 // reference and viewer forms (app/journal/FormRef.h, app/journal/FormViewer.h), clears the
-// head-count work rows of the user and opens the GLCOST rows; showing it reads the company's GL
+// head-count work rows of the user; showing it opens the run's GLCOST rows, reads the company's GL
 // parameters into its run value (TJournalRun, Run) and the year's company parameters. Preview and
 // Export read the GL parameters into the run again, add the choices and hand it to the posting
 // module, the GL export file (app/journal/GLExportFile.h) and the Excel form. Behaviour that
@@ -162,6 +162,10 @@ class TQRJNDia : public TForm {
   void ReadRunParameters();
   // Prints the head-count check report over the run's "@MASTER" rows of p_hist3.
   void PrintHeadCountReport();
+  // wwTableGL opened on the run's rows of GLCOST: all of them, or the run user's (Run.Session)
+  // where users share the table. Showing the dialog and each click of Preview or Export open it
+  // again, with the run's company and user as they stand.
+  void OpenRunRows();
 
   // The run with the dialog's "Select Period" and trial check choices as they stand.
   TJournalRun JournalRun() const;

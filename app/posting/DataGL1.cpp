@@ -271,7 +271,7 @@ void TDataGL1::DataGL1Create(TObject*) {
   wwTableGLCOST->SQL()->Clear();
   if (CompanyCodeTraits(run_.CompanyCode).GLCostByUser) {
     wwTableGLCOST->SQL()->Add("SELECT * FROM GLCOST WHERE USERID=:USERID");
-    wwTableGLCOST->ParamByName("userid")->SetAsString(DataModule1->Session.UserCode);
+    wwTableGLCOST->ParamByName("userid")->SetAsString(run_.Session.UserCode);
   } else {
     wwTableGLCOST->SQL()->Add("SELECT * FROM GLCOST ");
   }

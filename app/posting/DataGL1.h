@@ -264,7 +264,8 @@ class TDataGL1 : public TDataModule {
   // False when a count of GLCOST finds no row that the final pass might change or delete.
   bool SomeRowMayLackFinalForm();
   // Where users share GLCOST, a statement of the run reads only the run user's rows, as the
-  // module's cursor does: the condition (empty elsewhere) and the binding of its user code.
+  // module's cursor does: the condition (empty elsewhere) and the binding of its user code. The
+  // user is the run's (run_.Session), as the journal's outputs read them, not the data module's.
   String RunUserCondition() const;
   void BindRunUser(TAdsQuery* query) const;
   // Raises "Processing terminated" when the operator confirmed stopping in a progress step.
@@ -303,7 +304,7 @@ class TDataGL1 : public TDataModule {
   String payCycle_;
   // The allowance lookup's key of the current employee (and pay row's cycle where it counts).
   String AllowanceKey(const String& employee, const String& cycle) const;
-  // Every row a run of a company whose GLCOST is shared by users writes carries its user code,
+  // Every row a run of a company whose GLCOST is shared by users writes carries its run's user code,
   // stamped when the row is made (GLCOST's new-record event), so no path leaves a row another of
   // the user's runs would not see.
   void StampUserCode(TDataSet* DataSet);

@@ -357,7 +357,7 @@ void TDataGL1::PostProjectRow(const String& account, const String& costCentre, c
   }, merges);
 }
 
-void TDataGL1::StampUserCode(TDataSet*) { GLCostField("USERID")->SetAsString(DataModule1->Session.UserCode); }
+void TDataGL1::StampUserCode(TDataSet*) { GLCostField("USERID")->SetAsString(run_.Session.UserCode); }
 
 void TDataGL1::AddToGLCostRow(const std::vector<String>& key, Currency amount,
                               const std::function<void()>& describeNewRow, bool merges) {

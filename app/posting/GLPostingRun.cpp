@@ -161,7 +161,7 @@ void TDataGL1::TakeBackJournal() {
     if (byUser) {
       TParam* user = AdsQuerySDFGL->ParamByName("userid");
       user->SetDataType(ftString);
-      user->SetAsString(DataModule1->Session.UserCode);
+      user->SetAsString(run_.Session.UserCode);
     }
     {
       TPayrollTransaction takeBack;
@@ -474,5 +474,5 @@ void TDataGL1::BindRunUser(TAdsQuery* query) const {
   if (!CompanyCodeTraits(run_.CompanyCode).GLCostByUser) return;
   TParam* user = query->ParamByName("RUNUSER");
   user->SetDataType(ftString);
-  user->SetAsString(DataModule1->Session.UserCode);
+  user->SetAsString(run_.Session.UserCode);
 }

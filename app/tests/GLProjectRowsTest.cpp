@@ -206,10 +206,12 @@ TEST_F(GLProjectRows, WeeklyUserRunsStampEveryRowTheyWrite) {
   both.push_back("X|X|XTRA|||MASTER|1200");
   EXPECT_EQ(clerk.all, Sorted(both));
 
-  // The employees are the dialog's user's; the rows, seen and stamped, the data module's.
+  // The employees and the rows, seen and stamped, are the run's user's, as the journal's outputs
+  // read them, whoever the data module's session names.
   WeeklyRun apart = RunWeek(clean, "CLERK", 0, [](TQRJNDia&) { DataModule1->Session.UserCode = "AUDIT"; });
   EXPECT_EQ(apart.outcome.error, "");
-  EXPECT_EQ(apart.rows, Sorted(WithUser(kWeek1Clerk, "AUDIT")));
+  EXPECT_EQ(apart.rows, Sorted(WithUser(kWeek1Clerk, "CLERK")));
+  EXPECT_EQ(apart.all, apart.rows);
 
   // Trial rows carry the user code (one per employee, line and item, never merged).
   WeeklyRun trial = RunWeek(clean, "CLERK", 0, [](TQRJNDia& d) { d.CheckBoxTrial->SetChecked(true); });
