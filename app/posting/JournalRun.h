@@ -1,7 +1,9 @@
 // TJournalRun: the options of one posting run, as a value. The journal dialog keeps one: it reads
 // the company's GLPARA rows into it when it shows and again when Preview or Export is clicked,
-// adds its choices, and hands a copy to the GL data module, the GL export file and the Excel
-// form; they read their options from it, so a posting and its outputs run the same with or
+// adds its choices and its copy of the session, and hands a copy to the GL data module, the GL
+// export file and the Excel form. They read their options from it, and the posting and the Excel
+// form its session too (the Excel form: the user and employee clauses that chose the rows, the
+// pay year and month, the report title), so a posting and its outputs run the same with or
 // without a dialog.
 #pragma once
 

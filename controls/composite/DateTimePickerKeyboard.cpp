@@ -58,6 +58,18 @@ Integer PickerDaysIn(Integer Year, Integer Month) {
   return DaysInAMonth(static_cast<Word>(Year), static_cast<Word>(Month));
 }
 
+// The digit at `at` of the text; 0 where there is none.
+Integer PickerDigitAt(const String& text, Integer at) {
+  return at >= 0 && at < static_cast<Integer>(text.size()) && std::isdigit(static_cast<unsigned char>(text[at]))
+             ? text[at] - '0'
+             : 0;
+}
+
+// The text from `from` on; empty past its end.
+String PickerTextFrom(const String& text, Integer from) {
+  return from < static_cast<Integer>(text.size()) ? text.substr(static_cast<size_t>(from)) : String();
+}
+
 // Exposes a control's key-press hook, so a grid can see a character before the picker in it.
 struct PickerGridKeyPressAccess : TWinControl {
   using TWinControl::KeyPress;
@@ -608,94 +620,95 @@ bool TDateTimePickerKeyboard::IsValidSectionValue(const Section& S, Integer N) {
 }
 
 Integer TDateTimePickerKeyboard::TypeDigit(const Section& S, Integer Digit) {
+  if (PickerTokenIsNumber(S.Token)) return TypeSectionDigit(S, Digit);
+  if (S.Token == "yyyy") return TypeYearDigit(S, Digit);
+  return -1;
+}
+
+void TDateTimePickerKeyboard::StorePart(const Section& S, Integer N) {
+  switch (S.Token[0]) {
+    case 'd': parts_.Day = N; break;
+    case 'm': parts_.Month = N; break;
+    case 'h': parts_.Hour = AdjustHourForAmPm(parts_.Hour, N, TwelveHourClock()); break;
+    case 'n': parts_.Minute = N; break;
+    case 's': parts_.Second = N; break;
+    default: parts_.Year = N; break;
+  }
+}
+
+void TDateTimePickerKeyboard::SettleTypedSection() {
+  ComposeParts();
+  p_.RefreshText();
+  p_.SelectSection(p_.value_);
+}
+
+Integer TDateTimePickerKeyboard::TypeSectionDigit(const Section& S, Integer Digit) {
+  const String text = p_.Text();
+  const auto withSection = [&](const String& shown) {
+    return text.substr(0, static_cast<size_t>(S.Start)) + shown + PickerTextFrom(text, S.Start + S.Length);
+  };
+  const char digitChar = static_cast<char>('0' + Digit);
+  // The second digit after the first: the two make the section's value.
+  if (p_.SelStart() == S.Start + 1 && p_.SelLength() == 0) {
+    const Integer n = PickerDigitAt(text, S.Start) * 10 + Digit;
+    if (!IsValidSectionValue(S, n)) return -1;
+    StorePart(S, S.Token == "yy" ? WidenTwoDigitYear(n, p_.epoch_) : n);
+    SettleTypedSection();
+    return n;
+  }
+  // A first digit that a second may follow: shown alone, the caret after it.
+  if (!DigitCompletesSection(S, Digit)) {
+    if (S.Token == "yy" && !DecadeReachesMinDate(Digit)) return -1;
+    p_.ShowEditedText(withSection(String(1, digitChar)), S.Start + 1);
+    p_.SetCaretHidden(false);
+    p_.digitsPending_ = true;
+    StorePart(S, Digit);
+    return Digit;
+  }
+  // A first digit no second can follow: the whole section, selected.
+  if (!IsValidSectionValue(S, Digit)) return -1;
+  const String shown = (S.Token.size() == 2 ? String("0") : String()) + digitChar;
+  p_.ShowEditedText(withSection(shown), S.Start);
+  p_.SetSelStart(S.Start);
+  p_.SetSelLength(static_cast<Integer>(shown.size()));
+  p_.SetCaretHidden(true);
+  StorePart(S, Digit);
+  return Digit;
+}
+
+Integer TDateTimePickerKeyboard::TypeYearDigit(const Section& S, Integer Digit) {
   const String text = p_.Text();
   const Integer caret = p_.SelStart();
   const bool noSelection = p_.SelLength() == 0;
-  const char digitChar = static_cast<char>('0' + Digit);
-  const auto digitAt = [&](Integer at) {
-    return at >= 0 && at < static_cast<Integer>(text.size()) && std::isdigit(static_cast<unsigned char>(text[at]))
-               ? text[at] - '0'
-               : 0;
-  };
-  const auto storePart = [&](Integer N) {
-    switch (S.Token[0]) {
-      case 'd': parts_.Day = N; break;
-      case 'm': parts_.Month = N; break;
-      case 'h': parts_.Hour = AdjustHourForAmPm(parts_.Hour, N, TwelveHourClock()); break;
-      case 'n': parts_.Minute = N; break;
-      case 's': parts_.Second = N; break;
-      default: parts_.Year = N; break;
+  if (caret == S.Start + 3 && noSelection) {
+    const Integer n = PickerDigitAt(text, S.Start) * 1000 + PickerDigitAt(text, S.Start + 1) * 100 +
+                      PickerDigitAt(text, S.Start + 2) * 10 + Digit;
+    if (n == 0) {
+      // "0000" brings back the year the value had when the picker got the focus.
+      Word year, month, day;
+      DecodeDate(p_.valueAtFocusEntry_, year, month, day);
+      parts_.Year = year;
+    } else if (IsValidSectionValue(S, n)) {
+      parts_.Year = n;
+    } else {
+      return -1;
     }
-  };
-  const auto sectionReplaced = [&](const String& Shown) {
-    return text.substr(0, static_cast<size_t>(S.Start)) + Shown +
-           (S.Start + S.Length < static_cast<Integer>(text.size()) ? text.substr(static_cast<size_t>(S.Start + S.Length))
-                                                                    : String());
-  };
-
-  if (PickerTokenIsNumber(S.Token)) {
-    if (caret == S.Start + 1 && noSelection) {
-      const Integer n = digitAt(S.Start) * 10 + Digit;
-      if (!IsValidSectionValue(S, n)) return -1;
-      storePart(S.Token == "yy" ? WidenTwoDigitYear(n, p_.epoch_) : n);
-      ComposeParts();
-      p_.RefreshText();
-      p_.SelectSection(p_.value_);
-      return n;
-    }
-    if (!DigitCompletesSection(S, Digit)) {
-      if (S.Token == "yy" && !DecadeReachesMinDate(Digit)) return -1;
-      p_.ShowEditedText(sectionReplaced(String(1, digitChar)), S.Start + 1);
-      p_.SetCaretHidden(false);
-      p_.digitsPending_ = true;
-      storePart(Digit);
-      return Digit;
-    }
-    if (!IsValidSectionValue(S, Digit)) return -1;
-    const String shown = (S.Token.size() == 2 ? String("0") : String()) + digitChar;
-    p_.ShowEditedText(sectionReplaced(shown), S.Start);
-    p_.SetSelStart(S.Start);
-    p_.SetSelLength(static_cast<Integer>(shown.size()));
-    p_.SetCaretHidden(true);
-    storePart(Digit);
-    return Digit;
-  }
-  if (S.Token == "yyyy") {
-    if (caret == S.Start + 3 && noSelection) {
-      const Integer n = digitAt(S.Start) * 1000 + digitAt(S.Start + 1) * 100 + digitAt(S.Start + 2) * 10 + Digit;
-      if (n == 0) {
-        // "0000" brings back the year the value had when the picker got the focus.
-        Word year, month, day;
-        DecodeDate(p_.valueAtFocusEntry_, year, month, day);
-        parts_.Year = year;
-      } else if (IsValidSectionValue(S, n)) {
-        parts_.Year = n;
-      } else {
-        return -1;
-      }
-      ComposeParts();
-      p_.RefreshText();
-      p_.SelectSection(p_.value_);
-      return n;
-    }
-    // The digits so far stay as typed, leading zeros included ("0" then "5" shows "05").
-    const bool continuing = noSelection && caret > S.Start && caret < S.Start + 3;
-    const String typed = continuing ? text.substr(static_cast<size_t>(S.Start), static_cast<size_t>(caret - S.Start))
-                                    : String();
-    const String digits = typed + digitChar;
-    const String rest = continuing ? text.substr(static_cast<size_t>(caret))
-                                   : (S.Start + S.Length < static_cast<Integer>(text.size())
-                                          ? text.substr(static_cast<size_t>(S.Start + S.Length))
-                                          : String());
-    p_.ShowEditedText(text.substr(0, static_cast<size_t>(S.Start)) + digits + rest,
-                      S.Start + static_cast<Integer>(digits.size()));
-    p_.SetCaretHidden(false);
-    p_.digitsPending_ = true;
-    const Integer n = std::atoi(digits.c_str());
-    parts_.Year = n;
+    SettleTypedSection();
     return n;
   }
-  return -1;
+  // The digits so far stay as typed, leading zeros included ("0" then "5" shows "05").
+  const bool continuing = noSelection && caret > S.Start && caret < S.Start + 3;
+  const String typed = continuing ? text.substr(static_cast<size_t>(S.Start), static_cast<size_t>(caret - S.Start))
+                                  : String();
+  const String digits = typed + static_cast<char>('0' + Digit);
+  const String rest = continuing ? text.substr(static_cast<size_t>(caret)) : PickerTextFrom(text, S.Start + S.Length);
+  p_.ShowEditedText(text.substr(0, static_cast<size_t>(S.Start)) + digits + rest,
+                    S.Start + static_cast<Integer>(digits.size()));
+  p_.SetCaretHidden(false);
+  p_.digitsPending_ = true;
+  const Integer n = std::atoi(digits.c_str());
+  parts_.Year = n;
+  return n;
 }
 
 // --- steps and jumps --------------------------------------------------------------------------

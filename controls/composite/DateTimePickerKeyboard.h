@@ -73,7 +73,16 @@ class TDateTimePickerKeyboard {
   bool PartBeforeYear(char Letter) const;
 
   // --- the section operations ---
+  // A digit typed into the section: the value it gives, or -1 when the section refuses it.
   Integer TypeDigit(const Section& S, Integer Digit);
+  // A digit in a section of one or two digits (day, month, two-digit year, hour, minute, second).
+  Integer TypeSectionDigit(const Section& S, Integer Digit);
+  // A digit in the four-digit year.
+  Integer TypeYearDigit(const Section& S, Integer Digit);
+  // The section's part of the value becomes N (an hour keeps its half of a twelve-hour day).
+  void StorePart(const Section& S, Integer N);
+  // The parts typed so far become the value, shown with the section selected.
+  void SettleTypedSection();
   bool IsValidSectionValue(const Section& S, Integer N);
   bool DigitCompletesSection(const Section& S, Integer Digit) const;
   bool DecadeReachesMinDate(Integer Digit) const;

@@ -1,20 +1,15 @@
 // The table's filter text turned into the cursor's binary filter expression (the format
-// platform/dbtables/FilterExpression.h reads) and installed on the cursor, and the record
-// callbacks through which datasets run their record-filter events.
+// platform/dbtables/FilterExpression.h reads) and installed on the cursor, so the cursor itself
+// skips what does not match; and the record callbacks through which datasets run their
+// record-filter events. One compiler object holds one compilation's state.
 //
 // A text is one logical expression: relations joined by AND and OR (one rank, grouping from the
 // left), each relation at most one comparison of arithmetic terms. The left side of an operator
 // must name a field of the table; the right side then becomes a constant of that field's type.
-// Blanks belong to names, so operators stand alone only between parentheses or quotes. A text
-// with anything left over after the expression is refused, as is a string constant of more than
-// 255 characters or a blob that would pass 65,535 bytes.
-//
-// The filter compiler turns a table's filter text into the binary expression
-// platform/dbtables/FilterExpression.h reads and installs it as a cursor filter, so the cursor
-// itself skips what does not match; one compiler object holds one compilation's state. It refuses
-// rather than guesses: input left over after the expression, a string constant past 255 characters
-// or a blob past 65,535 bytes fail the compile before any constant is converted, and the literal
-// area is sized from the literals.
+// Blanks belong to names, so operators stand alone only between parentheses or quotes. The
+// compiler refuses rather than guesses: anything left over after the expression, a string constant
+// past 255 characters or a blob past 65,535 bytes fails the compile before any constant is
+// converted; the literal area is sized from the literals.
 //
 // A text that fails drops the old filter too, so the stored handle and the cursor agree. A table's
 // RecordCount under active expression filters counts the records they pass.

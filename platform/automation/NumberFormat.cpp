@@ -213,58 +213,64 @@ bool Tokenize(const String& s, Section& section) {
   return true;
 }
 
-// Settles what a tokenized section is and the figures its numbers need.
-bool Analyse(Section& sec) {
-  auto& toks = sec.tokens;
-  for (const Token& t : toks) {
+// What kinds of token the section holds: text, General, date and time, an AM/PM marker.
+void MarkWhatSectionHolds(Section& sec) {
+  for (const Token& t : sec.tokens) {
     if (t.kind == Tok::At) sec.text = true;
     if (t.kind == Tok::General) sec.general = true;
     if (IsDateTok(t.kind)) sec.date = true;
     if (t.kind == Tok::AmPm || t.kind == Tok::AP) sec.hasAmPm = true;
   }
-  if (sec.date) {
-    // m and mm are minutes after an hour or before a second, months otherwise.
-    for (size_t i = 0; i < toks.size(); ++i) {
-      if (toks[i].kind != Tok::MonthOrMinute) continue;
-      bool minute = false;
-      for (size_t k = i; k-- > 0;) {
-        if (toks[k].kind == Tok::Literal) continue;
-        minute = IsHourTok(toks[k].kind);
-        break;
-      }
-      for (size_t k = i + 1; !minute && k < toks.size(); ++k) {
-        if (toks[k].kind == Tok::Literal) continue;
-        minute = IsSecondTok(toks[k].kind);
-        break;
-      }
-      const bool two = toks[i].count == 2;
-      toks[i].kind = minute ? (two ? Tok::Minute2 : Tok::Minute) : (two ? Tok::Month2 : Tok::Month);
+}
+
+// m and mm are minutes after an hour or before a second, months otherwise.
+void TellMinutesFromMonths(std::vector<Token>& toks) {
+  for (size_t i = 0; i < toks.size(); ++i) {
+    if (toks[i].kind != Tok::MonthOrMinute) continue;
+    bool minute = false;
+    for (size_t k = i; k-- > 0;) {
+      if (toks[k].kind == Tok::Literal) continue;
+      minute = IsHourTok(toks[k].kind);
+      break;
     }
-    // A point followed by zeros after seconds shows fractions of a second; other digits,
-    // points and commas are plain characters here.
-    std::vector<Token> out;
-    for (size_t i = 0; i < toks.size(); ++i) {
-      Token t = toks[i];
-      if (t.kind == Tok::Point && i + 1 < toks.size() && toks[i + 1].kind == Tok::Digit && toks[i + 1].text == "0") {
-        int n = 0;
-        while (i + 1 < toks.size() && toks[i + 1].kind == Tok::Digit && toks[i + 1].text == "0" && n < 3) ++n, ++i;
-        out.push_back({Tok::Fraction, "", n});
-        continue;
-      }
-      if (t.kind == Tok::Digit || t.kind == Tok::Exponent || t.kind == Tok::Percent || t.kind == Tok::At ||
-          t.kind == Tok::General) {
-        return false;
-      }
-      if (t.kind == Tok::Point || t.kind == Tok::Comma) t = {Tok::Literal, t.text};
-      out.push_back(t);
+    for (size_t k = i + 1; !minute && k < toks.size(); ++k) {
+      if (toks[k].kind == Tok::Literal) continue;
+      minute = IsSecondTok(toks[k].kind);
+      break;
     }
-    toks = std::move(out);
-    return true;
+    const bool two = toks[i].count == 2;
+    toks[i].kind = minute ? (two ? Tok::Minute2 : Tok::Minute) : (two ? Tok::Month2 : Tok::Month);
   }
-  for (Token& t : toks) {
-    if (t.kind == Tok::MonthOrMinute) return false;
+}
+
+// A point followed by zeros after seconds shows fractions of a second; other points and commas
+// are plain characters in a date. False when a number's token (a digit place, exponent, percent,
+// '@' or General) is left over.
+bool SettleDateCharacters(std::vector<Token>& toks) {
+  std::vector<Token> out;
+  for (size_t i = 0; i < toks.size(); ++i) {
+    Token t = toks[i];
+    if (t.kind == Tok::Point && i + 1 < toks.size() && toks[i + 1].kind == Tok::Digit && toks[i + 1].text == "0") {
+      int n = 0;
+      while (i + 1 < toks.size() && toks[i + 1].kind == Tok::Digit && toks[i + 1].text == "0" && n < 3) ++n, ++i;
+      out.push_back({Tok::Fraction, "", n});
+      continue;
+    }
+    if (t.kind == Tok::Digit || t.kind == Tok::Exponent || t.kind == Tok::Percent || t.kind == Tok::At ||
+        t.kind == Tok::General) {
+      return false;
+    }
+    if (t.kind == Tok::Point || t.kind == Tok::Comma) t = {Tok::Literal, t.text};
+    out.push_back(t);
   }
-  // Numbers: integer places, grouping and scaling commas, decimals, exponent.
+  toks = std::move(out);
+  return true;
+}
+
+// Integer places, decimals, the exponent and percent signs; a point after the first, or after
+// the exponent, is a plain character. False for a second exponent or one without digits.
+bool CountNumberPlaces(Section& sec) {
+  auto& toks = sec.tokens;
   bool seenPoint = false, seenExp = false;
   for (size_t i = 0; i < toks.size(); ++i) {
     const Token& t = toks[i];
@@ -283,17 +289,20 @@ bool Analyse(Section& sec) {
       ++sec.percent;
     }
   }
-  if (sec.exponent) {
-    int expDigits = 0;
-    bool after = false;
-    for (const Token& t : toks) {
-      if (t.kind == Tok::Exponent) after = true;
-      else if (after && t.kind == Tok::Digit) ++expDigits;
-    }
-    if (expDigits == 0) return false;
+  if (!sec.exponent) return true;
+  int expDigits = 0;
+  bool after = false;
+  for (const Token& t : toks) {
+    if (t.kind == Tok::Exponent) after = true;
+    else if (after && t.kind == Tok::Digit) ++expDigits;
   }
-  // Commas: between digit places of the integer part they group, after the last digit place
-  // they divide by a thousand each, elsewhere they are plain characters.
+  return expDigits > 0;
+}
+
+// Commas: between digit places of the integer part they group, after the last digit place
+// they divide by a thousand each, elsewhere they are plain characters.
+void SettleCommas(Section& sec) {
+  auto& toks = sec.tokens;
   for (size_t i = 0; i < toks.size(); ++i) {
     if (toks[i].kind != Tok::Comma) continue;
     bool digitBefore = false, digitAfterInInteger = false;
@@ -317,23 +326,45 @@ bool Analyse(Section& sec) {
       toks[i].kind = Tok::Literal;
     }
   }
-  // "# ?/?": a slash between digit places asks for a fraction.
+}
+
+// "# ?/?": a slash between digit places asks for a fraction.
+bool AsksForFraction(const std::vector<Token>& toks) {
   for (size_t i = 0; i < toks.size(); ++i) {
-    if (toks[i].kind == Tok::Literal && toks[i].text.find('/') != String::npos) {
-      bool before = false, after = false;
-      for (size_t k = 0; k < i; ++k) before |= toks[k].kind == Tok::Digit;
-      for (size_t k = i + 1; k < toks.size(); ++k) after |= toks[k].kind == Tok::Digit;
-      if (before && after) sec.fraction = true;
-    }
+    if (toks[i].kind != Tok::Literal || toks[i].text.find('/') == String::npos) continue;
+    bool before = false, after = false;
+    for (size_t k = 0; k < i; ++k) before |= toks[k].kind == Tok::Digit;
+    for (size_t k = i + 1; k < toks.size(); ++k) after |= toks[k].kind == Tok::Digit;
+    if (before && after) return true;
   }
-  if (sec.exponent && sec.integerPlaces > 1) {
-    int hashes = 0;
-    for (const Token& t : toks) {
-      if (t.kind == Tok::Point || t.kind == Tok::Exponent) break;
-      if (t.kind == Tok::Digit && t.text == "#") ++hashes;
-    }
-    sec.engineering = hashes > 0;
+  return false;
+}
+
+// An exponent after several integer places with a '#' among them: engineering notation.
+bool IsEngineering(const Section& sec) {
+  if (!sec.exponent || sec.integerPlaces <= 1) return false;
+  for (const Token& t : sec.tokens) {
+    if (t.kind == Tok::Point || t.kind == Tok::Exponent) break;
+    if (t.kind == Tok::Digit && t.text == "#") return true;
   }
+  return false;
+}
+
+// Settles what a tokenized section is and the figures its numbers need; false for a section
+// that cannot be shown (a date with a number's places, two exponents, one without digits).
+bool Analyse(Section& sec) {
+  MarkWhatSectionHolds(sec);
+  if (sec.date) {
+    TellMinutesFromMonths(sec.tokens);
+    return SettleDateCharacters(sec.tokens);
+  }
+  for (const Token& t : sec.tokens) {
+    if (t.kind == Tok::MonthOrMinute) return false;
+  }
+  if (!CountNumberPlaces(sec)) return false;
+  SettleCommas(sec);
+  if (AsksForFraction(sec.tokens)) sec.fraction = true;
+  if (IsEngineering(sec)) sec.engineering = true;
   return true;
 }
 

@@ -65,7 +65,8 @@ class TCustomIniFile : public TObject {
 // An ini file that every object reads from and writes to directly. A name without a
 // folder ("kovar.ini") lives in the Windows (configuration) folder. The file is replaced in
 // one step on each write, so a crash never leaves half a file; a write that fails raises
-// EIniFileException "Unable to write to <file>".
+// EIniFileException "Unable to write to <file>". Its overrides are TRegistryIniFile's list
+// (Registry.h), which says why the two stay apart.
 class TIniFile : public TCustomIniFile {
   KOVAR_CLASS(TIniFile, TCustomIniFile)
 

@@ -2,22 +2,15 @@
 // (or a table folder named by its path), its tables the engine's tables there, and its datasets
 // engine queries. A table or statement is described from the query's columns, typed as running the
 // query would type them, without reading a row; the same SQL runs on the same connection when a
-// query data view opens it.
+// query data view opens it (how: README.md, Design).
 //
 // Databases are first those a program offers by name while it has them open (daAddProgramDatabase:
 // a name its users know, the folder or dictionary, and the password the session's statements give
-// its encrypted free tables), then the aliases of the alias file (AdsAliasFileName()) not named
-// already, or a table folder named by its path, as the payroll program names its own; each is one
-// TAdsConnection, made on first use and owned by the session. Tables are the engine's tables of the
-// folder (or dictionary), listed without the file extension. A table or a statement is described by
-// a TAdsQuery in describe mode (SetDescribeOnly): the engine prepares the statement and answers a
-// cursor over an empty result whose columns are typed by the rule a run applies (a live
-// single-table query: the table's own columns; any other query: the declared types, the aggregates'
-// rule, and for a column without a type what an empty result gives), so no row is read
-// (AdsTestRowsFetched in the engine's test hook counts them). The generated SQL then runs through
-// the same connection. Reserved words are the engine's list (IsReservedSqlWord beside the rewriter:
-// SQLite's keywords and the words the rewriter reads); the longest field alias is the engine's
-// longest column name.
+// its encrypted free tables), then the alias file's aliases (AdsAliasFileName()) not named already,
+// or a table folder named by its path, as the payroll program names its own; each is one
+// TAdsConnection, made on first use and owned by the session. Tables are listed without the file
+// extension. Reserved words are the engine's (IsReservedSqlWord beside the rewriter); the longest
+// field alias is the engine's longest column name.
 #pragma once
 
 #include <memory>

@@ -1,23 +1,14 @@
 // TdaDataModule: the report's data module. It is a report module attached to the report whose
-// children are the data views of the data-access designer; the report's pipeline list takes
-// the views' pipelines from it. Saved alone it is a "dtm" file. A child report's module (as
-// older layouts stored them) hands its views over to the main report's module.
+// children are the data views of the data-access designer; as the report's IppPipelineSource it
+// gives the report's pipeline list the views' pipelines, so the engine need not know the class.
+// Saved alone it is a "dtm" file. A child report's module (as older layouts stored them) hands
+// its views over to the main report's module and, when read that way, frees itself in its Loaded
+// (the reader skips a component freed there). How a view keeps its pipelines: README.md, Design.
 //
-// A data module converted from a layout of version 5999 or lower runs its naming fix-up before the
-// report's first print or its own first write when no message loop has ticked the timer; once.
-//
-// The report's data module, TdaDataModule, is a report module attached to its report whose children
-// are data views; it is the report's IppPipelineSource, so the engine reaches the views' pipelines
-// without knowing the class. TdaCustomDataView (report/dataaccess/DataView.h) owns its pipelines as
-// children and components, keeps its window's geometry, activates itself on its report's
-// BeforePrint, and saves and restores itself alone through TdaDataViewTemplate: a load reads a copy
-// beside the view and the view takes over the copy's pipelines, keeping its own place in the
-// module. A child report's module hands its views to the main report's module and, when read that
-// way, frees itself in its Loaded (the reader skips a component freed there). Layouts of version
-// 5999 or lower start a 50 ms timer whose first tick names unnamed views and passes each pipeline
-// through the form's name check; a name the form already holds is replaced first instead of being
-// refused halfway. The abstract dialogs a view opens are in report/dataaccess/DataViewDialogs.h;
-// none is registered, so preview and design do nothing.
+// A module converted from a layout of version 5999 or lower starts a 50 ms timer whose first tick
+// names unnamed views and passes each pipeline through the form's name check (a name the form
+// already holds is replaced first instead of being refused halfway). With no message loop to tick
+// it, the fix-up runs before the report's first print or the module's own first write; once.
 #pragma once
 
 #include <memory>

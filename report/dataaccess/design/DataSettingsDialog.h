@@ -1,23 +1,18 @@
 // The "Database Settings" dialog: the session type, database, SQL dialect and grammar, the
 // collation and case rule of master/detail keys, whether queries may be edited as text, and the
-// data dictionary of the data workspace. It edits the settings it is handed; OK writes every
-// control back through the settings' setters, Cancel writes nothing.
+// data dictionary of the data workspace. It edits the settings it is handed: OK writes the nine
+// values through the settings' setters in a fixed order, so the collation and case chosen win over
+// the ones the database type derives; Cancel writes nothing.
 //
-// A stored database name the session does not list (a folder path the host program set, or an
-// alias missing from this machine's alias file) is offered as an entry of its own, so OK keeps
-// it; a name typed that is not offered is still cleared.
+// A stored database name the session does not list (a folder path the host program set, an alias
+// missing from this machine's alias file) is offered as an entry of its own and selected, so OK
+// keeps it; the entry goes when another session type is chosen. A name typed that is not offered
+// is still cleared.
 //
 // The lists are sorted, so an entry's meaning is read from its text ("Paradox" is dtParadox, "ANSI"
 // ctANSI; the SQL types sort in their own order). Choosing a session type makes a session of it
 // (owned by the dialog) and refills the database types and names; choosing a database or a type
-// selects the session's defaults for the type. OK writes the nine values through the settings'
-// setters in a fixed order, so the collation and case chosen win over the ones the database type
-// derives.
-//
-// a stored database name the session does not list (a folder path the host program set, an alias
-// missing from this machine's alias file) is added as an entry of its own and selected, so OK no
-// longer stores an empty name and with it erases the database of the settings; a name typed that is
-// not offered is still cleared, and the entry goes when another session type is chosen.
+// selects the session's defaults for the type.
 #pragma once
 
 #include <memory>

@@ -2,7 +2,9 @@
 // from the New dialog (the form registered for TppCustomNewDialog): either a data wizard that
 // suits the session builds it, or a view of a chosen class is made and designed. Editing runs
 // the view's designer class, a data wizard too. Wizards made here stay the manager's and are
-// reused; a wizard component placed on the module's form is used in place of a new one.
+// reused; a wizard component placed on the module's form is used in place of a new one. A view
+// a cancelled wizard had asked for is freed. All references (module, current view, wizards) are
+// notify links.
 #pragma once
 
 #include <memory>

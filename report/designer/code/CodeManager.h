@@ -1,23 +1,13 @@
-// TraCodeManager: the designer window's "Calc" page. The code explorer above the code editor,
-// a report tab strip below them and a panel on the right for the code toolbox; while the page
-// is active its own main menu stands in for the window's. It loads the program of the
-// explorer's selection into the editor, creates and deletes programs for it, imports and
-// exports a report's code as a ".ctm" file and keeps its layout in the "CodeManager" settings.
-//
-// `TraCodeManager` (`CodeManager.h`) is the page module the designer library registers for the
-// designer window at start-up; the window orders it by its PageOrder 2, so it stands before Design
-// and Preview. It builds nothing until it is first entered: then the explorer above the editor, the
-// report tabs below (shown only with subreports) and the toolbox panel on the right. While it is
-// active its own main menu (`TraCodeManagerMenu`) is the window's menu; leaving gives the window's
-// own back. The page owns no code module: it attaches to the shown report's module, and makes one
-// when the report has none. A module it made and that holds no program when the page is left is
-// freed without marking the layout changed (looking at the tab is no change); an empty module that
-// came with the layout is freed and the layout is marked changed. The toolbox is not part of the
-// page: a factory installed with `TraCodeManager::SetToolboxFactory` makes a `TraCodeToolboxSlot`
-// in the toolbox panel as the page is built (the library's start-up installs the one that makes the
-// code toolbox, `CodeToolboxSlot.cpp`), and the page hands it the report, the language, its view
-// states, its tree height ("ToolboxTreeHeight", written only with a toolbox) and the drags that
-// drop text into the editor.
+// TraCodeManager: the designer window's "Calc" page, registered by the designer library at
+// start-up and ordered before Design and Preview (PageOrder 2). It builds nothing until first
+// entered: then the code explorer above the code editor, the report tabs below (shown only with
+// subreports) and the toolbox panel on the right; while it is active its own main menu
+// (TraCodeManagerMenu) stands in for the window's. It loads the program of the explorer's
+// selection into the editor, creates and deletes programs for it, imports and exports a report's
+// code as a ".ctm" file and keeps its layout in the "CodeManager" settings. It owns no code
+// module: it attaches to the shown report's, making one when there is none (which modules it frees
+// on leaving: README.md, "The code page"). The toolbox is no part of the page: a
+// TraCodeToolboxSlot, made by the factory installed with SetToolboxFactory.
 #pragma once
 
 #include <functional>
