@@ -58,6 +58,24 @@ int TRichPaginator::EndPosition() const { return doc_->characterCount() - 1; }
 
 namespace {
 
+// The bullet is drawn a space before the first line's text, as wide as a third of a line.
+// The hanging indent the editor gives a bulleted paragraph starts that line at the text's
+// left edge, where the bullet would fall outside the text and be cut off: the line starts
+// where the whole bullet stands before it, at the paragraph's left indent at least, as a
+// word processor tabs from its bullet to the text.
+void MakeRoomForBullet(QTextCursor& c, const QTextBlock& b, const QFont& marker, double indentWidth) {
+  const QTextList* list = b.textList();
+  if (!list) return;
+  QTextBlockFormat bf = b.blockFormat();
+  const QFontMetrics metrics(marker);
+  const int room = metrics.horizontalAdvance(QLatin1Char(' ')) + metrics.lineSpacing() / 3;
+  const double start = list->format().indent() * indentWidth + bf.leftMargin() + bf.textIndent();
+  if (start >= room) return;
+  bf.setTextIndent(std::max<double>(bf.leftMargin(), room - list->format().indent() * indentWidth) - bf.leftMargin());
+  c.setPosition(b.position());
+  c.setBlockFormat(bf);
+}
+
 double Scaled(double units) { return units * TwipsPerUnit; }
 
 }  // namespace
@@ -122,21 +140,7 @@ void TRichPaginator::Prepare() {
     marker.clearProperty(QTextFormat::FontPointSize);
     marker.setProperty(QTextFormat::FontPixelSize, static_cast<int>(std::lround(markerPoints * 20)));
     c.setBlockCharFormat(marker);
-    // The bullet is drawn a space before the first line's text, as wide as a third of a line.
-    // The hanging indent the editor gives a bulleted paragraph starts that line at the text's
-    // left edge, where the bullet would fall outside the text and be cut off: the line starts
-    // where the whole bullet stands before it, at the paragraph's left indent at least, as a
-    // word processor tabs from its bullet to the text.
-    if (const QTextList* list = b.textList()) {
-      const QFontMetrics metrics(marker.font());
-      const int room = metrics.horizontalAdvance(QLatin1Char(' ')) + metrics.lineSpacing() / 3;
-      const double start = list->format().indent() * doc_->indentWidth() + bf.leftMargin() + bf.textIndent();
-      if (start < room) {
-        bf.setTextIndent(std::max<double>(bf.leftMargin(), room - list->format().indent() * doc_->indentWidth()) -
-                         bf.leftMargin());
-        c.setBlockFormat(bf);
-      }
-    }
+    MakeRoomForBullet(c, b, marker.font(), doc_->indentWidth());
   }
   // Tables: their padding, margins and column widths, and their cells' borders.
   std::vector<QTextFrame*> frames{doc_->rootFrame()};
@@ -184,6 +188,7 @@ void TRichPaginator::Layout(int widthTwips) {
   // A zero width would set no wrapping at all; one twip wraps at every character.
   doc_->setTextWidth(std::max(widthTwips, 1));
   doc_->size();  // lays out the whole document
+  if (SizeBulletsToFirstLines()) doc_->size();
   lines_.clear();
   QAbstractTextDocumentLayout* documentLayout = doc_->documentLayout();
   for (QTextFrame::iterator it = doc_->rootFrame()->begin(); !it.atEnd(); ++it) {
@@ -205,6 +210,37 @@ void TRichPaginator::Layout(int widthTwips) {
       lines_.push_back({start, end, y + line.y(), y + line.y() + line.height(), false});
     }
   }
+}
+
+// Qt draws a bullet halfway down its font's height from the top of the first line: sized by a
+// first character smaller than the rest of the line, it would be small and hang at the line's
+// top. It takes the font of the line's biggest text instead, so it stands on the line as a
+// bullet of a line in one size does. True when a bullet changed (the layout is then stale).
+bool TRichPaginator::SizeBulletsToFirstLines() {
+  bool changed = false;
+  QTextCursor c(doc_.get());
+  for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+    if (!b.textList() || !b.layout() || b.layout()->lineCount() == 0) continue;
+    const QTextLine line = b.layout()->lineAt(0);
+    const int from = b.position() + line.textStart(), to = from + std::max(line.textLength(), 1);
+    QTextCharFormat biggest;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      const QTextCharFormat cf = f.charFormat();
+      if (f.position() >= to || f.position() + f.length() <= from || cf.isImageFormat()) continue;
+      if (cf.intProperty(QTextFormat::FontPixelSize) > biggest.intProperty(QTextFormat::FontPixelSize)) biggest = cf;
+    }
+    QTextCharFormat marker = b.charFormat();
+    const int size = biggest.intProperty(QTextFormat::FontPixelSize);
+    if (size <= 0 || size == marker.intProperty(QTextFormat::FontPixelSize)) continue;
+    marker.setProperty(QTextFormat::FontPixelSize, size);
+    marker.setFontFamilies(biggest.fontFamilies().toStringList());
+    c.setPosition(b.position());
+    c.setBlockCharFormat(marker);
+    MakeRoomForBullet(c, b, marker.font(), doc_->indentWidth());
+    changed = true;
+  }
+  return changed;
 }
 
 // A table wider than the text keeps its columns' proportions and fits the text's width, so

@@ -57,6 +57,8 @@ class TRichPaginator {
   void AddTableRows(const QTextTable& table, double top);
   // A top-level table wider than the text is narrowed to it, its columns keeping their proportions.
   void FitTables(int widthTwips);
+  // Sizes each bullet by the biggest text on its paragraph's first line; true when one changed.
+  bool SizeBulletsToFirstLines();
   std::size_t FirstLine(int position) const;
 
   std::unique_ptr<QTextDocument> doc_;

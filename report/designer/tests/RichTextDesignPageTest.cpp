@@ -120,26 +120,39 @@ TEST_F(RichTextDesignPageTest, AComponentTallerThanItsBandStopsAtTheBandsDivider
 
 // A bullet on a 20-point line stands just before the line's first character, on the line,
 // whole: on the design page and on the preview's page alike, for a centred line as the editor
-// made it and as a saved layout reads it back from its RTF, and for a line at the left edge
-// (whose bullet fell left of the text's rectangle and was cut off).
+// made it and as a saved layout reads it back from its RTF, for a line at the left edge (whose
+// bullet fell left of the text's rectangle and was cut off), and for a line whose first
+// character kept the default 10 points (whose bullet took that size and hung at the line's top).
 TEST_F(RichTextDesignPageTest, ABulletStandsJustBeforeItsLine) {
-  const auto bulleted = [&](TAlignment aAlignment) {
-    TppRichText* text = AddRichText("Net pay due");
+  // aFrom: the first character set to 20 points (the ones before keep the default size).
+  const auto bulleted = [&](TAlignment aAlignment, Integer aFrom) {
+    const String line = "Net pay due";
+    TppRichText* text = AddRichText(line);
     TCustomRichEdit* edit = text->RichEdit();
     edit->SelectAll();
     edit->SelAttributes()->SetName("DejaVu Sans");
+    edit->SetSelStart(aFrom);
+    edit->SetSelLength(static_cast<Integer>(line.size()) - aFrom);
     edit->SelAttributes()->SetSize(20);
     edit->Paragraph()->SetAlignment(aAlignment);
     edit->Paragraph()->SetNumbering(nsBullet);
     return text;
   };
-  TppRichText* made = bulleted(taCenter);
+  struct Case {
+    const char* what;
+    TppRichText* text;
+  };
+  TppRichText* made = bulleted(taCenter, 0);
   TppRichText* readBack = AddRichText("");
   readBack->SetRichText(made->GetRichText());
-  TppRichText* atTheLeft = bulleted(taLeftJustify);
+  const Case cases[] = {{"centred, as made", made},
+                        {"centred, read back", readBack},
+                        {"at the left", bulleted(taLeftJustify, 0)},
+                        {"centred, the first character smaller than the rest", bulleted(taCenter, 1)}};
   constexpr Integer kWidth = 300, kHeight = 60;
-  for (TppRichText* text : {made, readBack, atTheLeft}) {
-    SCOPED_TRACE(text == made ? "centred, as made" : text == readBack ? "centred, read back" : "at the left");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TppRichText* text = c.text;
     text->SetSpBounds(0, 0, kWidth, kHeight);
     const QImage design = Picture(text);
     // Inside the frame the design page draws around the component.
