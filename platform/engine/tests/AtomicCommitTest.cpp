@@ -188,21 +188,8 @@ TEST_P(AnotherProgramsWrites, AnsweredDoneSurviveAndNothingIsHalfAtEveryStepOfTh
   for (int step = 0;; ++step) {
     ASSERT_LT(step, 100) << "the commit never ended";
     const std::string at = Copy("other" + std::to_string(step));
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t child = fork();
+    const auto [child, stopped] = CommitStoppedAtStep(at, step, killed ? StopAtStep : PauseAtStep);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(report[0]);
-      stepToStop = step;
-      stepReport = report[1];
-      TransactionHandle::SetStepHook(killed ? StopAtStep : PauseAtStep);
-      _exit(Transaction(at) == AE_SUCCESS ? 0 : 1);
-    }
-    close(report[1]);
-    char reached = 0;
-    const bool stopped = read(report[0], &reached, 1) == 1;
-    close(report[0]);
     const std::vector<int> done = stopped ? WriteAsAnotherProgram(at, child) : std::vector<int>{};
     if (killed) kill(child, SIGKILL);
     int status = 0;
@@ -305,29 +292,8 @@ TEST_F(CommitFixture, ATransactionThatFailsTakesBackOnlyItsOwnRows) {
 // "in use" after the engine's wait, naming the table, and the transaction commits nothing of it.
 TEST_F(CommitFixture, ABusyFileStopsTheTransactionWhole) {
   const std::string at = Copy("busy");
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(ready[0]);
-    close(release[1]);
-    sqlite3* db = nullptr;
-    sqlite3_open((at + "/OTHER.adt").c_str(), &db);
-    const bool held = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (write(ready[1], held ? "y" : "n", 1) != 1) _exit(3);
-    char c = 0;
-    if (read(release[0], &c, 1) < 0) _exit(3);
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    _exit(0);
-  }
-  close(ready[1]);
-  close(release[0]);
-  char held = 0;
-  ASSERT_EQ(read(ready[0], &held, 1), 1);
-  ASSERT_EQ(held, 'y');
+  HeldByAnotherProgram holder(at + "/OTHER.adt", "BEGIN IMMEDIATE");
+  ASSERT_TRUE(holder.Held());
   ADSHANDLE c = 0;
   ASSERT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
   const ADSHANDLE plain = OpenIn(c, "PLAIN"), other = OpenIn(c, "OTHER");
@@ -346,8 +312,7 @@ TEST_F(CommitFixture, ABusyFileStopsTheTransactionWhole) {
   AdsCancelUpdate(other);
   ASSERT_EQ(AdsRollbackTransaction(c), AE_SUCCESS);
   AdsDisconnect(c);
-  ASSERT_EQ(write(release[1], "x", 1), 1);
-  waitpid(child, nullptr, 0);
+  holder.Release();
   EXPECT_EQ(Rows(at), before);
 }
 
@@ -424,21 +389,9 @@ TEST_F(CommitFixture, AReaderWaitsOutACommitThatHoldsTheFilesLongerThanTheWaitFo
   ASSERT_GE(holding, 0) << "no step of the commit held the files against readers";
 
   const std::string at = Copy("held");
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  const pid_t child = fork();
+  const auto [child, reached] = CommitStoppedAtStep(at, holding, HoldAtStep);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(report[0]);
-    stepToStop = holding;
-    stepReport = report[1];
-    TransactionHandle::SetStepHook(HoldAtStep);
-    _exit(Transaction(at) == AE_SUCCESS ? 0 : 1);
-  }
-  close(report[1]);
-  char reached = 0;
-  ASSERT_EQ(read(report[0], &reached, 1), 1);
-  close(report[0]);
+  ASSERT_TRUE(reached);
   const auto started = std::chrono::steady_clock::now();
   alarm(60);
   const std::string rows = Rows(at);

@@ -6,6 +6,8 @@
 #include "platform/engine/TransactionHandle.h"
 #include "platform/engine/tests/EngineFixture.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -157,9 +159,11 @@ class CommitFixture : public EngineFixture {
   }
 
   // A child process running the transaction on the folder, stopped at the commit's step as a
-  // program hanging there would be: its id (-1 when none could start), for the caller to kill, and
+  // program hanging there would be (or as `hook` has it wait there): its id (-1 when none could
+  // start), for the caller to kill or wait for, its exit 0 when the commit went through, and
   // whether it reached the step.
-  std::pair<pid_t, bool> CommitStoppedAtStep(const std::string& at, int step) {
+  std::pair<pid_t, bool> CommitStoppedAtStep(const std::string& at, int step,
+                                             TransactionHandle::StepHook hook = StopAtStep) {
     int report[2];
     if (pipe(report) != 0) return {-1, false};
     const pid_t child = fork();
@@ -167,9 +171,8 @@ class CommitFixture : public EngineFixture {
       close(report[0]);
       stepToStop = step;
       stepReport = report[1];
-      TransactionHandle::SetStepHook(StopAtStep);
-      Transaction(at);
-      _exit(2);
+      TransactionHandle::SetStepHook(hook);
+      _exit(Transaction(at) == AE_SUCCESS ? 0 : 1);
     }
     close(report[1]);
     char reached = 0;
@@ -194,6 +197,52 @@ class CommitFixture : public EngineFixture {
     waitpid(child, nullptr, 0);
     return stopped;
   }
+
+  // Another program holding a table file in an SQLite transaction of its own ("BEGIN IMMEDIATE"
+  // or "BEGIN EXCLUSIVE") until released or gone.
+  class HeldByAnotherProgram {
+   public:
+    HeldByAnotherProgram(const std::string& file, const char* begin) {
+      int ready[2];
+      if (pipe(ready) != 0 || pipe(release_) != 0) return;
+      child_ = fork();
+      if (child_ == 0) {
+        close(ready[0]);
+        close(release_[1]);
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        const bool held = sqlite3_exec(db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (write(ready[1], held ? "y" : "n", 1) != 1) _exit(3);
+        char c = 0;
+        if (read(release_[0], &c, 1) < 0) _exit(3);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        _exit(0);
+      }
+      close(ready[1]);
+      close(release_[0]);
+      char answer = 0;
+      held_ = child_ > 0 && read(ready[0], &answer, 1) == 1 && answer == 'y';
+      close(ready[0]);
+    }
+    ~HeldByAnotherProgram() { Release(); }
+    HeldByAnotherProgram(const HeldByAnotherProgram&) = delete;
+    HeldByAnotherProgram& operator=(const HeldByAnotherProgram&) = delete;
+
+    bool Held() const { return held_; }
+    void Release() {
+      if (child_ <= 0) return;
+      if (write(release_[1], "x", 1) != 1) kill(child_, SIGKILL);
+      close(release_[1]);
+      waitpid(child_, nullptr, 0);
+      child_ = -1;
+    }
+
+   private:
+    pid_t child_ = -1;
+    int release_[2] = {-1, -1};
+    bool held_ = false;
+  };
 
   std::string templateFolder, before, after, disk;
   static inline std::string lastCommitError;

@@ -174,29 +174,8 @@ TEST_F(Recovery, ARollbackKilledAtAnyStepLeavesTheFolderWholeAsBeforeAndReadersN
 // wait. Once the holder lets go the folder reads as before and the master journal is gone.
 TEST_F(Recovery, ATableHeldByAnotherProgramDuringTheRecoveryIsInUseNotHalfNorAHang) {
   ASSERT_FALSE(crashed.empty());
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(ready[0]);
-    close(release[1]);
-    sqlite3* db = nullptr;
-    sqlite3_open((crashed + "/OTHER.adt").c_str(), &db);
-    const bool held = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (write(ready[1], held ? "y" : "n", 1) != 1) _exit(3);
-    char c = 0;
-    if (read(release[0], &c, 1) < 0) _exit(3);
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    _exit(0);
-  }
-  close(ready[1]);
-  close(release[0]);
-  char held = 0;
-  ASSERT_EQ(read(ready[0], &held, 1), 1);
-  ASSERT_EQ(held, 'y');
+  HeldByAnotherProgram holder(crashed + "/OTHER.adt", "BEGIN EXCLUSIVE");
+  ASSERT_TRUE(holder.Held());
   EXPECT_FALSE(MasterJournals(crashed).empty()) << "PLAIN's and SEALED's journals still name it";
   alarm(60);
   const std::vector<std::string> seen = EachTable(crashed);
@@ -205,8 +184,7 @@ TEST_F(Recovery, ATableHeldByAnotherProgramDuringTheRecoveryIsInUseNotHalfNorAHa
   EXPECT_EQ(seen[0], BeforeOf(0));
   EXPECT_EQ(seen[1], BeforeOf(1));
   EXPECT_EQ(seen[2], "in use");
-  ASSERT_EQ(write(release[1], "x", 1), 1);
-  waitpid(child, nullptr, 0);
+  holder.Release();
   EXPECT_EQ(Rows(crashed), before);
   EXPECT_TRUE(MasterJournals(crashed).empty());
   EXPECT_FALSE(AnyJournal(crashed));

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/components/ComponentStreams.h"
@@ -111,6 +112,15 @@ class DesignerMenusTest : public ::testing::Test {
   TppLabel* LabelNow() { return dynamic_cast<TppLabel*>(owner_.FindComponent("lblTitle")); }
   // Answers the label wizard's dialog with three-across address labels and OK, counting in
   // aShown the times it showed.
+  // Counts each Page Setup that appears and answers it: whatever it does, it leaves the dialog.
+  static TModalResponder PageSetupAnswer(int& aShown, std::function<void(TppPageSetupDialog&)> aAnswer) {
+    return [&aShown, aAnswer = std::move(aAnswer)](TModalRequest& r) {
+      auto* dialog = dynamic_cast<TppPageSetupDialog*>(r.Subject);
+      if (r.Kind != mkForm || !dialog) return;
+      ++aShown;
+      aAnswer(*dialog);
+    };
+  }
   static TModalResponder LabelWizardAnswer(int& aShown) {
     return [&aShown](TModalRequest& r) {
       auto* dialog = dynamic_cast<TppLabelTemplateWizardDialog*>(r.Subject);
@@ -623,13 +633,10 @@ TEST_F(DesignerMenusTest, PageSetupLeftWithoutOKLeavesTheLayoutUnmodified) {
     report_->SetModified(false);
     int shown = 0;
     {
-      TModalResponderScope scope([&](TModalRequest& r) {
-        auto* dialog = dynamic_cast<TppPageSetupDialog*>(r.Subject);
-        if (r.Kind != mkForm || !dialog) return;
-        ++shown;
-        if (c.edits) edit(*dialog);
-        c.leave(*dialog);
-      });
+      TModalResponderScope scope(PageSetupAnswer(shown, [&](TppPageSetupDialog& dialog) {
+        if (c.edits) edit(dialog);
+        c.leave(dialog);
+      }));
       Choose("mniFile", "mniFilePageSetup");
       TestKit::ProcessMessages();
     }
@@ -692,13 +699,10 @@ TEST_F(DesignerMenusTest, EveryPathThatChangesWhatIsSavedMarksTheLayout) {
     report_->SetModified(false);
     int shown = 0;
     {
-      TModalResponderScope scope([&](TModalRequest& r) {
-        auto* dialog = dynamic_cast<TppPageSetupDialog*>(r.Subject);
-        if (r.Kind != mkForm || !dialog) return;
-        ++shown;
-        c.pageSetup(*dialog);
-        TestKit::Click(dialog->btnOK);
-      });
+      TModalResponderScope scope(PageSetupAnswer(shown, [&](TppPageSetupDialog& dialog) {
+        c.pageSetup(dialog);
+        TestKit::Click(dialog.btnOK);
+      }));
       if (c.reportsOwn) {
         EXPECT_TRUE(ppShowPageSetupDialog(report_));
       } else if (c.pageSetup) {
