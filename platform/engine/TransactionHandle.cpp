@@ -52,14 +52,12 @@ TransactionHandle::TransactionHandle(TableFile& first, const std::vector<TableFi
   try {
     RegisterEngineFunctions(db_);
     SetEngineBusyWait(db_);
-    int slots = sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1);
+    const int slots = sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1);
     int attached = 0;
     auto attach = [&](TableFile& file) {
-      if (!file.Encrypted()) {
-        if (&file == &first) {
-          schemas_[&file] = "main";
-          return;
-        }
+      if (&file == &first && !file.Encrypted()) {
+        schemas_[&file] = "main";
+        return;
       }
       if (attached >= slots) {
         left_.push_back(&file);
