@@ -10,7 +10,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sqlcipher/sqlite3.h>
 
 namespace detail {
@@ -28,11 +27,10 @@ struct Handle {
   }
 };
 
+// Read through SQLite, which may hold the file locked in this process.
 bool HasSqliteHeader(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char header[16] = {};
-  in.read(header, sizeof header);
-  return in.gcount() == 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
+  unsigned char header[16] = {};
+  return ReadFileStart(path, header, sizeof header) == 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
 }
 
 [[noreturn]] void RaiseNotIndexFile(const std::string& path, const std::string& why) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -292,7 +293,9 @@ int PrepareUserSql(sqlite3* db, const std::string& sql, sqlite3_stmt** statement
   return rc;
 }
 
-int OpenEngineDatabase(const char* name, sqlite3** db, int flags, const char* vfs) {
+namespace {
+
+void ConfigureSqliteOnce() {
   // Once, before SQLite starts: a handle takes page-cache memory a page at a time as it reads,
   // rather than a block of twenty pages at its first read. A process holds dozens of handles (each
   // table, each statement and what it attaches, each result), most of which read a few pages, and
@@ -302,5 +305,39 @@ int OpenEngineDatabase(const char* name, sqlite3** db, int flags, const char* vf
   static const int configured =
       sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) | sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   static_cast<void>(configured);
+}
+
+}  // namespace
+
+int OpenEngineDatabase(const char* name, sqlite3** db, int flags, const char* vfs) {
+  ConfigureSqliteOnce();
   return sqlite3_open_v2(name, db, flags, vfs);
+}
+
+int ReadFileStart(const std::string& path, unsigned char* into, int size) {
+  ConfigureSqliteOnce();
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  if (vfs == nullptr) return -1;
+  // SQLite keeps the name while the file is open.
+  std::string full(static_cast<std::size_t>(vfs->mxPathname) + 1, '\0');
+  if (vfs->xFullPathname(vfs, path.c_str(), vfs->mxPathname + 1, full.data()) != SQLITE_OK) return -1;
+  std::unique_ptr<std::max_align_t[]> storage(
+      new std::max_align_t[(static_cast<std::size_t>(vfs->szOsFile) + sizeof(std::max_align_t) - 1) /
+                           sizeof(std::max_align_t)]());
+  auto* file = reinterpret_cast<sqlite3_file*>(storage.get());
+  int opened = 0;
+  if (vfs->xOpen(vfs, full.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &opened) != SQLITE_OK) {
+    if (file->pMethods != nullptr) file->pMethods->xClose(file);
+    return -1;
+  }
+  sqlite3_int64 length = 0;
+  int got = -1;
+  if (file->pMethods->xFileSize(file, &length) == SQLITE_OK) {
+    got = static_cast<int>(std::min<sqlite3_int64>(length, size));
+    // A short read fills the rest with zeros; only what the file holds counts.
+    const int rc = got > 0 ? file->pMethods->xRead(file, into, got, 0) : SQLITE_OK;
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) got = -1;
+  }
+  file->pMethods->xClose(file);
+  return got;
 }

@@ -17,6 +17,12 @@ int RegisterEngineFunctions(sqlite3* db);
 // itself. Every handle the engine opens comes from here.
 int OpenEngineDatabase(const char* name, sqlite3** db, int flags, const char* vfs = nullptr);
 
+// Up to size first bytes of a file, read through SQLite's file system: how many it holds, or -1
+// when it cannot be opened. A file SQLite has open in this process may be read only so: closing
+// a descriptor of one's own would drop every lock the process holds on the file, a transaction's
+// too, while SQLite keeps the descriptor of a locked file until its locks go.
+int ReadFileStart(const std::string& path, unsigned char* into, int size);
+
 // Prepares SQL a user wrote. The engine's functions are no part of the user's dialect: naming one
 // throws the SQL error "no such function" (the engine's own statements, index expressions and
 // triggers still reach them). Otherwise answers sqlite3_prepare_v2's result code.

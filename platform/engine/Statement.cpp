@@ -318,6 +318,7 @@ void Statement::Modify() {
     RaiseEngineError(AE_READ_ONLY, detail::QuotedPath(prepared_->tables[0].path) + ".");
   const std::string verb = UpperCase(prepared_->sql.substr(0, 6));
   bool changesRows = verb == "UPDATE" || verb == "DELETE";
+  if (changesRows && prepared_->tables.empty()) RefuseChangeOfNoTable();
   if (e.ConnectionOf(connection_).transaction.active) {
     ModifyInTransaction(changesRows);
     return;
@@ -352,6 +353,15 @@ void Statement::Modify() {
   rowsAffected_ = static_cast<UNSIGNED32>(sqlite3_changes(db_));
   lastAutoinc_ = static_cast<UNSIGNED32>(sqlite3_last_insert_rowid(db_));
   if (!prepared_->tables.empty()) e.PooledFile(connection_, prepared_->tables[0].path, false)->NoteWrite();
+}
+
+// An UPDATE or DELETE that names no table ("delete", "update x", "delete form t"): SQLite's own
+// complaint says where it went wrong, when it has one.
+void Statement::RefuseChangeOfNoTable() {
+  Attach();
+  OneShotStatement s(db_);
+  if (PrepareUserSql(db_, prepared_->sql, s.Slot()) != SQLITE_OK) RaiseSqlFailure();
+  RaiseEngineError(AE_SQL_ERROR, "The statement names no table to change.");
 }
 
 bool Statement::DeletesEveryRow() const {

@@ -63,6 +63,7 @@ class Statement {
   void RunDdl();
   void Modify();
   void ModifyInTransaction(bool changesRows);
+  [[noreturn]] void RefuseChangeOfNoTable();
   // A DELETE with neither WHERE nor LIMIT.
   bool DeletesEveryRow() const;
   void WatchLocks(sqlite3* db, const std::string& table, std::size_t number);

@@ -203,19 +203,12 @@ struct TableFile::Head {
     struct stat st {};
     journalAbsent = ::lstat((path + "-journal").c_str(), &st) != 0 && errno == ENOENT &&
                     ::lstat((path + "-wal").c_str(), &st) != 0 && errno == ENOENT;
-    // Not blocking, so a pipe under a table's name is refused rather than waited on.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-      regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-      return;
-    }
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      regular = true;
-      stamp = StampOf(st);
-      const ssize_t got = ::pread(fd, header, sizeof header, 0);
-      sqlite = got >= 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
-    }
-    ::close(fd);
+    // Only a regular file is opened, so a pipe under a table's name is refused rather than
+    // waited on; and through SQLite, which may hold the file locked in this process.
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    regular = true;
+    stamp = StampOf(st);
+    sqlite = ReadFileStart(path, header, sizeof header) >= 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
   }
   // The journal mode a file keeps: write-ahead log (2) or rollback journal (1) in both version bytes.
   bool Wal() const { return header[18] == 2 && header[19] == 2; }

@@ -300,6 +300,11 @@ TEST_F(SqlTest, BadStatementsNameWhatIsWrong) {
       {"SELECT * FROM GLCOST WHERE 'open", AE_SQL_ERROR, "position"},
       {"SELECT EMPCODE FROM GLCOST WHERE AMOUNT = = 1", AE_SQL_ERROR, "position"},
       {"FROB 7209", AE_SQL_ERROR, "FROB"},
+      // A change that names no table.
+      {"delete", AE_SQL_ERROR, "syntax error"},
+      {"update x", AE_SQL_ERROR, "\"x\""},
+      {"delete form t", AE_SQL_ERROR, "near \"form\""},
+      {"update set a = 1", AE_SQL_ERROR, "\"set\""},
   };
   for (const Case& c : cases) {
     ADSHANDLE cursor = 0;
@@ -308,6 +313,13 @@ TEST_F(SqlTest, BadStatementsNameWhatIsWrong) {
     EXPECT_NE(text.find(c.mentions), std::string::npos) << text;
     EXPECT_EQ(text.find("7209"), std::string::npos) << text;
   }
+  // Inside a transaction too.
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  for (const char* sql : {"delete", "update x", "delete form t"}) {
+    ADSHANDLE cursor = 0;
+    EXPECT_EQ(AdsExecuteSQLDirect(Statement(), sql, &cursor), AE_SQL_ERROR) << sql;
+  }
+  ASSERT_EQ(AdsRollbackTransaction(connection), AE_SUCCESS) << LastErrorText();
   // The statement stays usable.
   EXPECT_EQ(Rows(Query("SELECT COUNT(*) AS N FROM GLCOST")), std::vector<std::string>{"4"});
 }
