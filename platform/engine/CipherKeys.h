@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace detail {
@@ -13,6 +14,9 @@ namespace detail {
 constexpr int kCipherKeyBytes = 32;
 constexpr int kCipherSaltBytes = 16;
 constexpr int kCipherIterations = 64000;
+// The most rounds a file's key description may ask for: a file made by hand asking for more would
+// hold the program up at every password check.
+constexpr std::int64_t kMostCipherIterations = 1000000;
 
 // PBKDF2-HMAC-SHA256, `length` bytes.
 std::string Pbkdf2Sha256(const std::string& password, const std::string& salt, int iterations, std::size_t length);

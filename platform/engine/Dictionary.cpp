@@ -101,12 +101,17 @@ std::unique_ptr<Dictionary> Dictionary::Connect(const std::string& path, const s
   sqlite3_bind_text(s, 1, Trim(user).c_str(), -1, SQLITE_TRANSIENT);
   const bool known = s.Step(AE_STORAGE, path);
   std::string salt = known ? ColumnBytes(s, 0) : std::string();
-  int iterations = known ? sqlite3_column_int(s, 1) : 0;
+  const std::int64_t iterations = known ? sqlite3_column_int64(s, 1) : 0;
   std::string sealed = known ? ColumnBytes(s, 2) : std::string();
   s.Finish();
+  if (iterations > detail::kMostCipherIterations)
+    RaiseEngineError(AE_TABLE_DAMAGED, "\"" + path + "\" cannot be read: the key description of user \"" + user +
+                                           "\" asks for " + std::to_string(iterations) +
+                                           " rounds of key derivation, more than " +
+                                           std::to_string(detail::kMostCipherIterations) + ".");
   // The same answer for an unknown user and a wrong password.
   if (!known || iterations <= 0 ||
-      !detail::OpenSealed(detail::DeriveCipherKey(password, salt, iterations), sealed, d->masterKey_))
+      !detail::OpenSealed(detail::DeriveCipherKey(password, salt, static_cast<int>(iterations)), sealed, d->masterKey_))
     RaiseEngineError(AE_LOGIN_FAILED, "User \"" + user + "\".");
   d->LoadTables();
   return d;

@@ -2,8 +2,10 @@
 #include "platform/engine/IndexFile.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/engine/JournalGuard.h"
 #include "platform/engine/OneShotStatement.h"
 #include "platform/engine/SqlFunctions.h"
+#include "platform/engine/TablePath.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Strings.h"
@@ -43,6 +45,12 @@ void OpenChecked(Handle& h, const std::string& path, std::uint64_t tableId, bool
   if (!std::filesystem::is_regular_file(path, ec)) RaiseEngineError(AE_INDEX_FILE_NOT_FOUND, "\"" + path + "\".");
   // Checked before SQLite touches the file, so a foreign file is left as it was.
   if (!HasSqliteHeader(path)) RaiseNotIndexFile(path, "is not an index file");
+  // SQLite rolls back what an interrupted write left only through a handle that may write; a
+  // read-only folder with such a journal is refused by the guard.
+  if (std::filesystem::exists(path + "-journal", ec)) {
+    guard::CheckBeforeOpen(path, !detail::MayWrite(path));
+    write = write || detail::MayWrite(path);
+  }
   if (OpenEngineDatabase(path.c_str(), &h.db, write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) != SQLITE_OK)
     RaiseEngineError(AE_STORAGE, "\"" + path + "\": " + sqlite3_errmsg(h.db));
   sqlite3_busy_timeout(h.db, 5000);
@@ -107,11 +115,17 @@ std::vector<IndexDefinition> ReadIndexFile(const std::string& path, std::uint64_
   OneShotStatement s(h.db, "SELECT name, is_unique, descending, segments FROM ads_tag ORDER BY number");
   std::vector<IndexDefinition> tags;
   while (s.Step(AE_STORAGE, path)) {
+    // A file made by hand may leave out what the engine always writes.
+    const unsigned char* name = sqlite3_column_text(s, 0);
+    const unsigned char* segments = sqlite3_column_text(s, 3);
+    if (name == nullptr || segments == nullptr)
+      RaiseNotIndexFile(path, "has tag " + std::to_string(tags.size() + 1) + " without " +
+                                  (name == nullptr ? "a name" : "segments"));
     IndexDefinition d;
-    d.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    d.name = reinterpret_cast<const char*>(name);
     d.unique = sqlite3_column_int(s, 1) != 0;
     d.descending = sqlite3_column_int(s, 2) != 0;
-    d.segments = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+    d.segments = reinterpret_cast<const char*>(segments);
     tags.push_back(std::move(d));
   }
   return tags;

@@ -536,14 +536,30 @@ void TableFile::ReadMetadata() {
   auto readToTheEnd = [&](int rc) {
     if (rc != SQLITE_DONE) RaiseDamagedFile(path_, false, sqlite3_errstr(rc));
   };
+  // What the file records is checked before use: a table file may be made by hand.
+  auto damaged = [&](const std::string& what, const std::string& why) {
+    RaiseDamagedFile(path_, false, what + " " + why);
+  };
+  auto text = [&](int column, const std::string& what, const char* value) {
+    const unsigned char* t = sqlite3_column_text(s, column);
+    if (t == nullptr) damaged(what, std::string("has no ") + value);
+    return std::string(reinterpret_cast<const char*>(t));
+  };
   int rc;
   while ((rc = s.StepResult()) == SQLITE_ROW) {
+    const std::string what = "field " + std::to_string(schema_.Fields().size() + 1);
     FieldDef f;
-    f.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    f.type = static_cast<UNSIGNED16>(sqlite3_column_int(s, 1));
-    f.length = static_cast<UNSIGNED32>(sqlite3_column_int(s, 2));
-    f.decimals = static_cast<UNSIGNED16>(sqlite3_column_int(s, 3));
+    f.name = text(0, what, "name");
+    const std::int64_t type = sqlite3_column_int64(s, 1), length = sqlite3_column_int64(s, 2),
+                       decimals = sqlite3_column_int64(s, 3);
+    if (std::string why = StoredFieldFault(type, length, decimals); !why.empty())
+      damaged(what + " \"" + f.name + "\"", why.rfind("is ", 0) == 0 ? why : "has " + why);
+    f.type = static_cast<UNSIGNED16>(type);
+    f.length = static_cast<UNSIGNED32>(length);
+    f.decimals = static_cast<UNSIGNED16>(decimals);
     schema_.AddField(std::move(f));
+    if (schema_.RecordLength() > ADS_MAX_RECORD_LENGTH)
+      damaged("its records", "are longer than " + std::to_string(ADS_MAX_RECORD_LENGTH) + " bytes");
   }
   readToTheEnd(rc);
   if (schema_.Fields().empty()) foreign("no fields");
@@ -551,22 +567,31 @@ void TableFile::ReadMetadata() {
       SQLITE_OK)
     foreign("no index list");
   while ((rc = s.StepResult()) == SQLITE_ROW) {
+    if (schema_.Indexes().size() >= ADS_MAX_INDEXES) damaged("its index list", "is longer than the engine makes");
+    std::string what = "index " + std::to_string(schema_.Indexes().size() + 1);
     IndexDefinition d;
-    d.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    d.name = text(0, what, "name");
+    what += " \"" + d.name + "\"";
     d.unique = sqlite3_column_int(s, 1) != 0;
     d.descending = sqlite3_column_int(s, 2) != 0;
-    d.segments = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+    d.segments = text(3, what, "segments");
+    const std::string sqlName = text(4, what, "SQLite name");
     // The key's description in the stored expression says whether it orders without case.
-    const std::string storedKey = reinterpret_cast<const char*>(sqlite3_column_text(s, 5));
+    const std::string storedKey = text(5, what, "key");
+    if (std::string why = StoredIndexFault(sqlName, storedKey); !why.empty()) damaged(what, why);
     KeySpec spec;
-    d.caseInsensitive = storedKey.rfind("ads_key('", 0) == 0 &&
-                        KeySpec::Parse(storedKey.substr(9, storedKey.find('\'', 9) - 9).c_str(), spec) &&
+    d.caseInsensitive = KeySpec::Parse(storedKey.substr(9, storedKey.find('\'', 9) - 9).c_str(), spec) &&
                         spec.caseInsensitive;
-    IndexDef index = schema_.MakeIndex(d, static_cast<int>(schema_.Indexes().size()) + 1);
+    std::optional<IndexDef> index;
+    try {
+      index = schema_.MakeIndex(d, static_cast<int>(schema_.Indexes().size()) + 1);
+    } catch (const EngineError& e) {
+      damaged(what, std::string("does not fit its fields: ") + e.what());
+    }
     // The stored texts win: the index in the file is built on exactly this expression.
-    index.sqlName = reinterpret_cast<const char*>(sqlite3_column_text(s, 4));
-    index.keyExpr = reinterpret_cast<const char*>(sqlite3_column_text(s, 5));
-    schema_.AddIndex(std::move(index));
+    index->sqlName = sqlName;
+    index->keyExpr = storedKey;
+    schema_.AddIndex(std::move(*index));
   }
   readToTheEnd(rc);
 }

@@ -122,15 +122,21 @@ std::string TableFile::CompanionPathOf(const std::string& path) {
 void TableFile::ReadCipher() {
   OneShotStatement s(db_);
   const bool found = s.TryPrepare("SELECT salt, verifier, iterations FROM ads_cipher") == SQLITE_OK && s.Step(AE_STORAGE, path_);
+  std::int64_t rounds = 0;
   if (found) {
     salt_.assign(static_cast<const char*>(sqlite3_column_blob(s, 0)), static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
     verifier_.assign(static_cast<const char*>(sqlite3_column_blob(s, 1)),
                      static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
-    iterations_ = sqlite3_column_int(s, 2);
+    rounds = sqlite3_column_int64(s, 2);
   }
   s.Finish();
-  if (!found || salt_.empty() || iterations_ <= 0)
+  if (!found || salt_.empty() || rounds <= 0)
     RaiseEngineError(AE_NOT_ENGINE_TABLE, "\"" + path_ + "\" (no key description).");
+  if (rounds > detail::kMostCipherIterations)
+    RaiseDamagedFile(path_, false, "its key description asks for " + std::to_string(rounds) +
+                                       " rounds of key derivation, more than " +
+                                       std::to_string(detail::kMostCipherIterations));
+  iterations_ = static_cast<int>(rounds);
   // The same structure, empty, and without a record counter of its own.
   std::string sql = schema_.DataTableSql();
   const std::string head = "CREATE TABLE data(recno INTEGER PRIMARY KEY AUTOINCREMENT";

@@ -124,6 +124,28 @@ UNSIGNED32 KeySegmentLength(UNSIGNED16 type, UNSIGNED32 length) {
   return 0;
 }
 
+std::string StoredFieldFault(std::int64_t type, std::int64_t length, std::int64_t decimals) {
+  const bool sized = type == ADS_STRING || type == ADS_NUMERIC || type == ADS_RAW;
+  const UNSIGNED32 fixed = type >= 0 && type <= 0xFFFF ? FixedFieldLength(static_cast<UNSIGNED16>(type)) : 0;
+  if (!sized && fixed == 0) return "an unknown type " + std::to_string(type);
+  const std::string recorded = "is recorded " + std::to_string(length) + " bytes long";
+  if (!sized && length != fixed) return recorded + ", and its type takes " + std::to_string(fixed);
+  const std::int64_t longest = type == ADS_NUMERIC ? 32 : 65530;
+  if (sized && (length < 1 || length > longest))
+    return recorded + ", and its type takes 1 to " + std::to_string(longest);
+  if (decimals < 0 || decimals > 0xFFFF || (type == ADS_NUMERIC && decimals > 0 && decimals + 2 > length))
+    return std::to_string(decimals) + " decimals, which its length " + std::to_string(length) + " cannot hold";
+  return {};
+}
+
+std::string StoredIndexFault(const std::string& sqlName, const std::string& keyExpr) {
+  if (sqlName.size() < 3 || sqlName.front() != '"' || sqlName.back() != '"' ||
+      sqlName.find('"', 1) != sqlName.size() - 1)
+    return "its SQLite name is not a quoted name";
+  if (keyExpr.rfind("ads_key('", 0) != 0 || keyExpr.back() != ')') return "its key is not the engine's";
+  return {};
+}
+
 std::string QuoteIdentifier(const std::string& name) {
   std::string out = "\"";
   for (char c : name) {

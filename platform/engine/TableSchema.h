@@ -5,6 +5,7 @@
 #include "platform/engine/Ace.h"
 #include "platform/engine/TableDefinition.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,3 +71,9 @@ UNSIGNED32 FixedFieldLength(UNSIGNED16 type);
 // Bytes a field contributes to an index key; 0 when the type cannot be indexed.
 UNSIGNED32 KeySegmentLength(UNSIGNED16 type, UNSIGNED32 length);
 std::string QuoteIdentifier(const std::string& name);
+
+// What is wrong with a field or an index as a table file records it, read back before use; empty
+// when nothing. A type the engine does not know, a length its type cannot have; an index name
+// that is no quoted identifier, a key that is not the engine's key function.
+std::string StoredFieldFault(std::int64_t type, std::int64_t length, std::int64_t decimals);
+std::string StoredIndexFault(const std::string& sqlName, const std::string& keyExpr);

@@ -6,6 +6,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -216,6 +219,36 @@ TEST_F(IndexFiles, ForeignMissingAndRepeatedFilesAreRefused) {
   EXPECT_EQ(AdsCloseIndex(Index(table, "CODE")), AE_INVALID_ARGUMENT);
   // The failed attempts left the open file and the table's own index as they were.
   EXPECT_EQ(Walk(Index(table, "BYNAME")), (std::vector<UNSIGNED32>{2, 4, 3, 1}));
+}
+
+TEST_F(IndexFiles, AWriteInterruptedInAnIndexFileIsRolledBackAtTheNextOpen) {
+  ASSERT_EQ(AdsCloseIndex(Create("EXTRA", "BYNAME", "NAME;CODE")), AE_SUCCESS) << LastErrorText();
+  const std::string path = folder + "/EXTRA.adi";
+  // Another program dies in the middle of a write that has already reached the file: the tie to
+  // the table and the tag list changed, pages spilled before the commit.
+  const pid_t child = fork();
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) _exit(2);
+    const std::string tags = "PRAGMA cache_size=2; BEGIN; UPDATE ads_index_file SET table_id = table_id + 1;"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                             " INSERT INTO ads_tag(name, is_unique, descending, segments)"
+                             " SELECT 'T' || i, 0, 0, printf('%.3000c', 'X') FROM n";
+    if (sqlite3_exec(db, tags.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(3);
+    _exit(0);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+  // Opened for reading, it is rolled back and opens with its one tag, at every later open too.
+  for (int open = 0; open < 2; ++open) {
+    std::vector<ADSHANDLE> opened = OpenFile(table, path);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(Walk(opened[0]), (std::vector<UNSIGNED32>{2, 4, 3, 1}));
+    ASSERT_EQ(AdsCloseIndex(opened[0]), AE_SUCCESS) << LastErrorText();
+  }
+  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
 }
 
 }  // namespace

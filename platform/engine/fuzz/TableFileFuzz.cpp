@@ -1,0 +1,43 @@
+// A table file's own tables, or the whole file, from the input (fuzz/TableFileInput.h): opened,
+// read, walked in every index and appended to through the engine.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/engine/fuzz/TableFileInput.h"
+#include "platform/runtime/RuntimeStartup.h"
+
+namespace {
+
+struct Folders {
+  std::string pristine, work;
+
+  Folders() {
+    char pattern[] = "/tmp/table-file-fuzz-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    pristine = root + "/pristine";
+    work = root + "/work";
+    if (!tablefileinput::MakePristine(pristine)) std::abort();
+    // Registered before the folders are whole, so it runs after they are gone: keep the path.
+    static char removed[256];
+    std::snprintf(removed, sizeof removed, "%s", root.c_str());
+    std::atexit([] { std::filesystem::remove_all(removed); });
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitializeRuntimeLibrary();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Folders folders;
+  if (size > 256 * 1024) return 0;
+  tablefileinput::Run(folders.pristine, folders.work, data, size);
+  return 0;
+}
