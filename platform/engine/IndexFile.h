@@ -1,7 +1,8 @@
 // An index file: a named set of index definitions (tags) kept beside a table, which a cursor
 // opens and closes at will. The file holds the definitions and the table they belong to; the
 // keys themselves are SQLite indexes inside the table file, since SQLite indexes only its own
-// file. Those stay up to date while the index file is closed, so reopening never rebuilds.
+// file. Those stay up to date while the index file is closed, so reopening never rebuilds. A
+// write interrupted in an index file is rolled back by SQLite at the file's next open.
 #pragma once
 
 #include "platform/engine/TableDefinition.h"
