@@ -405,7 +405,8 @@ void TableFile::CheckIndexesPresent() {
     sqlite3_stmt* s = Prepare("SELECT name FROM " + dataSchema_ + ".sqlite_master WHERE type = 'index'");
     StatementScope scope(s);
     int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) present.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+      if (const unsigned char* name = sqlite3_column_text(s, 0)) present.emplace_back(reinterpret_cast<const char*>(name));
     if (rc != SQLITE_DONE) Fail(rc);
   }
   for (const IndexDef& index : schema_.Indexes()) {
