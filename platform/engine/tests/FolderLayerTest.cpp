@@ -9,6 +9,8 @@
 #include <sqlcipher/sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -148,6 +150,30 @@ class FolderLayer : public CommitFixture {
     std::string refusals, rows;
     for (const std::string& line : RowsOrRefusals(at, refusals)) rows += line;
     return rows + refusals;
+  }
+
+  // The rows of a join of PLAIN and OTHER through SQL, the statement attaching the files itself;
+  // -1 when refused.
+  static long JoinedRows(const std::string& at) {
+    ADSHANDLE c = 0, statement = 0, cursor = 0;
+    if (AdsConnect(at.c_str(), &c) != AE_SUCCESS) return -1;
+    long rows = -1;
+    if (AdsCreateSQLStatement(c, &statement) == AE_SUCCESS &&
+        AdsExecuteSQLDirect(statement, "SELECT count(*) AS N FROM PLAIN, OTHER", &cursor) == AE_SUCCESS) {
+      UNSIGNED8 text[32] = {};
+      UNSIGNED32 len = sizeof text - 1;
+      if (AdsGetField(cursor, "N", text, &len, 0) == AE_SUCCESS) rows = std::atol(reinterpret_cast<char*>(text));
+      AdsCloseTable(cursor);
+    }
+    AdsDisconnect(c);
+    return rows;
+  }
+
+  // The rows of that join in a state of the folder.
+  static long JoinedRowsOf(const std::string& rows) {
+    const std::vector<std::string> lines = Lines(rows);
+    auto count = [](const std::string& line) { return static_cast<long>(std::count(line.begin(), line.end(), '=')); };
+    return count(lines[0]) * count(lines[2]);
   }
 
   // Never half: every table read shows the state before, or every one the state after.
@@ -373,11 +399,14 @@ TEST_F(FolderLayer, ACrashedFolderMovedCopiedOrDamagedRollsBackInPlaceOrIsRefuse
          return true;
        }},
   };
+  ASSERT_EQ(JoinedRows(templateFolder), JoinedRowsOf(before)) << LastErrorText();
+  int joinsRead = 0;
   for (int step = 1;; ++step) {
     const std::string crashed = Copy("crashed");
     if (!KilledAtStep(crashed, step)) {
       std::filesystem::remove_all(crashed);
       ASSERT_GT(step, 5) << "the commit has fewer steps than its files' flushes";
+      EXPECT_GT(joinsRead, step / 2) << "the join was refused where the folder rolls back whole";
       break;
     }
     const auto crashedWas = FilesUnder(crashed);
@@ -406,6 +435,11 @@ TEST_F(FolderLayer, ACrashedFolderMovedCopiedOrDamagedRollsBackInPlaceOrIsRefuse
     // Moved as it is: rolled back where it now lies.
     const std::string moved = folder + "/moved";
     std::filesystem::rename(crashed, moved);
+    // Read first through SQL, as a report's join reads it: whole or refused, never half.
+    const long joined = JoinedRows(moved);
+    joinsRead += joined >= 0;
+    EXPECT_TRUE(joined == -1 || joined == JoinedRowsOf(before) || joined == JoinedRowsOf(after))
+        << "step " << step << ", a join: " << joined << " " << LastErrorText();
     std::string refusals;
     const std::vector<std::string> got = RowsOrRefusals(moved, refusals);
     EXPECT_EQ(refusals, "") << "step " << step;
