@@ -502,7 +502,10 @@ TEST_F(FolderLayer, AFolderUnderTwoPathsIsNeverReadHalfAfterACrashOnEither) {
       const std::string rows = ReadRows(real);
       EXPECT_TRUE(rows == before || rows == after) << what << ": " << rows;
       std::filesystem::remove_all(real);
-      if (!reached) break;
+      if (!reached) {
+        EXPECT_GT(step, 5) << way.what << ": the commit has fewer steps than its files' flushes";
+        break;
+      }
     }
   }
   if (mountRefused) GTEST_SKIP() << "this kernel refuses this process a bind mount: the folder was tested under a link only";
