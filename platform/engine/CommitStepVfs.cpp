@@ -3,6 +3,8 @@
 // every write, truncation, flush and removal while every step is watched.
 #include "platform/engine/CommitStepVfs.h"
 
+#include "platform/engine/FolderVfs.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <cstring>
@@ -105,10 +107,10 @@ int CurrentTime(sqlite3_vfs*, double* out) { return below->xCurrentTime(below, o
 int GetLastError(sqlite3_vfs*, int n, char* out) { return below->xGetLastError(below, n, out); }
 int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return below->xCurrentTimeInt64(below, out); }
 
-// The layer over the default file system, set up afresh and registered (as the default only when
-// every handle's steps are watched).
+// The layer over the engine's own, set up afresh and registered (as the default only when every
+// handle's steps are watched).
 bool RegisterLayer(bool asDefault) {
-  below = sqlite3_vfs_find(nullptr);
+  below = sqlite3_vfs_find(foldervfs::Name());
   if (below == nullptr) return false;
   layer = *below;
   layer.pNext = nullptr;
@@ -177,6 +179,8 @@ void SetEveryStepHook(Hook h) {
 }
 
 const char* VfsName() { return sqlite3_vfs_find(kLayerName) != nullptr ? kLayerName : nullptr; }
+
+const char* EveryStepVfsName() { return everyStepHook != nullptr ? kLayerName : nullptr; }
 
 void SetRecorder(Recorder* r) { recorder = r; }
 

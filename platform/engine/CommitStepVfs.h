@@ -1,4 +1,4 @@
-// For tests: a file system layer over SQLite's own that calls a hook before each flush and each
+// For tests: a file system layer over the engine's own (FolderVfs.h) that calls a hook before each flush and each
 // removal of a file while a transaction commits, so a test can stop or kill a program inside
 // SQLite's commit, or fill its disk there; or before every write, flush and removal, to stop a
 // program inside the rollback of a hot journal. Installed only once a hook is set.
@@ -15,6 +15,8 @@ const char* VfsName();
 // goes through it, and the hook is called before every write, truncation, flush and removal of a
 // file, numbered from 1, inside a commit or not. Null takes the layer back, as SetHook(nullptr).
 void SetEveryStepHook(Hook hook);
+// The layer's name while every step is watched; null otherwise.
+const char* EveryStepVfsName();
 // Around a commit: step 0 before it, the layer's steps inside, and one more once it is over.
 void BeforeCommit();
 void AfterCommit();

@@ -1,6 +1,8 @@
 // Engine failures and the per-thread last error.
 #include "platform/engine/EngineError.h"
 
+#include "platform/engine/FolderVfs.h"
+
 #include <map>
 
 namespace {
@@ -83,6 +85,13 @@ std::string EngineErrorCatalogue(UNSIGNED32 code) {
 }
 
 void RaiseEngineError(UNSIGNED32 code, const std::string& detail) {
+  // What the file system layer refused is the cause of whatever failure SQLite reported for it.
+  std::string refusal;
+  if (const UNSIGNED32 refused = foldervfs::TakeRefusal(refusal)) {
+    code = refused;
+    std::string text = EngineErrorCatalogue(code);
+    throw EngineError(code, text.empty() ? refusal : text + " " + refusal);
+  }
   std::string text = EngineErrorCatalogue(code);
   if (!detail.empty()) text = text.empty() ? detail : text + " " + detail;
   throw EngineError(code, text);

@@ -2,12 +2,14 @@
 // the values the filter language sees; ads_fn and ads_cmp run its functions and text comparisons.
 #include "platform/engine/SqlFunctions.h"
 
+#include "platform/engine/CommitStepVfs.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/EngineText.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Strings.h"
 #include "platform/engine/Expression.h"
 #include "platform/engine/ExpressionFunctions.h"
+#include "platform/engine/FolderVfs.h"
 #include "platform/engine/KeyBuilder.h"
 #include "platform/engine/RecordImage.h"
 
@@ -311,6 +313,9 @@ void ConfigureSqliteOnce() {
 
 int OpenEngineDatabase(const char* name, sqlite3** db, int flags, const char* vfs) {
   ConfigureSqliteOnce();
+  // Every file SQLite opens goes through the engine's layer, or the tests' layer over it.
+  if (vfs == nullptr) vfs = commitstepvfs::EveryStepVfsName();
+  if (vfs == nullptr) vfs = foldervfs::Name();
   return sqlite3_open_v2(name, db, flags, vfs);
 }
 

@@ -13,7 +13,7 @@ inline constexpr const char* kStoredValueFunction = "ads_stored";
 // Answers an SQLite result code.
 int RegisterEngineFunctions(sqlite3* db);
 
-// sqlite3_open_v2 with the default file system, after the engine's one-off settings of SQLite
+// sqlite3_open_v2 through the engine's file system layer (FolderVfs.h) by default, after the engine's one-off settings of SQLite
 // itself. Every handle the engine opens comes from here.
 int OpenEngineDatabase(const char* name, sqlite3** db, int flags, const char* vfs = nullptr);
 

@@ -351,10 +351,9 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
   file->path_ = path;
   file->storageReadOnly_ = !detail::MayWrite(path);
   file->readOnly_ = readOnly || file->storageReadOnly_;
-  // Before SQLite reads anything: what it would roll back from, and what the earlier commit over
-  // several files may have left.
+  // Before SQLite reads anything: what the earlier commit over several files may have left (its
+  // own journals go through the engine's file system layer).
   guard::CheckNoOldCommitRecord(FolderOf(path));
-  guard::CheckBeforeOpen(path, file->storageReadOnly_);
   if (head->Wal() && !file->storageReadOnly_) {
     ConvertFromWriteAheadLog(path);
     head.emplace(path);

@@ -12,7 +12,6 @@
 
 #include "platform/engine/CipherKeys.h"
 #include "platform/engine/EngineError.h"
-#include "platform/engine/JournalGuard.h"
 #include "platform/engine/OneShotStatement.h"
 
 #include <filesystem>
@@ -163,7 +162,6 @@ void TableFile::Unlock(const std::string& password) {
 void TableFile::AttachSealed(const std::string& key) {
   const std::string companion = CompanionPath();
   if (!Exists(companion)) RaiseEngineError(AE_STORAGE, "The rows of \"" + path_ + "\" are missing.");
-  guard::CheckBeforeOpen(companion, storageReadOnly_);
   ClearStatements();
   try {
     Attach(db_, SqliteFileName(companion, storageReadOnly_), kSealed, key);

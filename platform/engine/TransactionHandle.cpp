@@ -6,13 +6,15 @@
 #include "platform/engine/BusyWait.h"
 #include "platform/engine/CommitStepVfs.h"
 #include "platform/engine/EngineError.h"
-#include "platform/engine/JournalGuard.h"
+#include "platform/engine/FolderVfs.h"
 #include "platform/engine/OneShotStatement.h"
 #include "platform/engine/SqlFunctions.h"
 #include "platform/engine/TableFile.h"
 #include "platform/engine/TablePath.h"
 
 #include <algorithm>
+#include <cassert>
+#include <sys/stat.h>
 
 ConnectionTransaction::ConnectionTransaction(ConnectionTransaction&&) noexcept = default;
 ConnectionTransaction& ConnectionTransaction::operator=(ConnectionTransaction&&) noexcept = default;
@@ -25,6 +27,24 @@ std::string Named(const std::vector<TableFile*>& files) {
   std::string names;
   for (const TableFile* file : files) names += (names.empty() ? "" : ", ") + detail::QuotedPath(file->Path());
   return names;
+}
+
+// Whether two files lie in one folder (under any of its paths).
+bool SameFolder(const std::string& a, const std::string& b) {
+  auto folderOf = [](const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+  };
+  struct stat sa {}, sb {};
+  return ::stat(folderOf(a).c_str(), &sa) == 0 && ::stat(folderOf(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+[[maybe_unused]] std::string JournalMode(sqlite3* db, const std::string& schema) {
+  OneShotStatement s(db);
+  if (s.TryPrepare("PRAGMA " + schema + ".journal_mode") != SQLITE_OK || s.StepResult() != SQLITE_ROW) return {};
+  const unsigned char* mode = sqlite3_column_text(s, 0);
+  return mode != nullptr ? reinterpret_cast<const char*>(mode) : "";
 }
 
 void RunOnHandle(sqlite3* db, const std::string& sql) {
@@ -41,7 +61,6 @@ void RunOnHandle(sqlite3* db, const std::string& sql) {
 TransactionHandle::TransactionHandle(TableFile& first, const std::vector<TableFile*>& others) {
   // Main is a table file of the folder, so the master journal of a commit over several files lies
   // in that folder (a handle without a file as main would commit the files one by one).
-  guard::CheckBeforeOpen(first.Path(), false);
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
   if (OpenEngineDatabase(first.Path().c_str(), &db_, flags, commitstepvfs::VfsName()) != SQLITE_OK) {
     const std::string why = db_ ? sqlite3_errmsg(db_) : "no memory";
@@ -64,15 +83,17 @@ TransactionHandle::TransactionHandle(TableFile& first, const std::vector<TableFi
         return;
       }
       const std::string path = file.Encrypted() ? file.CompanionPath() : file.Path();
-      guard::CheckBeforeOpen(path, false);
       const std::string schema = "t" + std::to_string(++attached);
       OneShotStatement s(db_, "ATTACH ? AS " + schema + " KEY ?");
       sqlite3_bind_text(s, 1, path.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(s, 2, file.RowsKey().c_str(), -1, SQLITE_TRANSIENT);
       s.Run(AE_STORAGE, path);
       RunOnHandle(db_, "PRAGMA " + schema + ".synchronous=EXTRA");
+      // The commit's rule stands on SQLite's master journal, which the write-ahead log has not.
+      assert(JournalMode(db_, schema) == "delete");
       schemas_[&file] = schema;
     };
+    mainPath_ = sqlite3_db_filename(db_, "main");
     attach(first);
     for (TableFile* file : others)
       if (file != &first) attach(*file);
@@ -111,6 +132,14 @@ void TransactionHandle::Join(TableFile& file) {
                                : std::string("it was opened after the transaction's first write, and only the tables "
                                              "open then can take part.")));
   }
+  assert(!ended_ && db_ != nullptr && !sqlite3_get_autocommit(db_));
+  // The master journal of the commit lies in main's folder and names its journals there: a file of
+  // another folder would leave that folder's half of a crash where only this folder can tell.
+  if (!SameFolder(file.Path(), mainPath_))
+    RaiseEngineError(AE_TRANSACTION, detail::QuotedPath(file.Path()) + " lies in another folder than " +
+                                         detail::QuotedPath(mainPath_) +
+                                         ", which this transaction writes: one transaction writes the tables of one "
+                                         "folder. Commit it first, and write that table in a transaction of its own.");
   // A change of nothing takes the file's write lock now, waiting as long as the engine waits.
   char* message = nullptr;
   const int rc = sqlite3_exec(db_, ("UPDATE " + schema + ".data SET recno = recno WHERE 0").c_str(), nullptr, nullptr,
@@ -125,6 +154,8 @@ void TransactionHandle::Join(TableFile& file) {
 }
 
 void TransactionHandle::Commit() {
+  assert(!ended_ && db_ != nullptr);
+  assert(std::all_of(joined_.begin(), joined_.end(), [&](const TableFile* f) { return SameFolder(f->Path(), mainPath_); }));
   for (TableFile* file : joined_) {
     try {
       file->PrepareCommit();
@@ -135,7 +166,11 @@ void TransactionHandle::Commit() {
   }
   commitstepvfs::BeforeCommit();
   char* message = nullptr;
-  const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message);
+  int rc;
+  {
+    foldervfs::CommitScope scope(mainPath_);
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message);
+  }
   const std::string text = WithSystemCause(db_, rc, message ? message : sqlite3_errstr(rc));
   sqlite3_free(message);
   commitstepvfs::AfterCommit();
@@ -155,6 +190,7 @@ void TransactionHandle::Commit() {
 }
 
 void TransactionHandle::Rollback() {
+  foldervfs::CommitScope scope(mainPath_);
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   ended_ = true;
 }

@@ -55,6 +55,7 @@ class TransactionHandle {
  private:
   void Rollback();
   sqlite3* db_ = nullptr;
+  std::string mainPath_;  // main's file as SQLite names it
   std::map<const TableFile*, std::string> schemas_;
   std::vector<TableFile*> joined_;
   std::vector<TableFile*> left_;  // open for writing when the handle opened, but beyond SQLite's limit

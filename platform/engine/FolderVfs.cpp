@@ -1,0 +1,522 @@
+// The engine's file system layer (see FolderVfs.h): names checked and resolved before they reach
+// SQLite's unix layer below, whose open call is replaced so that side files are opened without
+// following links or waiting on pipes.
+#include "platform/engine/FolderVfs.h"
+
+#include "platform/engine/TablePath.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace foldervfs {
+
+namespace {
+
+constexpr const char* kLayerName = "ads-folder";
+constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+// SQLite reads a master journal name of at most its longest path name (512 bytes here).
+constexpr std::uint32_t kLongestName = 512;
+// A master journal lists the journals of at most eleven files.
+constexpr off_t kLargestMasterJournal = 1 << 20;
+
+sqlite3_vfs* below = nullptr;
+sqlite3_vfs layer;
+sqlite3_io_methods methods;
+using OpenCall = int (*)(const char*, int, int);
+OpenCall openBelow = nullptr;
+
+// The databases open through the layer, by the name SQLite opened them under.
+std::mutex openMainsMutex;
+std::unordered_map<std::string, int> openMains;
+
+thread_local std::string lastJournal;      // the journal this thread opened, read or wrote last
+thread_local std::string rolledBackJournal;  // the journal whose header a rollback read last
+thread_local bool journalReadLast = false;     // whether that last use of a journal was a read
+thread_local std::string committingFolder;  // while a CommitScope is on this thread
+thread_local UNSIGNED32 refusalCode = 0;
+thread_local std::string refusalText;
+
+// Whether SQLite is rolling a journal back on this thread: it has just read the master journal's
+// name from it. A commit writes its journals before it makes, looks for or removes one.
+bool RollingBack() { return committingFolder.empty() && journalReadLast; }
+
+void Refuse(UNSIGNED32 code, const std::string& text) {
+  refusalCode = code;
+  refusalText = text;
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  const std::size_t n = std::strlen(suffix);
+  return s.size() > n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// As SQLite names a master journal: its main file's name, "-mj", six hex digits, "9", two more.
+bool MasterJournalName(const std::string& base) {
+  const std::size_t n = base.size();
+  if (n < 13 || base.compare(n - 12, 3, "-mj") != 0 || base[n - 3] != '9') return false;
+  for (std::size_t i = n - 9; i < n; ++i)
+    if (!((base[i] >= '0' && base[i] <= '9') || (base[i] >= 'A' && base[i] <= 'F'))) return false;
+  return true;
+}
+
+bool SideFileName(const std::string& path) {
+  return EndsWith(path, "-journal") || EndsWith(path, "-wal") || EndsWith(path, "-shm") ||
+         MasterJournalName(BaseOf(path));
+}
+
+bool OpenThroughLayer(const std::string& main) {
+  std::lock_guard<std::mutex> lock(openMainsMutex);
+  return openMains.count(main) != 0;
+}
+
+// Side files never follow a link nor wait for a pipe's other end, and must be regular files.
+int OpenSideFileSafely(const char* path, int flags, int mode) {
+  if (path == nullptr || !SideFileName(path)) return openBelow(path, flags, mode);
+  const int fd = openBelow(path, flags | O_NOFOLLOW | O_NONBLOCK, mode);
+  struct stat st {};
+  const bool link = fd < 0 && errno == ELOOP;
+  if ((fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) || link) {
+    if (fd >= 0) ::close(fd);
+    Refuse(AE_STORAGE, detail::QuotedPath(path) +
+                           " is not a regular file (a link, a pipe or a device): it is not read. Remove it once no "
+                           "program has the table open.");
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+// A file of a folder read without following links; empty when it is not a regular file.
+std::string ReadAt(const std::string& path, off_t offset, std::size_t size, off_t* fileSize = nullptr) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (fileSize != nullptr) *fileSize = st.st_size;
+    if (offset < 0) offset += st.st_size;
+    if (offset >= 0) {
+      bytes.resize(size);
+      const ssize_t got = ::pread(fd, bytes.data(), size, offset);
+      bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::uint32_t BigEndian(const std::string& b, std::size_t at) {
+  const auto u = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(b[at + i])}; };
+  return (u(0) << 24) | (u(1) << 16) | (u(2) << 8) | u(3);
+}
+
+bool Hot(const std::string& journal) {
+  const std::string first = ReadAt(journal, 0, 1);
+  return !first.empty() && first[0] != 0;
+}
+
+// The base name of the master journal a journal names, read as SQLite reads it; empty for none.
+std::string MasterJournalOf(const std::string& journal) {
+  off_t size = 0;
+  const std::string tail = ReadAt(journal, -16, 16, &size);
+  if (tail.size() != 16 || std::memcmp(tail.data() + 8, kJournalMagic, 8) != 0) return {};
+  const std::uint32_t length = BigEndian(tail, 0);
+  std::uint32_t sum = BigEndian(tail, 4);
+  if (length == 0 || length > kLongestName || static_cast<off_t>(length) + 16 > size) return {};
+  std::string name = ReadAt(journal, size - 16 - length, length);
+  if (name.size() != length) return {};
+  for (char c : name) sum -= static_cast<std::uint32_t>(static_cast<int>(c));
+  if (sum != 0) return {};
+  return BaseOf(name.substr(0, name.find('\0')));
+}
+
+// Whether the table file still holds the first page its journal kept: then nothing of the
+// transaction reached it.
+bool UnchangedSinceJournal(const std::string& journal) {
+  const std::string header = ReadAt(journal, 0, 28);
+  if (header.size() < 28) return true;
+  const std::uint32_t sector = BigEndian(header, 20), pageSize = BigEndian(header, 24);
+  if (sector < 32 || sector > 65536 || pageSize < 512 || pageSize > 65536) return true;
+  off_t size = 0;
+  ReadAt(journal, 0, 0, &size);
+  std::uint32_t records = BigEndian(header, 8);
+  const off_t whole = (size - sector) / (pageSize + 8);
+  if (records == 0xFFFFFFFF || records > whole) records = static_cast<std::uint32_t>(whole > 0 ? whole : 0);
+  const std::string table = journal.substr(0, journal.size() - std::strlen("-journal"));
+  for (std::uint32_t i = 0; i < records; ++i) {
+    const off_t at = sector + static_cast<off_t>(i) * (pageSize + 8);
+    const std::string number = ReadAt(journal, at, 4);
+    if (number.size() != 4) break;
+    if (BigEndian(number, 0) != 1) continue;
+    const std::string now = ReadAt(table, 0, pageSize);
+    // An encrypted file's page is encrypted afresh for its journal: whether the file was written
+    // since is told by its time, which a commit sets after the journal's last flush.
+    if (now.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0) {
+      struct stat sj {}, st {};
+      if (::stat(journal.c_str(), &sj) != 0 || ::stat(table.c_str(), &st) != 0) return true;
+      return st.st_mtim.tv_sec < sj.st_mtim.tv_sec ||
+             (st.st_mtim.tv_sec == sj.st_mtim.tv_sec && st.st_mtim.tv_nsec < sj.st_mtim.tv_nsec);
+    }
+    return ReadAt(journal, at + 4, pageSize) == now;
+  }
+  return true;  // the first page is always kept first by a transaction that changes anything
+}
+
+// The hot journals of the folder naming the master journal: whether there is one, and whether
+// every one of their tables was written.
+struct Children {
+  bool any = false;
+  bool allWritten = true;
+  bool unflushed = false;  // a journal with contents that is not hot: its table's commit had not begun
+};
+
+Children HotJournalsNaming(const std::string& folder, const std::string& master) {
+  Children children;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return {true, false};
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!EndsWith(name, "-journal")) continue;
+    const std::string journal = folder + "/" + name;
+    struct stat st {};
+    if (!Hot(journal)) {
+      if (::lstat(journal.c_str(), &st) == 0 && st.st_size > 0) children.unflushed = true;
+      continue;
+    }
+    if (MasterJournalOf(journal) != master) continue;
+    children.any = true;
+    if (UnchangedSinceJournal(journal)) children.allWritten = false;
+  }
+  ::closedir(dir);
+  return children;
+}
+
+// Master journals this table's commits made (their names begin with its own) that no hot
+// journal names: a rollback that holds the table leaves none of them behind.
+void RemoveLeftMasterJournals(const std::string& table, const std::string& named) {
+  const std::string folder = FolderOf(table), prefix = BaseOf(table) + "-mj";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> left;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) == 0 && MasterJournalName(name) && name != named) left.push_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : left)
+    if (!HotJournalsNaming(folder, name).any) below->xDelete(below, (folder + "/" + name).c_str(), 1);
+}
+
+enum class Kind { Refused, Side, Master, ChildJournal };
+struct Resolved {
+  Kind kind = Kind::Refused;
+  std::string path;
+};
+
+// A name SQLite wants to open, remove or look for: the side file of a database open through the
+// layer, or a name a journal or master journal wrote, taken by its base name in the folder of the
+// journal at hand (of the commit's main file while one commits).
+Resolved Resolve(const char* name) {
+  if (name == nullptr) return {};
+  const std::string path = name;
+  for (const char* suffix : {"-journal", "-wal", "-shm"})
+    if (EndsWith(path, suffix) && OpenThroughLayer(path.substr(0, path.size() - std::strlen(suffix))))
+      return {Kind::Side, path};
+  const std::string folder = !committingFolder.empty() ? committingFolder : lastJournal.empty() ? "" : FolderOf(lastJournal);
+  const std::string base = BaseOf(path);
+  if (!folder.empty() && MasterJournalName(base)) return {Kind::Master, folder + "/" + base};
+  if (!folder.empty() && EndsWith(base, "-journal") && RollingBack()) return {Kind::ChildJournal, folder + "/" + base};
+  Refuse(AE_STORAGE, detail::QuotedPath(path) + " is named by a journal of an interrupted transaction in " +
+                         (folder.empty() ? std::string("a table's folder") : detail::QuotedPath(folder)) +
+                         ", but it is no file of that folder that a transaction makes: it is not used.");
+  return {};
+}
+
+struct File {
+  sqlite3_file base;
+  sqlite3_file* real;
+  std::string* path;  // the name the file was opened under
+  int flags;
+};
+
+File* Own(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
+sqlite3_file* Real(sqlite3_file* f) { return Own(f)->real; }
+bool Journal(sqlite3_file* f) { return (Own(f)->flags & SQLITE_OPEN_MAIN_JOURNAL) != 0; }
+
+void NoteJournal(sqlite3_file* f, bool read) {
+  if (!Journal(f)) return;
+  lastJournal = *Own(f)->path;
+  journalReadLast = read;
+}
+
+
+int Close(sqlite3_file* f) {
+  File* own = Own(f);
+  if (own->path != nullptr && (own->flags & SQLITE_OPEN_MAIN_DB) != 0) {
+    std::lock_guard<std::mutex> lock(openMainsMutex);
+    if (auto it = openMains.find(*own->path); it != openMains.end() && --it->second == 0) openMains.erase(it);
+  }
+  delete own->path;
+  own->path = nullptr;
+  return Real(f)->pMethods->xClose(Real(f));
+}
+
+int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+  NoteJournal(f, true);
+  const int rc = Real(f)->pMethods->xRead(Real(f), b, n, o);
+  // A rollback reads the journal's header: one that does not begin as SQLite begins one (random
+  // bytes over it) would be passed over as if it held nothing, and its table kept half.
+  if (rc == SQLITE_OK && Journal(f) && o == 0 && n >= 8) {
+    rolledBackJournal = *Own(f)->path;
+    const unsigned char* bytes = static_cast<const unsigned char*>(b);
+    if (bytes[0] != 0 && std::memcmp(bytes, kJournalMagic, 8) != 0) {
+      const std::string& journal = *Own(f)->path;
+      Refuse(AE_TRANSACTION, detail::QuotedPath(journal) + " is damaged: it cannot show how far the transaction in " +
+                                 detail::QuotedPath(FolderOf(journal)) +
+                                 " went, and its table is not opened half. Restore the folder from a backup.");
+      return SQLITE_IOERR_READ;
+    }
+  }
+  return rc;
+}
+
+int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+  NoteJournal(f, false);
+  return Real(f)->pMethods->xWrite(Real(f), b, n, o);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+  NoteJournal(f, false);
+  return Real(f)->pMethods->xTruncate(Real(f), size);
+}
+int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
+int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
+int Lock(sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); }
+int Unlock(sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); }
+int CheckReservedLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
+int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
+int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+  return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+}
+int ShmLock(sqlite3_file* f, int offset, int n, int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); }
+void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
+int ShmUnmap(sqlite3_file* f, int remove) { return Real(f)->pMethods->xShmUnmap(Real(f), remove); }
+int Fetch(sqlite3_file* f, sqlite3_int64 o, int n, void** out) { return Real(f)->pMethods->xFetch(Real(f), o, n, out); }
+int Unfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); }
+
+// A file opened as it stands reads no journal: one that would be rolled back, or a log with
+// contents, means the file alone is half of something.
+bool StandsWhole(const std::string& table) {
+  struct stat st {};
+  const std::string journal = table + "-journal", log = table + "-wal";
+  if (::lstat(journal.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || (st.st_size > 0 && Hot(journal)))) {
+    Refuse(AE_TRANSACTION, detail::QuotedPath(journal) +
+                               " holds a transaction that was interrupted, which this read-only folder does not let "
+                               "be rolled back. Open the table once where it may be written.");
+    return false;
+  }
+  if (::lstat(log.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0)) {
+    Refuse(AE_TRANSACTION, detail::QuotedPath(log) +
+                               " holds writes that this read-only folder does not let be folded into the table. Open "
+                               "the table once where it may be written.");
+    return false;
+  }
+  return true;
+}
+
+int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+  File* own = Own(file);
+  own->real = reinterpret_cast<sqlite3_file*>(own + 1);
+  own->base.pMethods = nullptr;
+  own->path = nullptr;
+  own->flags = flags;
+  std::string path;
+  if (name != nullptr && (flags & SQLITE_OPEN_MAIN_DB) != 0) {
+    if (sqlite3_uri_boolean(name, "immutable", 0) && !StandsWhole(name)) return SQLITE_CANTOPEN;
+    path = name;
+  } else if (name != nullptr) {
+    const Resolved resolved = Resolve(name);
+    const bool creating = (flags & SQLITE_OPEN_CREATE) != 0;
+    struct stat st {};
+    if (resolved.kind == Kind::Refused) return SQLITE_CANTOPEN;
+    if (resolved.kind == Kind::Master && creating && RollingBack()) {
+      Refuse(AE_STORAGE, detail::QuotedPath(resolved.path) + ": only a commit makes a transaction's record.");
+      return SQLITE_CANTOPEN;
+    }
+    if (resolved.kind == Kind::Master && ::lstat(resolved.path.c_str(), &st) == 0 && st.st_size > kLargestMasterJournal) {
+      Refuse(AE_STORAGE, detail::QuotedPath(resolved.path) + " is too large to be a transaction's record: it is not read.");
+      return SQLITE_CANTOPEN;
+    }
+    if (resolved.kind == Kind::ChildJournal && creating) return SQLITE_CANTOPEN;
+    path = resolved.path;
+  }
+  if (name != nullptr) own->path = new std::string(path);
+  // SQLite keeps the name it passes until the file closes: the layer's copy lives as long.
+  const int rc = below->xOpen(below, name != nullptr && (flags & SQLITE_OPEN_MAIN_DB) == 0 ? own->path->c_str() : name,
+                              own->real, flags, outFlags);
+  // The layer below may have set methods even on failure: they close its file.
+  if (own->real->pMethods != nullptr) {
+    own->base.pMethods = &methods;
+  } else {
+    delete own->path;
+    own->path = nullptr;
+  }
+  if (rc == SQLITE_OK && own->path != nullptr) {
+    if ((flags & SQLITE_OPEN_MAIN_DB) != 0) {
+      std::lock_guard<std::mutex> lock(openMainsMutex);
+      ++openMains[path];
+    }
+    if (Journal(file)) lastJournal = path;
+  }
+  return rc;
+}
+
+int Delete(sqlite3_vfs*, const char* name, int syncDir) {
+  const Resolved resolved = Resolve(name);
+  if (resolved.kind == Kind::Refused || resolved.kind == Kind::ChildJournal) return SQLITE_IOERR_DELETE;
+  // Outside a commit, SQLite removes a master journal once it finds no other journal naming it in
+  // the list the master journal keeps; a list emptied or damaged would let it go too early.
+  if (resolved.kind == Kind::Master && RollingBack() &&
+      HotJournalsNaming(FolderOf(resolved.path), BaseOf(resolved.path)).any)
+    return SQLITE_OK;
+  // After a rollback, which holds its table: the records of its commits that no journal names
+  // (a crash before any journal named its record) go too, but for the one SQLite removes next.
+  const bool rolledBack = resolved.kind == Kind::Side && rolledBackJournal == resolved.path;
+  const std::string named = rolledBack ? MasterJournalOf(resolved.path) : std::string();
+  const int rc = below->xDelete(below, resolved.path.c_str(), syncDir);
+  if (rolledBack) rolledBackJournal.clear();
+  if (rc == SQLITE_OK && rolledBack)
+    RemoveLeftMasterJournals(resolved.path.substr(0, resolved.path.size() - std::strlen("-journal")), named);
+  return rc;
+}
+
+int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
+  const Resolved resolved = Resolve(name);
+  if (resolved.kind == Kind::Refused) return SQLITE_IOERR_ACCESS;
+  int rc = below->xAccess(below, resolved.path.c_str(), flags, out);
+  // SQLite takes an empty file as none; a master journal emptied still says the transaction was
+  // not committed, since a commit's last act is its removal.
+  struct stat st {};
+  if (rc == SQLITE_OK && *out == 0 && resolved.kind == Kind::Master && flags == SQLITE_ACCESS_EXISTS &&
+      ::lstat(resolved.path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    *out = 1;
+  // A hot journal whose master journal is gone is taken as committed by SQLite: so it is only
+  // when every table of the folder whose journal names it holds its part, and no table's journal
+  // shows a commit that had not reached it (the record goes only once every table is written).
+  if (rc == SQLITE_OK && *out == 0 && resolved.kind == Kind::Master && RollingBack() &&
+      flags == SQLITE_ACCESS_EXISTS) {
+    const std::string folder = FolderOf(resolved.path), master = BaseOf(resolved.path);
+    const Children children = HotJournalsNaming(folder, master);
+    if (!children.allWritten || children.unflushed) {
+      Refuse(AE_TRANSACTION, "A transaction over several tables of " + detail::QuotedPath(folder) +
+                                 " was interrupted, and its record " + detail::QuotedPath(master) +
+                                 " is missing: the tables cannot show whether it was committed, and none is opened "
+                                 "half. Restore the folder from a backup, or put the record back.");
+      return SQLITE_IOERR_ACCESS;
+    }
+  }
+  return rc;
+}
+
+int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) { return below->xFullPathname(below, name, n, out); }
+void* DlOpen(sqlite3_vfs*, const char* name) { return below->xDlOpen(below, name); }
+void DlError(sqlite3_vfs*, int n, char* out) { below->xDlError(below, n, out); }
+void (*DlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) { return below->xDlSym(below, handle, symbol); }
+void DlClose(sqlite3_vfs*, void* handle) { below->xDlClose(below, handle); }
+int Randomness(sqlite3_vfs*, int n, char* out) { return below->xRandomness(below, n, out); }
+int Sleep(sqlite3_vfs*, int micro) { return below->xSleep(below, micro); }
+int CurrentTime(sqlite3_vfs*, double* out) { return below->xCurrentTime(below, out); }
+int GetLastError(sqlite3_vfs*, int n, char* out) { return below->xGetLastError(below, n, out); }
+int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return below->xCurrentTimeInt64(below, out); }
+
+bool RegisterFolderLayer() {
+  below = sqlite3_vfs_find("unix");
+  if (below == nullptr) return false;
+  openBelow = reinterpret_cast<OpenCall>(below->xGetSystemCall(below, "open"));
+  below->xSetSystemCall(below, "open", reinterpret_cast<sqlite3_syscall_ptr>(OpenSideFileSafely));
+  layer = *below;
+  layer.pNext = nullptr;
+  layer.zName = kLayerName;
+  layer.szOsFile = static_cast<int>(sizeof(File)) + below->szOsFile;
+  layer.pAppData = nullptr;
+  layer.xOpen = Open;
+  layer.xDelete = Delete;
+  layer.xAccess = Access;
+  layer.xFullPathname = FullPathname;
+  layer.xDlOpen = DlOpen;
+  layer.xDlError = DlError;
+  layer.xDlSym = DlSym;
+  layer.xDlClose = DlClose;
+  layer.xRandomness = Randomness;
+  layer.xSleep = Sleep;
+  layer.xCurrentTime = CurrentTime;
+  layer.xGetLastError = GetLastError;
+  layer.xCurrentTimeInt64 = CurrentTimeInt64;
+  layer.xSetSystemCall = nullptr;
+  layer.xGetSystemCall = nullptr;
+  layer.xNextSystemCall = nullptr;
+  layer.iVersion = 2;
+  std::memset(&methods, 0, sizeof methods);
+  methods.iVersion = 3;
+  methods.xClose = Close;
+  methods.xRead = Read;
+  methods.xWrite = Write;
+  methods.xTruncate = Truncate;
+  methods.xSync = Sync;
+  methods.xFileSize = FileSize;
+  methods.xLock = Lock;
+  methods.xUnlock = Unlock;
+  methods.xCheckReservedLock = CheckReservedLock;
+  methods.xFileControl = FileControl;
+  methods.xSectorSize = SectorSize;
+  methods.xDeviceCharacteristics = DeviceCharacteristics;
+  methods.xShmMap = ShmMap;
+  methods.xShmLock = ShmLock;
+  methods.xShmBarrier = ShmBarrier;
+  methods.xShmUnmap = ShmUnmap;
+  methods.xFetch = Fetch;
+  methods.xUnfetch = Unfetch;
+  return sqlite3_vfs_register(&layer, 0) == SQLITE_OK;
+}
+
+}  // namespace
+
+const char* Name() {
+  static const bool registered = RegisterFolderLayer();
+  return registered ? kLayerName : nullptr;
+}
+
+CommitScope::CommitScope(const std::string& mainPath) { committingFolder = FolderOf(mainPath); }
+CommitScope::~CommitScope() { committingFolder.clear(); }
+
+UNSIGNED32 TakeRefusal(std::string& text) {
+  const UNSIGNED32 code = refusalCode;
+  text = std::move(refusalText);
+  refusalCode = 0;
+  refusalText.clear();
+  return code;
+}
+
+}  // namespace foldervfs
