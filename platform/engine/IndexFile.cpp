@@ -2,7 +2,6 @@
 #include "platform/engine/IndexFile.h"
 
 #include "platform/engine/EngineError.h"
-#include "platform/engine/JournalGuard.h"
 #include "platform/engine/OneShotStatement.h"
 #include "platform/engine/SqlFunctions.h"
 #include "platform/engine/TablePath.h"
@@ -45,12 +44,9 @@ void OpenChecked(Handle& h, const std::string& path, std::uint64_t tableId, bool
   if (!std::filesystem::is_regular_file(path, ec)) RaiseEngineError(AE_INDEX_FILE_NOT_FOUND, "\"" + path + "\".");
   // Checked before SQLite touches the file, so a foreign file is left as it was.
   if (!HasSqliteHeader(path)) RaiseNotIndexFile(path, "is not an index file");
-  // SQLite rolls back what an interrupted write left only through a handle that may write; a
-  // read-only folder with such a journal is refused by the guard.
-  if (std::filesystem::exists(path + "-journal", ec)) {
-    guard::CheckBeforeOpen(path, !detail::MayWrite(path));
-    write = write || detail::MayWrite(path);
-  }
+  // SQLite rolls back what an interrupted write left only through a handle that may write; in a
+  // read-only folder the engine's file layer refuses such a journal.
+  if (std::filesystem::exists(path + "-journal", ec)) write = write || detail::MayWrite(path);
   if (OpenEngineDatabase(path.c_str(), &h.db, write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) != SQLITE_OK)
     RaiseEngineError(AE_STORAGE, "\"" + path + "\": " + sqlite3_errmsg(h.db));
   sqlite3_busy_timeout(h.db, 5000);
