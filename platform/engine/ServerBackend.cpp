@@ -17,8 +17,8 @@
 //   sequence (sequences never go back, so numbers are never reused), one typed column per field,
 //   and a bytea column per index holding the key KeyBuilder makes on the client, under a B-tree.
 //   The server orders bytea by memcmp and then length, as SQLite orders blobs, so an index walks
-//   in the same order by the same raw keys; seeks and scopes are "key >= $1 ORDER BY key,
-//   record number" batches, as the cursor's read-ahead is now.
+//   in the same order by the same raw keys, and seeks and scopes are "key >= $1 ORDER BY key,
+//   record number" batches, as the cursor's read-ahead is now (tests/ServerKeyOrderTest.cpp).
 // - Record locks and exclusive opens are session advisory locks (table id, record number), which
 //   the server drops with the session: a killed clerk leaves none.
 // - A connection's transaction is one server transaction over all its tables. A live cursor sees

@@ -96,6 +96,20 @@ TEST_F(ServerConnectionTest, ReachesOneSchemaAndAnswersItsTypeServerAndTables) {
   EXPECT_EQ(Sessions(), "0") << "the server session ends with the connection";
 }
 
+// A session the server ends (an administrator, a restart) is a storage fault naming the company,
+// not a crash nor an empty answer; the connection still closes.
+TEST_F(ServerConnectionTest, ASessionTheServerEndsIsAFaultNamingTheCompany) {
+  ADSHANDLE c = Connect(server->Address("payroll", "acme"));
+  server->Sql("postgres", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kovar'");
+  ADSHANDLE find = 0;
+  char name[300] = {};
+  UNSIGNED16 len = sizeof name;
+  EXPECT_EQ(AdsFindFirstTable(c, "", name, &len, &find), AE_STORAGE);
+  EXPECT_EQ(find, 0u);
+  EXPECT_NE(LastError().find("schema \"acme\" of database \"payroll\""), std::string::npos) << LastError();
+  EXPECT_EQ(AdsDisconnect(c), AE_SUCCESS);
+}
+
 TEST_F(ServerConnectionTest, AnAliasWhosePathNamesAServerReachesIt) {
   char pattern[] = "/tmp/engine-test-XXXXXX";
   const std::string folder = mkdtemp(pattern);
