@@ -26,8 +26,8 @@ UNSIGNED32 AdsConnect(const char* path, ADSHANDLE* connection) {
   return AdsConnect60(path, ADS_LOCAL_SERVER, nullptr, nullptr, 0, connection);
 }
 
-UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16 serverTypes, const char* user, const char* password, UNSIGNED32 options,
-                        ADSHANDLE* connection) {
+UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16 serverTypes, const char* user, const char* password,
+                        UNSIGNED32 options, ADSHANDLE* connection) {
   return EngineCall("AdsConnect60", [&] {
     RequireOut(connection);
     *connection = 0;
@@ -35,7 +35,8 @@ UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16 serverTypes, const char* us
     const bool readOnly = (options & ADS_READ_ONLY_CONNECTION) != 0;
     if (NamesServer(wanted)) {
       if ((serverTypes & ADS_REMOTE_SERVER) == 0)
-        RaiseEngineError(AE_NOT_SUPPORTED, "The path names a database server, and the remote server type was not asked for.");
+        RaiseEngineError(AE_NOT_SUPPORTED,
+                         "The path names a database server, and the remote server type was not asked for.");
       auto backend = ConnectServerBackend(wanted, TextOrEmpty(user), TextOrEmpty(password), readOnly);
       Engine& e = Engine::Instance();
       ADSHANDLE h = e.NewHandle();

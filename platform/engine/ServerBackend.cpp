@@ -131,13 +131,15 @@ class ServerBackend final : public StorageBackend {
   ServerBackend(Conn conn, std::string schema) : conn_(std::move(conn)), schema_(std::move(schema)) {
     const char* host = PQhost(conn_.get());
     server_ = std::string(host ? host : "") + ":" + PQport(conn_.get());
-    where_ = "schema " + Quoted(schema_) + " of database " + Quoted(PQdb(conn_.get())) + " on server " + Quoted(server_);
+    where_ = "schema " + Quoted(schema_) + " of database " + Quoted(PQdb(conn_.get())) + " on server " +
+             Quoted(server_);
   }
 
   UNSIGNED16 ConnectionType() const override { return ADS_REMOTE_SERVER; }
   std::string ServerName() const override { return server_; }
   const std::string& Folder() const override {
-    RaiseEngineError(AE_NOT_SUPPORTED, "The company in " + where_ + " is on a database server, whose tables cannot be opened yet.");
+    RaiseEngineError(AE_NOT_SUPPORTED,
+                     "The company in " + where_ + " is on a database server, whose tables cannot be opened yet.");
   }
   std::vector<std::string> TableNames(const std::string& mask) const override {
     const std::string pattern = UpperCase(mask.empty() ? "*.adt" : mask);
@@ -201,7 +203,8 @@ std::string Described(PGconn* conn) {
   const char* host = PQhost(conn);
   const char* port = PQport(conn);
   const char* db = PQdb(conn);
-  return "database " + Quoted(db ? db : "") + " on server " + Quoted(std::string(host ? host : "") + ":" + (port ? port : ""));
+  return "database " + Quoted(db ? db : "") + " on server " +
+         Quoted(std::string(host ? host : "") + ":" + (port ? port : ""));
 }
 
 }  // namespace
