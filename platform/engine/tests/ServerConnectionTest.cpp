@@ -183,6 +183,8 @@ TEST_F(ServerConnectionTest, WrongAddressesPasswordsAndSchemasAreRefusedByNameWi
   const Case cases[] = {
       {"postgresql:///payroll?host=" + socket + "&port=5999&user=kovar&schema=acme", PrivateServer::kPassword,
        ADS_REMOTE_SERVER, AE_PATH_NOT_FOUND, ":5999\""},
+      {"postgresql://127.0.0.1:1/payroll?user=kovar&schema=acme", PrivateServer::kPassword, ADS_REMOTE_SERVER,
+       AE_PATH_NOT_FOUND, "\"127.0.0.1:1\""},
       {"postgresql:///payroll?host=/tmp/no-such-server-folder&user=kovar", PrivateServer::kPassword, ADS_REMOTE_SERVER,
        AE_PATH_NOT_FOUND, "/tmp/no-such-server-folder"},
       {server->Address("nodb", "acme"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_PATH_NOT_FOUND, "\"nodb\""},
