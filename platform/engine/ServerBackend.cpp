@@ -11,14 +11,25 @@
 // session ends with the connection; a read-only connection makes its transactions read-only.
 //
 // Built so far: the above, the connection's type and server ("host:port", the socket folder for
-// a socket) and the table list. Every call that needs a table's rows is refused by Folder(),
-// naming the schema, rather than done in the working folder. How the rest maps:
-// - A table is a table of the schema: a bigint record number, the primary key, from its own
-//   sequence (sequences never go back, so numbers are never reused), one typed column per field,
-//   and a bytea column per index holding the key KeyBuilder makes on the client, under a B-tree.
-//   The server orders bytea by memcmp and then length, as SQLite orders blobs, so an index walks
-//   in the same order by the same raw keys, and seeks and scopes are "key >= $1 ORDER BY key,
-//   record number" batches, as the cursor's read-ahead is now (tests/ServerKeyOrderTest.cpp).
+// a socket), the table list, and moving a company in and out (CompanyMove.h). Every call that
+// needs a table's rows is refused by Folder(), naming the schema, rather than done in the working
+// folder. How the rest maps:
+// - A table file NAME.adt is the table "name" of the schema (lower-cased, quoted as needed):
+//   ace_recno bigint, the primary key, from its own sequence "name_recno" (sequences never go
+//   back, so numbers are never reused; it stands at the folder's last number handed out); one
+//   column per field, named after it in lower case: logical boolean, numeric numeric, date date,
+//   character and varchar varchar(length), memo text, binary, image and raw bytea, double double
+//   precision, integer and autoinc integer, shortint smallint, time time(3), timestamp
+//   timestamp(3); and per index, in its order, ace_key_N bytea holding the key KeyBuilder makes on
+//   the client, under a B-tree on (key, ace_recno), unique on the key for a unique index. The
+//   server orders bytea by memcmp and then length, as SQLite orders blobs, so an index walks in
+//   the same order by the same raw keys, and seeks and scopes are "key >= $1 ORDER BY key,
+//   ace_recno" batches, as the cursor's read-ahead is now (tests/ServerKeyOrderTest.cpp).
+// - The catalogue: ace_catalog (file_name, table_name, default_index, encrypted), ace_fields
+//   (file_name, position, name, type, length, decimals, column_name) and ace_indexes (file_name,
+//   position, name, segments, is_unique, descending, case_insensitive, key_column) give the
+//   table and index definitions back; ace_dictionaries (file_name, content) keeps a dictionary
+//   file whole, its users and sealed passwords as the folder had them.
 // - Record locks and exclusive opens are session advisory locks (table id, record number), which
 //   the server drops with the session: a killed clerk leaves none.
 // - A connection's transaction is one server transaction over all its tables. A live cursor sees
@@ -27,10 +38,11 @@
 // - The engine's SQL dialect goes through the same token rewriter, table names to the schema's
 //   tables; the engine's functions become SQL functions of the schema.
 // - Dictionary users are server roles, their passwords the roles' (AdsConnect60's user and
-//   password). An encrypted table relies on the server's own protection (grants, TLS): its
-//   password gates the engine's opening of it and does not hide its rows from the server's
-//   administrator.
+//   password). An encrypted table is decrypted on the client when it moves and relies on the
+//   server's own protection then (grants, TLS): its password gates the engine's opening of it and
+//   does not hide its rows from the server's administrator or any role granted the schema.
 #include "platform/engine/StorageBackend.h"
+#include "platform/engine/ServerSession.h"
 
 #include "platform/engine/EngineError.h"
 #include "platform/runtime/Strings.h"
@@ -214,8 +226,8 @@ bool NamesServer(const std::string& path) {
   return lower.rfind("postgresql://", 0) == 0 || lower.rfind("postgres://", 0) == 0;
 }
 
-std::unique_ptr<StorageBackend> ConnectServerBackend(const std::string& address, const std::string& user,
-                                                     const std::string& password, bool readOnly) {
+ServerSession OpenServerSession(const std::string& address, const std::string& user, const std::string& password,
+                                const std::string& application) {
   auto [uri, schema] = SplitSchema(address);
   if (!PlainSchemaName(schema))
     RaiseEngineError(AE_INVALID_ARGUMENT, "Schema name " + Quoted(schema) +
@@ -240,7 +252,7 @@ std::unique_ptr<StorageBackend> ConnectServerBackend(const std::string& address,
   if (!user.empty()) set("user", user, true);
   if (!password.empty()) set("password", password, true);
   set("connect_timeout", "10", false);
-  set("application_name", "kovar", false);
+  set("application_name", application, false);
   set("client_encoding", "UTF8", true);
   std::vector<const char*> keys, values;
   for (const auto& [key, value] : settings) {
@@ -249,19 +261,26 @@ std::unique_ptr<StorageBackend> ConnectServerBackend(const std::string& address,
   }
   keys.push_back(nullptr);
   values.push_back(nullptr);
-  Conn conn(PQconnectdbParams(keys.data(), values.data(), 0));
-  if (!conn) RaiseEngineError(AE_STORAGE, "Out of memory.");
-  if (PQstatus(conn.get()) != CONNECTION_OK) {
-    const std::string why = MessageOf(PQerrorMessage(conn.get()));
-    const bool refused = PQconnectionNeedsPassword(conn.get()) ||
-                         (PQconnectionUsedPassword(conn.get()) && why.find("password") != std::string::npos);
-    const char* who = PQuser(conn.get());
+  ServerSession session{ServerSession::Conn(PQconnectdbParams(keys.data(), values.data(), 0)), schema};
+  PGconn* conn = session.conn.get();
+  if (conn == nullptr) RaiseEngineError(AE_STORAGE, "Out of memory.");
+  if (PQstatus(conn) != CONNECTION_OK) {
+    const std::string why = MessageOf(PQerrorMessage(conn));
+    const bool refused = PQconnectionNeedsPassword(conn) ||
+                         (PQconnectionUsedPassword(conn) && why.find("password") != std::string::npos);
+    const char* who = PQuser(conn);
     if (refused)
-      RaiseEngineError(AE_LOGIN_FAILED, "The " + Described(conn.get()) + " refused user " + Quoted(who ? who : "") +
+      RaiseEngineError(AE_LOGIN_FAILED, "The " + Described(conn) + " refused user " + Quoted(who ? who : "") +
                                             ": " + why);
-    RaiseEngineError(AE_PATH_NOT_FOUND, "The " + Described(conn.get()) + " could not be reached: " + why);
+    RaiseEngineError(AE_PATH_NOT_FOUND, "The " + Described(conn) + " could not be reached: " + why);
   }
-  auto backend = std::make_unique<ServerBackend>(std::move(conn), schema);
+  return session;
+}
+
+std::unique_ptr<StorageBackend> ConnectServerBackend(const std::string& address, const std::string& user,
+                                                     const std::string& password, bool readOnly) {
+  ServerSession session = OpenServerSession(address, user, password, "kovar");
+  auto backend = std::make_unique<ServerBackend>(Conn(session.conn.release()), session.schema);
   backend->Check(readOnly);
   return backend;
 }
