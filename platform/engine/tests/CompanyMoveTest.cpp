@@ -365,4 +365,25 @@ TEST_F(CompanyMoveTest, CopyCutOffMidwayLeavesTheSchemaOrFolderAsItWas) {
   EXPECT_FALSE(fs::exists(back)) << text;
 }
 
+// A table of a shape the server refuses, after the company's first tables went over: a field
+// named as the server's record number column.
+TEST_F(CompanyMoveTest, TableTheServerRefusesLeavesTheSchemaAsItWas) {
+  TableDefinition d;
+  d.AddField("ACE_RECNO", ADS_INTEGER);
+  ASSERT_EQ(EngineCreateTable(connection, "ZNOTES", d), AE_SUCCESS) << LastErrorText();
+  ADSHANDLE t = Open("ZNOTES");
+  ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+  ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  AdsCloseTable(t);
+
+  std::vector<std::string> seen;
+  options.beforeTable = [&](const std::string& file) { seen.push_back(file); };
+  const auto [code, text] = Refusal([&] { CopyFolderToServer(folder, Schema("refused"), options); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"EMPLOYEE.adt", "PAYPARA.adt", "ZNOTES.adt"}));
+  EXPECT_EQ(code, AE_SQL_ERROR) << text;
+  EXPECT_NE(text.find("nothing was changed"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"ace_recno\" specified more than once"), std::string::npos) << text;
+  EXPECT_EQ(server->Answer("payroll", "SELECT count(*) FROM pg_namespace WHERE nspname = 'refused'"), "0");
+}
+
 }  // namespace company_move_test
