@@ -159,6 +159,8 @@ class Server {
     const char* host = PQhost(conn());
     where_ = "schema " + Quoted(session_.schema) + " of database " + Quoted(PQdb(conn())) + " on server " +
              Quoted(std::string(host ? host : "") + ":" + PQport(conn()));
+    // The server's notices (what a replacing drop took with it) are not the user's business.
+    PQsetNoticeProcessor(conn(), [](void*, const char*) {}, nullptr);
     Run("SET extra_float_digits = 1");
     Run("SET client_encoding = 'UTF8'");
   }
@@ -452,11 +454,11 @@ void Compare(const std::string& file, const std::vector<Digest>& source, const s
              const std::vector<UNSIGNED32>& numbers) {
   if (source.size() != copy.size())
     RaiseEngineError(AE_TABLE_DAMAGED, "The copy of table " + Quoted(file) + " holds " + std::to_string(copy.size()) +
-                                           " rows where the company has " + std::to_string(source.size()) + ".");
+                                           " rows where the company has " + std::to_string(source.size()) + "; the copy was undone.");
   for (std::size_t i = 0; i < source.size(); ++i)
     if (source[i] != copy[i])
       RaiseEngineError(AE_TABLE_DAMAGED, "Record " + std::to_string(numbers[i]) + " of table " + Quoted(file) +
-                                             " differs in the copy.");
+                                             " differs in the copy; the copy was undone.");
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -721,8 +723,7 @@ MoveResult ToFolder(const std::string& address, const std::string& folder, const
   MoveResult result;
   std::error_code ec;
   const bool made = !fs::exists(folder, ec);
-  fs::create_directories(folder, ec);
-  const FolderFiles existing = ListFolder(folder);
+  const FolderFiles existing = made ? FolderFiles{} : ListFolder(folder);
   // A folder's tables are not overwritten: only a copy of its own is removed when it fails.
   if (!existing.tables.empty() || !existing.dictionaries.empty())
     RaiseEngineError(AE_TABLE_EXISTS, "The folder " + Quoted(folder) + " holds tables already; a company is copied"
@@ -734,6 +735,8 @@ MoveResult ToFolder(const std::string& address, const std::string& folder, const
   server.Run("SET LOCAL search_path = " + server.Schema());
   const std::vector<ServerTable> tables = ReadCatalog(server);
   PgResult dictionaries = server.Run("SELECT file_name, content FROM ace_dictionaries ORDER BY file_name");
+  if (made && !fs::create_directories(folder, ec))
+    RaiseEngineError(AE_PATH_NOT_FOUND, "The folder " + Quoted(folder) + " cannot be made: " + ec.message());
 
   // What this copy writes is removed again when it fails, so the folder is left as it was.
   std::vector<fs::path> written;
