@@ -605,13 +605,16 @@ MoveResult ToServer(const std::string& folder, const std::string& address, const
 
   Server server(address, options);
   server.Run("BEGIN");
-  if (SchemaExists(server)) {
-    if (SchemaObjects(server) > 0 && !options.replace)
+  // An empty schema is filled as it stands (its grants kept); one holding tables only on request.
+  bool exists = SchemaExists(server);
+  if (exists && SchemaObjects(server) > 0) {
+    if (!options.replace)
       RaiseEngineError(AE_TABLE_EXISTS, "The " + server.Where() +
                                             " holds tables already; it is overwritten only when told to (--replace).");
     server.Run("DROP SCHEMA " + server.Schema() + " CASCADE");
+    exists = false;
   }
-  server.Run("CREATE SCHEMA " + server.Schema());
+  if (!exists) server.Run("CREATE SCHEMA " + server.Schema());
   server.Run("SET LOCAL search_path = " + server.Schema());
   for (const char* sql : kCatalogSql) server.Run(sql);
   for (std::size_t i = 0; i < files.tables.size(); ++i) {

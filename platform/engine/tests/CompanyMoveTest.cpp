@@ -267,6 +267,12 @@ TEST_F(CompanyMoveTest, RoundTripGivesEveryRowIndexNumberAndDictionaryBack) {
 }
 
 TEST_F(CompanyMoveTest, SchemaWithTablesIsRefusedUnlessReplacing) {
+  // An empty schema an administrator made is filled as it stands: the same schema, its grants kept.
+  server->Sql("payroll", "CREATE SCHEMA prepared");
+  const std::string prepared = server->Answer("payroll", "SELECT oid FROM pg_namespace WHERE nspname = 'prepared'");
+  EXPECT_EQ(CopyFolderToServer(folder, Schema("prepared"), options).tables.size(), 2u);
+  EXPECT_EQ(server->Answer("payroll", "SELECT oid FROM pg_namespace WHERE nspname = 'prepared'"), prepared);
+
   server->Sql("payroll", "CREATE SCHEMA busy; CREATE TABLE busy.someone_elses (x int); INSERT INTO busy.someone_elses VALUES (1)");
   const auto [code, text] = Refusal([&] { CopyFolderToServer(folder, Schema("busy"), options); });
   EXPECT_EQ(code, AE_TABLE_EXISTS);
