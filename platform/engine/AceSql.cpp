@@ -246,20 +246,13 @@ UNSIGNED32 AdsFindFirstTable(ADSHANDLE connection, const char* mask, char* name,
     RequireOut(find);
     *find = 0;
     Engine& e = Engine::Instance();
-    std::string folder = e.ConnectionOf(connection).folder;
     std::string pattern = mask && *mask ? mask : "*.adt";
     std::replace(pattern.begin(), pattern.end(), '\\', '/');
     std::size_t slash = pattern.rfind('/');
     if (slash != std::string::npos) pattern = pattern.substr(slash + 1);
     auto list = std::make_unique<FindList>();
     list->connection = connection;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-      std::string file = Utf8ToAnsi(entry.path().filename().string());
-      if (entry.is_regular_file(ec) && fnmatch(UpperCase(pattern).c_str(), UpperCase(file).c_str(), 0) == 0)
-        list->names.push_back(file);
-    }
-    std::sort(list->names.begin(), list->names.end());
+    list->names = e.ConnectionOf(connection).backend->TableNames(pattern);
     if (list->names.empty()) RaiseEngineError(AE_NO_TABLE_FOUND, "\"" + pattern + "\".");
     PutText(list->names[0], name, len);
     list->next = 1;

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string FolderOf(ADSHANDLE connection) { return Engine::Instance().ConnectionOf(connection).folder; }
+std::string FolderOf(ADSHANDLE connection) { return Engine::Instance().ConnectionOf(connection).Folder(); }
 
 const FieldDef& FieldOf(ADSHANDLE table, const AdsFieldRef& ref) {
   CursorTarget t = Engine::Target(table);
@@ -26,12 +26,25 @@ UNSIGNED32 AdsConnect(const char* path, ADSHANDLE* connection) {
   return AdsConnect60(path, ADS_LOCAL_SERVER, nullptr, nullptr, 0, connection);
 }
 
-UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char* user, const char* password, UNSIGNED32 options,
-                        ADSHANDLE* connection) {
+UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16 serverTypes, const char* user, const char* password,
+                        UNSIGNED32 options, ADSHANDLE* connection) {
   return EngineCall("AdsConnect60", [&] {
     RequireOut(connection);
     *connection = 0;
     std::string wanted = TextOrEmpty(path);
+    const bool readOnly = (options & ADS_READ_ONLY_CONNECTION) != 0;
+    if (NamesServer(wanted)) {
+      if ((serverTypes & ADS_REMOTE_SERVER) == 0)
+        RaiseEngineError(AE_NOT_SUPPORTED,
+                         "The path names a database server, and the remote server type was not asked for.");
+      auto backend = ConnectServerBackend(wanted, TextOrEmpty(user), TextOrEmpty(password), readOnly);
+      Engine& e = Engine::Instance();
+      ADSHANDLE h = e.NewHandle();
+      e.connections[h].backend = std::move(backend);
+      e.connections[h].readOnly = readOnly;
+      *connection = h;
+      return;
+    }
     while (wanted.size() > 1 && (wanted.back() == '/' || wanted.back() == '\\')) wanted.pop_back();
     auto found = detail::ResolveExisting(wanted);
     if (std::string denied = detail::DeniedPart(found ? *found : ResolvePath(wanted)); !denied.empty())
@@ -49,9 +62,9 @@ UNSIGNED32 AdsConnect60(const char* path, UNSIGNED16, const char* user, const ch
       RaiseEngineError(AE_PATH_NOT_FOUND, detail::QuotedPath(path ? path : "") + ".");
     Engine& e = Engine::Instance();
     ADSHANDLE h = e.NewHandle();
-    e.connections[h].folder = *found;
+    e.connections[h].backend = MakeFolderBackend(*found);
     e.connections[h].dictionary = std::move(dictionary);
-    e.connections[h].readOnly = (options & ADS_READ_ONLY_CONNECTION) != 0;
+    e.connections[h].readOnly = readOnly;
     *connection = h;
   });
 }
@@ -74,17 +87,13 @@ UNSIGNED32 AdsDisconnect(ADSHANDLE connection) {
 UNSIGNED32 AdsGetConnectionType(ADSHANDLE connection, UNSIGNED16* type) {
   return EngineCall(__func__, [&] {
     RequireOut(type);
-    Engine::Instance().ConnectionOf(connection);
-    *type = ADS_LOCAL_SERVER;
+    *type = Engine::Instance().ConnectionOf(connection).backend->ConnectionType();
   });
 }
 
 UNSIGNED32 AdsGetServerName(ADSHANDLE connection, char* name, UNSIGNED16* len) {
   return EngineCall(__func__, [&] {
-    Engine::Instance().ConnectionOf(connection);
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
-    PutText(host, name, len);
+    PutText(Engine::Instance().ConnectionOf(connection).backend->ServerName(), name, len);
   });
 }
 

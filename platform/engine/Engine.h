@@ -6,6 +6,7 @@
 #include "platform/engine/Dictionary.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/EngineMutex.h"
+#include "platform/engine/StorageBackend.h"
 #include "platform/engine/TestHook.h"
 
 #include <cstring>
@@ -26,7 +27,9 @@ struct FindList {
 };
 
 struct ConnectionObject {
-  std::string folder;  // UTF-8, '/' separators
+  std::unique_ptr<StorageBackend> backend;  // a folder of table files, or a server's schema
+  // The folder of the table files; refused where the company has none.
+  const std::string& Folder() const { return backend->Folder(); }
   std::vector<ADSHANDLE> cursors;
   std::vector<ADSHANDLE> statements;
   // One SQLite handle per table file and open mode, shared by the connection's cursors, so a

@@ -49,7 +49,7 @@ const std::map<UNSIGNED32, const char*>& Catalogue() {
       {AE_INDEX_NOT_FOUND, "The index was not found."},
       {AE_TABLE_EXISTS, "The table already exists."},
       {AE_READ_ONLY, "The table is open read-only."},
-      {AE_LOGIN_FAILED, "The user name or password is not valid for the data dictionary."},
+      {AE_LOGIN_FAILED, "The user name or password is not valid."},
       {AE_NOT_A_DICTIONARY, "The connection is not to a data dictionary."},
       {AE_INDEX_FILE_NOT_FOUND, "The index file was not found."},
       {AE_NOT_INDEX_FILE, "The file is not an index file of this table."},

@@ -84,7 +84,7 @@ Statement::~Statement() {
 
 void Statement::Prepare(const std::string& sql) {
   Engine& e = Engine::Instance();
-  const std::string folder = e.ConnectionOf(connection_).folder;
+  const std::string folder = e.ConnectionOf(connection_).Folder();
   std::vector<std::shared_ptr<TableFile>> files;
   const Dictionary* dictionary = e.ConnectionOf(connection_).dictionary.get();
   auto resolver = [&](SqlTableRef& ref) {
@@ -777,7 +777,7 @@ std::unique_ptr<CursorObject> Statement::StaticCursor(bool withRows) {
 void Statement::RunDdl() {
   Engine& e = Engine::Instance();
   const std::vector<SqlToken>& t = prepared_->tokens;
-  const std::string folder = e.ConnectionOf(connection_).folder;
+  const std::string folder = e.ConnectionOf(connection_).Folder();
   std::size_t i = 1;
   auto fail = [&](const std::string& why) {
     std::size_t at = i < t.size() ? t[i].position : text_.size();

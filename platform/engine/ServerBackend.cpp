@@ -1,0 +1,286 @@
+// The server backend: a company is one schema of a PostgreSQL database, reached through libpq.
+//
+// Connecting: AdsConnect60 with ADS_REMOTE_SERVER among its server types and a path
+// "postgresql://[user@]host[:port]/database?schema=NAME" (or an alias whose path is one; libpq's own
+// parameters pass through, host= may name a socket folder) opens one session on one schema,
+// "public" when none is named. The schema name is a plain lower-case identifier, never quoted and
+// never the server's own, and the session's search path is that schema alone, so no name the
+// engine writes reaches another schema. A schema holds a company when it has the engine's table
+// list ace_catalog (file_name text, one row per table file name). A wrong host, port, database,
+// password, schema or table list is refused by name, having only read the server's catalogs. The
+// session ends with the connection; a read-only connection makes its transactions read-only.
+//
+// Built so far: the above, the connection's type and server ("host:port", the socket folder for
+// a socket), the table list, and moving a company in and out (CompanyMove.h). Every call that
+// needs a table's rows is refused by Folder(), naming the schema, rather than done in the working
+// folder. How the rest maps:
+// - A table file NAME.adt is the table "name" of the schema (lower-cased, quoted as needed):
+//   ace_recno bigint, the primary key, from its own sequence "name_recno" (sequences never go
+//   back, so numbers are never reused; it stands at the folder's last number handed out); one
+//   column per field, named after it in lower case: logical boolean, numeric numeric, date date,
+//   character and varchar varchar(length), memo text, binary, image and raw bytea, double double
+//   precision, integer and autoinc integer, shortint smallint, time time(3), timestamp
+//   timestamp(3); and per index, in its order, ace_key_N bytea holding the key KeyBuilder makes on
+//   the client, under a B-tree on (key, ace_recno), unique on the key for a unique index. The
+//   server orders bytea by memcmp and then length, as SQLite orders blobs, so an index walks in
+//   the same order by the same raw keys, and seeks and scopes are "key >= $1 ORDER BY key,
+//   ace_recno" batches, as the cursor's read-ahead is now (tests/ServerKeyOrderTest.cpp).
+// - The catalogue: ace_catalog (file_name, table_name, default_index, encrypted), ace_fields
+//   (file_name, position, name, type, length, decimals, column_name) and ace_indexes (file_name,
+//   position, name, segments, is_unique, descending, case_insensitive, key_column) give the
+//   table and index definitions back; ace_dictionaries (file_name, content) keeps a dictionary
+//   file whole, its users and sealed passwords as the folder had them.
+// - Record locks and exclusive opens are session advisory locks (table id, record number), which
+//   the server drops with the session: a killed clerk leaves none.
+// - A connection's transaction is one server transaction over all its tables. A live cursor sees
+//   other clerks' commits through a per-table change number in ace_catalog, raised by every
+//   write transaction and read with each batch.
+// - The engine's SQL dialect goes through the same token rewriter, table names to the schema's
+//   tables; the engine's functions become SQL functions of the schema.
+// - Dictionary users are server roles, their passwords the roles' (AdsConnect60's user and
+//   password). An encrypted table is decrypted on the client when it moves and relies on the
+//   server's own protection then (grants, TLS): its password gates the engine's opening of it and
+//   does not hide its rows from the server's administrator or any role granted the schema.
+#include "platform/engine/StorageBackend.h"
+#include "platform/engine/ServerSession.h"
+
+#include "platform/engine/EngineError.h"
+#include "platform/runtime/Strings.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fnmatch.h>
+#include <utility>
+
+namespace {
+
+constexpr int kOldestServer = 130000;  // PostgreSQL 13
+constexpr const char* kCatalog = "ace_catalog";
+
+struct ResultDeleter {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+struct ConnDeleter {
+  void operator()(PGconn* c) const { PQfinish(c); }
+};
+using Conn = std::unique_ptr<PGconn, ConnDeleter>;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// libpq's message without its trailing line break, on one line.
+std::string MessageOf(const char* text) {
+  std::string m = text ? text : "";
+  while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+  std::replace(m.begin(), m.end(), '\n', ' ');
+  std::replace(m.begin(), m.end(), '\t', ' ');
+  return m;
+}
+
+// The server's own sentence for a failed statement, without the statement quoted back.
+std::string MessageOf(const PGresult* result) {
+  const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+  return primary ? MessageOf(primary) : MessageOf(PQresultErrorMessage(result));
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+std::string PercentDecoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The address without its "schema" parameter, which is the engine's and not libpq's; "public"
+// when the address names none.
+std::pair<std::string, std::string> SplitSchema(const std::string& address) {
+  const std::size_t query = address.find('?');
+  if (query == std::string::npos) return {address, "public"};
+  std::string schema = "public";
+  std::string kept;
+  std::size_t start = query + 1;
+  while (start <= address.size()) {
+    std::size_t end = address.find('&', start);
+    if (end == std::string::npos) end = address.size();
+    const std::string part = address.substr(start, end - start);
+    if (part.rfind("schema=", 0) == 0) {
+      schema = PercentDecoded(part.substr(7));
+    } else if (!part.empty()) {
+      kept += (kept.empty() ? "" : "&") + part;
+    }
+    start = end + 1;
+  }
+  return {address.substr(0, query) + (kept.empty() ? "" : "?" + kept), schema};
+}
+
+// A company's schema is named as an unquoted identifier: lower-case letters, digits and "_",
+// not the server's own.
+bool PlainSchemaName(const std::string& name) {
+  if (name.empty() || name.size() > 63) return false;
+  if (!(std::islower(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+  for (char c : name)
+    if (!(std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_'))
+      return false;
+  return name.rfind("pg_", 0) != 0 && name != "information_schema";
+}
+
+class ServerBackend final : public StorageBackend {
+ public:
+  ServerBackend(Conn conn, std::string schema) : conn_(std::move(conn)), schema_(std::move(schema)) {
+    const char* host = PQhost(conn_.get());
+    server_ = std::string(host ? host : "") + ":" + PQport(conn_.get());
+    where_ = "schema " + Quoted(schema_) + " of database " + Quoted(PQdb(conn_.get())) + " on server " +
+             Quoted(server_);
+  }
+
+  UNSIGNED16 ConnectionType() const override { return ADS_REMOTE_SERVER; }
+  std::string ServerName() const override { return server_; }
+  const std::string& Folder() const override {
+    RaiseEngineError(AE_NOT_SUPPORTED,
+                     "The company in " + where_ + " is on a database server, whose tables cannot be opened yet.");
+  }
+  std::vector<std::string> TableNames(const std::string& mask) const override {
+    const std::string pattern = UpperCase(mask.empty() ? "*.adt" : mask);
+    Result r = Query("SELECT file_name FROM " + schema_ + "." + kCatalog + " ORDER BY file_name", {});
+    std::vector<std::string> names;
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+      std::string name = PQgetvalue(r.get(), row, 0);
+      if (fnmatch(pattern.c_str(), UpperCase(name).c_str(), 0) == 0) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Opens the session on the schema: checks the server's version, the schema and its table list.
+  void Check(bool readOnly) {
+    if (PQserverVersion(conn_.get()) < kOldestServer)
+      RaiseEngineError(AE_NOT_SUPPORTED, "Server " + Quoted(server_) + " runs version " +
+                                             std::to_string(PQserverVersion(conn_.get())) +
+                                             "; the engine needs PostgreSQL 13 or later.");
+    if (PQntuples(Query("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", {schema_}).get()) == 0)
+      RaiseEngineError(AE_PATH_NOT_FOUND, "There is no " + where_ + ".");
+    if (PQntuples(Query("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                        " WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind = 'r'",
+                        {schema_, kCatalog})
+                      .get()) == 0)
+      RaiseEngineError(AE_PATH_NOT_FOUND, "The " + where_ + " holds no company: its table list " + Quoted(kCatalog) +
+                                              " is missing.");
+    Result shape = Exec("SELECT file_name::text FROM " + schema_ + "." + kCatalog + " LIMIT 0");
+    if (PQresultStatus(shape.get()) != PGRES_TUPLES_OK)
+      RaiseEngineError(AE_TABLE_DAMAGED, "The table list " + Quoted(kCatalog) + " of the " + where_ +
+                                             " has the wrong shape: " + MessageOf(shape.get()));
+    // Unqualified names reach this schema only (and the server's own catalog).
+    Query("SELECT pg_catalog.set_config('search_path', $1, false)", {schema_});
+    if (readOnly) Query("SELECT pg_catalog.set_config('default_transaction_read_only', 'on', false)", {});
+  }
+
+ private:
+  Result Exec(const std::string& sql) const { return Result(PQexec(conn_.get(), sql.c_str())); }
+
+  // A statement that must succeed: a failure is the server's message, naming where it happened.
+  Result Query(const std::string& sql, const std::vector<std::string>& params) const {
+    std::vector<const char*> values;
+    for (const std::string& p : params) values.push_back(p.c_str());
+    Result r(PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                          nullptr, 0));
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+      RaiseEngineError(PQstatus(conn_.get()) == CONNECTION_OK ? AE_SQL_ERROR : AE_STORAGE,
+                       "The " + where_ + " answered: " + MessageOf(r.get()));
+    return r;
+  }
+
+  Conn conn_;
+  std::string schema_;
+  std::string server_;
+  std::string where_;
+};
+
+// What a failed connection names: its server and database as the address gave them.
+std::string Described(PGconn* conn) {
+  const char* host = PQhost(conn);
+  const char* port = PQport(conn);
+  const char* db = PQdb(conn);
+  return "database " + Quoted(db ? db : "") + " on server " +
+         Quoted(std::string(host ? host : "") + ":" + (port ? port : ""));
+}
+
+}  // namespace
+
+bool NamesServer(const std::string& path) {
+  const std::string lower = LowerCase(path.substr(0, 13));
+  return lower.rfind("postgresql://", 0) == 0 || lower.rfind("postgres://", 0) == 0;
+}
+
+ServerSession OpenServerSession(const std::string& address, const std::string& user, const std::string& password,
+                                const std::string& application) {
+  auto [uri, schema] = SplitSchema(address);
+  if (!PlainSchemaName(schema))
+    RaiseEngineError(AE_INVALID_ARGUMENT, "Schema name " + Quoted(schema) +
+                                              " is not a company's: it is one of lower-case letters, digits and \"_\""
+                                              " that needs no quoting, and not the server's own.");
+  char* parseError = nullptr;
+  PQconninfoOption* parsed = PQconninfoParse(uri.c_str(), &parseError);
+  if (parsed == nullptr) {
+    const std::string why = MessageOf(parseError);
+    PQfreemem(parseError);
+    RaiseEngineError(AE_INVALID_ARGUMENT, "The server address is not valid: " + why);
+  }
+  std::vector<std::pair<std::string, std::string>> settings;
+  for (PQconninfoOption* o = parsed; o->keyword != nullptr; ++o)
+    if (o->val != nullptr) settings.emplace_back(o->keyword, o->val);
+  PQconninfoFree(parsed);
+  auto set = [&](const std::string& key, const std::string& value, bool overrides) {
+    auto it = std::find_if(settings.begin(), settings.end(), [&](const auto& s) { return s.first == key; });
+    if (it == settings.end()) settings.emplace_back(key, value);
+    else if (overrides) it->second = value;
+  };
+  if (!user.empty()) set("user", user, true);
+  if (!password.empty()) set("password", password, true);
+  set("connect_timeout", "10", false);
+  set("application_name", application, false);
+  set("client_encoding", "UTF8", true);
+  std::vector<const char*> keys, values;
+  for (const auto& [key, value] : settings) {
+    keys.push_back(key.c_str());
+    values.push_back(value.c_str());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  ServerSession session{ServerSession::Conn(PQconnectdbParams(keys.data(), values.data(), 0)), schema};
+  PGconn* conn = session.conn.get();
+  if (conn == nullptr) RaiseEngineError(AE_STORAGE, "Out of memory.");
+  if (PQstatus(conn) != CONNECTION_OK) {
+    const std::string why = MessageOf(PQerrorMessage(conn));
+    const bool refused = PQconnectionNeedsPassword(conn) ||
+                         (PQconnectionUsedPassword(conn) && why.find("password") != std::string::npos);
+    const char* who = PQuser(conn);
+    if (refused)
+      RaiseEngineError(AE_LOGIN_FAILED, "The " + Described(conn) + " refused user " + Quoted(who ? who : "") +
+                                            ": " + why);
+    RaiseEngineError(AE_PATH_NOT_FOUND, "The " + Described(conn) + " could not be reached: " + why);
+  }
+  return session;
+}
+
+std::unique_ptr<StorageBackend> ConnectServerBackend(const std::string& address, const std::string& user,
+                                                     const std::string& password, bool readOnly) {
+  ServerSession session = OpenServerSession(address, user, password, "kovar");
+  auto backend = std::make_unique<ServerBackend>(Conn(session.conn.release()), session.schema);
+  backend->Check(readOnly);
+  return backend;
+}

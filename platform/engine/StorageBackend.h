@@ -1,0 +1,37 @@
+// Where a connection's company lives: a folder of table files (the default) or one schema of a
+// database server. The call interface asks the connection's backend what differs between the two;
+// no type of either shows in Ace.h.
+#pragma once
+
+#include "platform/engine/Ace.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class StorageBackend {
+ public:
+  virtual ~StorageBackend() = default;
+  StorageBackend() = default;
+  StorageBackend(const StorageBackend&) = delete;
+  StorageBackend& operator=(const StorageBackend&) = delete;
+
+  // ADS_LOCAL_SERVER for a folder, ADS_REMOTE_SERVER for a server.
+  virtual UNSIGNED16 ConnectionType() const = 0;
+  // The machine or server the company is on, as AdsGetServerName answers it.
+  virtual std::string ServerName() const = 0;
+  // The folder of the company's table files (UTF-8, '/' separators); throws AE_NOT_SUPPORTED
+  // where the company has none, so that no call falls back to the working folder.
+  virtual const std::string& Folder() const = 0;
+  // The company's table file names matching a mask ("*.adt" when empty), sorted.
+  virtual std::vector<std::string> TableNames(const std::string& mask) const = 0;
+};
+
+// The embedded default: the table files of one folder.
+std::unique_ptr<StorageBackend> MakeFolderBackend(std::string folder);
+// Whether a connection path names a database server rather than a folder.
+bool NamesServer(const std::string& path);
+// A schema of a database server, reached by a "postgresql://" address; throws a clear engine
+// error naming the server, database or schema that is wrong, having written nothing.
+std::unique_ptr<StorageBackend> ConnectServerBackend(const std::string& address, const std::string& user,
+                                                     const std::string& password, bool readOnly);
