@@ -2,6 +2,7 @@
 // while another program is seen committing (see BusyWait.h).
 #include "platform/engine/BusyWait.h"
 
+#include "platform/engine/LockFile.h"
 #include "platform/engine/LockHolders.h"
 
 #include <algorithm>
@@ -29,6 +30,11 @@ int WaitedMs(int count) {
 
 int Wait(void* context, int count) {
   auto* db = static_cast<sqlite3*>(context);
+  // A file system without a lock service refuses every lock alike: nobody is there to wait for.
+  if (count == 0) {
+    const char* file = sqlite3_db_filename(db, "main");
+    if (file != nullptr && *file != '\0' && FileSystemRefusesLocks(file)) return 0;
+  }
   const int waited = WaitedMs(count);
   const int inUseAfter = inUseAfterMs.load(std::memory_order_relaxed);
   if (waited >= std::max(inUseAfter, commitWaitMs.load(std::memory_order_relaxed))) return 0;
