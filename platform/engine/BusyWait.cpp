@@ -4,6 +4,8 @@
 
 #include "platform/engine/LockFile.h"
 #include "platform/engine/LockHolders.h"
+#include "platform/engine/TableFile.h"
+#include "platform/engine/TransactionHandle.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,8 +30,45 @@ int WaitedMs(int count) {
   return waited;
 }
 
+// The files of every schema the engine gives a handle: main, an encrypted table's rows, and the
+// files a transaction attaches, up to SQLite's limit.
+std::vector<std::string> FilesOf(sqlite3* db) {
+  std::vector<std::string> schemas{"main", TableFile::kSealedSchema};
+  for (int n = 1; n <= sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, -1); ++n) schemas.push_back(TransactionHandle::AttachedSchema(n));
+  std::vector<std::string> files;
+  for (const std::string& schema : schemas) {
+    const char* file = sqlite3_db_filename(db, schema.c_str());
+    if (file != nullptr && *file != '\0') files.emplace_back(file);
+  }
+  return files;
+}
+
+// Who held the files of this thread's last wait, as last seen while it waited: a holder that
+// lets go at the moment the wait gives up is still named in the refusal.
+struct Seen {
+  std::vector<std::string> files;
+  std::string holders;
+};
+thread_local Seen seen;
+void (*givingUpHook)() = nullptr;
+
+void LookWhoHolds(sqlite3* db) {
+  std::vector<std::string> files = FilesOf(db);
+  std::vector<LockQuery> queries;
+  for (const std::string& file : files) queries.push_back({file, -1, true});
+  std::string holders = LockHolders(queries);
+  if (!holders.empty()) seen = {std::move(files), std::move(holders)};
+}
+
+int GiveUp(sqlite3* db) {
+  LookWhoHolds(db);
+  if (givingUpHook != nullptr) givingUpHook();
+  return 0;
+}
+
 int Wait(void* context, int count) {
   auto* db = static_cast<sqlite3*>(context);
+  if (count == 0) seen = {};
   // A file system without a lock service refuses every lock alike: nobody is there to wait for.
   if (count == 0) {
     const char* file = sqlite3_db_filename(db, "main");
@@ -37,9 +76,10 @@ int Wait(void* context, int count) {
   }
   const int waited = WaitedMs(count);
   const int inUseAfter = inUseAfterMs.load(std::memory_order_relaxed);
-  if (waited >= std::max(inUseAfter, commitWaitMs.load(std::memory_order_relaxed))) return 0;
-  if (waited >= inUseAfter && !AnotherProgramCommitsTo(db)) return 0;
+  if (waited >= std::max(inUseAfter, commitWaitMs.load(std::memory_order_relaxed))) return GiveUp(db);
+  if (waited >= inUseAfter && !AnotherProgramCommitsTo(db)) return GiveUp(db);
   const int delay = count < kDelayCount ? kDelaysMs[count] : kDelaysMs[kDelayCount - 1];
+  if (delay == kDelaysMs[kDelayCount - 1]) LookWhoHolds(db);
   sqlite3_sleep(delay);
   return 1;
 }
@@ -50,12 +90,17 @@ void SetEngineBusyWait(sqlite3* db) { sqlite3_busy_handler(db, Wait, db); }
 
 bool AnotherProgramCommitsTo(sqlite3* db) {
   std::vector<LockQuery> queries;
-  for (const std::string& schema : {"main", "sealed", "t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9", "t10"}) {
-    const char* file = sqlite3_db_filename(db, schema.c_str());
-    if (file != nullptr && *file != '\0') queries.push_back({file, kPendingByte, true});
-  }
+  for (const std::string& file : FilesOf(db)) queries.push_back({file, kPendingByte, true});
   return !queries.empty() && !LockHolders(queries).empty();
 }
+
+std::string HoldersSeenWaitingFor(const std::vector<std::string>& files) {
+  for (const std::string& file : files)
+    if (std::find(seen.files.begin(), seen.files.end(), file) != seen.files.end()) return seen.holders;
+  return {};
+}
+
+void SetGivingUpHookForTesting(void (*hook)()) { givingUpHook = hook; }
 
 int SetCommitWaitForTesting(int milliseconds) { return commitWaitMs.exchange(milliseconds); }
 

@@ -65,7 +65,7 @@ TransactionHandle::TransactionHandle(TableFile& first, const std::vector<TableFi
       }
       const std::string path = file.Encrypted() ? file.CompanionPath() : file.Path();
       guard::CheckBeforeOpen(path, false);
-      const std::string schema = "t" + std::to_string(++attached);
+      const std::string schema = AttachedSchema(++attached);
       OneShotStatement s(db_, "ATTACH ? AS " + schema + " KEY ?");
       sqlite3_bind_text(s, 1, path.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(s, 2, file.RowsKey().c_str(), -1, SQLITE_TRANSIENT);

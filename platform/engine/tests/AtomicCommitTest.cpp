@@ -289,11 +289,17 @@ TEST_F(CommitFixture, ATransactionThatFailsTakesBackOnlyItsOwnRows) {
 }
 
 // A file another program holds in its own write transaction: the transaction's write to it is
-// "in use" after the engine's wait, naming the table, and the transaction commits nothing of it.
+// "in use" after the engine's wait, naming the table and the holder (even one that lets go as
+// the wait gives up), and the transaction commits nothing of it.
 TEST_F(CommitFixture, ABusyFileStopsTheTransactionWhole) {
   const std::string at = Copy("busy");
+  static HeldByAnotherProgram* holding = nullptr;
   HeldByAnotherProgram holder(at + "/OTHER.adt", "BEGIN IMMEDIATE");
   ASSERT_TRUE(holder.Held());
+  const std::string heldBy = "(process " + std::to_string(holder.Pid()) + ").";
+  holding = &holder;
+  SetGivingUpHookForTesting([] { holding->Release(); });
+  const int inUseWait = SetInUseWaitForTesting(500);
   ADSHANDLE c = 0;
   ASSERT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
   const ADSHANDLE plain = OpenIn(c, "PLAIN"), other = OpenIn(c, "OTHER");
@@ -307,8 +313,11 @@ TEST_F(CommitFixture, ABusyFileStopsTheTransactionWhole) {
     SetText(other, "CODE", "T2");
     rc = AdsWriteRecord(other);
   }
+  SetGivingUpHookForTesting(nullptr);
+  SetInUseWaitForTesting(inUseWait);
   EXPECT_EQ(rc, AE_TABLE_IN_USE);
   EXPECT_NE(LastErrorText().find("OTHER"), std::string::npos) << LastErrorText();
+  EXPECT_NE(LastErrorText().find(heldBy), std::string::npos) << LastErrorText();
   AdsCancelUpdate(other);
   ASSERT_EQ(AdsRollbackTransaction(c), AE_SUCCESS);
   AdsDisconnect(c);
