@@ -4,7 +4,6 @@
 
 #include "platform/engine/LockFile.h"
 #include "platform/engine/LockHolders.h"
-#include "platform/engine/TableFile.h"
 #include "platform/engine/TransactionHandle.h"
 
 #include <algorithm>
@@ -30,16 +29,10 @@ int WaitedMs(int count) {
   return waited;
 }
 
-// The files of every schema the engine gives a handle: main, an encrypted table's rows, and the
-// files a transaction attaches, up to SQLite's limit.
 std::vector<std::string> FilesOf(sqlite3* db) {
-  std::vector<std::string> schemas{"main", TableFile::kSealedSchema};
-  for (int n = 1; n <= sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, -1); ++n) schemas.push_back(TransactionHandle::AttachedSchema(n));
   std::vector<std::string> files;
-  for (const std::string& schema : schemas) {
-    const char* file = sqlite3_db_filename(db, schema.c_str());
-    if (file != nullptr && *file != '\0') files.emplace_back(file);
-  }
+  for (const std::string& schema : TransactionHandle::SchemasWithFiles(db))
+    files.emplace_back(sqlite3_db_filename(db, schema.c_str()));
   return files;
 }
 
@@ -50,12 +43,13 @@ struct Seen {
   std::string holders;
 };
 thread_local Seen seen;
+thread_local bool committing = false;
 void (*givingUpHook)() = nullptr;
 
 void LookWhoHolds(sqlite3* db) {
   std::vector<std::string> files = FilesOf(db);
   std::vector<LockQuery> queries;
-  for (const std::string& file : files) queries.push_back({file, -1, true});
+  for (const std::string& file : files) queries.push_back({file, -1, !committing});
   std::string holders = LockHolders(queries);
   if (!holders.empty()) seen = {std::move(files), std::move(holders)};
 }
@@ -77,7 +71,7 @@ int Wait(void* context, int count) {
   const int waited = WaitedMs(count);
   const int inUseAfter = inUseAfterMs.load(std::memory_order_relaxed);
   if (waited >= std::max(inUseAfter, commitWaitMs.load(std::memory_order_relaxed))) return GiveUp(db);
-  if (waited >= inUseAfter && !AnotherProgramCommitsTo(db)) return GiveUp(db);
+  if (waited >= inUseAfter && !committing && !AnotherProgramCommitsTo(db)) return GiveUp(db);
   const int delay = count < kDelayCount ? kDelaysMs[count] : kDelaysMs[kDelayCount - 1];
   if (delay == kDelaysMs[kDelayCount - 1]) LookWhoHolds(db);
   sqlite3_sleep(delay);
@@ -93,6 +87,10 @@ bool AnotherProgramCommitsTo(sqlite3* db) {
   for (const std::string& file : FilesOf(db)) queries.push_back({file, kPendingByte, true});
   return !queries.empty() && !LockHolders(queries).empty();
 }
+
+CommitUnderWay::CommitUnderWay() { committing = true; }
+
+CommitUnderWay::~CommitUnderWay() { committing = false; }
 
 std::string HoldersSeenWaitingFor(const std::vector<std::string>& files) {
   for (const std::string& file : files)

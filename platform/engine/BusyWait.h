@@ -16,6 +16,17 @@ void SetEngineBusyWait(sqlite3* db);
 // pending lock byte of one of the handle's files (main, encrypted rows, attached tables).
 bool AnotherProgramCommitsTo(sqlite3* db);
 
+// While it lives, this thread's handle commits: it holds SQLite's pending lock, which keeps new
+// readers out, and the readers already in are waited out as another program's commit is (up to
+// the commit bound), then the commit fails naming them.
+class CommitUnderWay {
+ public:
+  CommitUnderWay();
+  ~CommitUnderWay();
+  CommitUnderWay(const CommitUnderWay&) = delete;
+  CommitUnderWay& operator=(const CommitUnderWay&) = delete;
+};
+
 // Who held one of the files while this thread last waited, seen before the wait gave up (as
 // LockHolders says it); empty when the last wait was on other files or saw nobody.
 std::string HoldersSeenWaitingFor(const std::vector<std::string>& files);

@@ -23,7 +23,7 @@ namespace {
 // The names of the files, for a message.
 std::string Named(const std::vector<TableFile*>& files) {
   std::string names;
-  for (const TableFile* file : files) names += (names.empty() ? "" : ", ") + detail::QuotedPath(file->Path());
+  for (const TableFile* file : files) names += (names.empty() ? "" : ", ") + detail::QuotedPath(file->RowsPath());
   return names;
 }
 
@@ -95,6 +95,16 @@ TransactionHandle::~TransactionHandle() {
   sqlite3_close_v2(db_);
 }
 
+std::vector<std::string> TransactionHandle::SchemasWithFiles(sqlite3* db) {
+  std::vector<std::string> schemas{"main", TableFile::kSealedSchema};
+  for (int n = 1; n <= sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, -1); ++n) schemas.push_back(AttachedSchema(n));
+  std::erase_if(schemas, [&](const std::string& schema) {
+    const char* file = sqlite3_db_filename(db, schema.c_str());
+    return file == nullptr || *file == '\0';
+  });
+  return schemas;
+}
+
 std::string TransactionHandle::SchemaOf(const TableFile& file) const {
   auto it = schemas_.find(&file);
   return it == schemas_.end() ? std::string() : it->second;
@@ -135,7 +145,11 @@ void TransactionHandle::Commit() {
   }
   commitstepvfs::BeforeCommit();
   char* message = nullptr;
-  const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message);
+  int rc = SQLITE_OK;
+  {
+    CommitUnderWay underWay;
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message);
+  }
   const std::string text = WithSystemCause(db_, rc, message ? message : sqlite3_errstr(rc));
   sqlite3_free(message);
   commitstepvfs::AfterCommit();

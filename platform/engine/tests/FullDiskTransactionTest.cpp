@@ -6,7 +6,9 @@
 #include "platform/engine/tests/EngineFixture.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +97,49 @@ TEST_F(FullDiskTransactionTest, NothingWrittenAfterAFailedWriteOutlivesTheRollba
   AdsCloseTable(notes);
   AdsCloseTable(other);
   AdsDisconnect(c);
+}
+
+// A program whose files may not grow past a size limit: the load that meets it fails saying so
+// ("File too large"), not with the errno of whatever SQLite looked at after it.
+TEST_F(FullDiskTransactionTest, AWriteOverTheSizeLimitSaysTheFileIsTooLarge) {
+  ADSHANDLE c = 0;
+  ASSERT_EQ(AdsConnect(folder.c_str(), &c), AE_SUCCESS);
+  TableDefinition d;
+  d.AddField("NOTE", ADS_STRING, 200);
+  ASSERT_EQ(EngineCreateTable(c, "NOTES", d), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(EngineCreateTable(c, "OTHER", d), AE_SUCCESS) << LastErrorText();
+  AdsDisconnect(c);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit {128 * 1024, 128 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ADSHANDLE child = 0, notes = 0, other = 0;
+    std::string message = "no failure";
+    if (AdsConnect(folder.c_str(), &child) == AE_SUCCESS &&
+        AdsOpenTable(child, "NOTES", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &notes) == AE_SUCCESS &&
+        AdsOpenTable(child, "OTHER", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &other) == AE_SUCCESS) {
+      AdsBeginTransaction(child);
+      UNSIGNED32 rc = AppendNote(other, 0);
+      for (int row = 0; row < 2000 && rc == AE_SUCCESS; ++row) rc = AppendNote(notes, row);
+      if (rc == AE_SUCCESS) rc = AdsCommitTransaction(child);
+      if (rc != AE_SUCCESS) message = LastErrorText();
+    }
+    (void)!write(report[1], message.data(), message.size());
+    _exit(0);
+  }
+  close(report[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+    message.append(buffer, static_cast<std::size_t>(n));
+  close(report[0]);
+  waitpid(pid, nullptr, 0);
+  EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+  EXPECT_NE(message.find(folder + "/"), std::string::npos) << message;
 }
 
 constexpr const char* kOpenerVariable = "KOVAR_FULL_DISK_OPENER";
