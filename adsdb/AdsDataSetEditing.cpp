@@ -22,7 +22,10 @@ void TAdsDataSet::InternalEdit() {
     Check(result);
   }
   try {
-    // Another user may have changed the record since it was read.
+    // Another program may have changed the record since it was read, and the post writes the
+    // whole image: the edit starts from the row as stored, read again once the lock keeps it so.
+    const UNSIGNED32 refreshed = AdsRefreshRecord(cursor_);
+    if (refreshed != AE_NO_CURRENT_RECORD) Check(refreshed);
     if (GetRecord(ActiveBuffer(), gmCurrent, false) != grOK) RaiseAdsError(this, "Record not found");
   } catch (...) {
     if (!exclusive_) AdsUnlockRecord(cursor_, number);

@@ -134,6 +134,69 @@ TEST_F(WritePath, AnotherProgramSeesTheLockUntilPostOrCancel) {
   EXPECT_EQ(table->FieldByName("NAME")->AsString(), "CHILD");
 }
 
+constexpr const char* kAmountFolder = "KOVAR_OTHER_PROGRAM_AMOUNT_FOLDER";
+
+// The other program: AMOUNT 500 on E03 (record 3) of the folder its parent names, or a note
+// that it was refused. Its own process, started again from this test program.
+TEST(OtherProgram, SetsTheAmountOfE03) {
+  const char* at = std::getenv(kAmountFolder);
+  if (!at) GTEST_SKIP() << "run by AnEditKeepsWhatAnotherProgramChangedAfterTheRowWasRead only";
+  ADSHANDLE c = 0, t = 0;
+  ASSERT_EQ(AdsConnect(at, &c), AE_SUCCESS);
+  ASSERT_EQ(AdsOpenTable(c, "EMP", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &t), AE_SUCCESS);
+  ASSERT_EQ(AdsGotoRecord(t, 3), AE_SUCCESS);
+  const std::string amount = detail::LeDouble(500);
+  UNSIGNED32 result = AdsSetFieldRaw(t, "AMOUNT", reinterpret_cast<const UNSIGNED8*>(amount.data()), 8);
+  if (result == AE_SUCCESS) result = AdsWriteRecord(t);
+  if (result != AE_SUCCESS) AdsCancelUpdate(t);
+  EXPECT_EQ(result, static_cast<UNSIGNED32>(std::atoi(std::getenv("KOVAR_OTHER_PROGRAM_EXPECTS"))));
+  AdsCloseTable(t);
+  AdsDisconnect(c);
+}
+
+// A form walks onto E03 (AMOUNT 30); another program sets its AMOUNT to 500, before the form's edit
+// starts or while it is under way; the form changes NAME and posts. The other program's AMOUNT
+// is kept: an edit starts from the row as stored, and while it lasts the other program is
+// refused the row.
+TEST_F(WritePath, AnEditKeepsWhatAnotherProgramChangedAfterTheRowWasRead) {
+  const auto otherProgram = [&](UNSIGNED32 expects) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv(kAmountFolder, folder.c_str(), 1);
+      setenv("KOVAR_OTHER_PROGRAM_EXPECTS", std::to_string(expects).c_str(), 1);
+      const char* argv[] = {"adsdb_tests", "--gtest_filter=OtherProgram.SetsTheAmountOfE03", nullptr};
+      execv("/proc/self/exe", const_cast<char* const*>(argv));
+      _exit(127);
+    }
+    int status = -1;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  for (const bool beforeTheEdit : {true, false}) {
+    SCOPED_TRACE(beforeTheEdit ? "changed before the edit" : "changed during the edit");
+    ADSHANDLE raw = RawOpen("EMP");
+    ASSERT_EQ(AdsGotoRecord(raw, 3), AE_SUCCESS);
+    Raw(raw, "AMOUNT", LeDouble(30));
+    ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
+    AdsCloseTable(raw);
+    auto table = Table("EMP");
+    table->Open();
+    table->Next();
+    table->Next();
+    ASSERT_EQ(Code(table.get()), "E03");
+    if (beforeTheEdit) ASSERT_TRUE(otherProgram(AE_SUCCESS));
+    table->Edit();
+    if (!beforeTheEdit) ASSERT_TRUE(otherProgram(AE_RECORD_LOCKED));
+    if (beforeTheEdit) EXPECT_EQ(table->FieldByName("AMOUNT")->AsFloat(), 500) << "the edit shows the row as stored";
+    table->FieldByName("NAME")->SetAsString("JONES-SMITH");
+    table->Post();
+    table->Close();
+    table->Open();
+    ASSERT_TRUE(table->Locate("EMPCODE", Variant("E03"), {}));
+    EXPECT_EQ(table->FieldByName("NAME")->AsString(), "JONES-SMITH");
+    EXPECT_EQ(table->FieldByName("AMOUNT")->AsFloat(), beforeTheEdit ? 500 : 30);
+  }
+}
+
 TEST_F(WritePath, AnExclusiveTableNeverLocks) {
   auto table = Table("EMP");
   table->SetExclusive(true);

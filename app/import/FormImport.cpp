@@ -8,6 +8,7 @@
 #include "office/ExcelItems.h"
 #include "office/ExcelRange.h"
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -643,14 +644,24 @@ void TFormIMPORT::BitBtn1Click(TObject*) {
     try {
       Import();
     } catch (const std::exception& error) {
-      // Opening, the calendar, the commit: a file that failed anywhere left nothing imported.
+      // Opening, the calendar, the commit: a file that failed, or that another user held,
+      // anywhere left nothing imported.
+      RaiseIfHeldByAnotherUser(error, TargetFile->Text(), "imported");
       RaiseIfStorageFailed(error, "imported");
       throw;
     }
   } catch (...) {
-    if (Editing(AdsTable1)) AdsTable1->Cancel();
+    CancelEveryEdit();
     Application->HandleException(std::current_exception());
   }
+}
+
+void TFormIMPORT::CancelEveryEdit() {
+  for (TDataSet* table : std::initializer_list<TDataSet*>{
+           AdsTable1, AdsTableSetCode, AdsTableCode, AdsTableTrnNo, wwTableEmp, wwTableEmpBank, AdsTablePayBank,
+           AdsTableEmpMisc, AdsTableEmploymt, AdsTableLeave, wwTableEmpCareer, AdsTablePayGroupSetup,
+           AdsTablePayGroupPeriods, AdsTableEmpSetup, AdsTableCalendar, AdsTablePublic})
+    if (table != nullptr && Editing(table)) table->Cancel();
 }
 
 void TFormIMPORT::Import() {
@@ -845,7 +856,7 @@ void TFormIMPORT::ImportRows(const String& target) {
     } catch (const EOleError&) {
       throw;
     } catch (const std::exception& error) {
-      if (Editing(AdsTable1)) AdsTable1->Cancel();
+      CancelEveryEdit();
       // A table another user's load or import holds would fail every row alike: the import
       // stops whole, rolled back, rather than skip rows that did nothing wrong.
       RaiseIfHeldByAnotherUser(error, target, "imported");

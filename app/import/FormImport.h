@@ -152,6 +152,9 @@ class TFormIMPORT : public TForm {
   // "NONE" codes of its employee, an education row's count.
   void AfterTargetPost(const String& target);
   void SaveNoneCodes();
+  // A failed row or import leaves no table part way: a companion or calendar row in insert would
+  // be posted by the table's next append, outside the row it belonged to.
+  void CancelEveryEdit();
   void CloseAfterImport();
   void Log(const String& line);
 

@@ -984,7 +984,7 @@ class DiskLeftWithRoom {
   std::string filler_;
 };
 
-// Fills the disk at the import's k-th post of a calendar or an employee row, and frees it again
+// Fills the disk at the import's k-th post of an employee, calendar or companion row, and frees it again
 // (as another program's files go) when the import is about to post its `tries`-th row after
 // that, if ever.
 struct DiskFilledAtPost : TObject {
@@ -1010,8 +1010,9 @@ struct DiskFilledAtPost : TObject {
 };
 
 // A disk that fills while the import writes its rows, at any point of them (from the first
-// calendar day of the first newcomer to the last newcomer): every table stays as before the
-// import, never a calendar row of an employee who is not there, and the one message says the
+// calendar day of the first newcomer to the last newcomer's companions): every table stays as
+// before the import, never a calendar or employment row of an employee who is not there (a
+// companion whose post met the full disk is not written at the close), and the one message says the
 // disk is full, names the file that could not be written and that nothing was imported. A row
 // that met the full disk is never passed over as a row of its own fault: with the disk freed
 // again the import is still refused whole, or went through whole when nothing met it.
@@ -1035,7 +1036,8 @@ TEST_F(ImportUtilityTest, ADiskThatFillsWhileTheImportWritesLeavesTheTablesAsThe
     DiskFilledAtPost filler(original + "-disk", post, tries);
     const std::vector<String> messages =
         Import(folder, {"EMPLOYEE", folder + "/newcomers.xlsx", "", 2}, [&](TFormIMPORT& f) {
-          for (TDataSet* table : {static_cast<TDataSet*>(f.AdsTableCalendar), static_cast<TDataSet*>(f.AdsTable1)}) {
+          for (TDataSet* table : {static_cast<TDataSet*>(f.AdsTableCalendar), static_cast<TDataSet*>(f.AdsTable1),
+                                  static_cast<TDataSet*>(f.AdsTableEmploymt), static_cast<TDataSet*>(f.AdsTableEmpMisc)}) {
             table->AfterPost = TDataSetNotifyEvent(&filler, &DiskFilledAtPost::Posted);
             table->BeforePost = TDataSetNotifyEvent(&filler, &DiskFilledAtPost::Posting);
           }

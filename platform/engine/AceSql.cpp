@@ -218,6 +218,11 @@ void EndTransaction(ADSHANDLE connection, bool commit) {
     }
   }
   handle.reset();
+  // A row left unwritten (its write failed) belongs to the transaction taken back: written later,
+  // at the table's close, it would land alone.
+  if (!commit || failure)
+    for (ADSHANDLE h : c.cursors)
+      if (auto it = Engine::Instance().cursors.find(h); it != Engine::Instance().cursors.end()) it->second->cursor->Cancel();
   std::erase_if(c.files, [](const auto& entry) { return entry.second.use_count() == 1; });
   if (failure) throw *failure;
 }

@@ -6,6 +6,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <string>
+#include <vector>
+
 // Installs the wait on a handle in place of a plain busy timeout.
 void SetEngineBusyWait(sqlite3* db);
 
@@ -13,6 +16,23 @@ void SetEngineBusyWait(sqlite3* db);
 // pending lock byte of one of the handle's files (main, encrypted rows, attached tables).
 bool AnotherProgramCommitsTo(sqlite3* db);
 
+// While it lives, this thread's handle commits: it holds SQLite's pending lock, which keeps new
+// readers out, and the readers already in are waited out as another program's commit is (up to
+// the commit bound), then the commit fails naming them.
+class CommitUnderWay {
+ public:
+  CommitUnderWay();
+  ~CommitUnderWay();
+  CommitUnderWay(const CommitUnderWay&) = delete;
+  CommitUnderWay& operator=(const CommitUnderWay&) = delete;
+};
+
+// Who held one of the files while this thread last waited, seen before the wait gave up (as
+// LockHolders says it); empty when the last wait was on other files or saw nobody.
+std::string HoldersSeenWaitingFor(const std::vector<std::string>& files);
+
+// For tests of a holder that lets go at the moment a wait gives up: called then.
+void SetGivingUpHookForTesting(void (*hook)());
 // For tests whose committer is stopped for good: the bound of the wait for another program's
 // commit, in milliseconds; answers the bound it replaces.
 int SetCommitWaitForTesting(int milliseconds);

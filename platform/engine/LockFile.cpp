@@ -117,9 +117,16 @@ CounterMapping CounterArea(const TableFile& file) {
   const int mode = fcntl(fd, F_GETFL) & O_ACCMODE;
   struct stat info {};
   const bool known = fstat(fd, &info) == 0;
-  if (known && info.st_size < kCounterBytes && mode == O_RDWR) {
-    // Grown, never shrunk: another process may be growing it at the same time to the same size.
-    if (ftruncate(fd, kCounterBytes) == 0) info.st_size = kCounterBytes;
+  if (known && mode == O_RDWR) {
+    // Grown, never shrunk, with its blocks reserved: a write to a hole of a shared mapping on a
+    // full disk kills the process. Another process may be growing it at the same time, and one
+    // grown with holes by an earlier engine is filled in.
+    const int reserved = posix_fallocate(fd, 0, kCounterBytes);
+    if (reserved == ENOSPC || reserved == EDQUOT)
+      RaiseEngineError(AE_STORAGE, "\"" + folder + "\": the disk is full; its lock file \".ads.lock\" has no room.");
+    if (reserved == 0 || (info.st_size < kCounterBytes && ftruncate(fd, kCounterBytes) == 0)) info.st_size = kCounterBytes;
+  } else if (known && lseek(fd, 0, SEEK_HOLE) < kCounterBytes) {
+    info.st_size = 0;  // a file system in memory that is full kills a reader of a hole too: read as 0
   }
   CounterMapping mapping;
   // Mapped through a description of its own, opened again from the same file: a mapping can
@@ -349,7 +356,8 @@ void ChangeCounter::RaiseAtPath() const {
   const off_t at = static_cast<off_t>(slot_ * sizeof(std::uint64_t));
   const off_t pageStart = page > 0 ? at - at % page : 0;
   if (fstat(fd, &info) == 0 && info.st_size >= kCounterBytes && page > 0 &&
-      !(watch_ != nullptr && info.st_dev == watch_->Device() && info.st_ino == watch_->Inode())) {
+      !(watch_ != nullptr && info.st_dev == watch_->Device() && info.st_ino == watch_->Inode()) &&
+      posix_fallocate(fd, pageStart, page) == 0) {
     // Its own descriptor, closed at once: the locks this process holds are on other descriptions.
     void* map = mmap(nullptr, static_cast<std::size_t>(page), PROT_READ | PROT_WRITE, MAP_SHARED, fd, pageStart);
     if (map != MAP_FAILED) {

@@ -5,6 +5,7 @@
 #include "platform/engine/LockFile.h"
 #include "platform/engine/TablePath.h"
 #include "platform/engine/TestHook.h"
+#include "platform/engine/TransactionHandle.h"
 #include "platform/runtime/OsError.h"
 
 #include <cerrno>
@@ -25,13 +26,34 @@ std::string InBrackets(int error) {
   return " (" + text + ")";
 }
 
+// What a file of the handle, or its journal, kept of its last failed write. SQLite's own system
+// errno is the one of its last system call, which a rollback's look at other files has replaced
+// by then; lock failures (kept the same way) are left to it.
+int FailedWriteErrno(sqlite3* db) {
+  const auto writeError = [](int error) {
+    return error == EFBIG || error == ENOSPC || error == EDQUOT || error == EIO;
+  };
+  for (const std::string& schema : TransactionHandle::SchemasWithFiles(db)) {
+    int error = 0;
+    if (sqlite3_file_control(db, schema.c_str(), SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK && writeError(error))
+      return error;
+    sqlite3_file* journal = nullptr;
+    if (sqlite3_file_control(db, schema.c_str(), SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK &&
+        journal != nullptr && journal->pMethods != nullptr && journal->pMethods->xFileControl != nullptr &&
+        journal->pMethods->xFileControl(journal, SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK && writeError(error))
+      return error;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string WithSystemCause(sqlite3* db, int rc, std::string message) {
   if (BusyForWantOfLocks(db, rc)) return "its file system takes no locks" + InBrackets(ENOLCK);
   const int primary = rc & 0xFF;
   if (primary != SQLITE_IOERR && primary != SQLITE_FULL && primary != SQLITE_CANTOPEN) return message;
-  if (const int error = sqlite3_system_errno(db)) message += InBrackets(error);
+  if (const int error = FailedWriteErrno(db)) message += InBrackets(error);
+  else if (const int error = sqlite3_system_errno(db)) message += InBrackets(error);
   return message;
 }
 

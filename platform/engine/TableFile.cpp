@@ -164,7 +164,8 @@ void ConvertFromWriteAheadLog(const std::string& path) {
 std::string WriteHeldBy(const std::string& path) {
   std::vector<LockQuery> queries;
   for (const std::string& file : {path, TableFile::CompanionPathOf(path)}) queries.push_back({file, -1, true});
-  const std::string holders = LockHolders(queries);
+  std::string holders = LockHolders(queries);
+  if (holders.empty()) holders = HoldersSeenWaitingFor({path, TableFile::CompanionPathOf(path)});
   return holders.empty() ? std::string() : " Held by " + holders + ".";
 }
 

@@ -29,6 +29,7 @@ struct TableShare {
 
 class TableFile {
  public:
+  static constexpr const char* kSealedSchema = "sealed";  // the rows of an encrypted table, attached
   ~TableFile();
   TableFile(const TableFile&) = delete;
   TableFile& operator=(const TableFile&) = delete;

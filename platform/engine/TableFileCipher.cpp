@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kSealed = "sealed";
+constexpr const char* kSealed = TableFile::kSealedSchema;
 constexpr const char* kFresh = "fresh";
 
 void Run(sqlite3* db, const std::string& sql) {

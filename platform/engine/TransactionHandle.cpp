@@ -25,7 +25,7 @@ namespace {
 // The names of the files, for a message.
 std::string Named(const std::vector<TableFile*>& files) {
   std::string names;
-  for (const TableFile* file : files) names += (names.empty() ? "" : ", ") + detail::QuotedPath(file->Path());
+  for (const TableFile* file : files) names += (names.empty() ? "" : ", ") + detail::QuotedPath(file->RowsPath());
   return names;
 }
 
@@ -83,7 +83,7 @@ TransactionHandle::TransactionHandle(TableFile& first, const std::vector<TableFi
         return;
       }
       const std::string path = file.Encrypted() ? file.CompanionPath() : file.Path();
-      const std::string schema = "t" + std::to_string(++attached);
+      const std::string schema = AttachedSchema(++attached);
       OneShotStatement s(db_, "ATTACH ? AS " + schema + " KEY ?");
       sqlite3_bind_text(s, 1, path.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(s, 2, file.RowsKey().c_str(), -1, SQLITE_TRANSIENT);
@@ -114,6 +114,16 @@ TransactionHandle::~TransactionHandle() {
   if (!ended_) Rollback();
   for (TableFile* file : joined_) file->LeaveTransaction();
   sqlite3_close_v2(db_);
+}
+
+std::vector<std::string> TransactionHandle::SchemasWithFiles(sqlite3* db) {
+  std::vector<std::string> schemas{"main", TableFile::kSealedSchema};
+  for (int n = 1; n <= sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, -1); ++n) schemas.push_back(AttachedSchema(n));
+  std::erase_if(schemas, [&](const std::string& schema) {
+    const char* file = sqlite3_db_filename(db, schema.c_str());
+    return file == nullptr || *file == '\0';
+  });
+  return schemas;
 }
 
 std::string TransactionHandle::SchemaOf(const TableFile& file) const {
@@ -166,9 +176,10 @@ void TransactionHandle::Commit() {
   }
   commitstepvfs::BeforeCommit();
   char* message = nullptr;
-  int rc;
+  int rc = SQLITE_OK;
   {
     foldervfs::CommitScope scope(mainPath_);
+    CommitUnderWay underWay;
     rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message);
   }
   const std::string text = WithSystemCause(db_, rc, message ? message : sqlite3_errstr(rc));

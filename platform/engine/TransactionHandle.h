@@ -37,6 +37,11 @@ class TransactionHandle {
   TransactionHandle& operator=(const TransactionHandle&) = delete;
 
   sqlite3* Db() const { return db_; }
+  // The name of the n-th file attached to a handle, from 1 up to SQLite's limit.
+  static std::string AttachedSchema(int n) { return "t" + std::to_string(n); }
+  // The schemas of an engine handle that have a file: main, an encrypted table's rows, and those
+  // a transaction attached.
+  static std::vector<std::string> SchemasWithFiles(sqlite3* db);
   // The schema of the file's rows on this handle; empty when the file is not attached.
   std::string SchemaOf(const TableFile& file) const;
   // The file takes part from now on: its write lock is taken (after the engine's busy wait).

@@ -10,9 +10,11 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -289,11 +291,17 @@ TEST_F(CommitFixture, ATransactionThatFailsTakesBackOnlyItsOwnRows) {
 }
 
 // A file another program holds in its own write transaction: the transaction's write to it is
-// "in use" after the engine's wait, naming the table, and the transaction commits nothing of it.
+// "in use" after the engine's wait, naming the table and the holder (even one that lets go as
+// the wait gives up), and the transaction commits nothing of it.
 TEST_F(CommitFixture, ABusyFileStopsTheTransactionWhole) {
   const std::string at = Copy("busy");
+  static HeldByAnotherProgram* holding = nullptr;
   HeldByAnotherProgram holder(at + "/OTHER.adt", "BEGIN IMMEDIATE");
   ASSERT_TRUE(holder.Held());
+  const std::string heldBy = "(process " + std::to_string(holder.Pid()) + ").";
+  holding = &holder;
+  SetGivingUpHookForTesting([] { holding->Release(); });
+  const int inUseWait = SetInUseWaitForTesting(500);
   ADSHANDLE c = 0;
   ASSERT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
   const ADSHANDLE plain = OpenIn(c, "PLAIN"), other = OpenIn(c, "OTHER");
@@ -307,13 +315,58 @@ TEST_F(CommitFixture, ABusyFileStopsTheTransactionWhole) {
     SetText(other, "CODE", "T2");
     rc = AdsWriteRecord(other);
   }
+  SetGivingUpHookForTesting(nullptr);
+  SetInUseWaitForTesting(inUseWait);
   EXPECT_EQ(rc, AE_TABLE_IN_USE);
   EXPECT_NE(LastErrorText().find("OTHER"), std::string::npos) << LastErrorText();
+  EXPECT_NE(LastErrorText().find(heldBy), std::string::npos) << LastErrorText();
   AdsCancelUpdate(other);
   ASSERT_EQ(AdsRollbackTransaction(c), AE_SUCCESS);
   AdsDisconnect(c);
   holder.Release();
   EXPECT_EQ(Rows(at), before);
+}
+
+// Another program reading a file of the transaction, in a statement longer than the wait for a
+// transaction: the commit, which keeps new readers out meanwhile, waits it out as a commit is
+// waited out; a reader that outlasts that too fails the commit naming the file and the reader.
+TEST_F(CommitFixture, ACommitWaitsOutAReaderThenNamesIt) {
+  const int inUseWait = SetInUseWaitForTesting(200);
+  const int commitWait = SetCommitWaitForTesting(1500);
+  for (const bool letsGo : {true, false}) {
+    SCOPED_TRACE(letsGo ? "the reader lets go" : "the reader reads on");
+    const std::string at = Copy(letsGo ? "readerdone" : "readeron");
+    HeldByAnotherProgram reader(at + "/PLAIN.adt", "BEGIN; SELECT count(*) FROM data;");
+    ASSERT_TRUE(reader.Held());
+    const std::string process = "(process " + std::to_string(reader.Pid()) + ")";
+    // Let go 600 ms into the commit (step 0 comes before it).
+    static std::atomic<bool> commitStarted;
+    commitStarted = false;
+    TransactionHandle::SetStepHook([](int step) {
+      if (step == 0) commitStarted = true;
+    });
+    std::thread release;
+    if (letsGo) release = std::thread([&] {
+      while (!commitStarted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      reader.Release();
+    });
+    const UNSIGNED32 rc = Transaction(at);
+    TransactionHandle::SetStepHook(nullptr);
+    if (release.joinable()) release.join();
+    reader.Release();
+    if (letsGo) {
+      EXPECT_EQ(rc, AE_SUCCESS) << lastCommitError;
+      EXPECT_EQ(Rows(at), after);
+    } else {
+      EXPECT_EQ(rc, AE_TABLE_IN_USE) << lastCommitError;
+      EXPECT_NE(lastCommitError.find("\"" + at + "/PLAIN.adt\""), std::string::npos) << lastCommitError;
+      EXPECT_NE(lastCommitError.find(process), std::string::npos) << lastCommitError;
+      EXPECT_EQ(Rows(at), before);
+    }
+  }
+  SetInUseWaitForTesting(inUseWait);
+  SetCommitWaitForTesting(commitWait);
 }
 
 // A disk that fills at a step fails the commit with the cause and the files; the folder reads as

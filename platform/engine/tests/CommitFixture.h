@@ -230,6 +230,7 @@ class CommitFixture : public EngineFixture {
     HeldByAnotherProgram& operator=(const HeldByAnotherProgram&) = delete;
 
     bool Held() const { return held_; }
+    pid_t Pid() const { return child_; }
     void Release() {
       if (child_ <= 0) return;
       if (write(release_[1], "x", 1) != 1) kill(child_, SIGKILL);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdarg>
 
@@ -94,6 +95,31 @@ TEST_F(NoLockServiceTest, OpeningATableSaysTheFileSystemHasNoLocksAndNamesTheFil
   ADSHANDLE t = Open("PEOPLE");
   EXPECT_NE(t, 0u);
   AdsCloseTable(t);
+}
+
+// A report's SQL read there is refused at once, saying so and naming the folder's file, rather
+// than waited on as if another program held the tables. Its connection was made with locks.
+TEST_F(NoLockServiceTest, ASqlReadSaysTheFileSystemHasNoLocksAtOnce) {
+  TableDefinition d;
+  d.AddField("NAME", ADS_STRING, 10);
+  ASSERT_EQ(EngineCreateTable(connection, "PEOPLE", d), AE_SUCCESS) << LastErrorText();
+  ADSHANDLE statement = 0, cursor = 0;
+  ASSERT_EQ(AdsCreateSQLStatement(connection, &statement), AE_SUCCESS);
+  UNSIGNED32 read = AE_SUCCESS;
+  std::string message;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    NoLockServiceScope scope;
+    read = AdsExecuteSQLDirect(statement, "SELECT NAME FROM PEOPLE", &cursor);
+    message = LastErrorText();
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (cursor != 0) AdsCloseTable(cursor);
+  AdsCloseSQLStatement(statement);
+  EXPECT_NE(read, AE_SUCCESS);
+  EXPECT_NE(message.find("No locks available"), std::string::npos) << message;
+  EXPECT_NE(message.find(folder + "/"), std::string::npos) << message;
+  EXPECT_LT(took, std::chrono::seconds(2)) << "waited as for another program";
 }
 
 }  // namespace
