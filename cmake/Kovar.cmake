@@ -238,11 +238,12 @@ macro(kovar_shared_tested_libraries sources folder)
 endmacro()
 
 # kovar_library(<name> [GUI_HEAVY] [DEPS <libs>...] [PRIVATE_DEPS <libs>...] [SHARDS <n>] [COST <seconds>]
-#               [SOURCE_DIRS <sub-folders>...])
+#               [SOURCE_DIRS <sub-folders>...] [THREAD_TESTS <files of tests/>...])
 # One library per folder: every .cpp of the folder (not its tests/, xtests/, benchmarks/ or fuzz/),
 # and every .cpp of the sub-folders SOURCE_DIRS names, a large library's parts; each sub-folder's
 # files follow the folder's own, so a unity batch seldom mixes two parts.
-# tests/ builds the offscreen test program; xtests/ a second one, run on a virtual X display.
+# tests/ builds the offscreen test program; xtests/ a second one, run on a virtual X display;
+# THREAD_TESTS names the files of tests/ that the ThreadSanitizer run builds alone.
 # SHARDS splits a long offscreen test program into n CTest entries, each running a share of its
 # test suites (tools/testmain, dealt by the run times in tests/suite-costs.txt when the folder has
 # one), so that CTest spreads it over the cores. COST is the program's usual
@@ -251,7 +252,7 @@ endmacro()
 # GUI_HEAVY: a library of windows and forms, compiled unoptimised in the sanitizer build.
 # Includes are written from the repository root: #include "platform/runtime/SysUtils.h".
 function(kovar_library name)
-  cmake_parse_arguments(ARG "GUI_HEAVY" "SHARDS;COST" "DEPS;PRIVATE_DEPS;SOURCE_DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI_HEAVY" "SHARDS;COST" "DEPS;PRIVATE_DEPS;SOURCE_DIRS;THREAD_TESTS" ${ARGN})
   kovar_guard_home_of_this_directory()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(dir IN LISTS ARG_SOURCE_DIRS)
@@ -279,6 +280,16 @@ function(kovar_library name)
       # One CTest test per executable, or per shard: starting a process per case (Qt, fonts,
       # sanitizers) would cost more than the cases themselves. GTEST_BRIEF shows only the failures.
       kovar_add_test_shards(${name} ${name}_tests "${ARG_SHARDS}" "${ARG_COST}")
+    endif()
+    # THREAD_TESTS: the files of tests/ that put work on more than one thread, built alone as
+    # <name>_thread_tests for the ThreadSanitizer run (scripts/test-threads), which then compiles
+    # these few files instead of the whole test program. Built only when asked for by name.
+    if(ARG_THREAD_TESTS)
+      list(TRANSFORM ARG_THREAD_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tests/)
+      add_executable(${name}_thread_tests EXCLUDE_FROM_ALL ${ARG_THREAD_TESTS}
+                     ${CMAKE_CURRENT_SOURCE_DIR}/tests/TestedLibraries.cpp)
+      target_link_libraries(${name}_thread_tests PRIVATE ${name} GTest::gtest kovar_test_main)
+      kovar_speed_up(${name}_thread_tests tests)
     endif()
   endif()
   # tests/startup/ builds a small program that links the library alone and names only its
@@ -358,7 +369,7 @@ endfunction()
 
 # Extra link dependencies of a folder's test executables (helpers such as the offscreen Qt test kit).
 function(kovar_test_deps name)
-  foreach(program ${name}_tests ${name}_xtests)
+  foreach(program ${name}_tests ${name}_xtests ${name}_thread_tests)
     if(TARGET ${program})
       target_link_libraries(${program} PRIVATE ${ARGN})
     endif()

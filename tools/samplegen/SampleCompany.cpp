@@ -103,7 +103,17 @@ void BuildInto(const fs::path& sourceFolder, const fs::path& folder, const std::
     }
     fs::path csv = sourceFolder / "data" / (sample.name + ".csv");
     auto extra = generated.find(sample.name);
-    if (fs::exists(csv)) WriteRows(table.Handle(), sample, csv, extra == generated.end() ? std::string() : extra->second);
+    if (!fs::exists(csv)) continue;
+    // One commit for the table's rows rather than one flushed commit per row: the folder is
+    // still being built, and the tests build many.
+    Check(AdsBeginTransaction(connection.Handle()), "Filling " + sample.name);
+    try {
+      WriteRows(table.Handle(), sample, csv, extra == generated.end() ? std::string() : extra->second);
+    } catch (...) {
+      AdsRollbackTransaction(connection.Handle());
+      throw;
+    }
+    Check(AdsCommitTransaction(connection.Handle()), "Filling " + sample.name);
   }
 }
 
