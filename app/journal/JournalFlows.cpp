@@ -32,6 +32,7 @@
 #include "app/journal/JournalTableLock.h"
 #include "app/journal/QRJNDia.h"
 #include "app/posting/DataGL1.h"
+#include "app/posting/FinalEntry.h"
 #include "app/workbooks/FormGLexcel2.h"
 #include "controls/composite/DBRichEdit.h"
 #include "controls/composite/DateTimePicker.h"
@@ -255,13 +256,12 @@ bool TQRJNDia::OffersWorkbookAfter(bool templateJournal, bool preview) const {
 }
 
 bool TQRJNDia::SayWhenUnbalanced(const char* unwritten) {
-  // Each row as the final pass leaves it (a company that skips that pass keeps the signs): a
-  // negative debit is a credit, and a negative amount counts by its size.
+  // Each row as the final pass leaves it (a company that skips that pass keeps the signs).
   Int64 debit = 0, credit = 0;
   for (wwTableGL->First(); !wwTableGL->Eof(); wwTableGL->Next()) {
-    const Int64 units = wwTableGL->FieldByName("AMOUNT")->AsCurrency().Units();
-    const bool debitSide = wwTableGL->FieldByName("DEBIT_CREDIT")->AsString() == "D" && units >= 0;
-    (debitSide ? debit : credit) += units < 0 ? -units : units;
+    const TFinalEntry entry =
+        FinalEntry(wwTableGL->FieldByName("DEBIT_CREDIT")->AsString(), wwTableGL->FieldByName("AMOUNT")->AsCurrency());
+    (entry.side == "D" ? debit : credit) += entry.amount.Units();
   }
   if (debit == credit) return true;
   ShowMessage("Company code " + Run.CompanyCode + ": the journal of period " + Run.Period +

@@ -30,8 +30,9 @@ class TDataSource;
 class TField;
 
 // What the posting relies on (FailPosting): an amount posted alone on the other side is a
-// size; a credit line's sum is a credit; the cost-centre shares make the amount.
-enum class TPostingInvariant { OtherSideSize, CreditLineSum, SharesMakeTheAmount };
+// size; a credit line's sum is a credit; the cost-centre shares make the amount, each of the
+// amount's sign.
+enum class TPostingInvariant { OtherSideSize, CreditLineSum, SharesMakeTheAmount, ShareSign };
 
 class TDataGL1 : public TDataModule {
   KOVAR_CLASS(TDataGL1, TDataModule)
@@ -164,9 +165,9 @@ class TDataGL1 : public TDataModule {
   // What an allowance item puts on its line's side, below zero on the other side.
   Currency ItemLineAmount(const String& Item);
   // The one sign rule of the GL lines and the override, in every detail mode. Whether an item
-  // deducts as a rule: "-" items, community funds, and items without GL identifier whose pay
-  // code is a deduction's ("D...").
-  bool DeductsByUsualSign(const String& item) const;
+  // deducts as a rule: "-" items, community funds, items without GL identifier whose pay code
+  // is a deduction's ("D..."), and on a credit side the items their row does not describe.
+  bool DeductsByUsualSign(const String& item, bool creditSide) const;
   // What an amount of a pay-header code or an item, stored with its own sign, puts on a side:
   // a debit side takes it as stored; a credit side the size of a deduction, the amount of a
   // paid item, so that the reversal or refund of either is below zero.
@@ -248,17 +249,10 @@ class TDataGL1 : public TDataModule {
   bool WriteErrorRows();
   void PostEmployees();
   void StopAtAmountsWithoutPlace();
-  // The final signs: a zero row goes, a negative amount posts its size, a negative debit as a
-  // credit and a negative credit still a credit. A credit line's own amounts below zero are
-  // debits before they get here (the credit lines' sign rule stands at ProcessGLLine).
+  // The final signs (FinalEntry.h): a zero row goes, a negative amount posts its size on the
+  // other side. A credit line's own amounts below zero are debits before they get here (the
+  // credit lines' sign rule stands at ProcessGLLine).
   void FinalPass();
-  // The side and amount a GLCOST row has in its final form, the rule of FinalPass (and of the
-  // trial rows written in their final form).
-  struct TFinalEntry {
-    String side;
-    Currency amount;
-  };
-  static TFinalEntry FinalEntry(const String& side, Currency amount);
   // Whether the final pass would leave GLCOST's current row as it is.
   bool InFinalForm() const;
   // False when a count of GLCOST finds no row that the final pass might change or delete.
@@ -349,6 +343,9 @@ class TDataGL1 : public TDataModule {
     Currency employerAmount, gst;
   };
   void OpenClaimsQuery();
+  // The condition that leaves out the employees whose wages the user class hides, for the pay
+  // rows and the claims alike.
+  String HiddenWages() const;
   Currency ClaimTotal(const String& item) const;
   String ClaimCategory(bool employeeFound) const;
   std::vector<ClaimRow> claims_;
@@ -392,7 +389,7 @@ class TDataGL1 : public TDataModule {
   struct PayItem {
     String identifier, description;
     bool recurring = false;
-    bool deduction = false;  // its pay code is a deduction's
+    String payCode;
   };
   void ReadPayItems();
   const PayItem* FindPayItem(const String& item) const;

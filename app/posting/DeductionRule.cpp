@@ -13,10 +13,10 @@ bool IsCommunityFund(const String& item) {
 
 bool IsDeductionPayCode(const String& payCode) { return payCode.substr(0, 1) == "D"; }
 
-bool DeductsByUsualSign(const String& item, const std::optional<TItemSign>& sign) {
+bool DeductsByUsualSign(const String& item, const std::optional<TItemSign>& sign, bool creditSide) {
   if (IsCommunityFund(item)) return true;
-  if (!sign) return false;
+  if (!sign || (sign->Identifier.empty() && sign->PayCode.empty())) return creditSide;
   if (sign->Identifier == "-") return true;
   if (sign->Identifier == "+") return false;
-  return sign->DeductionPayCode;
+  return IsDeductionPayCode(sign->PayCode);
 }

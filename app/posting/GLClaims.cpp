@@ -6,6 +6,7 @@
 #include "app/base/DataModule1.h"
 #include "app/base/PayrollCodes.h"
 #include "app/base/PayrollMath.h"
+#include "app/base/PayrollStrings.h"
 #include "app/posting/DataGL1.h"
 #include "app/posting/GLRunStatements.h"
 #include "platform/data/Fields.h"
@@ -24,6 +25,12 @@ String ClaimText(TDataSet* dataSet, const char* name) { return dataSet->FieldByN
 
 }  // namespace
 
+// The claims of employees whose wages the user may not see are left out, as their pay rows are:
+// the journal holds neither.
+String TDataGL1::HiddenWages() const {
+  return HideWageClause(DataModule1->Session.UserClass, DataModule1->Session.ClassClause);
+}
+
 void TDataGL1::OpenClaimsQuery() {
   TAdsQuery* query = AdsQueryMedical;
   query->Close();
@@ -34,12 +41,14 @@ void TDataGL1::OpenClaimsQuery() {
   if (layout.ClaimsOfPayRuns) {
     AddLines(sql, {"SELECT MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE ,SUM(MEDICAL.EMPLOYEE_AMOUNT) AS "
                    "EEAMT,SUM(MEDICAL.EMPLOYER_AMOUNT) ERAMT ,SUM(MEDICAL.GST_AMOUNT) AS GST_AMOUNT",
-                   "FROM \"MEDICAL.ADT\" MEDICAL,\"P_HTRX.ADT\" P_HTRX", "WHERE MEDICAL.PAYPERIOD=P_HTRX.PERIOD",
-                   "AND MEDICAL.PAYCYCLE =P_HTRX.CYCLE",
+                   "FROM \"MEDICAL.ADT\" MEDICAL,\"P_HTRX.ADT\" P_HTRX,\"EMPLOYEE.ADT\" EMPLOYEE",
+                   "WHERE MEDICAL.PAYPERIOD=P_HTRX.PERIOD", "AND MEDICAL.PAYCYCLE =P_HTRX.CYCLE",
+                   "AND MEDICAL.EMPCODE = EMPLOYEE.EMP_NO",
                    "AND MEDICAL.CLAIM_APPROVED=TRUE and MEDICAL.HOLD_PAYMENT <> 'Y'",
                    "AND MEDICAL.EMPCODE = P_HTRX.EMPCODE", "AND P_HTRX.period=:period"});
     // The first week by the pay row's cycle, the others by their week.
     sql->Add(cycle == 0 ? String(" AND ( P_HTRX.\"CYCLE\" ='1')") : WeekClause("P_HTRX.\"BRAXEL_CYCLE\"", cycle));
+    sql->Add(HiddenWages());
     AddLines(sql, {"GROUP BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE", "ORDER BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE"});
     query->UnPrepare();
     query->ParamByName("period")->SetAsString(run_.Period);
@@ -54,6 +63,7 @@ void TDataGL1::OpenClaimsQuery() {
     AddLines(sql, {"AND MEDICAL.CLAIM_APPROVED=TRUE", "AND MEDICAL.EMPCODE = EMPLOYEE.EMP_NO",
                    "AND EMPLOYEE.EMP_NO= EMPSERV.EMP_NO", "AND EMPSERV.USERID = :USERID"});
     sql->Add(CycleClause("MEDICAL", cycle));
+    sql->Add(HiddenWages());
     AddExtraClauses(sql, run_.Session);
     AddLines(sql, {"GROUP BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE,MEDICAL.COST_CENTRE",
                    "ORDER BY MEDICAL.EMPCODE,MEDICAL.ALLW_DED_CODE,MEDICAL.COST_CENTRE"});

@@ -25,9 +25,9 @@ const Currency kWholePercentage = Currency(100);
 // Test aid: the invariant the next check finds broken (DataGL1TestBreakNext).
 std::optional<TPostingInvariant> gBreakNext;
 
-bool HasDeductionPayCode(TDataSet* items) {
+String PayCodeOf(TDataSet* items) {
   TField* payCode = items->FindField("PAYCODE");
-  return payCode && IsDeductionPayCode(payCode->AsString());
+  return payCode ? payCode->AsString() : String();
 }
 
 // Whether `invariant` holds as `holds` says, unless a test planted its break.
@@ -120,7 +120,7 @@ void TDataGL1::ReadPayItems() {
     if (AdsTableAllw->FieldByName("YEAR")->AsString() == year)
       payItems_[AdsTableAllw->FieldByName("ALLOW_CODE")->AsString()] = {
           AdsTableAllw->FieldByName("GL_IDENTIFIER")->AsString(), AdsTableAllw->FieldByName("DESC")->AsString(),
-          AdsTableAllw->FieldByName("IS_RECURRING")->AsString() == "T", HasDeductionPayCode(AdsTableAllw)};
+          AdsTableAllw->FieldByName("IS_RECURRING")->AsString() == "T", PayCodeOf(AdsTableAllw)};
 }
 
 const TDataGL1::PayItem* TDataGL1::FindPayItem(const String& item) const {
@@ -152,21 +152,21 @@ void TDataGL1::PostOnOtherSide(Currency size, bool atOnce) {
   postsOnOtherSide_ = false;
 }
 
-bool TDataGL1::DeductsByUsualSign(const String& item) const {
+bool TDataGL1::DeductsByUsualSign(const String& item, bool creditSide) const {
   const PayItem* found = FindPayItem(item);
-  return ::DeductsByUsualSign(item, found ? std::optional<TItemSign>(TItemSign{found->identifier, found->deduction})
-                                          : std::nullopt);
+  return ::DeductsByUsualSign(
+      item, found ? std::optional<TItemSign>(TItemSign{found->identifier, found->payCode}) : std::nullopt, creditSide);
 }
 
 Currency TDataGL1::AmountOnSide(const String& item, Currency stored, bool creditSide) const {
   if (IsHeaderCode(item)) return creditSide && item == "CPFEMPEE" ? -stored : stored;
-  return creditSide && DeductsByUsualSign(item) ? -stored : stored;
+  return creditSide && DeductsByUsualSign(item, creditSide) ? -stored : stored;
 }
 
 bool TDataGL1::PostsAlone(const String& item, Currency onSide, bool creditSide) const {
   if (onSide >= Currency()) return false;
   if (creditSide) return true;
-  return !IsHeaderCode(item) && !DeductsByUsualSign(item);
+  return !IsHeaderCode(item) && !DeductsByUsualSign(item, creditSide);
 }
 
 // Every item decides its own side, by one rule in every detail mode (AmountOnSide, PostsAlone):
@@ -304,20 +304,33 @@ void TDataGL1::SplitOverCostCentres(Currency Amount, const std::function<void(Cu
   for (const CostCentreRow& row : costCentreRows_) total += row.percent;
   if (total != kWholePercentage) throw Exception("Empcode " + Employee + " CostCtr must be 100% !");
 
-  // The shares are made, and checked, before the first is posted. The last takes what the
-  // rounded ones leave: the shares are the amount.
+  // The shares are made, and checked, before the first is posted. A centre of no share takes
+  // nothing; the last with a share takes what the rounded ones leave: the shares are the amount.
   std::vector<Currency> shares;
   Currency allocated;
-  for (const CostCentreRow& row : costCentreRows_) {
-    const bool last = static_cast<Integer>(shares.size()) + 1 == CostCentreRowCount;
-    shares.push_back(last ? Amount - allocated
-                          : RoundToDecimals(2, static_cast<Extended>(Amount) * static_cast<Extended>(row.percent) / 100));
+  std::size_t last = costCentreRows_.size();
+  for (std::size_t i = 0; i < costCentreRows_.size(); ++i) {
+    const Extended percent = static_cast<Extended>(costCentreRows_[i].percent);
+    shares.push_back(percent == 0 ? Currency() : RoundToDecimals(2, static_cast<Extended>(Amount) * percent / 100));
+    if (percent != 0) last = i;
     allocated += shares.back();
+  }
+  if (last < shares.size()) {
+    shares[last] += Amount - allocated;
+    allocated = Currency();
+    for (const Currency share : shares) allocated += share;
   }
   if (!PostingHolds(TPostingInvariant::SharesMakeTheAmount, allocated == Amount))
     FailPosting("the cost-centre shares make " + MoneyText(allocated) + ", not the amount " + MoneyText(Amount));
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    const bool sameSign = (shares[i] < Currency()) == (Amount < Currency()) || shares[i] == Currency();
+    if (!PostingHolds(TPostingInvariant::ShareSign, sameSign))
+      FailPosting("the share of cost centre " + costCentreRows_[i].costCentre + ", " + MoneyText(shares[i]) +
+                  ", is not of the sign of the amount " + MoneyText(Amount));
+  }
   try {
     for (std::size_t i = 0; i < shares.size(); ++i) {
+      if (costCentreRows_[i].percent == Currency()) continue;
       CostPercentage = costCentreRows_[i].percent;
       currentCostRow_ = &costCentreRows_[i];
       post(shares[i]);

@@ -9,6 +9,7 @@
 #include "app/base/PayrollCodes.h"
 #include "app/base/PayrollMath.h"
 #include "app/posting/DataGL1.h"
+#include "app/posting/FinalEntry.h"
 #include "platform/data/Fields.h"
 #include "platform/runtime/Variant.h"
 

@@ -9,6 +9,7 @@
 #include "app/base/PayrollStrings.h"
 #include "app/base/PayrollTransaction.h"
 #include "app/posting/DataGL1.h"
+#include "app/posting/FinalEntry.h"
 #include "app/posting/GLRunStatements.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
@@ -223,7 +224,7 @@ void TDataGL1::OpenPayHeaderQuery() {
                  "WHERE ( Employee.EMP_NO = P_HTRX.EMPCODE )", "and( P_HTRX.\"PERIOD\" =:PERIOD  )",
                  "  AND ( EMPSERV.USERID =  :USERID )", "  AND ( P_HTRX.EMPCODE = EMPSERV.EMP_NO )"});
   sql->Add(PayRowsOfRunClause(run_));
-  sql->Add(HideWageClause(DataModule1->Session.UserClass, DataModule1->Session.ClassClause));
+  sql->Add(HiddenWages());
   AddExtraClauses(sql, run_.Session);
   AddLines(sql, {"GROUP BY", "P_HTRX.\"EMPCODE\" , P_HTRX.\"PERIOD\" ,Employee.\"Category_Code\"",
                  ",Employee.\"LOCATION_CODE\"", ",Employee.\"COST_CENTRE_CODE\"", ",Employee.\"DIVISION_CODE\"",
@@ -414,11 +415,6 @@ void TDataGL1::FinalPass() {
     wwTableGLCOST->Next();
   }
   wwTableGLCOST->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
-}
-
-TDataGL1::TFinalEntry TDataGL1::FinalEntry(const String& side, Currency amount) {
-  if (amount >= Currency()) return {side, amount};
-  return {side == "D" ? String("C") : side, -amount};
 }
 
 bool TDataGL1::SomeRowMayLackFinalForm() {

@@ -24,9 +24,9 @@ String WeekClause(const String& column, Integer index) {
   return " AND ( " + column + " ='" + String(1, static_cast<char>('1' + index)) + "')";
 }
 
-String PayRowsOfRunClause(const TJournalRun& run) {
-  return CompanyCodeTraits(run.CompanyCode).WeeklyRuns ? WeekClause("P_HTRX.\"BRAXEL_CYCLE\"", run.PayRun)
-                                                        : CycleClause("P_HTRX", run.PayRun);
+String PayRowsOfRunClause(const TJournalRun& run, const String& table) {
+  return CompanyCodeTraits(run.CompanyCode).WeeklyRuns ? WeekClause(table + ".\"BRAXEL_CYCLE\"", run.PayRun)
+                                                        : CycleClause(table, run.PayRun);
 }
 
 String AllowancesOfRunClause(const TJournalRun& run) {

@@ -18,9 +18,10 @@ String CycleClause(const String& table, Integer index);
 // The week condition of a company that runs by week: index 0..5 ("Week1".."Week6") selects the
 // pay rows whose `column` is '1'..'6'; any other index adds none.
 String WeekClause(const String& column, Integer index);
-// The condition on P_HTRX that selects the pay rows of the run's "Select Period" choice, as the
-// posting's pay rows are selected: by week for a company that runs by week, else by cycle.
-String PayRowsOfRunClause(const TJournalRun& run);
+// The condition on P_HTRX (or `table`) that selects the pay rows of the run's "Select Period"
+// choice, as the posting's pay rows are selected: by week for a company that runs by week, else
+// by cycle.
+String PayRowsOfRunClause(const TJournalRun& run, const String& table = "P_HTRX");
 // The condition on P_DTRXAW that selects the allowances of the run's choice; none for a company
 // whose pay rows take the allowances of their own cycle (the posting pairs them by cycle).
 String AllowancesOfRunClause(const TJournalRun& run);

@@ -549,14 +549,24 @@ String FileBytes(const std::filesystem::path& file) {
 
 // The head-count file byte for byte: per cost centre the journal date twice (cut to 8), the
 // name CTRSETUP gives (cut to 10; CC300's row names none, so its code), the count right-aligned
-// in columns 83-97 and the description. SGPS031 left before August and is not counted; the three
-// hired in September are. The month is the journal's, whatever month the data module's session
-// says (in June SGPS031 was still on the books).
+// in columns 83-97 and the description. Those on the books in August 2006 are counted: hired by
+// its last day, not left before its first. CC100: SGPS001 (SGPS031 left in June, SGPS061 is hired
+// in November 2007): 1. CC200: SGPS002, SGPS010, SGPS050 (SGPS042 is hired in September,
+// SGPS062 left on 31 July): 3. CC300: SGPS020, SGPS060 hired on 31 August (SGPS040 and SGPS041
+// are hired in September): 2. The month is the journal's, whatever month the data module's
+// session says (in June SGPS031 was still on the books).
 TEST_F(ExcelForm, TheHeadCountFileOfTheMonth) {
   const std::string folder = folders->WithTables(
       "headcount", {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,DRUMLE,\nKESTREL,2,JNDT,,31/08/2006,\n"
                                       "KESTREL,3,EXPORT,,YES,\n"},
-                    {"CTRSETUP", "CODE,COSTCTR\nCC100,AAAAABBBBBCCCCCDD\nCC200,200\nCC300,\n"}});
+                    {"CTRSETUP", "CODE,COSTCTR\nCC100,AAAAABBBBBCCCCCDD\nCC200,200\nCC300,\n"},
+                    {"EMPLOYEE",
+                     postingtest::SampleTable(
+                         "EMPLOYEE", {},
+                         "SGPS060,Last Day,SAL,CC300,SAL,SLS,KHT,F,CLASS1,1980-01-01,,2006-08-31,,M,OFFICE,CHEQ\n"
+                         "SGPS061,Next Year,ADM,CC100,FIN,CLK,KHT,F,NONE,1980-01-01,,2007-11-15,,M,OFFICE,CHEQ\n"
+                         "SGPS062,Left Before,OPS,CC200,WHS,STK,KHT,F,NONE,1980-01-01,,2001-01-01,2006-07-31,M,OFFICE,"
+                         "CHEQ\n")}});
   for (const Integer moduleMonth : {8, 6}) {
     SCOPED_TRACE(moduleMonth);
     const auto file = out.Path() / "HEADCOUNT.TXT";
@@ -571,8 +581,8 @@ TEST_F(ExcelForm, TheHeadCountFileOfTheMonth) {
       return text + String(147 - text.size(), ' ') + "\r\n";
     };
     const String expected = line("AAAAABBBBB", "              1", "Head office") +
-                            line("200       ", "              4", "Warehouse") +
-                            line("CC300     ", "              3", "Sales floor");
+                            line("200       ", "              3", "Warehouse") +
+                            line("CC300     ", "              2", "Sales floor");
     EXPECT_EQ(FileBytes(file), expected);
     std::filesystem::remove(file);
   }
@@ -1226,6 +1236,30 @@ TEST_F(ExcelForm, ThePayrollSummaryAgreesWithTheJournal) {
             {"Foreign Worker Levy", "0"},
             {"CPF Contribution", "4165.73"},
             {"Accrued Nett Pay", "10419.7"}}},
+      // Pay with sub-cent amounts: each employee's levy 2.495 (SGPS001's bonus run none), in
+      // cents 2.50, and SGPS002's and SGPS020's CPF 793.735 and 1,122.005 (employer's 312.685
+      // and 442.005), in cents 793.74 and 1,122.01. The journal posts the levy 4 x 2.50 = 10.00
+      // (the raw rows' 9.98 would be cut to 9) and CPF 4,165.73 + 0.01 + 0.01 = 4,165.75 (the
+      // raw rows' 4,165.74).
+      {"sub-cent amounts",
+       {{"P_HTRX",
+         SampleTable("P_HTRX",
+                     {{"200608,SGPS001,M,31,4200.00,0,572.00,-880.00,0,2.00",
+                       "200608,SGPS001,M,31,4200.00,0,572.00,-880.00,0,2.495"},
+                      {"200608,SGPS002,M,31,2100.00,0,312.68,-481.05,0,2.00,155.25,2405.25,793.73",
+                       "200608,SGPS002,M,31,2100.00,0,312.685,-481.05,0,2.495,155.25,2405.25,793.735"},
+                      {"200608,SGPS010,M,31,1850.00,0,175.50,-292.50,0,2.00",
+                       "200608,SGPS010,M,31,1850.00,0,175.50,-292.50,0,2.495"},
+                      {"200608,SGPS020,M,31,3300.00,0,442.00,-680.00,0,2.45,0,3400.00,1122.00",
+                       "200608,SGPS020,M,31,3300.00,0,442.005,-680.00,0,2.495,0,3400.00,1122.005"}})}},
+       false,
+       Rows{{"EMP_NO", "EMP_NAME", "ALLW_DED_CODE", "AMOUNT"}, {"SGPS010", "Marisol Quayle", "LOAN", "-50"}},
+       Rows{{"DESCRIPTION", "AMOUNT"},
+            {"CDAC", "2"},
+            {"Skilled Development Fund", "10"},
+            {"Foreign Worker Levy", "0"},
+            {"CPF Contribution", "4165.75"},
+            {"Accrued Nett Pay", "10569.7"}}},
       // User class "T": SGPS010's wages are hidden, from the journal and from every sheet: no
       // loan, his CPF 468.00, levy 2.00 and cash nett pay 1,607.50 left out.
       {"hidden wages", {}, true, Rows{{""}},
@@ -1283,5 +1317,121 @@ TEST_F(ExcelForm, ThePayrollSummaryAgreesWithTheJournal) {
     double allocated = 0;
     for (size_t column = 2; column < allocation[0].size(); ++column) allocated += ColumnSum(allocation, column, 1);
     EXPECT_NEAR(allocated, debit + credit, 0.005);
+  }
+}
+
+// BRAXEL runs by week and posts each week's pay rows with the allowances of their own cycle:
+// its QOR workbook after MASTER's Preview of a week holds that week's items only. Week 1 is
+// SGPS001's monthly run, SGPS002 and SGPS020: no loan; CDAC 2.00; levy 2.00 + 2.00 + 2.45 cut to
+// 6; CPF 1,452.00 + 793.73 + 1,122.00 = 3,367.73; nett pay 3,520.00 + 1,922.20 + 2,720.00 =
+// 8,162.20. Week 2 is SGPS010 and SGPS001's bonus run: SGPS010's loan -50.00; no fund; levy
+// 2.00; CPF 468.00 + 330.00 = 798.00; nett pay 1,607.50 + 800.00 = 2,407.50.
+TEST_F(ExcelForm, AWeeklyPayrollSummaryHoldsItsOwnWeeksItems) {
+  const std::string parameters = postingtest::SampleTable(
+      "GLPARA", {{"BRAXEL,1,ID,Export layout code,BRAXEL", "BRAXEL,1,ID,Export layout code,QOR"},
+                 {"BRAXEL,2,EXPORT,Offer the workbook export,NO", "BRAXEL,2,EXPORT,Offer the workbook export,YES"}});
+  const std::string folder = folders->WithTables("braxel-weeks", {{"GLPARA", parameters}});
+  const struct {
+    Integer week;  // the "Select Period" index
+    Rows deductions, contributions;
+  } cases[] = {
+      {0, Rows{{""}},
+       Rows{{"DESCRIPTION", "AMOUNT"},
+            {"CDAC", "2"},
+            {"Skilled Development Fund", "6"},
+            {"Foreign Worker Levy", "0"},
+            {"CPF Contribution", "3367.73"},
+            {"Accrued Nett Pay", "8162.2"}}},
+      {1, Rows{{"EMP_NO", "EMP_NAME", "ALLW_DED_CODE", "AMOUNT"}, {"SGPS010", "Marisol Quayle", "LOAN", "-50"}},
+       Rows{{"DESCRIPTION", "AMOUNT"},
+            {"Skilled Development Fund", "2"},
+            {"Foreign Worker Levy", "0"},
+            {"CPF Contribution", "798"},
+            {"Accrued Nett Pay", "2407.5"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.week + 1);
+    const auto file = out.Path() / ("week" + std::to_string(c.week + 1) + ".xls");
+    const ExcelFormRun run = RunExcelForm(
+        folder, "BRAXEL",
+        [&](TQRJNDia& d) {
+          d.RadioGroup1->SetItemIndex(c.week);
+          Preview(d);
+        },
+        GenerateInto(file));
+    ASSERT_FALSE(run.shown.empty()) << "the Excel form appeared";
+    EXPECT_EQ(run.messages, std::vector<String>{});
+    auto sheets = AllSheets(file);
+    EXPECT_EQ(sheets["Deduction"], c.deductions);
+    const Rows contributions = sheets["CPF Contribution"];
+    ASSERT_EQ(contributions.size(), c.contributions.size());
+    for (size_t row = 0; row < contributions.size(); ++row) {
+      ASSERT_EQ(contributions[row].size(), 2u);
+      EXPECT_EQ(contributions[row][0], c.contributions[row][0]);
+      if (row > 0) {
+        EXPECT_NEAR(std::stod(contributions[row][1]), std::stod(c.contributions[row][1]), 1e-9) << contributions[row][0];
+      }
+    }
+  }
+}
+
+namespace {
+
+// Each formula cell of every sheet with the value saved beside it ("None" or "''" when none).
+const char* const kStoredFormulaValues = R"(import sys, openpyxl
+formulas = openpyxl.load_workbook(open(sys.argv[1], 'rb'))
+values = openpyxl.load_workbook(open(sys.argv[1], 'rb'), data_only=True)
+for ws in formulas.worksheets:
+    for row in ws.iter_rows():
+        for c in row:
+            if c.data_type == 'f':
+                print('%s=%r' % (c.coordinate, values[ws.title][c.coordinate].value))
+)";
+
+}  // namespace
+
+// A program that reads a workbook's saved values finds each total the workbook computes, worked
+// out by hand. ZUB's template journal of the sample's August: "Totals:" 14,795.43 for debits and
+// credits. FELMOR over 25 cost centres of 10.10 each, credited 200.00 + 52.50: the account's
+// TOTAL (AB20) and the TOTAL row's 10.10 (C21) and 252.50 (AB21), "TOTAL SALARIES & CPF" 252.50
+// (B28), "Difference must be zero" 0 (B30).
+TEST_F(ExcelForm, EveryFormulaIsSavedWithItsValue) {
+  std::string cost = "DEBIT_CREDIT,COST_CENTRE,GLCODE,GLLINE,AMOUNT,GLDESC,CHAR1,USERID\n";
+  for (int i = 1; i <= 25; ++i)
+    cost += "D,CC" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ",6100,01,10.10,Salaries,,MASTER\n";
+  cost += "C,,2200,01,200.00,Bank,,MASTER\nC,,2100,01,52.50,CPF payable,,MASTER\n";
+  const struct {
+    const char* name;
+    const char* company;
+    std::function<void(TQRJNDia&)> start;
+    std::map<std::string, std::string> tables;
+    std::map<String, String> values;  // cells that must hold these; none: ZUB's two totals
+  } cases[] = {
+      {"zub", "ZUB", Preview, {}, {}},
+      {"felmor", "KESTREL", OfferFor("FELMOR"),
+       {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,FELMOR,\n"}, {"GLCOST", cost}},
+       {{"AB20", "252.5"}, {"C21", "10.1"}, {"AB21", "252.5"}, {"B28", "252.5"}, {"B30", "0"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = folders->WithTables(std::string("stored-") + c.name, c.tables);
+    const auto file = out.Path() / (std::string(c.name) + ".xls");
+    const ExcelFormRun run = RunExcelForm(folder, c.company, c.start, GenerateInto(file));
+    ASSERT_FALSE(run.shown.empty()) << "the Excel form appeared";
+    const auto stored = RunPython(kStoredFormulaValues, file);
+    ASSERT_FALSE(stored.empty());
+    for (const auto& [cell, value] : stored) {
+      EXPECT_NE(value, "None") << cell;
+      EXPECT_NE(value, "''") << cell;
+    }
+    for (const auto& [cell, value] : c.values) {
+      ASSERT_TRUE(stored.count(cell)) << cell;
+      EXPECT_EQ(stored.at(cell), value) << cell;
+    }
+    if (c.values.empty()) {
+      // ZUB's two totals.
+      EXPECT_EQ(stored.size(), 2u);
+      for (const auto& [cell, value] : stored) EXPECT_EQ(value, "14795.43") << cell;
+    }
   }
 }

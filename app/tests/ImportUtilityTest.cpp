@@ -540,6 +540,77 @@ TEST_F(ImportUtilityTest, ARowTheTableRefusesWritesNothingBesideIt) {
   EXPECT_EQ(ReadRows(education, "TRNNO", "", {"AUTO1"}), Rows{"2"});
 }
 
+namespace {
+
+// A companion table's write that fails once its post has started, after the target's row was
+// posted: the failure a full disk or a lost file gives there.
+struct CompanionWriteFails : TObject {
+  void Posting(TDataSet*) {
+    ++failures;
+    throw Exception("The companion row could not be written.");
+  }
+  int failures = 0;
+};
+
+}  // namespace
+
+// The companion rows of a row are written in the import's one transaction: the leave's days
+// (LEAV_TRX), the progression's empty codes of its employee (EMPLOYEE) and the education
+// counter (TRNNO). When that write fails, the import is refused whole: the target tables hold
+// nothing of it and the companions are as they were, and the failure is said.
+TEST_F(ImportUtilityTest, ACompanionWriteThatFailsLeavesTheImportTargetsAsTheyWere) {
+  const std::string mappings = std::string(kTemplateHeader) +
+                               "EMPLEAVE,1,A,EMPCODE,,\nEMPLEAVE,2,B,LEAVE_CODE,,\nEMPLEAVE,3,C,START_DATE,,\n"
+                               "EMPLEAVE,4,D,END_DATE,,\nEMPLEAVE,5,E,DAY,,\nEMPLEAVE,6,F,HOUR,,\n"
+                               "EMP_PROS,1,A,EMP_CODE,,\nEMP_PROS,2,B,PROGRESSION_DATE,,\nEMP_PROS,3,C,NEW_SALARY,,\n"
+                               "EDUCATE,1,A,EMP_NO,,\nEDUCATE,2,B,EDUCATION,,\n";
+  struct Table {
+    const char* name;
+    const char* order;
+    std::vector<const char*> fields;
+    bool encrypted;
+  };
+  const struct {
+    const char* target;
+    const char* rows;  // the workbook's rows
+    std::function<TDataSet*(TFormIMPORT&)> companion;
+    std::vector<Table> tables;  // the target's and the companion's
+  } cases[] = {
+      {"EMPLEAVE",
+       R"([["EMP", "LEAVE", "FROM", "TO", "DAY", "HOUR"],
+           ["SGPS001", "AL", date(2006, 1, 6), date(2006, 1, 9), 2.5, 3]])",
+       [](TFormIMPORT& f) -> TDataSet* { return f.AdsTableLeave; },
+       {{"EMPLEAVE", "", {"EMPCODE", "LEAVE_CODE"}, false}, {"LEAV_TRX", "", {"EMPCODE", "DATE", "DAY"}, false}}},
+      {"EMP_PROS", R"([["EMP", "DATE", "SALARY"], ["SGPS001", date(2005, 1, 1), 1000]])",
+       [](TFormIMPORT& f) -> TDataSet* { return f.wwTableEmp; },
+       {{"EMP_PROS", "EMP_CODE", {"EMP_CODE", "NEW_SALARY", "JOBGRADE"}, true},
+        {"EMPLOYEE", "EMP_NO", {"EMP_NO", "JOB_GRADE_CODE"}, true}}},
+      {"EDUCATE", R"([["EMP", "EDU"], ["SGPS001", "Degree"]])",
+       [](TFormIMPORT& f) -> TDataSet* { return f.AdsTableTrnNo; },
+       {{"EDUCATE", "", {"EMP_NO", "EDUCATION"}, false}, {"TRNNO", "", {"AUTO1"}, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string folder =
+        folders->WithTables(std::string("companion-fails-") + c.target, {{"EXCELTEMPLATE", mappings}});
+    const std::string book = WriteWorkbook(folder, c.target, c.rows, false);
+    const auto snapshot = [&] {
+      std::vector<Rows> rows;
+      for (const Table& table : c.tables)
+        rows.push_back(ReadRows(folder, table.name, table.order, table.fields, table.encrypted));
+      return rows;
+    };
+    const std::vector<Rows> before = snapshot();
+    CompanionWriteFails failing;
+    const Outcome outcome = Import(folder, {c.target, book}, [&](TFormIMPORT& f) {
+      c.companion(f)->BeforePost = TDataSetNotifyEvent(&failing, &CompanionWriteFails::Posting);
+    });
+    EXPECT_EQ(failing.failures, 1);
+    EXPECT_EQ(outcome.messages, std::vector<String>{"The companion row could not be written."});
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
 TEST_F(ImportUtilityTest, ProgressionEducationAndTrainingRowsGetTheirDefaults) {
   const std::string folder = folders->WithTables(
       "other-targets", {{"EXCELTEMPLATE", std::string(kTemplateHeader) +

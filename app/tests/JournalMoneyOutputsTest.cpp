@@ -13,6 +13,7 @@
 
 #include "app/journal/QRJNDia.h"
 #include "app/posting/DataGL1.h"
+#include "app/posting/FinalEntry.h"
 #include "app/start/StartupSetUp.h"
 #include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalMoneySupport.h"
@@ -227,9 +228,31 @@ TEST_F(JournalMoneyOutputs, ABrokenPostingInvariantStopsTheRunNamingWhere) {
        "Employee# SGPS001 GL line 01 of the credit side (CPF payable) item \"TOTAL_CPF\": the cost-centre shares make "
        "1,782.00, not the amount 1,782.00" + wrong,
        breakNext(TPostingInvariant::SharesMakeTheAmount), false},
+      {"share sign", "KESTREL", {},
+       "Employee# SGPS001 GL line 01 of the credit side (CPF payable) item \"TOTAL_CPF\": the share of cost centre "
+       "CC100, 1,782.00, is not of the sign of the amount 1,782.00" + wrong,
+       breakNext(TPostingInvariant::ShareSign), false},
   };
   ExpectEachStopLeavesGLCOSTAsItWas(*folders, out, cases);
   DataGL1TestBreakNext(std::nullopt);
+}
+
+// A row's final form: an amount below zero posts its size on the other side, whichever side it
+// was on; one at or above zero stays.
+TEST(FinalEntryRule, ANegativeAmountGoesToTheOtherSide) {
+  const struct {
+    const char* side;
+    double amount;
+    const char* finalSide;
+    double finalAmount;
+  } cases[] = {{"D", 12.34, "D", 12.34}, {"C", 12.34, "C", 12.34}, {"D", -0.01, "C", 0.01},
+               {"C", -0.01, "D", 0.01},  {"C", 0, "C", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.side) + " " + std::to_string(c.amount));
+    const TFinalEntry entry = FinalEntry(c.side, Currency(c.amount));
+    EXPECT_EQ(entry.side, c.finalSide);
+    EXPECT_EQ(entry.amount, Currency(c.finalAmount));
+  }
 }
 
 // The GL file mode takes each amount's cost centre as the lines do. BRAXEL's pay rows carry

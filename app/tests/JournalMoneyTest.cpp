@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "adsdb/AdsConnection.h"
+#include "app/base/DataModule1.h"
 #include "app/base/PayrollSettings.h"
 #include "app/journal/FormViewer.h"
 #include "app/journal/QRJNDia.h"
@@ -126,6 +127,11 @@ TEST_F(JournalMoney, EveryAmountIsPostedOnceOnItsSideOrTheRunStopsWritingNothing
        {{"MEDICAL", SampleTable("MEDICAL", {{"SGPS001,TRANSP,CC100,0,53.50,3.50,53.50",
                                              "SGPS001,TRANSP,CC100,0,53.505,3.505,53.505"}})}},
        "", 1479543},
+      // User class "T" hides SGPS010's wages: his pay (gross 1,950.00, employer CPF 175.50, levy
+      // 2.00) and his approved MEAL claim (96.50 and GST 3.50) are left out alike, 14,795.43 -
+      // 1,950.00 - 175.50 - 2.00 = 12,667.93 a side.
+      {"claim of an employee whose wages are hidden", "MERLE", kAugust, {}, "", 1266793, {},
+       [](TQRJNDia&) { DataModule1->Session.UserClass = "T"; }},
       // The employer CPF of all pay runs on line "BO": the bonus's part of SGPS001's bonus run
       // CPF of 130.00 by the band of the run's year 2006, 33 - 20 = 13 % of 1000.00, is all of
       // it; the year 2003's band, made 10 % here, would give 100.00.
@@ -299,6 +305,17 @@ std::string KestrelDetail(const std::string& detail) {
   return SampleTable("GLPARA", {{"KESTREL,3,DETAIL,Posting detail,NO", "KESTREL,3,DETAIL,Posting detail," + detail}});
 }
 
+// SGPS010's August with an item ADVANCE of `amount` on the staff loans' line, his nett pay in
+// cash `nett`, and `allowance` added to ALLOWNCE.
+std::map<std::string, std::string> AdvanceOfSGPS010(const std::string& amount, const std::string& nett,
+                                                    const std::string& allowance) {
+  return {{"ALLOWNCE", SampleTable("ALLOWNCE", {}, allowance)},
+          {"P_DTRXAW", SampleTable("P_DTRXAW", {}, "SGPS010,200608,M,ADVANCE," + amount + "\n")},
+          {"GLBODY", SampleTable("GLBODY", {}, "C,06,ADVANCE\n")},
+          {"P_HTRX", SampleTable("P_HTRX", {{"200608,SGPS010,M,31,1850.00,0,175.50,-292.50,0,2.00,0,1950.00,468.00,1607.50",
+                                             "200608,SGPS010,M,31,1850.00,0,175.50,-292.50,0,2.00,0,1950.00,468.00," + nett}})}};
+}
+
 // A refund or a reversal is on the side the item's usual sign gives it, by one rule in every
 // detail mode (by line, by pay item, detailed): each case's accounts worked out by hand.
 TEST_F(JournalMoney, EveryAmountIsOnItsSideInEveryDetailMode) {
@@ -367,6 +384,30 @@ TEST_F(JournalMoney, EveryAmountIsOnItsSideInEveryDetailMode) {
                                            "200608,SGPS010,M,31,1850.00,0,175.50,292.50,0,2.00,0,1950.00,-117.00,2192.50"}})}},
        1508793,
        {{"2105", {29250, 224105}}}},
+      // LOAN with its row of 2005 and none of 2006: SGPS010's 50.00 withheld is still a credit
+      // of the staff loans' line, 2300 C 50.00; 14,795.43 a side.
+      {"deduction without a row of the year",
+       {{"ALLOWNCE", SampleTable("ALLOWNCE", {{"LOAN,2006,Staff loan repayment", ""}})}},
+       1479543,
+       {{"2300", {0, 5000}}}},
+      // ADVANCE, withheld from SGPS010 (-100.00, nett pay in cash 1,607.50 - 100.00), with no
+      // row at all, or a row with neither identifier nor pay code: a credit of the staff
+      // loans' line beside his loan, 2300 C 50.00 + 100.00; debits as they were, credits
+      // 14,795.43 + 100.00 - 100.00: 14,795.43 a side.
+      {"deduction without a row",
+       AdvanceOfSGPS010("-100.00", "1507.50", ""),
+       1479543,
+       {{"2300", {0, 15000}}}},
+      {"deduction whose row says neither identifier nor pay code",
+       AdvanceOfSGPS010("-100.00", "1507.50", "ADVANCE,2006,Salary advance,T,,N,,F,F,F,F,F,F\n"),
+       1479543,
+       {{"2300", {0, 15000}}}},
+      // The same item paid back to him (100.00, nett pay 1,707.50) is a debit of 2300, 100.00:
+      // 14,795.43 + 100.00 a side.
+      {"refund of a deduction without a row",
+       AdvanceOfSGPS010("100.00", "1707.50", ""),
+       1489543,
+       {{"2300", {10000, 5000}}}},
   };
   for (const SidesCase& c : cases) {
     for (const char* detail : {"NO", "PAYITEM", "DETAILED"}) {
@@ -399,6 +440,30 @@ TEST_F(JournalMoney, EveryAmountIsOnItsSideInEveryDetailMode) {
         EXPECT_EQ(found->second.first - found->second.second, net) << account;
       }
     }
+  }
+}
+
+// SGPS010's cost centres 33.33 / 33.33 / 33.34 % and a fourth of 0 % that sorts last: the
+// fourth takes nothing, and the cent the rounded shares leave goes to CC300 (his loan's 50.00:
+// 16.67 + 16.67 + 16.66). GLCOST is the sample's, cent for cent, in line mode (KESTREL,
+// 14,795.43 a side) and in GL file mode (HALDEN, 17,380.98 a side).
+TEST_F(JournalMoney, ACostCentreOfNoShareTakesNothing) {
+  const std::map<std::string, std::string> tables{
+      {"COSTCTR", SampleTable("COSTCTR", {}, "SGPS010,200608,CC400,0,OPS\n")}};
+  const std::pair<const char*, long long> cases[] = {{"KESTREL", 1479543}, {"HALDEN", 1738098}};
+  for (const auto& [company, total] : cases) {
+    SCOPED_TRACE(company);
+    TStartupSetUp run = kAugust;
+    run.CompanyCode = company;
+    const MoneyRun sample = PreviewAndExport(folders->Sample(), run, out + "/" + company + "-sample.txt", {});
+    const MoneyRun outcome = PreviewAndExport(folders->WithTables("share of none", tables), run,
+                                              out + "/" + company + ".txt", {});
+    ASSERT_TRUE(outcome.dialogShown);
+    EXPECT_EQ(outcome.messages, std::vector<String>{});
+    EXPECT_EQ(outcome.debit, total * 100);
+    EXPECT_EQ(outcome.credit, total * 100);
+    EXPECT_FALSE(outcome.costRowsAfter.empty());
+    EXPECT_EQ(outcome.costRowsAfter, sample.costRowsAfter);
   }
 }
 

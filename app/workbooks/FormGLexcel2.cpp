@@ -255,19 +255,18 @@ const TJournalRun& TFormGLexcel2::Run() const {
   return JournalRun ? *JournalRun : none;
 }
 
-void TFormGLexcel2::SetPasswords(TDataSet* DataSet, const char* First, const char* Second) {
+void TFormGLexcel2::SetPasswords(TDataSet* DataSet, std::initializer_list<const char*> Tables) {
   if (DataModule1->AdsConnection1->IsDictionaryConnection()) return;
   auto* query = static_cast<TAdsQuery*>(DataSet);
-  query->SetTablePassword(First, kPayrollTablePassword);
-  query->SetTablePassword(Second, kPayrollTablePassword);
+  for (const char* table : Tables) query->SetTablePassword(table, kPayrollTablePassword);
   // The pay rows are kept to the employees the run's user serves.
   query->SetTablePassword("EMPSERV", kPayrollTablePassword);
 }
 
-void TFormGLexcel2::AdsQueryALLWBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, "EMPLOYEE", "P_DTRXAW"); }
-void TFormGLexcel2::AdsQueryBankBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, "EMPLOYEE", "P_HTRX"); }
-void TFormGLexcel2::AdsQueryAWBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, "EMPLOYEE", "P_DTRXAW"); }
-void TFormGLexcel2::QryCostCtrCostBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, "P_HTRX", "EMPLOYEE"); }
+void TFormGLexcel2::AdsQueryALLWBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, {"EMPLOYEE", "P_DTRXAW"}); }
+void TFormGLexcel2::AdsQueryBankBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, {"EMPLOYEE", "P_HTRX"}); }
+void TFormGLexcel2::AdsQueryAWBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, {"EMPLOYEE", "P_DTRXAW"}); }
+void TFormGLexcel2::QryCostCtrCostBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, {"P_HTRX", "EMPLOYEE"}); }
 
 bool TFormGLexcel2::ExcelConnected() const { return OpExcel->Connected(); }
 

@@ -90,7 +90,7 @@ class TFormGLexcel2 : public TForm {
  private:
   // The journal's run, or an empty one where there is none.
   const TJournalRun& Run() const;
-  void SetPasswords(TDataSet* DataSet, const char* First, const char* Second);
+  void SetPasswords(TDataSet* DataSet, std::initializer_list<const char*> Tables);
   // Opens `AdsQueryGL` on the statement lines over GLCOST (OpenCostQuery).
   void OpenCostRows(std::initializer_list<String> Lines);
   // Where users share GLCOST (the run's company code), the condition that keeps a statement to

@@ -3,16 +3,20 @@
 // the scratch map of P_HIST5 under the user "#EXCEL#" while the workbook is built.
 //
 // Every sheet is of the journal's run: its period, its "Select Period" choice and, for the pay
-// rows, the employees its user serves and its session's clauses choose, so that the sheets'
-// totals are those of the journal on the first sheet.
+// rows, the employees its user serves and its session's clauses choose; the allowances those
+// the posting read with the run's pay rows, and each total in cents as the journal posts it,
+// so that the sheets' totals are those of the journal on the first sheet.
 #include <cmath>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/base/DataModule1.h"
 #include "app/base/JournalCostCentre.h"
+#include "app/base/PayrollCodes.h"
 #include "app/base/PayrollMath.h"
 #include "app/base/PayrollPasswords.h"
 #include "app/base/PayrollStrings.h"
@@ -54,7 +58,31 @@ using excelform::RunSession;
 // The journal's "Select Period" choice on the pay rows and on the allowances, as the posting
 // made it; none without a run.
 String PayRowsOfRun(const std::optional<TJournalRun>& run) { return run ? PayRowsOfRunClause(*run) : String(); }
-String AllowancesOfRun(const std::optional<TJournalRun>& run) { return run ? AllowancesOfRunClause(*run) : String(); }
+// The allowances the posting read with the run's pay rows: of the run's cycles, of an employee
+// with a pay row of the run; for a company whose pay rows take the allowances of their own
+// cycle, of a pay row of the run of that cycle. The pay rows are named as literals.
+String AllowancesOfRun(const std::optional<TJournalRun>& run) {
+  if (!run) return String();
+  const bool ownCycles = CompanyCodeTraits(run->CompanyCode).ProjectRows;
+  TAdsQuery rows(nullptr);
+  rows.SetAdsConnection(DataModule1->AdsConnection1);
+  if (!DataModule1->AdsConnection1->IsDictionaryConnection()) rows.SetTablePassword("P_HTRX", kPayrollTablePassword);
+  rows.SQL()->Add("SELECT DISTINCT EMPCODE, \"CYCLE\" FROM P_HTRX WHERE PERIOD = :PERIOD");
+  rows.SQL()->Add(PayRowsOfRunClause(*run));
+  TParam* period = rows.ParamByName("PERIOD");
+  period->SetDataType(ftString);
+  period->SetParamType(ptInput);
+  period->SetAsString(IntToStr(RunMonth(run).Period));
+  rows.Open();
+  std::set<String> keys;
+  for (; !rows.Eof(); rows.Next())
+    keys.insert(ownCycles ? FieldText(&rows, "EMPCODE") + "|" + FieldText(&rows, "CYCLE") : FieldText(&rows, "EMPCODE"));
+  if (keys.empty()) return " AND 1 = 0";
+  String list;
+  for (const String& key : keys) list += (list.empty() ? "" : ",") + QuotedStr(key);
+  const String column = ownCycles ? "P_DTRXAW.EMPCODE || '|' || P_DTRXAW.\"CYCLE\"" : "P_DTRXAW.EMPCODE";
+  return AllowancesOfRunClause(*run) + " AND " + column + " IN (" + list + ")";
+}
 
 // The user whose employees the journal posted.
 String RunUser(const std::optional<TJournalRun>& run) { return RunSession(run).UserCode; }
@@ -77,22 +105,52 @@ String ItemsAmong(const std::vector<String>& items) {
   return "AND P_DTRXAW.ALLW_DED_CODE IN (" + list + ")";
 }
 
-// The items the journal posts as deductions (DeductsByUsualSign, by their ALLOWNCE rows of
-// `year`) but the community funds, which have a sheet of their own.
-std::vector<String> DeductionItemsBesideFunds(Integer year) {
-  TAdsQuery rows(nullptr);
+// One query's rows of `statement` with :PERIOD and :YEAR bound as text; `encrypted` names the
+// payroll table it reads that is kept encrypted, if any.
+void OpenWithMonth(TAdsQuery& rows, const String& statement, const excelform::TRunMonth& month,
+                   const char* encrypted = nullptr) {
   rows.SetAdsConnection(DataModule1->AdsConnection1);
-  rows.SQL()->Add("SELECT ALLOW_CODE, GL_IDENTIFIER, PAYCODE FROM ALLOWNCE WHERE \"YEAR\" = :YEAR");
-  TParam* yearParam = rows.ParamByName("YEAR");
-  yearParam->SetDataType(ftString);
-  yearParam->SetParamType(ptInput);
-  yearParam->SetAsString(IntToStr(year));
+  if (encrypted && !DataModule1->AdsConnection1->IsDictionaryConnection())
+    rows.SetTablePassword(encrypted, kPayrollTablePassword);
+  rows.SQL()->Add(statement);
+  for (const auto& [name, value] : {std::pair<const char*, Integer>{"PERIOD", month.Period}, {"YEAR", month.Year}}) {
+    TParam* param = rows.Params()->FindParam(name);
+    if (!param) continue;
+    param->SetDataType(ftString);
+    param->SetParamType(ptInput);
+    param->SetAsString(IntToStr(value));
+  }
   rows.Open();
+}
+
+// The items of the month the journal posts as deductions (DeductsByUsualSign, by their
+// ALLOWNCE rows of the year, or by the side of the GL line that names them where their row
+// does not say) but the community funds, which have a sheet of their own.
+std::vector<String> DeductionItemsBesideFunds(const excelform::TRunMonth& month) {
+  std::map<String, TItemSign> signs;
+  {
+    TAdsQuery rows(nullptr);
+    OpenWithMonth(rows, "SELECT ALLOW_CODE, GL_IDENTIFIER, PAYCODE FROM ALLOWNCE WHERE \"YEAR\" = :YEAR", month);
+    for (; !rows.Eof(); rows.Next())
+      signs[FieldText(&rows, "ALLOW_CODE")] = {FieldText(&rows, "GL_IDENTIFIER"), FieldText(&rows, "PAYCODE")};
+  }
+  std::set<String> credited;
+  {
+    TAdsQuery rows(nullptr);
+    OpenWithMonth(rows, "SELECT ALLOW_DED_CODE FROM GLBODY WHERE DEBIT_CREDIT = 'C'", month);
+    for (; !rows.Eof(); rows.Next()) credited.insert(FieldText(&rows, "ALLOW_DED_CODE"));
+  }
+  TAdsQuery rows(nullptr);
+  OpenWithMonth(rows, "SELECT DISTINCT ALLW_DED_CODE FROM P_DTRXAW WHERE PERIOD = :PERIOD ORDER BY ALLW_DED_CODE", month,
+                "P_DTRXAW");
   std::vector<String> items;
   for (; !rows.Eof(); rows.Next()) {
-    const String item = FieldText(&rows, "ALLOW_CODE");
-    const TItemSign sign{FieldText(&rows, "GL_IDENTIFIER"), IsDeductionPayCode(FieldText(&rows, "PAYCODE"))};
-    if (!IsCommunityFund(item) && DeductsByUsualSign(item, sign)) items.push_back(item);
+    const String item = FieldText(&rows, "ALLW_DED_CODE");
+    const auto sign = signs.find(item);
+    if (!IsCommunityFund(item) &&
+        DeductsByUsualSign(item, sign == signs.end() ? std::nullopt : std::optional<TItemSign>(sign->second),
+                           credited.count(item) > 0))
+      items.push_back(item);
   }
   return items;
 }
@@ -150,7 +208,7 @@ void TFormGLexcel2::OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<Stri
 void TFormGLexcel2::WriteDeductionSheet(TExcelWorkbook& Workbook) {
   const TPayrollSession& session = RunSession(JournalRun);
   // A year without deduction items has no rows to list.
-  const std::vector<String> items = DeductionItemsBesideFunds(RunMonth(JournalRun).Year);
+  const std::vector<String> items = DeductionItemsBesideFunds(RunMonth(JournalRun));
   if (!items.empty())
     OpenPeriodQuery(AdsQueryALLW, {"SELECT EMPLOYEE.EMP_NO AS EMP_NO,EMP_NAME,ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT",
                                    "FROM EMPLOYEE,P_DTRXAW,EMPSERV ",
@@ -267,18 +325,26 @@ void TFormGLexcel2::FillContributionSheet(TExcelWorkbook& Workbook) {
   }
   AdsQueryAW->Close();
 
+  // The pay rows grouped as the posting groups them, each group's amount in cents as the
+  // journal posts it: the sheet's totals are the journal's.
+  const bool ownCycles = JournalRun && CompanyCodeTraits(JournalRun->CompanyCode).ProjectRows;
+  const String groups = ownCycles ? ", P_HTRX.\"CYCLE\", P_HTRX.COSTCENTE, P_HTRX.BUZ_TYPE_NEW" : "";
   OpenPeriodQuery(QryCostCtrCost,
-                  {"SELECT SUM(SDF) AS SDF, SUM(FWL) AS FWL, SUM(NETT_WAGE) AS NETT_WAGE, SUM(TOTAL_CPF) AS TOTAL_CPF",
-                   "FROM EMPLOYEE, P_HTRX, EMPSERV", "WHERE EMPLOYEE.EMP_NO = P_HTRX.EMPCODE AND P_HTRX.PERIOD = :PERIOD",
-                   kServedEmployees, session.EmployeeClause, session.ExtraClause, VisibleWages(),
-                   PayRowsOfRun(JournalRun)});
-  auto sum = [&](const char* field) { return QryCostCtrCost->FieldByName(field)->AsFloat(); };
+                  {"SELECT P_HTRX.EMPCODE, SUM(SDF) AS SDF, SUM(FWL) AS FWL, SUM(NETT_WAGE) AS NETT_WAGE,",
+                   "SUM(TOTAL_CPF) AS TOTAL_CPF", "FROM EMPLOYEE, P_HTRX, EMPSERV",
+                   "WHERE EMPLOYEE.EMP_NO = P_HTRX.EMPCODE AND P_HTRX.PERIOD = :PERIOD", kServedEmployees,
+                   session.EmployeeClause, session.ExtraClause, VisibleWages(), PayRowsOfRun(JournalRun),
+                   "GROUP BY P_HTRX.EMPCODE" + groups});
+  std::map<String, Currency> posted;
+  for (; !QryCostCtrCost->Eof(); QryCostCtrCost->Next())
+    for (const char* field : {"SDF", "FWL", "NETT_WAGE", "TOTAL_CPF"})
+      posted[field] += RoundToCents(QryCostCtrCost->FieldByName(field)->AsCurrency());
   const std::pair<const char*, double> totals[] = {
       // The levy in whole dollars, its cents dropped.
-      {"Skilled Development Fund", std::trunc(sum("SDF"))},
-      {"Foreign Worker Levy", sum("FWL")},
-      {"CPF Contribution", sum("TOTAL_CPF")},
-      {"Accrued Nett Pay", sum("NETT_WAGE")},
+      {"Skilled Development Fund", std::trunc(posted["SDF"].ToDouble())},
+      {"Foreign Worker Levy", posted["FWL"].ToDouble()},
+      {"CPF Contribution", posted["TOTAL_CPF"].ToDouble()},
+      {"Accrued Nett Pay", posted["NETT_WAGE"].ToDouble()},
   };
   for (const auto& [label, amount] : totals) {
     TExcelWorkbook::Write(range, CellName("A", row), label);

@@ -6,7 +6,6 @@
 #include "app/base/DataModule1.h"
 #include "app/base/ExportPassingFile.h"
 #include "app/base/JournalCostCentre.h"
-#include "app/base/PayrollDates.h"
 #include "app/base/PayrollPasswords.h"
 #include "app/base/PayrollStrings.h"
 #include "app/workbooks/ExcelFormRows.h"
@@ -43,7 +42,9 @@ void TFormGLexcel2::WriteHeadCountFile() {
   const excelform::TRunMonth month = excelform::RunMonth(JournalRun);
   const TDateTime first = EncodeDate(static_cast<Word>(month.Year), static_cast<Word>(month.Month), 1);
   BindDate(AdsTableEmp, "STDATE", first);
-  BindDate(AdsTableEmp, "ENDDATE", OneYearPeriodEnd(first));
+  // On the books in the month: hired by its last day, not left before its first.
+  const Word lastDay = DaysInAMonth(static_cast<Word>(month.Year), static_cast<Word>(month.Month));
+  BindDate(AdsTableEmp, "ENDDATE", EncodeDate(static_cast<Word>(month.Year), static_cast<Word>(month.Month), lastDay));
   AdsTableEmp->Open();
 
   TAdsTable* centres = excelform::JournalCostCentres(AdsTableCtrSetup, JournalRun);

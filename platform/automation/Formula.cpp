@@ -439,7 +439,7 @@ std::shared_ptr<const Formula> Formula::Read(const WideString& text) {
       case Op::Call: {
         WideString upper;
         for (char16_t ch : item.text) upper += Upper(ch);
-        if (upper != u"SUM") computable = false;
+        if (upper != u"SUM" && !(upper == u"ROUND" && item.number == 2)) computable = false;
         break;
       }
       case Op::Missing: break;
@@ -483,6 +483,33 @@ bool ToNumber(const CellValue& v, const TFormatSettings& fs, double& out, CellEr
     }
   }
   return false;
+}
+
+bool IsRound(const WideString& name) {
+  WideString upper;
+  for (char16_t ch : name) upper += Upper(ch);
+  return upper == u"ROUND";
+}
+
+// A number to its 15 significant digits, as the spreadsheet program holds what it shows.
+double Significant(double v) {
+  double read = v;
+  return CTextToFloat(FloatToCText(v, 15), read) ? read : v;
+}
+
+// ROUND as the spreadsheet program computes it: half away from zero at `digits` decimals (their
+// whole part; below zero, left of the point), on 15 significant digits, so that 1.005 gives
+// 1.01 although its binary value lies just below.
+CellValue Rounded(double x, double digits) {
+  const double places = std::trunc(digits);
+  if (!std::isfinite(x) || !std::isfinite(places)) return CellValue::Error(CellError::Num);
+  if (places > 15) return CellValue::Number(x);
+  if (places < -308) return CellValue::Number(0);
+  const double scale = std::pow(10.0, std::fabs(places));
+  const double scaled = Significant(places >= 0 ? Significant(x) * scale : Significant(x) / scale);
+  if (!std::isfinite(scaled)) return CellValue::Number(x);
+  const double rounded = places >= 0 ? std::round(scaled) / scale : std::round(scaled) * scale;
+  return std::isfinite(rounded) ? CellValue::Number(rounded + 0.0) : CellValue::Error(CellError::Num);
 }
 
 }  // namespace
@@ -544,9 +571,20 @@ CellValue Formula::Compute(const CellReader& cellValue, const BlockVisitor& forE
         break;
       }
       case Op::Call: {
-        // SUM: numbers of blocks and referenced cells; texts, booleans and empty cells skipped.
         const size_t n = static_cast<size_t>(item.number);
         if (stack.size() < n) return CellValue::Error(CellError::Value);
+        if (IsRound(item.text)) {
+          // ROUND(number, digits), the one other function Read lets through.
+          const CellValue number = read(stack[stack.size() - 2]);
+          const CellValue places = read(stack[stack.size() - 1]);
+          double x = 0, digits = 0;
+          CellError e = CellError::Value;
+          const bool numbers = ToNumber(number, fs, x, e) && ToNumber(places, fs, digits, e);
+          stack.resize(stack.size() - 2);
+          stack.push_back(Operand(numbers ? Rounded(x, digits) : CellValue::Error(e)));
+          break;
+        }
+        // SUM: numbers of blocks and referenced cells; texts, booleans and empty cells skipped.
         double sum = 0;
         std::optional<CellError> error;
         for (size_t k = stack.size() - n; k < stack.size(); ++k) {

@@ -2,7 +2,7 @@
 // texts, TRUE and FALSE, error literals, references with '$' markers, blocks, whole rows and
 // columns, other sheets' references, operators, brackets, calls of any function by name),
 // and the computation of the part the server computes: numbers, references and blocks of the
-// same sheet, + - * /, unary minus, brackets and SUM. Any other formula reads as #NAME?.
+// same sheet, + - * /, unary minus, brackets, SUM and ROUND. Any other formula reads as #NAME?.
 // Reading and computing use explicit stacks, so no formula, however deep, recurses.
 #pragma once
 

@@ -23,6 +23,8 @@ TEST(FormulaGrammar, ReadsTheFileFormatsFormulasAndRefusesTheRest) {
       {u"#FOO", false, false},          {u"A1 B1", false, false},        {u"", false, false},
       {u"SUM(1)(2)", false, false},     {u"+", false, false},            {u"'Sheet'A1", false, false},
       {u"SUM(-)", false, false},        {u"1.2.3", false, false},        {u"1E", false, false},
+      {u"ROUND(SUM(C$5:Z$5),2)", true, true}, {u"round(A1,)", true, true}, {u"ROUND(A1)", true, false},
+      {u"ROUND(A1,2,3)", true, false},
   };
   for (const Case& c : cases) {
     auto f = Formula::Read(c.text);
@@ -59,6 +61,17 @@ TEST_F(RangeTest, FormulasAreKeptAsWrittenAndComputedWhenRead) {
       {"=K19+1", "1"},
       {"=K19", "0"},
       {"=SUM(K17,K18,5)", "6.5"},
+      // ROUND: half away from zero on the number as shown, 1.005 and 2.675 although their binary
+      // values lie just below; digits below zero round left of the point, a fraction is cut.
+      {"=ROUND(1.005,2)", "1.01"},
+      {"=ROUND(2.675,2)", "2.68"},
+      {"=ROUND(-2.5,0)", "-3"},
+      {"=ROUND(1234.5,-2)", "1200"},
+      {"=ROUND(1.26,1.9)", "1.3"},
+      {"=ROUND(SUM(K$17:K$20),0)", "4"},
+      {"=ROUND(C9,)", "3"},
+      {"=ROUND(K18,2)", "#VALUE!"},
+      {"=ROUND(1/0,2)", "#DIV/0!"},
       {"=FOO(1)", "#NAME?"},
       {"=AVERAGE(A1:A3)", "#NAME?"},
       {"='Sheet 2'!A1", "#NAME?"},
