@@ -305,8 +305,8 @@ TEST_F(GLPosting, SharesOfTheCostCentresAddUpAndAreCheckedFirst) {
 }
 
 TEST_F(GLPosting, SignsOfItemsAndTheFinalPass) {
-  // A credit line: a deduction of 120.00 without GL identifier and a "+" item of -20.00, a
-  // reversal and so a debit.
+  // A credit line: a refund of 120.00 of a deduction without GL identifier (deductions are kept
+  // below zero, so a refund is a debit) and a "+" item of -20.00, a reversal and so a debit too.
   // SGPS010's overtime of -10.00 gives debit rows below zero; SGPS020's 0.01 over 50/50 %
   // leaves a share of 0.00 in CC400.
   const std::string items = "EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT\nSGPS001,200608,M,UNION,120.00\n"
@@ -321,11 +321,10 @@ TEST_F(GLPosting, SignsOfItemsAndTheFinalPass) {
   const std::map<std::string, std::string> tables{{"P_DTRXAW", items}, {"ALLOWNCE", allowances}, {"GLBODY", body},
                                                   {"P_HTRX", pay},     {"COSTCTR", costs},       {"EMP_BNK", ""}};
   const std::vector<GLRow> expected{
-      {"C", "CC100", "2300", "", 12000, "Staff loans", "", 0, 12000},  // the line's 120.00
       {"C", "CC100", "6110", "", 332, "Overtime", "", 0, 332},         // -3.33 + SGPS020's 0.01
       {"C", "CC200", "6110", "", 333, "Overtime", "", 0, 333},
       {"C", "CC300", "6110", "", 334, "Overtime", "", 0, 334},
-      {"D", "CC100", "2300", "", 2000, "Staff loans", "", 2000, 0}};  // -20.00 posted alone
+      {"D", "CC100", "2300", "", 14000, "Staff loans", "", 14000, 0}};  // 120.00 + 20.00
   for (bool debitColumns : {true, false}) {
     SCOPED_TRACE(debitColumns);
     const std::string folder =
