@@ -12,6 +12,7 @@
 
 #include "platform/gui/FontMapping.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Screen.h"
 #include "platform/runtime/Format.h"
@@ -656,7 +657,14 @@ void TCustomEdit::WMCopy(TMessage&) {
 void TCustomEdit::WMPaste(TMessage&) {
   if (readOnly_) return;
   EnsureQtApplication();
-  String text = detail::QStringToCp1252(QGuiApplication::clipboard()->text());
+  const QString clipboard = QGuiApplication::clipboard()->text();
+  // What our text cannot hold is not pasted as '?': a changed name could open another file.
+  if (!detail::FitsCp1252(clipboard)) {
+    ShowMessage("\"" + detail::Cp1252Named(clipboard) +
+                "\" holds characters this program cannot keep (shown as <U+...>); nothing was pasted.");
+    return;
+  }
+  String text = detail::QStringToCp1252(clipboard);
   if (!multiline_) {
     const size_t eol = text.find_first_of("\r\n");
     if (eol != String::npos) text.resize(eol);

@@ -1,6 +1,7 @@
 #include "platform/gui/FileDialogs.h"
 
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QMessageBox>
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
@@ -21,6 +22,23 @@ String QToOs(const QString& text) {
 }
 
 QString TextToQ(const String& text) { return detail::Cp1252ToQString(text); }
+
+// A name our text cannot hold would come back with '?' for the characters it lacks, and could
+// open another file than the one chosen: the dialog refuses it, naming it, and stays open.
+class NameKeepingFileDialog : public QFileDialog {
+ public:
+  void accept() override {
+    for (const QString& file : selectedFiles())
+      if (!detail::FitsCp1252(file)) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("\"%1\" has characters this program cannot keep.\nChoose or make a "
+                                            "name of Western European letters.")
+                                 .arg(file));
+        return;
+      }
+    QFileDialog::accept();
+  }
+};
 
 bool IsAbsoluteName(const String& name) {
   if (name.empty()) return false;
@@ -152,7 +170,7 @@ bool TOpenDialog::Accept(std::vector<String>& names) {
 bool TOpenDialog::RunQtDialog(std::vector<String>& names, Integer& filterIndex) {
   if (!detail::CanShowDialogs()) return false;
   const std::vector<TFileFilter> filters = ParseFileFilter(filter_);
-  QFileDialog dialog;
+  NameKeepingFileDialog dialog;
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);  // Accept asks, as for the responder
   dialog.setWindowTitle(TextToQ(ShownTitle()));

@@ -11,6 +11,7 @@
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <climits>
 #include <cstdlib>
@@ -94,6 +95,20 @@ QComboBox* AddColorList(QFontDialog& aDialog, TColor aColor) {
   row->addWidget(label);
   row->addWidget(list, 1);
   layout->addLayout(row);
+  // The sample shows the text in the colour chosen, as it shows the family, size and style.
+  QLineEdit* sample = nullptr;
+  for (QGroupBox* group : aDialog.findChildren<QGroupBox*>())
+    if (group != effects && !sample) sample = group->findChild<QLineEdit*>();
+  if (sample) {
+    const auto showColor = [list, sample] {
+      const TColor rgb = ColorToRGB(static_cast<TColor>(list->currentData().toLongLong()));
+      QPalette palette = sample->palette();
+      palette.setColor(QPalette::Text, QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
+      sample->setPalette(palette);
+    };
+    showColor();
+    QObject::connect(list, &QComboBox::currentIndexChanged, sample, showColor);
+  }
   return list;
 }
 

@@ -1,6 +1,10 @@
+// A character the code page lacks is refused where it would enter (a key beeps; a paste or a file
+// dialog's name is refused with a message naming it), never taken as '?': a name so changed could
+// open another file than the one meant.
 #include "platform/gui/TextCodec.h"
 
 #include <QtGui/QTextDocument>
+#include <cstdio>
 #include <unordered_map>
 
 namespace detail {
@@ -27,21 +31,47 @@ QString Cp1252ToQString(const String& text) {
   return result;
 }
 
-String QStringToCp1252(const QString& text) {
+namespace {
+
+// The code page's byte for a character, or 0 when it has none (NUL itself is 0 too, and fits).
+char Cp1252ByteOf(char16_t u) {
   static const std::unordered_map<char16_t, char> reverse = [] {
     std::unordered_map<char16_t, char> map;
     for (int c = 0x80; c < 0xA0; ++c) map[kHigh[c - 0x80]] = static_cast<char>(c);
     return map;
   }();
+  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+  const auto it = reverse.find(u);
+  return it != reverse.end() ? it->second : 0;
+}
+
+}  // namespace
+
+String QStringToCp1252(const QString& text) {
   String result;
   result.reserve(static_cast<size_t>(text.size()));
-  for (QChar ch : text) {
-    const char16_t u = ch.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-      result.push_back(static_cast<char>(u));
+  for (QChar ch : text) result.push_back(FitsCp1252(ch) ? Cp1252ByteOf(ch.unicode()) : '?');
+  return result;
+}
+
+bool FitsCp1252(QChar c) { return c.unicode() == 0 || Cp1252ByteOf(c.unicode()) != 0; }
+
+bool FitsCp1252(const QString& text) {
+  for (QChar ch : text)
+    if (!FitsCp1252(ch)) return false;
+  return true;
+}
+
+String Cp1252Named(const QString& text) {
+  String result;
+  for (const char32_t cp : text.toUcs4()) {
+    const QString one = QString::fromUcs4(&cp, 1);
+    if (FitsCp1252(one)) {
+      result += QStringToCp1252(one);
     } else {
-      auto it = reverse.find(u);
-      result.push_back(it != reverse.end() ? it->second : '?');
+      char code[16];
+      std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(cp));
+      result += code;
     }
   }
   return result;

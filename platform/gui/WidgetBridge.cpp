@@ -532,6 +532,12 @@ bool TWidgetBridge::KeyPress(QKeyEvent* event) {
     Deliver(target, msg, vk, keyData);
   }
   if (alt) return true;
+  // A character our text cannot hold is refused with a beep, not typed as '?': a name so
+  // changed could open another file than the one meant.
+  if (!FitsCp1252(event->text())) {
+    Beep();
+    return true;
+  }
   const String text = QStringToCp1252(event->text());
   for (char ch : text) {
     if (!control_) return true;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -205,19 +206,26 @@ void SplitRoot(const String& path, String& rootFolder, String& rest) {
 }
 
 // The entry of `folder` (a UTF-8 path, "." for the current folder) that equals `name`
-// ignoring case; the lowest in byte order when several do. Empty when none.
+// ignoring case. Empty when none, and when several do: a path is never guessed, since a wrong
+// guess opens another company's files. An entry whose name our text cannot hold never matches:
+// "Жco" and "Ωco" both read "?co" in it.
 String MatchEntry(const String& folder, const String& name) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return String();
-  String best;
+  String found;
+  int matches = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const String candidate = entry->d_name;
     if (candidate == "." || candidate == "..") continue;
-    if (AnsiSameText(detail::FileNameFromOs(candidate), name) && (best.empty() || candidate < best))
-      best = candidate;
+    // Our text writes '?' for each character it lacks: more of them than the name has is a loss.
+    const String text = detail::FileNameFromOs(candidate);
+    if (std::count(text.begin(), text.end(), '?') != std::count(candidate.begin(), candidate.end(), '?')) continue;
+    if (!AnsiSameText(text, name)) continue;
+    found = candidate;
+    ++matches;
   }
   ::closedir(dir);
-  return best;
+  return matches == 1 ? found : String();
 }
 
 bool ExistsOs(const String& path) {

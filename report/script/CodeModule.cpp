@@ -6,6 +6,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/Threads.h"
 #include "platform/components/Filer.h"
+#include "platform/runtime/Format.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
@@ -21,6 +22,7 @@
 #include "report/script/CallValues.h"
 #include "report/script/ClassManager.h"
 #include "report/script/EventHandler.h"
+#include "report/script/Expression.h"
 #include "report/script/ProgramStream.h"
 #include "report/script/ScriptRegistrations.h"
 
@@ -360,9 +362,20 @@ void TraCodeModule::CompileAll(bool aRaise) {
 
 void TraCodeModule::RunProgram(TraProgram* aProgram) {
   if (!aProgram) return;
+  ForgetFailedLine();
   try {
     aProgram->Execute();
+  } catch (const Exception& error) {
+    // An arithmetic error (division by zero, overflow) stops the run naming its line, as a
+    // syntax error names its own.
+    const TraFailedLine place = TakeFailedLine();
+    const bool arithmetic = dynamic_cast<const EMathError*>(&error) || dynamic_cast<const EIntError*>(&error);
+    if (place.lineNo == 0 || !arithmetic) throw ECodeError("Could not run program: " + aProgram->ProgramName());
+    throw ECodeError("Could not run program: " + aProgram->ProgramName() + ". " +
+                     Format(ppConvertPlaceholders(ppLoadStr(933)), place.programName, IntToStr(place.lineNo)) + ": " +
+                     error.Message());
   } catch (...) {
+    ForgetFailedLine();
     throw ECodeError("Could not run program: " + aProgram->ProgramName());
   }
 }

@@ -1,5 +1,7 @@
 #include "report/script/Expression.h"
 
+#include <utility>
+
 #include "report/script/ObjectValues.h"
 #include "report/script/TypedValues.h"
 
@@ -144,18 +146,35 @@ TraRelative* TraExpression::GetChild(int index) const {
 
 // ---- running --------------------------------------------------------------------------------
 
+namespace {
+
+thread_local TraFailedLine failedLine;
+
+}  // namespace
+
+void ForgetFailedLine() { failedLine = TraFailedLine(); }
+
+TraFailedLine TakeFailedLine() { return std::exchange(failedLine, TraFailedLine()); }
+
 TraValue* TraExpression::Execute() {
-  // The right side first; "and" and "or" evaluate both sides.
-  TraValue* right = value2_ && !IsUnary() ? value2_->Evaluate() : nullptr;
-  if (operator_ == ttColonEqual) {
-    if (right && value1_) value1_->Assign(right);
-    return nullptr;
+  try {
+    // The right side first; "and" and "or" evaluate both sides.
+    TraValue* right = value2_ && !IsUnary() ? value2_->Evaluate() : nullptr;
+    if (operator_ == ttColonEqual) {
+      if (right && value1_) value1_->Assign(right);
+      return nullptr;
+    }
+    TraValue* left = value1_ ? value1_->Evaluate() : nullptr;
+    if (!left) return nullptr;
+    if (kRelational.Contains(operator_)) return left->Compare(right, operator_);
+    if (kOperators.Contains(operator_)) return left->Operate(IsUnary() ? nullptr : right, operator_);
+    return left;
+  } catch (...) {
+    // The innermost node that knows its line names it; the nodes around it keep that.
+    if (failedLine.lineNo == 0 && lineNo_ > 0)
+      failedLine = {program_ ? program_->ProgramName() : String(), lineNo_};
+    throw;
   }
-  TraValue* left = value1_ ? value1_->Evaluate() : nullptr;
-  if (!left) return nullptr;
-  if (kRelational.Contains(operator_)) return left->Compare(right, operator_);
-  if (kOperators.Contains(operator_)) return left->Operate(IsUnary() ? nullptr : right, operator_);
-  return left;
 }
 
 TraDataType TraExpression::GetDataType() {
@@ -184,6 +203,8 @@ TraExpression* TraExpression::NewNode(TraDataType aType) {
   auto* node = new TraExpression();
   node->allowAssignment_ = false;
   node->nestLevel_ = depth_;
+  node->lineNo_ = tokenLine_;
+  node->program_ = program_;
   node->returnDataType_ = aType;
   if (++nodeCount_ > raMaxExpressionNodes) tooDeep_ = true;
   return node;
@@ -324,8 +345,10 @@ void TraExpression::Compile(TraProgram* aProgram, TraToken* aToken) {
   walk.expected = allowAssignment_ ? TraTokenSet{ttIdentifier, ttType} : kOperandStart;
   walk.atTarget = allowAssignment_;
   TraToken* token = nullptr;
+  lineNo_ = tokenLine_ = aToken ? aToken->LineNo() : 0;
   for (;;) {
     token = program_->NextToken();
+    if (token) tokenLine_ = token->LineNo();
     const TraTokenSet allowed = walk.operandDue ? walk.expected : walk.expected + walk.terminators;
     if (program_->CheckToken(token, program_->LastToken(), walk.code, allowed) || !token) {
       Abandon();

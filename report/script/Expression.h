@@ -12,6 +12,17 @@
 // stack when compiled, run or freed, and real scripts stay far below it.
 constexpr int raMaxExpressionNodes = 500;
 
+// Where a run's error arose: the program and line of the innermost statement it passed through,
+// kept for the thread until taken (TraCodeModule::RunProgram names it in its message).
+struct TraFailedLine {
+  String programName;
+  Integer lineNo = 0;
+};
+// Forgets a place kept before; RunProgram starts each run with it.
+void ForgetFailedLine();
+// The place kept since, and forgets it; lineNo 0 when none was.
+TraFailedLine TakeFailedLine();
+
 class TraExpression final : public TraValue {
   KOVAR_CLASS(TraExpression, TraValue)
 
@@ -98,6 +109,9 @@ class TraExpression final : public TraValue {
   bool ownsValue1_ = false;
   bool ownsValue2_ = false;
   Integer nestLevel_ = 0;
+  // The program line of the node's token, and while compiling, the line of the token read.
+  Integer lineNo_ = 0;
+  Integer tokenLine_ = 0;
 
   TraProgram* program_ = nullptr;
   TraExpression* root_ = nullptr;

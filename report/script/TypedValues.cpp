@@ -15,6 +15,11 @@
 
 namespace {
 
+// Division by zero stops the script, as the language's arithmetic does elsewhere; the statement
+// running adds its line (TraExpression::Execute).
+constexpr const char* kDivisionByZero = "Division by zero";
+constexpr const char* kFloatDivisionByZero = "Floating point division by zero";
+
 template <class T>
 T* ValueAs(TraValue* value) {
   return TraValueAs<T>(value);
@@ -280,8 +285,11 @@ TraValue* TraNumericValue::Operate(TraValue* aValue, TraTokenType aOperator) {
       case ttStar: result = a * b; break;
       case ttMinus: result = a - b; break;
       case ttPlus: result = a + b; break;
-      case ttDiv: result = b == 0 ? 0 : a / b; break;
-      case ttMod: result = b == 0 ? 0 : a % b; break;
+      case ttDiv:
+      case ttMod:
+        if (b == 0) throw EDivByZero(kDivisionByZero);
+        result = aOperator == ttDiv ? a / b : a % b;
+        break;
       default: break;
     }
     return Temporary(NewInteger(static_cast<Integer>(result)));
@@ -303,13 +311,16 @@ TraValue* TraNumericValue::Operate(TraValue* aValue, TraTokenType aOperator) {
       case ttStar: result = a * b; break;
       case ttMinus: result = a - b; break;
       case ttPlus: result = a + b; break;
-      case ttSlash: result = b == 0 ? 0 : a / b; break;
+      case ttSlash:
+        if (b == 0) throw EZeroDivide(kFloatDivisionByZero);
+        result = a / b;
+        break;
       case ttDiv:
       case ttMod: {
         const auto x = RoundedInt64(a);
         const auto y = RoundedInt64(b);
         if (!x || !y) return nullptr;
-        if (*y == 0) break;
+        if (*y == 0) throw EDivByZero(kDivisionByZero);
         if (*x == INT64_MIN && *y == -1) return nullptr;
         result = static_cast<Extended>(aOperator == ttDiv ? *x / *y : *x % *y);
         break;
@@ -496,9 +507,18 @@ TraValue* TraVariantValue::Operate(TraValue* aValue, TraTokenType aOperator) {
     case ttStar: result->value_ = value_ * right; break;
     case ttMinus: result->value_ = value_ - right; break;
     case ttPlus: result->value_ = value_ + right; break;
-    case ttSlash: if (!IsZero(right)) result->value_ = value_ / right; break;
-    case ttDiv: if (!IsZero(right)) result->value_ = VarIntDiv(value_, right); break;
-    case ttMod: if (!IsZero(right)) result->value_ = VarMod(value_, right); break;
+    case ttSlash:
+      if (IsZero(right)) throw EZeroDivide(kFloatDivisionByZero);
+      result->value_ = value_ / right;
+      break;
+    case ttDiv:
+      if (IsZero(right)) throw EDivByZero(kDivisionByZero);
+      result->value_ = VarIntDiv(value_, right);
+      break;
+    case ttMod:
+      if (IsZero(right)) throw EDivByZero(kDivisionByZero);
+      result->value_ = VarMod(value_, right);
+      break;
     case ttOr: result->value_ = VarOr(value_, right); break;
     default: break;
   }

@@ -2,6 +2,10 @@
 // ReadOnly; the mask edit fills its mask's places.
 #include <gtest/gtest.h>
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+
 #include <cstring>
 #include <functional>
 
@@ -141,6 +145,38 @@ TEST_F(ControlsTest, TypingFollowsCharCaseAndMaxLengthAndMarksModified) {
   TestKit::PressKey(VK_BACK);
   EXPECT_EQ(edit->Text(), "ABCD");
   EXPECT_EQ(edit->SelStart(), 4);
+}
+
+// Our text cannot hold "Ж" or "Ω" (it would read both as '?', and "Жco" as another folder's
+// "?co"): a key typing one is refused, and a paste holding one is refused with a message naming
+// it; the characters the text holds still go in.
+TEST_F(ControlsTest, ACharacterOurTextCannotHoldIsNeitherTypedNorPasted) {
+  auto* edit = Add<TEdit>(8, 8, 150, 21);
+  ShowForm();
+  TestKit::Focus(edit);
+  TestKit::TypeText("/d/");
+  for (const char* refused : {"\xD0\x96", "\xCE\xA9"}) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(refused));
+    QCoreApplication::sendEvent(edit->Widget(), &press);
+  }
+  TestKit::TypeText("co\xE9");
+  EXPECT_EQ(edit->Text(), "/d/co\xE9");
+  EXPECT_EQ(TestKit::ShownText(edit), "/d/co\xE9");
+
+  std::vector<String> messages;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) messages.push_back(r.Text);
+    r.Result = mrOk;
+  });
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("/\xCE\xA9" "co"));
+  edit->PasteFromClipboard();
+  EXPECT_EQ(messages, std::vector<String>{"\"/<U+03A9>co\" holds characters this program cannot keep (shown as "
+                                          "<U+...>); nothing was pasted."});
+  EXPECT_EQ(edit->Text(), "/d/co\xE9");
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("/\xC3\x84"));
+  edit->PasteFromClipboard();
+  EXPECT_EQ(edit->Text(), "/d/co\xE9/\xC4");
+  EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(ControlsTest, MemoLinesAreTheTextAndBadIndexesRaise) {

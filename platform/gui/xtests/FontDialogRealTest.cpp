@@ -10,7 +10,10 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFontDialog>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 
@@ -37,6 +40,16 @@ QPoint Middle(QWidget* aWidget) { return aWidget->mapToGlobal(aWidget->rect().ce
 QComboBox* ColorList() {
   QFontDialog* dialog = ShownFontDialog();
   return dialog ? dialog->findChild<QComboBox*>(QStringLiteral("kovarFontColor")) : nullptr;
+}
+
+// The text colour of the dialog's sample (the line edit of its "Sample" group).
+QColor SampleColor() {
+  QFontDialog* dialog = ShownFontDialog();
+  if (!dialog) return {};
+  for (QGroupBox* group : dialog->findChildren<QGroupBox*>())
+    if (!group->findChild<QCheckBox*>())
+      if (auto* sample = group->findChild<QLineEdit*>()) return sample->palette().color(QPalette::Text);
+  return {};
 }
 
 QPushButton* OkButton() {
@@ -106,7 +119,10 @@ TEST_F(FontDialogRealTest, TheColourListSetsTheFontsColour) {
                   .Do([&] { QTimer::singleShot(0, [&] { accepted = dialog.Execute(); }); })
                   .WaitFor([] { return ColorList() != nullptr && ColorList()->isVisible(); },
                            "the font dialog with its colour list")
-                  .Do([] { EXPECT_EQ(ColorList()->currentText(), QStringLiteral("Black")); })
+                  .Do([] {
+                    EXPECT_EQ(ColorList()->currentText(), QStringLiteral("Black"));
+                    EXPECT_EQ(SampleColor(), QColor(Qt::black));
+                  })
                   .ClickOver([] { return Middle(ColorList()); })
                   .WaitFor([] { return ColorList()->view()->isVisible(); }, "the colours dropped down")
                   .Click([] {
@@ -116,6 +132,7 @@ TEST_F(FontDialogRealTest, TheColourListSetsTheFontsColour) {
                     return view->viewport()->mapToGlobal(view->visualRect(red).center());
                   })
                   .WaitFor([] { return ColorList()->currentText() == QStringLiteral("Red"); }, "Red chosen")
+                  .Do([] { EXPECT_EQ(SampleColor(), QColor(Qt::red)) << "the sample shows the colour chosen"; })
                   .ClickOver([] { return Middle(OkButton()); })
                   .WaitFor([] { return ShownFontDialog() == nullptr; }, "the dialog closed by OK")
                   .Run());

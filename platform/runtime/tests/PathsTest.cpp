@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "platform/runtime/Files.h"
 #include "platform/runtime/tests/IoTestFolder.h"
 
 TEST(PathStrings, HelpersTreatBothSeparatorsAlike) {
@@ -63,6 +66,29 @@ TEST_F(Resolver, ComponentsMatchIgnoringCaseWithEitherSeparator) {
   // Names are 1252 text; the disk holds UTF-8, matched with the code page's case mapping.
   WriteFile(Root() + "/Data/caf\xC3\xA9.txt", "x");
   EXPECT_EQ(ResolvePath(Root() + "\\data\\CAF\xC9.TXT"), Root() + "/Data/caf\xC3\xA9.txt");
+}
+
+// "Жco" and "Ωco" both read "?co" in our text: the resolver opens neither for it, and a file
+// written under that name lands in neither.
+TEST_F(Resolver, ANameOurTextCannotHoldIsNeverGuessed) {
+  const String cyrillic = Root() + "/\xD0\x96" "co", greek = Root() + "/\xCE\xA9" "co";
+  WriteFile(cyrillic + "/GLCOST.adt", "zhe");
+  WriteFile(greek + "/GLCOST.adt", "omega");
+  for (const String& typed : {Root() + "/?co/GLCOST.adt", Root() + "\\?CO\\glcost.ADT"}) {
+    SCOPED_TRACE(typed);
+    const String resolved = ResolvePath(typed);
+    EXPECT_EQ(resolved.find("\xD0\x96"), String::npos);
+    EXPECT_EQ(resolved.find("\xCE\xA9"), String::npos);
+    EXPECT_FALSE(FileExists(typed));
+    EXPECT_FALSE(std::ofstream(resolved, std::ios::binary) << "written");
+  }
+  EXPECT_EQ(ReadFile(cyrillic + "/GLCOST.adt"), "zhe");
+  EXPECT_EQ(ReadFile(greek + "/GLCOST.adt"), "omega");
+  // Two folders that differ in case alone are not guessed between either; the exact one is found.
+  WriteFile(Root() + "/Pay/x.adt", "upper");
+  WriteFile(Root() + "/pay/x.adt", "lower");
+  EXPECT_EQ(ResolvePath(Root() + "\\PAY\\x.adt"), Root() + "/PAY/x.adt");
+  EXPECT_EQ(ResolvePath(Root() + "\\pay\\x.adt"), Root() + "/pay/x.adt");
 }
 
 TEST_F(Resolver, DrivesAndUncRootsGoThroughTheDriveMap) {

@@ -15,9 +15,13 @@
 #include "report/dataaccess/SQL.h"
 #include "report/designer/toolwindows/ReportListView.h"
 #include "report/foundation/MessageDialog.h"
+#include "report/foundation/ReportFont.h"
 #include "report/foundation/ResourceManager.h"
 
 namespace {
+
+// Room beside a field's name in its column: the cell's padding and the icon's gap.
+constexpr Integer kCaptionColumnMargin = 24;
 
 String YesOrEmpty(bool aValue) { return aValue ? String("Yes") : String(); }
 
@@ -113,6 +117,13 @@ void TdaSearchPage::SelectedToListItem(TObject* aItem, TListItem* aListItem) {
   TdaField* field = criteria->Field();
   aListItem->SetCaption(!criteria->Expression().empty() ? criteria->Expression()
                                                           : (field ? field->GetDisplayText() : String()));
+  // The field's column widens to show the whole name: cut short, "CTRSETUP.CODE" and
+  // "CTRSETUP.COSTCTR" would both read "CTRSETUP.CO…".
+  if (TppListView* list = SelectedList(); list && list->Columns()->Count() > 0) {
+    TListColumn* column = list->Column(0);
+    const Integer wanted = ppTextWidth(list->Font(), aListItem->Caption()) + kCaptionColumnMargin;
+    if (column->Width() < wanted) column->SetWidth(wanted);
+  }
   aListItem->SubItems()->Add(daCriteriaOperatorDisplayText(criteria->Operator()));
   aListItem->SubItems()->Add(criteria->GetValue());
   aListItem->SubItems()->Add(YesOrEmpty(field && field->AutoSearch()));

@@ -1,6 +1,7 @@
 #include "report/designer/dialogs/RTFEditor.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Application.h"
@@ -33,6 +34,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/base/DesignerRegistrations.h"
 #include "report/designer/docks/FontComboBox.h"
+#include "report/designer/docks/FormatToolbar.h"
 #include "report/designer/pictures/RTFEditorGlyphs.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DataPipeline.h"
@@ -178,6 +180,7 @@ void TppRTFEditor::BuildControls() {
   left += 36;
   UpDown1 = ppPlaceControl<TUpDown>(ToolBar, this, left, 0, 15, 22);
   UpDown1->SetMin(0);
+  UpDown1->SetMax(TppCustomFormatToolbar::LargestFontSize);
   UpDown1->SetWrap(false);
   UpDown1->SetAssociate(FontSize);
   left = UpDown1->Left() + UpDown1->Width();
@@ -242,6 +245,10 @@ void TppRTFEditor::BuildControls() {
   SaveDialog->SetFilter(filter);
   PrintDialog = std::make_unique<TPrintDialog>();
   FontDialog1 = new TFontDialog(this);
+  // The sizes the designer's own size box takes: a bigger one would show the text nowhere.
+  FontDialog1->SetOptions(TFontDialogOptions{fdEffects, fdLimitSize});
+  FontDialog1->SetMinFontSize(TppCustomFormatToolbar::SmallestFontSize);
+  FontDialog1->SetMaxFontSize(TppCustomFormatToolbar::LargestFontSize);
 }
 
 void TppRTFEditor::BuildMenu() {
@@ -432,12 +439,12 @@ void TppRTFEditor::UnderlineButtonClick(TObject*) {
   if (!updating_) SetStyleBit(editor_, fsUnderline, UnderlineButton->Down());
 }
 
-// Runs at every keystroke in the box: a text that is not yet a size (empty, or being typed)
-// leaves the selection as it is.
+// Runs at every keystroke in the box: a text that is not yet a size (empty, or being typed) or no
+// size the designer's own box takes leaves the selection as it is.
 void TppRTFEditor::FontSizeChange(TObject*) {
   if (updating_) return;
   Integer size = 0;
-  if (!TryStrToInt(Trim(FontSize->Text()), size) || size <= 0) return;
+  if (!TppCustomFormatToolbar::TryFontSize(FontSize->Text(), size)) return;
   editor_->SelAttributes()->SetSize(size);
 }
 
@@ -465,18 +472,47 @@ void TppRTFEditor::GetPrinter(TObject*, IppDeviceResolution*& aPrinter) {
   aPrinter = producer ? producer->GetPrinter() : nullptr;
 }
 
+// The dialog opens on the selection's first character. Only what the user changed there goes to
+// the whole selection, so a mixed selection keeps its other words' colours, sizes and faces; the
+// changes go in one format change, which one Undo takes back.
 void TppRTFEditor::SelectFont(TObject*) {
   TTextAttributes* attributes = editor_->SelAttributes();
-  FontDialog1->Font()->SetName(attributes->Name());
-  FontDialog1->Font()->SetSize(attributes->Size());
-  FontDialog1->Font()->SetStyle(attributes->Style());
-  FontDialog1->Font()->SetColor(attributes->Color());
+  TFont* font = FontDialog1->Font();
+  font->SetName(attributes->Name());
+  font->SetSize(attributes->Size());
+  font->SetStyle(attributes->Style());
+  font->SetColor(attributes->Color());
+  TFont shown;
+  shown.Assign(font);
   if (FontDialog1->Execute()) {
-    attributes->SetName(FontDialog1->Font()->Name());
-    attributes->SetSize(FontDialog1->Font()->Size());
-    attributes->SetStyle(FontDialog1->Font()->Style());
-    attributes->SetColor(FontDialog1->Font()->Color());
-    attributes->SetCharset(FontDialog1->Font()->Charset());
+    CHARFORMAT2 format;
+    if (font->Name() != shown.Name()) {
+      format.dwMask |= CFM_FACE | CFM_CHARSET;
+      std::strncpy(format.szFaceName, font->Name().c_str(), sizeof format.szFaceName - 1);
+      format.bCharSet = font->Charset();
+    }
+    if (font->Size() != shown.Size()) {
+      format.dwMask |= CFM_SIZE;
+      format.yHeight = font->Size() * 20;
+    }
+    const struct {
+      TFontStyle style;
+      Cardinal mask, effect;
+    } styles[] = {{fsBold, CFM_BOLD, CFE_BOLD},
+                  {fsItalic, CFM_ITALIC, CFE_ITALIC},
+                  {fsUnderline, CFM_UNDERLINE, CFE_UNDERLINE},
+                  {fsStrikeOut, CFM_STRIKEOUT, CFE_STRIKEOUT}};
+    for (const auto& s : styles) {
+      if (font->Style().Contains(s.style) == shown.Style().Contains(s.style)) continue;
+      format.dwMask |= s.mask;
+      if (font->Style().Contains(s.style)) format.dwEffects |= s.effect;
+    }
+    if (font->Color() != shown.Color()) {
+      format.dwMask |= CFM_COLOR;
+      if (font->Color() == clWindowText) format.dwEffects |= CFE_AUTOCOLOR;
+      else format.crTextColor = static_cast<Cardinal>(ColorToRGB(font->Color()));
+    }
+    if (format.dwMask != 0) editor_->Perform(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
     // The toolbar shows the new font now, not once the caret moves.
     SelectionChange(this);
   }

@@ -984,8 +984,17 @@ TEST_F(DesignerMenusTest, RulersHideAndHelpTopicsAsksForTheDesignerHelpFile) {
   EXPECT_FALSE(Item("mniViewRulers")->Checked());
   Choose("mniView", "mniViewRulers");
   EXPECT_TRUE(window_->pnlHorizontalRuler->Visible());
-  Choose("mniHelp", "mniHelpTopics");
+  // Without a help viewer Help Topics says where the help is rather than doing nothing.
+  std::vector<String> told;
+  {
+    TModalResponderScope responder([&](TModalRequest& r) {
+      if (r.Kind == mkMessage) told.push_back(r.Text);
+      r.Result = mrOk;
+    });
+    Choose("mniHelp", "mniHelpTopics");
+  }
   EXPECT_EQ(window_->LastHelpFile, "DIrazade.hlp");
+  EXPECT_EQ(told, std::vector<String>{"The designer's help is the file \"DIrazade.hlp\"; no help viewer is installed to show it."});
 }
 
 TEST_F(DesignerMenusTest, GroupsAndPrintToFileSetupOpenTheirRegisteredDialogs) {

@@ -337,6 +337,93 @@ TEST_F(RTFEditorTest, EditFontSetsTheSelectionsFontAndColourAndTheToolbarFollows
   EXPECT_GT(red, 20) << "red text on the design page";
 }
 
+// Edit > Font... on a selection of mixed colours opens on its first character; only what the user
+// changed there reaches the selection, so the other words keep their colours, and one Undo takes
+// the whole change back.
+TEST_F(RTFEditorTest, EditFontChangesOnlyWhatTheUserChangedAndOneUndoTakesItBack) {
+  struct Case {
+    const char* name;
+    Integer redStart, redLength;  // of "Gross pay": the other word stays black
+    String face;                  // empty: the face is left as shown
+    Integer size;                 // 0: the size is left as shown
+  };
+  const Case cases[] = {{"the family on a selection whose second word is red", 6, 3, "Courier New", 0},
+                        {"the size on a selection whose first word is red", 0, 5, "", 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fontAsked = 0;
+    run.Others = [&](TModalRequest& r) {
+      if (r.Kind != mkFont || !dynamic_cast<TFontDialog*>(r.Subject)) return;
+      ++fontAsked;
+      if (!c.face.empty()) r.Value = c.face;
+      if (c.size) r.Index = c.size;
+      r.Result = mrOk;
+    };
+    run.Answers = {mrNo};
+    run.Open(text, [&](TppRTFEditor& d) {
+      TCustomRichEdit* edit = d.RichEdit();
+      Select(d, c.redStart, c.redLength);
+      edit->SelAttributes()->SetColor(clRed);
+      Select(d, 0, 9);
+      const String face = edit->SelAttributes()->Name();
+      const Integer size = edit->SelAttributes()->Size();
+      d.EditMenu->Click();
+      d.EditFontItem->Click();
+      EXPECT_EQ(fontAsked, 1) << "the font dialog appeared";
+      const auto wordColours = [&] {
+        std::vector<TColor> colours;
+        for (const auto& [start, length] : {std::pair{0, 5}, std::pair{6, 3}}) {
+          Select(d, start, length);
+          colours.push_back(ColorToRGB(edit->SelAttributes()->Color()));
+        }
+        return colours;
+      };
+      const std::vector<TColor> before = c.redStart == 0 ? std::vector<TColor>{ColorToRGB(clRed), ColorToRGB(clBlack)}
+                                                         : std::vector<TColor>{ColorToRGB(clBlack), ColorToRGB(clRed)};
+      EXPECT_EQ(wordColours(), before) << "each word keeps its colour";
+      Select(d, 0, 9);
+      EXPECT_EQ(edit->SelAttributes()->Name(), c.face.empty() ? face : c.face);
+      EXPECT_EQ(edit->SelAttributes()->Size(), c.size ? c.size : size);
+      edit->Undo();
+      EXPECT_EQ(wordColours(), before);
+      Select(d, 0, 9);
+      EXPECT_EQ(edit->SelAttributes()->Name(), face) << "one Undo took the change back";
+      EXPECT_EQ(edit->SelAttributes()->Size(), size);
+      d.FileExit(nullptr);
+    });
+  }
+}
+
+// A size the designer's own size box refuses (99999 points would show the text nowhere) is
+// refused by the font dialog, which asks again, and left aside by the toolbar's size box.
+TEST_F(RTFEditorTest, ASizeTheDesignersBoxRefusesIsRefusedHereToo) {
+  int fontAsked = 0;
+  run.Others = [&](TModalRequest& r) {
+    if (r.Kind != mkFont || !dynamic_cast<TFontDialog*>(r.Subject)) return;
+    ++fontAsked;
+    r.Index = 99999;
+    r.Result = fontAsked == 1 ? mrOk : mrCancel;
+  };
+  run.Answers = {mrOk, mrNo};
+  run.Open(text, [&](TppRTFEditor& d) {
+    TCustomRichEdit* edit = d.RichEdit();
+    Select(d, 0, 9);
+    const Integer size = edit->SelAttributes()->Size();
+    d.EditMenu->Click();
+    d.EditFontItem->Click();
+    EXPECT_EQ(fontAsked, 2) << "the font dialog appeared, and again after the refusal";
+    Select(d, 0, 9);
+    EXPECT_EQ(edit->SelAttributes()->Size(), size);
+    d.FontSize->SetText("99999");
+    EXPECT_EQ(edit->SelAttributes()->Size(), size);
+    d.FontSize->SetText("1638");
+    EXPECT_EQ(edit->SelAttributes()->Size(), 1638);
+    d.FileExit(nullptr);
+  });
+  ASSERT_EQ(run.Shown, 1);
+  EXPECT_EQ(run.Questions.front(), "Size must be between 1 and 1638 points.");
+}
+
 // The formatting buttons sit on the toolbar beside the font and size boxes, none under another
 // control and all within the bar, at the editor's first size and after it was made wider.
 TEST_F(RTFEditorTest, EveryToolbarControlHasAPlaceOfItsOwnWithinTheBar) {

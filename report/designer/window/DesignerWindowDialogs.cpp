@@ -70,6 +70,13 @@ void TppDesignerWindow::ShowHelp(const String& aKeyphrase) {
   DoHelp(this, file, keyphrase, callHelp);
   LastHelpFile = callHelp ? file : String();
   if (!callHelp || file.empty()) return;
+  // Without the application's help handler nothing would show: the user is told where the help
+  // is rather than left waiting.
+  if (!Application->OnHelp) {
+    ppShowMessageDialog("", "The designer's help is the file \"" + file + "\"; no help viewer is installed to show it.",
+                        mtInformation, TMsgDlgButtons{mbOK});
+    return;
+  }
   if (keyphrase.empty())
     ppShowHelp('A', file, nullptr);
   else

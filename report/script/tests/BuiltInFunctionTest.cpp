@@ -112,6 +112,8 @@ TEST_F(BuiltIns, MathematicalErrorsRaiseTheClassLibrarysErrors) {
       Run("String", "Result := FloatToStr(" + aExpression + ")");
     } catch (const EZeroDivide&) {
       return "EZeroDivide";
+    } catch (const EDivByZero&) {
+      return "EDivByZero";
     } catch (const EOverflow&) {
       return "EOverflow";
     } catch (const EInvalidOp&) {
@@ -125,7 +127,8 @@ TEST_F(BuiltIns, MathematicalErrorsRaiseTheClassLibrarysErrors) {
       {"Power(10, 100000)", "EOverflow"}, {"Round(10000000000.0)", "EInvalidOp"}, {"Trunc(-3000000000.0)", "EInvalidOp"},
       {"Power(0, -1)", "EZeroDivide"},   {"Power(0, -0.5)", "EZeroDivide"},  {"Power(0.0, -2.0)", "EZeroDivide"},
       {"Power(0, 0)", "nothing"},        {"Power(0, 2)", "nothing"},
-      {"Round(2147483647.4)", "nothing"}};
+      {"Round(2147483647.4)", "nothing"}, {"1 / 0", "EZeroDivide"},      {"1.5 / (2 - 2)", "EZeroDivide"},
+      {"7 div 0", "EDivByZero"},         {"7 mod (1 - 1)", "EDivByZero"}};
   for (const auto& [expression, error] : cases) EXPECT_EQ(raised(expression), error) << expression;
 }
 
@@ -309,9 +312,17 @@ class BuiltInsInAModule : public CodeModuleFixture {};
 
 TEST_F(BuiltInsInAModule, AFailingRoutineNamesTheHandler) {
   TraEventHandler* handler = module->CreateEventHandler(label, "OnGetText");
-  for (const char* call : {"IntToStr(StrToInt('x'))", "IntToStr(Trunc(EncodeDate(2023, 2, 29)))",
-                           "IntToStr(Trunc(EncodeTime(24, 0, 0, 0)))", "IntToStr(Round(10000000000.0))",
-                           "FloatToStr(Ln(0))", "FloatToStr(Sqrt(-1))"}) {
+  // An arithmetic error names its line too.
+  const String named = "Could not run program: Label1OnGetText";
+  const String lined = named + ". Error: Label1OnGetText, Line 3: ";
+  const std::pair<const char*, String> cases[] = {
+      {"IntToStr(StrToInt('x'))", named},
+      {"IntToStr(Trunc(EncodeDate(2023, 2, 29)))", named},
+      {"IntToStr(Trunc(EncodeTime(24, 0, 0, 0)))", named},
+      {"IntToStr(Round(10000000000.0))", lined + "Invalid floating point operation"},
+      {"FloatToStr(Ln(0))", lined + "Floating point division by zero"},
+      {"FloatToStr(Sqrt(-1))", lined + "Invalid floating point operation"}};
+  for (const auto& [call, message] : cases) {
     SCOPED_TRACE(call);
     handler->SetBodyText("  Text := " + String(call) + ";");
     module->CompileAll(true);
@@ -319,7 +330,28 @@ TEST_F(BuiltInsInAModule, AFailingRoutineNamesTheHandler) {
       label->GetText();
       ADD_FAILURE() << "ran";
     } catch (const ECodeError& e) {
-      EXPECT_EQ(e.Message(), "Could not run program: Label1OnGetText");
+      EXPECT_EQ(e.Message(), message);
+    }
+  }
+}
+
+// Division by zero stops the handler with a message naming the line, never printing 0.
+TEST_F(BuiltInsInAModule, DivisionByZeroStopsTheRunNamingTheLine) {
+  TraEventHandler* handler = module->CreateEventHandler(label, "OnGetText");
+  const std::pair<const char*, const char*> cases[] = {
+      {"IntToStr(10 div StrToInt('0'))", "Division by zero"},
+      {"IntToStr(10 mod StrToInt('0'))", "Division by zero"},
+      {"FloatToStr(10 / StrToInt('0'))", "Floating point division by zero"},
+  };
+  for (const auto& [call, message] : cases) {
+    SCOPED_TRACE(call);
+    handler->SetBodyText("  Text := 'Zahl ';\r\n  Text := Text + " + String(call) + ";");
+    module->CompileAll(true);
+    try {
+      label->GetText();
+      ADD_FAILURE() << "ran";
+    } catch (const ECodeError& e) {
+      EXPECT_EQ(e.Message(), "Could not run program: Label1OnGetText. Error: Label1OnGetText, Line 4: " + String(message));
     }
   }
 }

@@ -162,9 +162,13 @@ TEST_F(TypedValues, OperatorsAndComparisons) {
       {"False or True", B(false), B(true), ttOr, Op, "TraBooleanValue True"},
       {"not True", B(true), None(), ttNot, Op, "TraBooleanValue False"},
       {"boolean other operator", B(true), B(true), ttPlus, Op, "TraBooleanValue False"},
-      {"10 div 0", I(10), I(0), ttDiv, Op, "TraIntegerValue 0"},
-      {"10 mod 0", I(10), I(0), ttMod, Op, "TraIntegerValue 0"},
-      {"10 / 0", I(10), I(0), ttSlash, Op, "TraIntegerValue 0"},
+      // Division by zero stops the script as the language's arithmetic does, never giving 0.
+      {"10 div 0", I(10), I(0), ttDiv, Op, "EDivByZero Division by zero"},
+      {"10 mod 0", I(10), I(0), ttMod, Op, "EDivByZero Division by zero"},
+      {"10 / 0", I(10), I(0), ttSlash, Op, "EZeroDivide Floating point division by zero"},
+      {"7.5 div 0", E(7.5L), I(0), ttDiv, Op, "EDivByZero Division by zero"},
+      {"7.5 mod 0.4", E(7.5L), E(0.4L), ttMod, Op, "EDivByZero Division by zero"},
+      {"2.5 / 0.0", E(2.5L), D(0), ttSlash, Op, "EZeroDivide Floating point division by zero"},
       {"-7 div 2", I(-7), I(2), ttDiv, Op, "TraIntegerValue -3"},
       {"-7 mod 2", I(-7), I(2), ttMod, Op, "TraIntegerValue -1"},
       {"7.5 div 2", E(7.5L), I(2), ttDiv, Op, "TraIntegerValue 4"},
@@ -189,7 +193,9 @@ TEST_F(TypedValues, OperatorsAndComparisons) {
       {"number compared", D(2.5), I(3), ttLe, Cmp, "TraBooleanValue True"},
       {"variant 3 + null", V(Variant(3)), V(Null()), ttPlus, Op, "TraVariantValue 3"},
       {"variant 'a' + null", V(Variant("a")), V(Null()), ttPlus, Op, "TraVariantValue a"},
-      {"variant 7 / 0", V(Variant(7)), I(0), ttSlash, Op, "TraVariantValue 0"},
+      {"variant 7 / 0", V(Variant(7)), I(0), ttSlash, Op, "EZeroDivide Floating point division by zero"},
+      {"variant 7 div 0", V(Variant(7)), I(0), ttDiv, Op, "EDivByZero Division by zero"},
+      {"variant 7 mod null", V(Variant(7)), V(Null()), ttMod, Op, "EDivByZero Division by zero"},
       {"variant 7 div 2", V(Variant(7)), I(2), ttDiv, Op, "TraVariantValue 3"},
       {"variant negated", V(Variant(4)), None(), ttUnaryMinus, Op, "TraVariantValue -4"},
       {"variant compared", V(Variant(2)), I(3), ttLt, Cmp, "TraBooleanValue True"},
@@ -206,7 +212,16 @@ TEST_F(TypedValues, OperatorsAndComparisons) {
     SCOPED_TRACE(c.Name);
     TraValue* left = Held(c.Left);
     TraValue* right = Held(c.Right);
-    TraValue* result = c.How == Op ? left->Operate(right, c.Operator) : left->Compare(right, c.Operator);
+    TraValue* result = nullptr;
+    try {
+      result = c.How == Op ? left->Operate(right, c.Operator) : left->Compare(right, c.Operator);
+    } catch (const EDivByZero& e) {
+      EXPECT_EQ("EDivByZero " + e.Message(), c.Expected);
+      continue;
+    } catch (const EZeroDivide& e) {
+      EXPECT_EQ("EZeroDivide " + e.Message(), c.Expected);
+      continue;
+    }
     EXPECT_EQ(Describe(result), c.Expected);
     if (result) {
       EXPECT_TRUE(bin_.Contains(result)) << "a result is a temporary of the left operand's bin";

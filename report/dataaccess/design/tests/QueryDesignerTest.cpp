@@ -48,6 +48,7 @@
 #include "report/designer/toolwindows/ReportListView.h"
 #include "report/foundation/IniStorage.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
+#include "report/foundation/ReportFont.h"
 
 namespace {
 
@@ -905,6 +906,11 @@ TEST_F(QueryDesigner, TheSearchTabInsertsConnectorsAndParenthesesAndEditsCriteri
     search->InsertCriteriaClick(nullptr);
     EXPECT_EQ(search->SelectedList()->Items()->Item(2)->Caption(), "customer.Active ");
     EXPECT_EQ(d.WorkingSQL()->Criteria(2)->Field()->FieldName(), "Active");
+    // Every field's name shows whole in its column, never cut to a prefix two fields share.
+    TppListView* chosen = search->SelectedList();
+    for (int i = 0; i < chosen->Items()->Count(); ++i)
+      EXPECT_GE(chosen->Column(0)->Width(), ppTextWidth(chosen->Font(), chosen->Items()->Item(i)->Caption()))
+          << chosen->Items()->Item(i)->Caption();
     // Two rows picked hide the editors; so does an OR row.
     Pick(*search, {3, 4});
     EXPECT_FALSE(search->OperatorBox()->Visible());
