@@ -409,7 +409,7 @@ void TQRJNDia::SetBothButtonsEnabled() {
   BitBtn3->SetEnabled(true);
 }
 
-void TQRJNDia::RunTrialCheck(TPayrollTransaction* run) {
+void TQRJNDia::RunTrialCheck(TPayrollTransaction* transaction) {
   const TCompanyCodeTraits& company = CompanyCodeTraits(Run.CompanyCode);
   wwTableReport->Close();
   wwTableReport->Open();
@@ -448,7 +448,7 @@ void TQRJNDia::RunTrialCheck(TPayrollTransaction* run) {
     wwQueryGL->Close();
     // The listing is in REPORTS: the run's rows go before it is shown, with the run's transaction.
     DeleteRunRows();
-    if (run) run->Commit();
+    if (transaction) transaction->Commit();
     ppReportCheck->Print();
   }
   if (company.TrialCheckListsRows) DeleteRunRows();

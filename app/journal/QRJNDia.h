@@ -149,7 +149,7 @@ class TQRJNDia : public TForm {
   // Lists the employees whose debits and credits differ (every row by employee for the
   // head-count company) and empties GLCOST of the run's rows: the listing of employees is shown
   // once the rows are gone and the run's transaction (when the click holds one) is committed.
-  void RunTrialCheck(TPayrollTransaction* run);
+  void RunTrialCheck(TPayrollTransaction* transaction);
   void DeleteRunRows();
   // REPORTS gains the employees of the open sums-by-employee query whose debits and credits
   // differ to the cent.

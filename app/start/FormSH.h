@@ -1,5 +1,5 @@
 // TFormSH: the start-up form. The operator names the company's database folder and presses
-// one of four buttons; each sets up a payroll run with its own fixed values and opens its
+// one of four buttons; each sets up the payroll session with its own fixed values and opens its
 // function (the import utility, the read-file function, none as a connection test, and the
 // "Export Journal" dialog).
 #pragma once
@@ -41,7 +41,7 @@ class TFormSH : public TForm {
 
 extern TFormSH* FormSH;
 
-// The functions the buttons open once the run is set up, while DataModule1 and FormMsg
+// The functions the buttons open once the session is set up, while DataModule1 and FormMsg
 // exist; by default (FormSH.cpp) the import utility (app/import/FormImport.h), the read-file
 // form (app/readfile/FormReadFile.h) and the "Export Journal" dialog (app/journal/QRJNDia.h).
 struct TStartupFunctions {
