@@ -729,7 +729,8 @@ void TFormIMPORT::OpenTables(const String& target) {
   wwTableTEMPLATE->Close();
   wwTableTEMPLATE->ParamByName("TEMPLATE")->SetAsString(target);
   wwTableTEMPLATE->Open();
-  if (AdsTable1->Active() && AdsTable1->TableName() != target) AdsTable1->Close();
+  // Setup leaves the target open, and a table takes its name only while closed.
+  if (AdsTable1->Active()) AdsTable1->Close();
   AdsTable1->SetTableName(target);
   AdsTable1->SetIndexFieldNames(TargetOrder(target));
   OpenEncryptedWhenMarked(AdsTable1);

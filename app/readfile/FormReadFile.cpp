@@ -161,7 +161,8 @@ void CheckLoadInput(const String& period, const String& name) {
     CloseFile(file);
   } catch (const EInOutError& error) {
     String message = "Cannot read \"" + name + "\": " + error.Message() + ".";
-    const String resolved = ResolvePath(name);
+    // The resolver answers in the file system's UTF-8; the message is our text.
+    const String resolved = detail::FileNameFromOs(ResolvePath(name));
     if (resolved != name) message += " The file looked for is \"" + resolved + "\".";
     const String drive = UpperCase(name.substr(0, 1));
     if (name.size() >= 2 && name[1] == ':' && drive[0] >= 'A' && drive[0] <= 'Z') {

@@ -223,6 +223,24 @@ TEST_F(ImportUtilityTest, AppendModeAddsEmployeesWithBankAndCompanionRows) {
   EXPECT_EQ(ReadRows(folder, "EMPMISC", "EMP_NO", {"EMP_NO"}, true)[1], "0013");
 }
 
+// Setup opens the target table to list its fields; IMPORT then imports as it does without it.
+TEST_F(ImportUtilityTest, SetupBeforeImportLeavesTheImportWorking) {
+  const std::string folder = folders->WithTables("after-setup", {{"EXCELTEMPLATE", kEmployeeTemplate}});
+  const std::string book = WriteWorkbook(folder, "after-setup", R"([
+      ["EMP_NO", "NAME", "IC", "LEVY", "BANK", "BRANCH", "REMARK", "GROUP"],
+      ["0021", "Set Up", "", "", "", "", "", "OFFICE"],
+      ["0022", "Set Again", "", "", "", "", "", "YARD"]])",
+                                         false);
+  const Outcome outcome = Import(folder, {"EMPLOYEE", book, "", 0}, [](TFormIMPORT& f) {
+    TestKit::Click(f.Button1);
+    ASSERT_TRUE(f.AdsTable1->Active());
+  });
+  EXPECT_EQ(outcome.messages, (std::vector<String>{"Total Record Count : 2", "- IMPORT COMPLETE -"}));
+  const Rows employees = ReadRows(folder, "EMPLOYEE", "EMP_NO", {"EMP_NO", "EMP_NAME"}, true);
+  EXPECT_EQ(employees[0], "0021|Set Up");
+  EXPECT_EQ(employees[1], "0022|Set Again");
+}
+
 TEST_F(ImportUtilityTest, AClaimBatchIsReplacedAndTotalled) {
   const std::string folder = folders->WithTables(
       "claims", {{"EXCELTEMPLATE", kClaimTemplate},

@@ -438,6 +438,11 @@ TEST_F(ReadFileTest, ABadPeriodOrFileIsRefusedBeforeAnythingIsClearedAndNamesThe
        "Cannot read \"Q:\\data\\YTD2005.TXT\": Invalid filename. The file looked for is \"" + config +
            "/kovar/drive_q/data/YTD2005.TXT\". Drive Q is not mapped: add key Q to section [Drives] of \"" + driveMap +
            "\"."},
+      // The file looked for is named in our text, not in the file system's UTF-8 bytes.
+      {{"2005", "Q:\\data\\\xE4\xF6??.TXT", true},
+       "Cannot read \"Q:\\data\\\xE4\xF6??.TXT\": Invalid filename. The file looked for is \"" + config +
+           "/kovar/drive_q/data/\xE4\xF6??.TXT\". Drive Q is not mapped: add key Q to section [Drives] of \"" +
+           driveMap + "\"."},
   };
   for (const auto& [press, message] : refusals) {
     SCOPED_TRACE(press.year + " " + press.file);
