@@ -4,6 +4,7 @@
 #include "platform/engine/FolderVfs.h"
 
 #include "platform/engine/TablePath.h"
+#include "platform/engine/VfsLayer.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -254,14 +255,13 @@ Resolved Resolve(const char* name) {
 }
 
 struct File {
-  sqlite3_file base;
-  sqlite3_file* real;
+  vfslayer::FileHead head;
   std::string* path;  // the name the file was opened under
   int flags;
 };
 
 File* Own(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
-sqlite3_file* Real(sqlite3_file* f) { return Own(f)->real; }
+sqlite3_file* Real(sqlite3_file* f) { return vfslayer::Below(f); }
 bool Journal(sqlite3_file* f) { return (Own(f)->flags & SQLITE_OPEN_MAIN_JOURNAL) != 0; }
 
 void NoteJournal(sqlite3_file* f, bool read) {
@@ -309,22 +309,6 @@ int Truncate(sqlite3_file* f, sqlite3_int64 size) {
   NoteJournal(f, false);
   return Real(f)->pMethods->xTruncate(Real(f), size);
 }
-int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
-int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
-int Lock(sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); }
-int Unlock(sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); }
-int CheckReservedLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
-int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
-int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
-int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
-  return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
-}
-int ShmLock(sqlite3_file* f, int offset, int n, int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); }
-void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
-int ShmUnmap(sqlite3_file* f, int remove) { return Real(f)->pMethods->xShmUnmap(Real(f), remove); }
-int Fetch(sqlite3_file* f, sqlite3_int64 o, int n, void** out) { return Real(f)->pMethods->xFetch(Real(f), o, n, out); }
-int Unfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); }
 
 // A file opened as it stands reads no journal: one that would be rolled back, or a log with
 // contents, means the file alone is half of something.
@@ -348,8 +332,8 @@ bool StandsWhole(const std::string& table) {
 
 int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
   File* own = Own(file);
-  own->real = reinterpret_cast<sqlite3_file*>(own + 1);
-  own->base.pMethods = nullptr;
+  own->head.real = reinterpret_cast<sqlite3_file*>(own + 1);
+  own->head.base.pMethods = nullptr;
   own->path = nullptr;
   own->flags = flags;
   std::string path;
@@ -375,10 +359,10 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
   if (name != nullptr) own->path = new std::string(path);
   // SQLite keeps the name it passes until the file closes: the layer's copy lives as long.
   const int rc = below->xOpen(below, name != nullptr && (flags & SQLITE_OPEN_MAIN_DB) == 0 ? own->path->c_str() : name,
-                              own->real, flags, outFlags);
+                              own->head.real, flags, outFlags);
   // The layer below may have set methods even on failure: they close its file.
-  if (own->real->pMethods != nullptr) {
-    own->base.pMethods = &methods;
+  if (own->head.real->pMethods != nullptr) {
+    own->head.base.pMethods = &methods;
   } else {
     delete own->path;
     own->path = nullptr;
@@ -440,64 +424,20 @@ int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
   return rc;
 }
 
-int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) { return below->xFullPathname(below, name, n, out); }
-void* DlOpen(sqlite3_vfs*, const char* name) { return below->xDlOpen(below, name); }
-void DlError(sqlite3_vfs*, int n, char* out) { below->xDlError(below, n, out); }
-void (*DlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) { return below->xDlSym(below, handle, symbol); }
-void DlClose(sqlite3_vfs*, void* handle) { below->xDlClose(below, handle); }
-int Randomness(sqlite3_vfs*, int n, char* out) { return below->xRandomness(below, n, out); }
-int Sleep(sqlite3_vfs*, int micro) { return below->xSleep(below, micro); }
-int CurrentTime(sqlite3_vfs*, double* out) { return below->xCurrentTime(below, out); }
-int GetLastError(sqlite3_vfs*, int n, char* out) { return below->xGetLastError(below, n, out); }
-int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return below->xCurrentTimeInt64(below, out); }
-
 bool RegisterFolderLayer() {
   below = sqlite3_vfs_find("unix");
   if (below == nullptr) return false;
   openBelow = reinterpret_cast<OpenCall>(below->xGetSystemCall(below, "open"));
   below->xSetSystemCall(below, "open", reinterpret_cast<sqlite3_syscall_ptr>(OpenSideFileSafely));
-  layer = *below;
-  layer.pNext = nullptr;
-  layer.zName = kLayerName;
-  layer.szOsFile = static_cast<int>(sizeof(File)) + below->szOsFile;
-  layer.pAppData = nullptr;
+  vfslayer::MakePassingLayer(layer, below, kLayerName, static_cast<int>(sizeof(File)));
   layer.xOpen = Open;
   layer.xDelete = Delete;
   layer.xAccess = Access;
-  layer.xFullPathname = FullPathname;
-  layer.xDlOpen = DlOpen;
-  layer.xDlError = DlError;
-  layer.xDlSym = DlSym;
-  layer.xDlClose = DlClose;
-  layer.xRandomness = Randomness;
-  layer.xSleep = Sleep;
-  layer.xCurrentTime = CurrentTime;
-  layer.xGetLastError = GetLastError;
-  layer.xCurrentTimeInt64 = CurrentTimeInt64;
-  layer.xSetSystemCall = nullptr;
-  layer.xGetSystemCall = nullptr;
-  layer.xNextSystemCall = nullptr;
-  layer.iVersion = 2;
-  std::memset(&methods, 0, sizeof methods);
-  methods.iVersion = 3;
+  methods = vfslayer::PassingMethods();
   methods.xClose = Close;
   methods.xRead = Read;
   methods.xWrite = Write;
   methods.xTruncate = Truncate;
-  methods.xSync = Sync;
-  methods.xFileSize = FileSize;
-  methods.xLock = Lock;
-  methods.xUnlock = Unlock;
-  methods.xCheckReservedLock = CheckReservedLock;
-  methods.xFileControl = FileControl;
-  methods.xSectorSize = SectorSize;
-  methods.xDeviceCharacteristics = DeviceCharacteristics;
-  methods.xShmMap = ShmMap;
-  methods.xShmLock = ShmLock;
-  methods.xShmBarrier = ShmBarrier;
-  methods.xShmUnmap = ShmUnmap;
-  methods.xFetch = Fetch;
-  methods.xUnfetch = Unfetch;
   return sqlite3_vfs_register(&layer, 0) == SQLITE_OK;
 }
 
