@@ -629,6 +629,21 @@ std::map<String, Rows> AllSheets(const std::filesystem::path& file) {
   return sheets;
 }
 
+// A sheet of a heading row and rows of a name and an amount, against the expected rows; amounts
+// are compared as numbers, since gnumeric writes 16 significant digits.
+void ExpectAmountRows(const Rows& got, const Rows& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t row = 0; row < got.size(); ++row) {
+    ASSERT_EQ(got[row].size(), 2u);
+    if (row == 0) {
+      EXPECT_EQ(got[row], want[row]);
+      continue;
+    }
+    EXPECT_EQ(got[row][0], want[row][0]);
+    EXPECT_NEAR(std::stod(got[row][1]), std::stod(want[row][1]), 1e-9) << got[row][0];
+  }
+}
+
 Integer MapRowCount() {
   Integer count = 0;
   for (const String& user : journaltest::FieldValues("P_HIST5", "USERID", true)) count += user == "#EXCEL#";
@@ -771,15 +786,7 @@ TEST_F(ExcelForm, ThePayrollSummaryHoldsThePreviewedRunsFigures) {
               (std::vector<String>{"BANK GIRO", "", "BANK GIRO", ""}));
     // gnumeric writes 16 significant digits.
     EXPECT_NEAR(std::stod(payment.back()[4]), c.giro, 1e-9);
-    // Amounts compared as numbers: gnumeric writes 16 significant digits.
-    const Rows contributions = sheets["CPF Contribution"];
-    ASSERT_EQ(contributions.size(), c.contributions.size());
-    EXPECT_EQ(contributions[0], c.contributions[0]);
-    for (size_t row = 1; row < contributions.size(); ++row) {
-      ASSERT_EQ(contributions[row].size(), 2u);
-      EXPECT_EQ(contributions[row][0], c.contributions[row][0]);
-      EXPECT_NEAR(std::stod(contributions[row][1]), std::stod(c.contributions[row][1]), 1e-9) << contributions[row][0];
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectAmountRows(sheets["CPF Contribution"], c.contributions));
   }
 }
 
@@ -1299,14 +1306,7 @@ TEST_F(ExcelForm, ThePayrollSummaryAgreesWithTheJournal) {
     auto sheets = AllSheets(file);
     EXPECT_EQ(sheets["Deduction"], c.deductions);
     const Rows contributions = sheets["CPF Contribution"];
-    ASSERT_EQ(contributions.size(), c.contributions.size());
-    for (size_t row = 0; row < contributions.size(); ++row) {
-      ASSERT_EQ(contributions[row].size(), 2u);
-      EXPECT_EQ(contributions[row][0], c.contributions[row][0]);
-      if (row > 0) {
-        EXPECT_NEAR(std::stod(contributions[row][1]), std::stod(c.contributions[row][1]), 1e-9) << contributions[row][0];
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectAmountRows(contributions, c.contributions));
     // What the sheets owe, the contributions and the deductions withheld, is what the journal
     // leaves on its payable accounts (2xxx): their credits less their debits.
     double owed = ColumnSum(contributions, 1, 1);
@@ -1364,14 +1364,7 @@ TEST_F(ExcelForm, AWeeklyPayrollSummaryHoldsItsOwnWeeksItems) {
     auto sheets = AllSheets(file);
     EXPECT_EQ(sheets["Deduction"], c.deductions);
     const Rows contributions = sheets["CPF Contribution"];
-    ASSERT_EQ(contributions.size(), c.contributions.size());
-    for (size_t row = 0; row < contributions.size(); ++row) {
-      ASSERT_EQ(contributions[row].size(), 2u);
-      EXPECT_EQ(contributions[row][0], c.contributions[row][0]);
-      if (row > 0) {
-        EXPECT_NEAR(std::stod(contributions[row][1]), std::stod(c.contributions[row][1]), 1e-9) << contributions[row][0];
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectAmountRows(contributions, c.contributions));
   }
 }
 

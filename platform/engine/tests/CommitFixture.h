@@ -16,6 +16,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,17 @@ constexpr const char* kPassword = "mercury1234";
 inline int stepToStop = -1;
 inline int stepReport = -1;
 inline std::string diskToFill;
+
+// A file's bytes, whole, as the tests plant and compare them.
+inline std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void WriteWhole(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
 
 // The child's hook: says the step is reached and waits to be killed.
 inline void StopAtStep(int step) {

@@ -13,16 +13,6 @@ namespace {
 
 using namespace commitfixture;
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteWhole(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 class JournalGuard : public CommitFixture {
  protected:
   // The error text of opening the table in the folder; empty when it opened.
