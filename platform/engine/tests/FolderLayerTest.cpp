@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -436,6 +437,35 @@ TEST_F(FolderLayer, ACrashedFolderMovedCopiedOrDamagedRollsBackInPlaceOrIsRefuse
     ExpectNeverHalf(got, "step " + std::to_string(step) + ", moved");
     std::filesystem::remove_all(moved);
   }
+}
+
+// A commit killed at each step, then every table opened once: the rollback leaves nothing of the
+// transaction behind, neither the journals of tables its commit had not reached nor its record.
+TEST_F(FolderLayer, AFinishedRollbackLeavesOnlyTheFolderOwnFiles) {
+  AppendFewer();
+  auto names = [](const std::string& at) {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(at))
+      if (entry.path().filename() != ".ads.lock") found.insert(entry.path().filename().string());
+    return found;
+  };
+  const std::set<std::string> own = names(templateFolder);
+  int leftBehind = 0;
+  for (int step = 1;; ++step) {
+    const std::string crashed = Copy("crashed");
+    const bool reached = KilledAtStep(crashed, step);
+    const std::string what = "step " + std::to_string(step);
+    leftBehind += names(crashed) != own;
+    const std::string rows = ReadRows(crashed);
+    EXPECT_TRUE(rows == before || rows == after) << what << ": " << rows;
+    EXPECT_EQ(names(crashed), own) << what;
+    std::filesystem::remove_all(crashed);
+    if (!reached) {
+      EXPECT_GT(step, 5) << "the commit has fewer steps than its files' flushes";
+      break;
+    }
+  }
+  EXPECT_GT(leftBehind, 3) << "the kills left too few journals to show their removal";
 }
 
 // One folder under two paths, a link to it and (where the kernel lets this process) a mount of
