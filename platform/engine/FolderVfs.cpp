@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +46,7 @@ thread_local std::string lastJournal;      // the journal this thread opened, re
 thread_local std::string rolledBackJournal;  // the journal whose header a rollback read last
 thread_local bool journalReadLast = false;     // whether that last use of a journal was a read
 thread_local std::string committingFolder;  // while a CommitScope is on this thread
+thread_local unsigned commitNumber = 0;     // counts this thread's CommitScopes
 thread_local bool tableOpenGuarded = false;  // a table's file opened as a side file is
 thread_local UNSIGNED32 refusalCode = 0;
 thread_local std::string refusalText;
@@ -158,13 +160,45 @@ std::string MasterJournalOf(const std::string& journal) {
   return BaseOf(name.substr(0, name.find('\0')));
 }
 
-// Whether the table file still holds the first page its journal kept: then nothing of the
-// transaction reached it.
-bool UnchangedSinceJournal(const std::string& journal) {
+// A file's time of change and, where the file system keeps it, of making (0 when it does not).
+struct Times {
+  std::int64_t changed = 0, made = 0;
+};
+
+std::int64_t Nanoseconds(const statx_timestamp& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
+
+bool TimesOf(const std::string& path, Times& times) {
+  struct statx st {};
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MTIME | STATX_BTIME, &st) != 0) return false;
+  times.changed = Nanoseconds(st.stx_mtime);
+  times.made = (st.stx_mask & STATX_BTIME) != 0 ? Nanoseconds(st.stx_btime) : 0;
+  return true;
+}
+
+// Whether an encrypted table was written after its journal's last flush, told by the files' times
+// (its pages are encrypted afresh for the journal, so they cannot be compared): the times are the
+// crash's own where the table was made before the journal was flushed (the folder in place or
+// moved) or both times were kept by a copy (made after they changed). A copy that gave the files
+// new times, or two times alike, cannot tell.
+enum class Since { Unchanged, Written, CannotTell };
+
+Since EncryptedTableSince(const std::string& table, const std::string& journal) {
+  Times t, j;
+  if (!TimesOf(table, t) || !TimesOf(journal, j)) return Since::CannotTell;
+  const bool noMakingTimes = t.made == 0 || j.made == 0;
+  const bool inPlace = t.made < j.changed;
+  const bool kept = t.changed < t.made && j.changed < j.made;
+  if (!noMakingTimes && !inPlace && !kept) return Since::CannotTell;
+  if (t.changed == j.changed) return Since::CannotTell;
+  return t.changed > j.changed ? Since::Written : Since::Unchanged;
+}
+
+// Whether the table file was written since its journal kept its first page, or cannot tell.
+Since TableSinceJournal(const std::string& journal) {
   const std::string header = ReadAt(journal, 0, 28);
-  if (header.size() < 28) return true;
+  if (header.size() < 28) return Since::Unchanged;
   const std::uint32_t sector = BigEndian(header, 20), pageSize = BigEndian(header, 24);
-  if (sector < 32 || sector > 65536 || pageSize < 512 || pageSize > 65536) return true;
+  if (sector < 32 || sector > 65536 || pageSize < 512 || pageSize > 65536) return Since::Unchanged;
   off_t size = 0;
   ReadAt(journal, 0, 0, &size);
   std::uint32_t records = BigEndian(header, 8);
@@ -177,17 +211,10 @@ bool UnchangedSinceJournal(const std::string& journal) {
     if (number.size() != 4) break;
     if (BigEndian(number, 0) != 1) continue;
     const std::string now = ReadAt(table, 0, pageSize);
-    // An encrypted file's page is encrypted afresh for its journal: whether the file was written
-    // since is told by its time, which a commit sets after the journal's last flush.
-    if (now.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0) {
-      struct stat sj {}, st {};
-      if (::stat(journal.c_str(), &sj) != 0 || ::stat(table.c_str(), &st) != 0) return true;
-      return st.st_mtim.tv_sec < sj.st_mtim.tv_sec ||
-             (st.st_mtim.tv_sec == sj.st_mtim.tv_sec && st.st_mtim.tv_nsec < sj.st_mtim.tv_nsec);
-    }
-    return ReadAt(journal, at + 4, pageSize) == now;
+    if (now.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0) return EncryptedTableSince(table, journal);
+    return ReadAt(journal, at + 4, pageSize) == now ? Since::Unchanged : Since::Written;
   }
-  return true;  // the first page is always kept first by a transaction that changes anything
+  return Since::Unchanged;  // the first page is always kept first by a transaction that changes anything
 }
 
 // The hot journals of the folder naming the master journal: whether there is one, and whether
@@ -207,13 +234,19 @@ Children HotJournalsNaming(const std::string& folder, const std::string& master)
     if (!EndsWith(name, "-journal")) continue;
     const std::string journal = folder + "/" + name;
     struct stat st {};
+    // A journal swapped for a pipe or a link may be a hot one set aside: it may name the record.
+    if (::lstat(journal.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      children.any = true;
+      children.allWritten = false;
+      continue;
+    }
     if (!Hot(journal)) {
       if (::lstat(journal.c_str(), &st) == 0 && st.st_size > 0) children.unflushed = true;
       continue;
     }
     if (MasterJournalOf(journal) != master) continue;
     children.any = true;
-    if (UnchangedSinceJournal(journal)) children.allWritten = false;
+    if (TableSinceJournal(journal) != Since::Written) children.allWritten = false;
   }
   ::closedir(dir);
   return children;
@@ -358,6 +391,7 @@ struct File {
   std::string* path;  // the name the file was opened under
   int flags;
   int lock;  // the lock it holds, as SQLite's lock levels
+  unsigned waitedInCommit;  // the commit in which its first write waited for its journal's time
 };
 
 thread_local sqlite3_file* sharedLast = nullptr;  // the database this thread took a shared lock on last
@@ -432,8 +466,33 @@ void RemoveUnflushedJournal(const std::string& journal) {
   Real(main)->pMethods->xUnlock(Real(main), SQLITE_LOCK_SHARED);
 }
 
+// An encrypted table's first write in a commit gets a later time than its journal's last flush,
+// which the file system's clock may not tell apart from it, so that the times show it was written
+// (EncryptedTableSince).
+void AfterJournalsTime(sqlite3_file* f) {
+  File* own = Own(f);
+  if (committingFolder.empty() || (own->flags & SQLITE_OPEN_MAIN_DB) == 0 || own->path == nullptr ||
+      own->waitedInCommit == commitNumber)
+    return;
+  own->waitedInCommit = commitNumber;
+  const std::string start = ReadAt(*own->path, 0, 16);
+  Times journal;
+  if (start.size() < 16 || start == std::string("SQLite format 3\0", 16) || !TimesOf(*own->path + "-journal", journal))
+    return;
+  // A few of the clock's ticks at most: a journal's time further ahead (another machine's clock)
+  // is not waited for.
+  for (int wait = 0; wait < 40; ++wait) {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec * 1000000000LL + now.tv_nsec > journal.changed) return;
+    const timespec pause{0, 500000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
   NoteJournal(f, false);
+  AfterJournalsTime(f);
   return Real(f)->pMethods->xWrite(Real(f), b, n, o);
 }
 int Truncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -468,6 +527,7 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
   own->path = nullptr;
   own->flags = flags;
   own->lock = SQLITE_LOCK_NONE;
+  own->waitedInCommit = 0;
   std::string path;
   if (name != nullptr && (flags & SQLITE_OPEN_MAIN_DB) != 0) {
     if (sqlite3_uri_boolean(name, "immutable", 0) && !StandsWhole(name)) return SQLITE_CANTOPEN;
@@ -587,7 +647,10 @@ const char* Name() {
   return registered ? kLayerName : nullptr;
 }
 
-CommitScope::CommitScope(const std::string& mainPath) { committingFolder = FolderOf(mainPath); }
+CommitScope::CommitScope(const std::string& mainPath) {
+  committingFolder = FolderOf(mainPath);
+  ++commitNumber;
+}
 CommitScope::~CommitScope() { committingFolder.clear(); }
 
 UNSIGNED32 TakeRefusal(std::string& text) {
