@@ -18,11 +18,15 @@
 #include "platform/runtime/Strings.h"
 
 #include <charconv>
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace server_table {
 
 constexpr const char* kDuplicate = "23505";
+constexpr int kLockRetries = 25;
+constexpr std::chrono::milliseconds kLockRetryPause{10};
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -204,12 +208,13 @@ class ServerTable final : public TableRows {
       return;
     }
     // Not while another program holds the table lock, which stands for every record.
-    ServerResult r = link_.Run(
+    ServerResult r = Attempt(
         "SELECT CASE WHEN pg_try_advisory_lock_shared($1::int, 1) THEN"
         " pg_advisory_unlock_shared($1::int, 1) AND pg_try_advisory_lock($2::bigint) END",
         {TableKey(), RecordKey(recno)});
-    if (PQgetisnull(r.get(), 0, 0)) RaiseTableLocked();
-    if (PQgetvalue(r.get(), 0, 0)[0] != 't') RaiseRecordLocked(recno);
+    // Another program's table lock stands for every record, as on a folder.
+    if (PQgetisnull(r.get(), 0, 0)) RaiseRecordLocked(recno, HeldBy(oid_, 1, 2));
+    if (PQgetvalue(r.get(), 0, 0)[0] != 't') RaiseRecordLocked(recno, HeldBy(oid_, recno, 1));
     recordLocks_[recno] = holder;
   }
 
@@ -227,12 +232,13 @@ class ServerTable final : public TableRows {
       return;
     }
     if (tableLock_ != nullptr) return;  // no other program can hold a lock of its rows
-    ServerResult r = link_.Run(
+    ServerResult r = Attempt(
         "SELECT CASE WHEN pg_try_advisory_lock_shared($1::int, 1) THEN pg_advisory_unlock_shared($1::int, 1) AND"
         " CASE WHEN pg_try_advisory_lock($2::bigint) THEN pg_advisory_unlock($2::bigint) ELSE false END END",
         {TableKey(), RecordKey(recno)});
-    if (PQgetisnull(r.get(), 0, 0)) RaiseTableLocked();
-    if (PQgetvalue(r.get(), 0, 0)[0] != 't') RaiseRecordLocked(recno);
+    // Another program's table lock stands for every record, as on a folder.
+    if (PQgetisnull(r.get(), 0, 0)) RaiseRecordLocked(recno, HeldBy(oid_, 1, 2));
+    if (PQgetvalue(r.get(), 0, 0)[0] != 't') RaiseRecordLocked(recno, HeldBy(oid_, recno, 1));
   }
 
   void LockTable(const void* holder) override {
@@ -240,15 +246,16 @@ class ServerTable final : public TableRows {
     if (tableLock_ != nullptr) RaiseEngineError(AE_TABLE_LOCKED, Quoted(file_) + " is locked by another handle.");
     if (!Answer("SELECT pg_try_advisory_lock($1::int, 1)", {TableKey()})) RaiseTableLocked();
     // Taken only while no other program holds a lock of one of its records.
-    ServerResult others = link_.Run(
-        "SELECT l.pid FROM pg_catalog.pg_locks l WHERE l.locktype = 'advisory' AND l.objsubid = 1 AND l.classid = $1::oid"
-        " AND l.granted AND l.pid <> pg_catalog.pg_backend_pid() AND l.database = (SELECT oid FROM"
-        " pg_catalog.pg_database WHERE datname = pg_catalog.current_database()) LIMIT 1",
+    ServerResult others = Attempt(
+        "SELECT l.pid IS NULL, l.pid FROM (SELECT 1) one LEFT JOIN pg_catalog.pg_locks l ON l.locktype = 'advisory'"
+        " AND l.objsubid = 1 AND l.classid = $1::oid AND l.granted AND l.pid <> pg_catalog.pg_backend_pid()"
+        " AND l.database = (SELECT oid FROM pg_catalog.pg_database WHERE datname = pg_catalog.current_database())"
+        " LIMIT 1",
         {Text(std::to_string(oid_))});
-    if (PQntuples(others.get()) > 0) {
+    if (!Granted(others.get())) {
       Quietly("SELECT pg_advisory_unlock($1::int, 1)", {TableKey()});
       RaiseEngineError(AE_TABLE_LOCKED, Quoted(file_) + " has records locked by another program." +
-                                            HolderText(PQgetvalue(others.get(), 0, 0)));
+                                            HolderText(PQgetvalue(others.get(), 0, 1)));
     }
     tableLock_ = holder;
   }
@@ -354,9 +361,20 @@ class ServerTable final : public TableRows {
     link_.Fail(r);
   }
 
+  static bool Granted(const PGresult* r) {
+    return PQntuples(r) > 0 && !PQgetisnull(r, 0, 0) && PQgetvalue(r, 0, 0)[0] == 't';
+  }
+  // A lock statement, asked again for a moment while it is refused: the server drops a killed
+  // client's locks as its session ends, a little after the client is gone.
+  ServerResult Attempt(const std::string& sql, const std::vector<ServerParam>& params) const {
+    for (int tries = 0;; ++tries) {
+      ServerResult r = link_.Run(sql, params);
+      if (Granted(r.get()) || tries == kLockRetries) return r;
+      std::this_thread::sleep_for(kLockRetryPause);
+    }
+  }
   bool Answer(const std::string& sql, const std::vector<ServerParam>& params) const {
-    ServerResult r = link_.Run(sql, params);
-    return PQntuples(r.get()) > 0 && !PQgetisnull(r.get(), 0, 0) && PQgetvalue(r.get(), 0, 0)[0] == 't';
+    return Granted(Attempt(sql, params).get());
   }
   // A release, which the session's end would make anyway: a lost connection is no failure here.
   void Quietly(const std::string& sql, const std::vector<ServerParam>& params) const noexcept {
@@ -397,9 +415,8 @@ class ServerTable final : public TableRows {
       return {};
     }
   }
-  [[noreturn]] void RaiseRecordLocked(UNSIGNED32 recno) const {
-    RaiseEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + " is locked by another program." +
-                                           HeldBy(oid_, recno, 1));
+  [[noreturn]] void RaiseRecordLocked(UNSIGNED32 recno, const std::string& heldBy) const {
+    RaiseEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + " is locked by another program." + heldBy);
   }
   [[noreturn]] void RaiseTableLocked() const {
     RaiseEngineError(AE_TABLE_LOCKED, Quoted(file_) + " is locked by another program." + HeldBy(oid_, 1, 2));

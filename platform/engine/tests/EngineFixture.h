@@ -39,9 +39,13 @@ class EngineFixture : public ::testing::Test {
     MoveOptions options;
     options.serverPassword = PrivateServer::kPassword;
     ASSERT_NO_THROW(CopyFolderToServer(folder, address, options));
-    ASSERT_EQ(AdsConnect60(address.c_str(), ADS_REMOTE_SERVER, nullptr, PrivateServer::kPassword, 0, &connection),
-              AE_SUCCESS)
-        << LastErrorText();
+    serverAddress = address;
+    ASSERT_EQ(ConnectAgain(&connection), AE_SUCCESS) << LastErrorText();
+  }
+  // Another connection to the test's company (a forked child's own, say).
+  UNSIGNED32 ConnectAgain(ADSHANDLE* other) const {
+    if (serverAddress.empty()) return AdsConnect(folder.c_str(), other);
+    return AdsConnect60(serverAddress.c_str(), ADS_REMOTE_SERVER, nullptr, PrivateServer::kPassword, 0, other);
   }
   void TearDown() override {
     AdsDisconnect(connection);
@@ -145,6 +149,7 @@ class EngineFixture : public ::testing::Test {
   }
 
   std::string folder;
+  std::string serverAddress;  // the company's on the server, when the test runs there
   ADSHANDLE connection = 0;
 };
 
