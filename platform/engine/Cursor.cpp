@@ -282,8 +282,9 @@ void Cursor::Skip(IndexOrder* order, SIGNED32 rows) {
 void Cursor::GotoRecord(UNSIGNED32 recno) {
   FlushPending();
   // Already on it, read with a batch that nothing has changed since: the row is as the file
-  // holds it, and the batch stays for the skip that usually follows.
-  if (recno != 0 && at_ == At::On && !ghost_ && row_.recno == recno && batch_.direction != 0 &&
+  // holds it, and the batch stays for the skip that usually follows. (No stamp tells of other
+  // clerks' changes to rows kept elsewhere: those are read again.)
+  if (recno != 0 && at_ == At::On && !ghost_ && row_.recno == recno && batch_.direction != 0 && !rows_ &&
       StillFresh(batch_.stamp))
     return;
   InvalidateBatch();

@@ -124,4 +124,32 @@ TEST_P(ConnectionTransaction, ALiveCursorFindsAnotherConnectionsCommitWhenItNext
   AdsCloseTable(heads);
 }
 
+// Another connection changes the row a cursor stands on: going to the row again reads the change,
+// and an edit starts from the row as it is now, so the write keeps the other change.
+TEST_P(ConnectionTransaction, AnotherConnectionsChangeOfTheCurrentRowIsReadAndKept) {
+  ADSHANDLE heads = Open("HEADS");
+  ASSERT_EQ(Append(heads, "H1"), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(Append(heads, "H2"), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsGotoTop(heads), AE_SUCCESS);
+  ADSHANDLE theirs = 0;
+  ASSERT_EQ(AdsOpenTable(other, "HEADS", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &theirs), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsGotoRecord(theirs, 1), AE_SUCCESS);
+  ASSERT_EQ(AdsSetString(theirs, "MEMO", "theirs", 6), AE_SUCCESS);
+  ASSERT_EQ(AdsWriteRecord(theirs), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsGotoRecord(heads, 1), AE_SUCCESS);
+  UNSIGNED32 length = 0;
+  ASSERT_EQ(AdsGetMemoLength(heads, "MEMO", &length), AE_SUCCESS);
+  EXPECT_EQ(length, 6u);
+  ASSERT_EQ(AdsSetString(theirs, "MEMO", "theirs again", 12), AE_SUCCESS);
+  ASSERT_EQ(AdsWriteRecord(theirs), AE_SUCCESS) << LastErrorText();
+  SetText(heads, "CODE", "H0");
+  ASSERT_EQ(AdsWriteRecord(heads), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsGotoRecord(theirs, 1), AE_SUCCESS);
+  EXPECT_EQ(GetText(theirs, "CODE"), "H0  ");
+  ASSERT_EQ(AdsGetMemoLength(theirs, "MEMO", &length), AE_SUCCESS);
+  EXPECT_EQ(length, 12u);
+  AdsCloseTable(theirs);
+  AdsCloseTable(heads);
+}
+
 }  // namespace

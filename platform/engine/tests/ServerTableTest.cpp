@@ -108,3 +108,63 @@ TEST_F(ServerTable, ASessionEndedMidTransactionCommitsNothingAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A lock another clerk holds is refused naming the clerk's user and server process, as a folder
+// names the holder's user and process.
+TEST_F(ServerTable, ARefusalNamesTheSessionHoldingTheLock) {
+  ADSHANDLE t = Open("PAY");
+  ASSERT_EQ(Append(t, "A"), AE_SUCCESS) << LastErrorText();
+  AdsCloseTable(t);
+  struct Case {
+    const char* name;
+    UNSIGNED32 options;  // the holder's open
+    UNSIGNED32 (*hold)(ADSHANDLE table);
+    UNSIGNED32 (*meet)(ADSHANDLE connection);
+    UNSIGNED32 refusal;
+  };
+  const Case cases[] = {
+      {"an exclusive open", ADS_EXCLUSIVE, [](ADSHANDLE) { return AE_SUCCESS; },
+       [](ADSHANDLE c) {
+         ADSHANDLE table = 0;
+         return AdsOpenTable(c, "PAY", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &table);
+       },
+       AE_TABLE_IN_USE},
+      {"a record lock", 0, [](ADSHANDLE table) { return AdsLockRecord(table, 1); },
+       [](ADSHANDLE c) {
+         ADSHANDLE table = 0;
+         AdsOpenTable(c, "PAY", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &table);
+         const UNSIGNED32 result = AdsLockRecord(table, 1);
+         AdsCloseTable(table);
+         return result;
+       },
+       AE_RECORD_LOCKED},
+      {"a table lock", 0, [](ADSHANDLE table) { return AdsLockTable(table); },
+       [](ADSHANDLE c) {
+         ADSHANDLE table = 0;
+         AdsOpenTable(c, "PAY", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &table);
+         const UNSIGNED32 result = AdsLockTable(table);
+         AdsCloseTable(table);
+         return result;
+       },
+       AE_TABLE_LOCKED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ADSHANDLE holder = 0, held = 0;
+    ASSERT_EQ(ConnectAgain(&holder), AE_SUCCESS) << LastErrorText();
+    ASSERT_EQ(AdsOpenTable(holder, "PAY", nullptr, ADS_ADT, ADS_ANSI, 1, 1, c.options, &held), AE_SUCCESS);
+    ASSERT_EQ(c.hold(held), AE_SUCCESS) << LastErrorText();
+    const std::string pid = ProgramServer().Answer(
+        "engine", "SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND granted AND pid <> pg_backend_pid()"
+                  " ORDER BY pid DESC LIMIT 1");
+    EXPECT_EQ(c.meet(connection), c.refusal);
+    const std::string message = LastErrorText();
+    EXPECT_NE(message.find("Held by user kovar (server process " + pid + ", application kovar)."), std::string::npos)
+        << message;
+    AdsDisconnect(holder);
+  }
+}
+
+}  // namespace
