@@ -181,6 +181,7 @@ UNSIGNED32 AdsBeginTransaction(ADSHANDLE connection) {
   return EngineCall(__func__, [&] {
     ConnectionObject& c = Engine::Instance().ConnectionOf(connection);
     if (c.transaction.active) RaiseEngineError(AE_TRANSACTION, "A transaction is already active.");
+    c.backend->Transaction(StorageBackend::Step::Begin);
     c.transaction.active = true;
   });
 }
@@ -210,6 +211,11 @@ void EndTransaction(ADSHANDLE connection, bool commit) {
   std::unique_ptr<TransactionHandle> handle = std::move(c.transaction.handle);
   // The failure goes on as it was raised: it names the files and the cause.
   std::optional<EngineError> failure;
+  try {
+    c.backend->Transaction(commit ? StorageBackend::Step::Commit : StorageBackend::Step::Rollback);
+  } catch (const EngineError& e) {
+    failure = e;
+  }
   if (handle && commit) {
     try {
       handle->Commit();

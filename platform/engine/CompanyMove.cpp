@@ -11,6 +11,7 @@
 #include "platform/engine/KeyBuilder.h"
 #include "platform/engine/RecordImage.h"
 #include "platform/engine/ServerSession.h"
+#include "platform/engine/ServerValues.h"
 #include "platform/engine/TableDefinition.h"
 #include "platform/engine/TableFile.h"
 #include "platform/runtime/Strings.h"
@@ -79,22 +80,7 @@ Digest RowDigest(const RowData& row) {
   return h.Finish();
 }
 
-// Stored values that outlive the statement or result they came from.
-struct Cell {
-  int type = SQLITE_NULL;
-  sqlite3_int64 integer = 0;
-  double real = 0;
-  std::string bytes;
-  SqlCell View() const {
-    SqlCell c;
-    c.type = type;
-    c.integer = integer;
-    c.real = real;
-    c.bytes = reinterpret_cast<const unsigned char*>(bytes.data());
-    c.size = static_cast<int>(bytes.size());
-    return c;
-  }
-};
+using Cell = ServerCell;
 
 RowData ImageOf(const TableSchema& schema, UNSIGNED32 recno, const std::vector<Cell>& cells) {
   RowData row;
@@ -110,42 +96,6 @@ RowData ImageOf(const TableSchema& schema, UNSIGNED32 recno, const std::vector<C
 }
 
 // ---- the server side ----
-
-std::string ServerType(const FieldDef& f) {
-  switch (f.type) {
-    case ADS_LOGICAL: return "boolean";
-    case ADS_NUMERIC: return "numeric";
-    case ADS_DATE:
-    case ADS_COMPACTDATE: return "date";
-    case ADS_STRING:
-    case ADS_VARCHAR: return "varchar(" + std::to_string(f.length) + ")";
-    case ADS_MEMO: return "text";
-    case ADS_BINARY:
-    case ADS_IMAGE:
-    case ADS_RAW: return "bytea";
-    case ADS_DOUBLE:
-    case ADS_CURDOUBLE: return "double precision";
-    case ADS_INTEGER:
-    case ADS_AUTOINC: return "integer";
-    case ADS_SHORTINT: return "smallint";
-    case ADS_TIME: return "time(3)";
-    case ADS_TIMESTAMP: return "timestamp(3)";
-    default: RaiseEngineError(AE_INVALID_ARGUMENT, "Field " + Quoted(f.name) + " has a type the server cannot take.");
-  }
-}
-
-// How a column is read back: in the very text the table file stores, whatever the server's
-// settings for dates and numbers.
-std::string ReadExpression(const FieldDef& f, const std::string& column) {
-  switch (f.type) {
-    case ADS_DATE:
-    case ADS_COMPACTDATE: return "to_char(" + column + ", 'YYYY-MM-DD')";
-    case ADS_TIME: return "to_char(" + column + "::interval, 'HH24:MI:SS.MS')";
-    case ADS_TIMESTAMP: return "to_char(" + column + ", 'YYYY-MM-DD HH24:MI:SS.MS')";
-    case ADS_NUMERIC: return column + "::double precision";
-    default: return column;
-  }
-}
 
 struct PgResultDeleter {
   void operator()(PGresult* r) const { PQclear(r); }
@@ -263,66 +213,8 @@ const char* const kCatalogSql[] = {
     " case_insensitive boolean NOT NULL, key_column text NOT NULL, PRIMARY KEY (file_name, position))",
     "CREATE TABLE ace_dictionaries (file_name text PRIMARY KEY, content bytea NOT NULL)"};
 
-std::string ColumnOf(const FieldDef& f) { return LowerCase(f.name); }
-std::string KeyColumnOf(std::size_t index) { return "ace_key_" + std::to_string(index + 1); }
-std::string TableNameOf(const std::string& file) { return LowerCase(fs::path(file).stem().string()); }
-
-std::string Segments(const TableSchema& schema, const IndexDef& index) {
-  std::string out;
-  for (int s : index.segments) out += (out.empty() ? "" : ";") + schema.Fields()[static_cast<std::size_t>(s)].name;
-  return out;
-}
-
-// A stored value as a server parameter: text, or raw bytes for a bytea column.
-std::optional<std::string> Parameter(const FieldDef& f, const SqlCell& cell, const unsigned char* image, int& binary) {
-  binary = 0;
-  if (f.type == ADS_RAW) {  // the image's bytes, whichever way the file keeps them
-    binary = 1;
-    if (cell.type == SQLITE_NULL) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(image + f.offset), f.length);
-  }
-  switch (cell.type) {
-    case SQLITE_NULL: return std::nullopt;
-    case SQLITE_INTEGER: return std::to_string(cell.integer);
-    case SQLITE_FLOAT: {
-      char buf[64];
-      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, cell.real);
-      return std::string(buf, end);
-    }
-    default:
-      if (f.type == ADS_BINARY || f.type == ADS_IMAGE) binary = 1;
-      return std::string(reinterpret_cast<const char*>(cell.bytes), static_cast<std::size_t>(cell.size));
-  }
-}
-
-// A server value back as the table file would store it.
-Cell CellFromServer(const FieldDef& f, const PGresult* r, int column) {
-  Cell c;
-  if (PQgetisnull(r, 0, column)) return c;
-  const char* text = PQgetvalue(r, 0, column);
-  const std::size_t size = static_cast<std::size_t>(PQgetlength(r, 0, column));
-  switch (f.type) {
-    case ADS_LOGICAL: c.type = SQLITE_INTEGER; c.integer = text[0] == 't' ? 1 : 0; return c;
-    case ADS_INTEGER:
-    case ADS_AUTOINC:
-    case ADS_SHORTINT: c.type = SQLITE_INTEGER; std::from_chars(text, text + size, c.integer); return c;
-    case ADS_NUMERIC:
-    case ADS_DOUBLE:
-    case ADS_CURDOUBLE: c.type = SQLITE_FLOAT; std::from_chars(text, text + size, c.real); return c;
-    case ADS_BINARY:
-    case ADS_IMAGE:
-    case ADS_RAW: {
-      std::size_t n = 0;
-      unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
-      if (bytes == nullptr) RaiseEngineError(AE_STORAGE, "Out of memory.");
-      c.type = SQLITE_BLOB;
-      c.bytes.assign(reinterpret_cast<char*>(bytes), n);
-      PQfreemem(bytes);
-      return c;
-    }
-    default: c.type = SQLITE_TEXT; c.bytes.assign(text, size); return c;
-  }
-}
+std::string ColumnOf(const FieldDef& f) { return ServerColumnOf(f); }
+std::string TableNameOf(const std::string& file) { return ServerTableNameOf(file); }
 
 // ---- the folder side ----
 
@@ -469,7 +361,7 @@ std::string ReadFile(const fs::path& path) {
 // The schema's company tables as the server lists them, for the copy's own reads back.
 std::vector<std::string> ServerSelectList(const Server& server, const TableSchema& schema) {
   std::vector<std::string> columns{"ace_recno"};
-  for (const FieldDef& f : schema.Fields()) columns.push_back(ReadExpression(f, server.Name(ColumnOf(f))));
+  for (const FieldDef& f : schema.Fields()) columns.push_back(ServerReadExpression(f, server.Name(ColumnOf(f))));
   return columns;
 }
 
@@ -489,7 +381,7 @@ void ForEachServerRow(const Server& server, const std::string& table, const Tabl
     sqlite3_int64 recno = 0;
     const char* text = PQgetvalue(r, 0, 0);
     std::from_chars(text, text + PQgetlength(r, 0, 0), recno);
-    for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = CellFromServer(schema.Fields()[i], r, static_cast<int>(i) + 1);
+    for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = CellFromServer(schema.Fields()[i], r, 0, static_cast<int>(i) + 1);
     each(static_cast<UNSIGNED32>(recno), cells);
   });
 }
@@ -503,36 +395,11 @@ void CopyTableToServer(const Server& server, const std::string& file, ADSHANDLE 
     TableFile& tf = FileOf(handle);
     schema = tf.Schema();
     const std::string table = TableNameOf(file);
-    const std::string sequence = server.Name(table + "_recno");
-    server.Run("INSERT INTO ace_catalog VALUES ($1, $2, $3, $4)",
-               {file, table, tf.DefaultIndex(), std::string(tf.Encrypted() ? "t" : "f")});
-    std::string columns =
-        "ace_recno bigint PRIMARY KEY DEFAULT nextval(" + server.Literal(server.Schema() + "." + sequence) + "::regclass)";
-    std::vector<std::string> names{"ace_recno"};
-    for (std::size_t i = 0; i < schema.Fields().size(); ++i) {
-      const FieldDef& f = schema.Fields()[i];
-      columns += ", " + server.Name(ColumnOf(f)) + " " + ServerType(f);
-      names.push_back(server.Name(ColumnOf(f)));
-      server.Run("INSERT INTO ace_fields VALUES ($1, $2, $3, $4, $5, $6, $7)",
-                 {file, std::to_string(i + 1), f.name, std::to_string(f.type), std::to_string(f.length),
-                  std::to_string(f.decimals), ColumnOf(f)});
-    }
-    for (std::size_t i = 0; i < schema.Indexes().size(); ++i) {
-      const IndexDef& x = schema.Indexes()[i];
-      columns += ", " + KeyColumnOf(i) + " bytea NOT NULL";
-      names.push_back(KeyColumnOf(i));
-      server.Run("INSERT INTO ace_indexes VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-                 {file, std::to_string(i + 1), x.name, Segments(schema, x), std::string(x.unique ? "t" : "f"),
-                  std::string(x.descending ? "t" : "f"), std::string(x.caseInsensitive ? "t" : "f"), KeyColumnOf(i)});
-    }
-    server.Run("CREATE SEQUENCE " + server.Schema() + "." + sequence + " MINVALUE 1 MAXVALUE 4294967294");
-    server.Run("CREATE TABLE " + server.Qualified(table) + " (" + columns + ")");
-    server.Run("ALTER SEQUENCE " + server.Schema() + "." + sequence + " OWNED BY " + server.Qualified(table) +
-               ".ace_recno");
-    for (std::size_t i = 0; i < schema.Indexes().size(); ++i)
-      server.Run(std::string("CREATE ") + (schema.Indexes()[i].unique ? "UNIQUE " : "") + "INDEX ON " +
-                 server.Qualified(table) + " (" + KeyColumnOf(i) + (schema.Indexes()[i].unique ? "" : ", ace_recno") +
-                 ")");
+    const std::vector<std::string> names =
+        MakeServerTable(server.conn(), server.Schema(), file, schema, tf.DefaultIndex(), tf.Encrypted(),
+                        [&](const std::string& sql, const std::vector<std::optional<std::string>>& params) {
+                          server.Run(sql, params);
+                        });
     std::string placeholders;
     for (std::size_t i = 0; i < names.size(); ++i) placeholders += (i ? ", $" : "$") + std::to_string(i + 1);
     server.Prepare("", "INSERT INTO " + server.Qualified(table) + " (" + Joined(names) + ") VALUES (" +
@@ -543,7 +410,7 @@ void CopyTableToServer(const Server& server, const std::string& file, ADSHANDLE 
       const auto* image = reinterpret_cast<const unsigned char*>(row.image.data());
       params[0] = std::to_string(row.recno);
       for (std::size_t i = 0; i < cells.size(); ++i)
-        params[i + 1] = Parameter(schema.Fields()[i], cells[i], image, binary[i + 1]);
+        params[i + 1] = ServerParameter(schema.Fields()[i], cells[i], image, binary[i + 1]);
       for (std::size_t i = 0; i < schema.Indexes().size(); ++i) {
         params[cells.size() + 1 + i] = KeyBuilder::RowKey(schema, schema.Indexes()[i], image);
         binary[cells.size() + 1 + i] = 1;
@@ -554,7 +421,7 @@ void CopyTableToServer(const Server& server, const std::string& file, ADSHANDLE 
     });
     const sqlite3_int64 last = LastRecordNumber(tf);
     if (last > 0)
-      server.Run("SELECT setval($1::regclass, $2)", {server.Schema() + "." + sequence, std::to_string(last)});
+      server.Run("SELECT setval($1::regclass, $2)", {server.Schema() + "." + server.Name(table + "_recno"), std::to_string(last)});
   }
   std::vector<Digest> copy;
   ForEachServerRow(server, TableNameOf(file), schema, [&](UNSIGNED32 recno, const std::vector<Cell>& cells) {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+class TableRows;
+class TableSchema;
+
 class StorageBackend {
  public:
   virtual ~StorageBackend() = default;
@@ -25,6 +28,15 @@ class StorageBackend {
   virtual const std::string& Folder() const = 0;
   // The company's table file names matching a mask ("*.adt" when empty), sorted.
   virtual std::vector<std::string> TableNames(const std::string& mask) const = 0;
+  // The rows of a table the backend keeps itself (a server's), shared by the connection's cursors;
+  // null for a folder, whose table files the engine opens itself.
+  virtual std::shared_ptr<TableRows> OpenRows(const std::string&) { return nullptr; }
+  // Makes a table the backend keeps itself; false for a folder.
+  virtual bool CreateTable(const std::string&, const TableSchema&, const std::string&) { return false; }
+  // The connection's transaction where the backend keeps it (one server transaction over all its
+  // tables); false for a folder, whose transaction is the engine's own.
+  enum class Step { Begin, Commit, Rollback };
+  virtual bool Transaction(Step) { return false; }
 };
 
 // The embedded default: the table files of one folder.

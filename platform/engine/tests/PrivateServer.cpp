@@ -28,7 +28,7 @@ struct ConnDeleter {
 
 }  // namespace
 
-PrivateServer::PrivateServer() {
+PrivateServer::PrivateServer() : owner_(getpid()) {
   char pattern[] = "/tmp/kovar-server-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("No temporary folder for the server.");
   folder_ = pattern;
@@ -49,6 +49,7 @@ PrivateServer::PrivateServer() {
 }
 
 PrivateServer::~PrivateServer() {
+  if (getpid() != owner_) return;
   try {
     if (started_) Run("pg_ctl", {kBin + "/pg_ctl", "-D", data_, "-m", "immediate", "-w", "-s", "stop"});
   } catch (const std::exception&) {
@@ -104,3 +105,8 @@ std::string PrivateServer::Answer(const std::string& database, const std::string
 }
 
 void PrivateServer::Sql(const std::string& database, const std::string& sql) const { Answer(database, sql); }
+
+PrivateServer& ProgramServer() {
+  static PrivateServer server;
+  return server;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 class PrivateServer {
@@ -31,4 +32,8 @@ class PrivateServer {
   std::string folder_;
   std::string data_;
   bool started_ = false;
+  pid_t owner_ = 0;  // a forked child that ends does not stop its parent's server
 };
+
+// The test program's one server, started at its first use and stopped as the program ends.
+PrivateServer& ProgramServer();

@@ -42,7 +42,7 @@ class ProcessLockTest : public EngineFixture {
     pid_t pid = fork();
     if (pid == 0) {
       ADSHANDLE c = 0;
-      AdsConnect(folder.c_str(), &c);
+      ConnectAgain(&c);
       char ok = hold(c) ? '1' : '0';
       (void)!write(ready[1], &ok, 1);
       (void)!read(go[0], &ok, 1);
@@ -71,7 +71,11 @@ class ProcessLockTest : public EngineFixture {
   int goFd_ = -1;
 };
 
-TEST_F(ProcessLockTest, ExclusiveOpenKeepsOthersOut) {
+// The locks a company on a server keeps as a folder's: the same tests on both.
+class ProcessLocks : public OnBothBackends<ProcessLockTest> {};
+INSTANTIATE_TEST_SUITE_P(Backends, ProcessLocks, BothBackends(), BackendName);
+
+TEST_P(ProcessLocks, ExclusiveOpenKeepsOthersOut) {
   pid_t child = Child([](ADSHANDLE c) {
     ADSHANDLE t = 0;
     return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, ADS_EXCLUSIVE, &t) == AE_SUCCESS;
@@ -144,7 +148,7 @@ TEST_F(ProcessLockTest, ARefusalNamesTheUserAndProcessHoldingTheLock) {
   }
 }
 
-TEST_F(ProcessLockTest, RecordLockConflictsAcrossProcesses) {
+TEST_P(ProcessLocks, RecordLockConflictsAcrossProcesses) {
   pid_t child = Child([](ADSHANDLE c) {
     ADSHANDLE t = 0;
     return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t) == AE_SUCCESS && AdsLockRecord(t, 1) == AE_SUCCESS;
@@ -159,7 +163,7 @@ TEST_F(ProcessLockTest, RecordLockConflictsAcrossProcesses) {
   AdsCloseTable(t);
 }
 
-TEST_F(ProcessLockTest, ATableLockKeepsTheRowsToItsProcessUntilItEnds) {
+TEST_P(ProcessLocks, ATableLockKeepsTheRowsToItsProcessUntilItEnds) {
   pid_t child = Child([](ADSHANDLE c) {
     ADSHANDLE t = 0;
     return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t) == AE_SUCCESS && AdsLockTable(t) == AE_SUCCESS;
@@ -376,7 +380,7 @@ TEST_F(ProcessLockTest, NoWriteStampWithoutALockFileToMap) {
   AdsDisconnect(c);
 }
 
-TEST_F(ProcessLockTest, ATableLockWaitsForAnotherProcesssRecordLocks) {
+TEST_P(ProcessLocks, ATableLockWaitsForAnotherProcesssRecordLocks) {
   pid_t child = Child([](ADSHANDLE c) {
     ADSHANDLE t = 0;
     return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t) == AE_SUCCESS && AdsLockRecord(t, 1) == AE_SUCCESS;
@@ -390,7 +394,7 @@ TEST_F(ProcessLockTest, ATableLockWaitsForAnotherProcesssRecordLocks) {
 
 // In one process the lock belongs to its handle: a second handle cannot take it until the first
 // lets go or closes, but it may still change rows.
-TEST_F(ProcessLockTest, ATableLockBelongsToItsHandle) {
+TEST_P(ProcessLocks, ATableLockBelongsToItsHandle) {
   ADSHANDLE first = Open("PEOPLE");
   ADSHANDLE second = Open("PEOPLE");
   ASSERT_EQ(AdsLockTable(first), AE_SUCCESS);

@@ -10,7 +10,7 @@
 
 namespace {
 
-class RolledBackPendingRow : public EngineFixture {
+class RolledBackPendingRow : public OnBothBackends<> {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
@@ -48,10 +48,11 @@ class RolledBackPendingRow : public EngineFixture {
     return rows;
   }
 };
+INSTANTIATE_TEST_SUITE_P(Backends, RolledBackPendingRow, BothBackends(), BackendName);
 
 // The transaction writes A, then A again: the second is refused as a duplicate and stays pending.
 // Taken back with the first A, it would no longer be one, and a close would write it alone.
-TEST_F(RolledBackPendingRow, IsNeverWrittenAtTheClose) {
+TEST_P(RolledBackPendingRow, IsNeverWrittenAtTheClose) {
   ADSHANDLE codes = Open("CODES");
   ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
   ASSERT_EQ(Append(codes, "A"), AE_SUCCESS) << LastErrorText();
