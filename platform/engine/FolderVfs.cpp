@@ -160,6 +160,53 @@ std::string MasterJournalOf(const std::string& journal) {
   return BaseOf(name.substr(0, name.find('\0')));
 }
 
+// A table file opened through SQLite's own layer, which keeps this process's locks on the file when
+// it closes it again (opening and closing it beside SQLite would drop them), and never through a
+// link nor waiting on a pipe.
+class TableBelow {
+ public:
+  TableBelow(const std::string& table, int flags) : space_(static_cast<std::size_t>(below->szOsFile)) {
+    int outFlags = 0;
+    tableOpenGuarded = true;
+    open_ = below->xOpen(below, table.c_str(), File(), flags | SQLITE_OPEN_MAIN_DB, &outFlags) == SQLITE_OK &&
+            ((flags & SQLITE_OPEN_READWRITE) == 0 || (outFlags & SQLITE_OPEN_READWRITE) != 0);
+    tableOpenGuarded = false;
+  }
+  ~TableBelow() {
+    if (File()->pMethods != nullptr) File()->pMethods->xClose(File());
+  }
+  TableBelow(const TableBelow&) = delete;
+  TableBelow& operator=(const TableBelow&) = delete;
+  bool Open() const { return open_; }
+  sqlite3_file* File() { return reinterpret_cast<sqlite3_file*>(space_.data()); }
+
+ private:
+  std::vector<char> space_;
+  bool open_ = false;
+};
+
+// Whether a table file of the folder is held for writing by any program, this one too; taken as
+// held when that cannot be told.
+bool HeldForWriting(const std::string& table) {
+  struct stat st {};
+  if (::lstat(table.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) return true;
+  TableBelow file(table, SQLITE_OPEN_READONLY);
+  int held = 1;
+  if (!file.Open() || file.File()->pMethods->xCheckReservedLock(file.File(), &held) != SQLITE_OK) return true;
+  return held != 0;
+}
+
+// The start of a table file (at most `size` bytes), read without touching this process's locks.
+std::string ReadTableStart(const std::string& table, std::size_t size) {
+  TableBelow file(table, SQLITE_OPEN_READONLY);
+  sqlite3_int64 fileSize = 0;
+  if (!file.Open() || file.File()->pMethods->xFileSize(file.File(), &fileSize) != SQLITE_OK) return {};
+  std::string bytes(static_cast<std::size_t>(std::min<sqlite3_int64>(static_cast<sqlite3_int64>(size), fileSize)), '\0');
+  if (file.File()->pMethods->xRead(file.File(), bytes.data(), static_cast<int>(bytes.size()), 0) != SQLITE_OK) return {};
+  return bytes;
+}
+
 // A file's time of change and, where the file system keeps it, of making (0 when it does not).
 struct Times {
   std::int64_t changed = 0, made = 0;
@@ -210,7 +257,7 @@ Since TableSinceJournal(const std::string& journal) {
     const std::string number = ReadAt(journal, at, 4);
     if (number.size() != 4) break;
     if (BigEndian(number, 0) != 1) continue;
-    const std::string now = ReadAt(table, 0, pageSize);
+    const std::string now = ReadTableStart(table, pageSize);
     if (now.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0) return EncryptedTableSince(table, journal);
     return ReadAt(journal, at + 4, pageSize) == now ? Since::Unchanged : Since::Written;
   }
@@ -250,25 +297,6 @@ Children HotJournalsNaming(const std::string& folder, const std::string& master)
   }
   ::closedir(dir);
   return children;
-}
-
-// Whether a table file of the folder is held for writing by any program, this one too; taken as
-// held when that cannot be told. SQLite's own layer opens it, which keeps this process's locks on
-// the file when it closes it again.
-bool HeldForWriting(const std::string& table) {
-  struct stat st {};
-  if (::lstat(table.c_str(), &st) != 0) return false;
-  if (!S_ISREG(st.st_mode)) return true;
-  std::vector<char> space(static_cast<std::size_t>(below->szOsFile));
-  sqlite3_file* file = reinterpret_cast<sqlite3_file*>(space.data());
-  int outFlags = 0;
-  tableOpenGuarded = true;
-  const int opened = below->xOpen(below, table.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &outFlags);
-  tableOpenGuarded = false;
-  int held = 1;
-  if (opened == SQLITE_OK && file->pMethods->xCheckReservedLock(file, &held) != SQLITE_OK) held = 1;
-  if (file->pMethods != nullptr) file->pMethods->xClose(file);
-  return held != 0;
 }
 
 // The journals a master journal lists, by base name.
@@ -344,19 +372,13 @@ void RemoveUnflushedJournals(const std::string& folder, const std::string& held,
     const std::string table = journal.substr(0, journal.size() - std::strlen("-journal"));
     struct stat st {};
     if (table == held || !Unflushed(journal) || ::lstat(table.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    std::vector<char> space(static_cast<std::size_t>(below->szOsFile));
-    sqlite3_file* file = reinterpret_cast<sqlite3_file*>(space.data());
-    int outFlags = 0;
-    tableOpenGuarded = true;
-    const int opened = below->xOpen(below, table.c_str(), file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MAIN_DB, &outFlags);
-    tableOpenGuarded = false;
-    if (opened == SQLITE_OK && (outFlags & SQLITE_OPEN_READWRITE) != 0 &&
-        file->pMethods->xLock(file, SQLITE_LOCK_SHARED) == SQLITE_OK) {
-      if (file->pMethods->xLock(file, SQLITE_LOCK_RESERVED) == SQLITE_OK && Unflushed(journal))
+    TableBelow file(table, SQLITE_OPEN_READWRITE);
+    sqlite3_file* f = file.File();
+    if (file.Open() && f->pMethods->xLock(f, SQLITE_LOCK_SHARED) == SQLITE_OK) {
+      if (f->pMethods->xLock(f, SQLITE_LOCK_RESERVED) == SQLITE_OK && Unflushed(journal))
         below->xDelete(below, journal.c_str(), 1);
-      file->pMethods->xUnlock(file, SQLITE_LOCK_NONE);
+      f->pMethods->xUnlock(f, SQLITE_LOCK_NONE);
     }
-    if (file->pMethods != nullptr) file->pMethods->xClose(file);
   }
   RemoveLeftMasterJournals(folder, held, spared);
 }
@@ -475,9 +497,11 @@ void AfterJournalsTime(sqlite3_file* f) {
       own->waitedInCommit == commitNumber)
     return;
   own->waitedInCommit = commitNumber;
-  const std::string start = ReadAt(*own->path, 0, 16);
+  // Read through the file's own descriptor: another one, closed, would drop its locks.
+  char start[16] = {};
   Times journal;
-  if (start.size() < 16 || start == std::string("SQLite format 3\0", 16) || !TimesOf(*own->path + "-journal", journal))
+  if (Real(f)->pMethods->xRead(Real(f), start, sizeof start, 0) != SQLITE_OK ||
+      std::memcmp(start, "SQLite format 3\0", sizeof start) == 0 || !TimesOf(*own->path + "-journal", journal))
     return;
   // A few of the clock's ticks at most: a journal's time further ahead (another machine's clock)
   // is not waited for.

@@ -170,14 +170,15 @@ class FolderLayer : public CommitFixture {
     return rows + refusals;
   }
 
-  // The rows of a join of PLAIN and OTHER through SQL, the statement attaching the files itself;
-  // -1 when refused.
+  // The rows of a join of the three tables through SQL, the statement attaching the files itself
+  // (the encrypted table's rows file under the password the statement gives); -1 when refused.
   static long JoinedRows(const std::string& at) {
     ADSHANDLE c = 0, statement = 0, cursor = 0;
     if (AdsConnect(at.c_str(), &c) != AE_SUCCESS) return -1;
     long rows = -1;
     if (AdsCreateSQLStatement(c, &statement) == AE_SUCCESS &&
-        AdsExecuteSQLDirect(statement, "SELECT count(*) AS N FROM PLAIN, OTHER", &cursor) == AE_SUCCESS) {
+        AdsStmtSetTablePassword(statement, "SEALED", commitfixture::kPassword) == AE_SUCCESS &&
+        AdsExecuteSQLDirect(statement, "SELECT count(*) AS N FROM PLAIN, SEALED, OTHER", &cursor) == AE_SUCCESS) {
       UNSIGNED8 text[32] = {};
       UNSIGNED32 len = sizeof text - 1;
       if (AdsGetField(cursor, "N", text, &len, 0) == AE_SUCCESS) rows = std::atol(reinterpret_cast<char*>(text));
@@ -191,7 +192,7 @@ class FolderLayer : public CommitFixture {
   static long JoinedRowsOf(const std::string& rows) {
     const std::vector<std::string> lines = Lines(rows);
     auto count = [](const std::string& line) { return static_cast<long>(std::count(line.begin(), line.end(), '=')); };
-    return count(lines[0]) * count(lines[2]);
+    return count(lines[0]) * count(lines[1]) * count(lines[2]);
   }
 
   // Never half: every table read shows the state before, or every one the state after.
