@@ -125,7 +125,8 @@ class TDataGL1 : public TDataModule {
   void PostOverrideRow(const String& Item);
   // DRUMLE's employer CPF: the bonus-run CPF of the share to the "BO" account.
   void PostBonusCPFLine(const String& CostCentre, const String& Account, Currency Amount);
-  // FELMOR: employees with gross pay counted by classification and cost centre into p_hist3.
+  // FELMOR: employees with gross pay counted by classification and cost centre into p_hist3,
+  // under the run's user, whose rows the dialog clears and the salary summary reads.
   void BuildHeadCount();
 
   // The employer CPF of a debit line: the bonus run's part to the bonus items' accounts by the
@@ -343,8 +344,8 @@ class TDataGL1 : public TDataModule {
     Currency employerAmount, gst;
   };
   void OpenClaimsQuery();
-  // The condition that leaves out the employees whose wages the user class hides, for the pay
-  // rows and the claims alike.
+  // The condition that leaves out the employees whose wages the run's wage class hides, for the
+  // pay rows and the claims alike.
   String HiddenWages() const;
   Currency ClaimTotal(const String& item) const;
   String ClaimCategory(bool employeeFound) const;
