@@ -228,7 +228,7 @@ bool TQRJNDia::RunPosting() {
     GLModuleOfRun module(JournalRun());
     StopAtRepeatedServingRow(Run.Session.UserCode);
     DataGL1->ComputeGLCost();
-    if (DataGL1->ErrorRowsWritten) wwTableGL->SetTag(1);
+    if (DataGL1->ErrorRowsWritten()) wwTableGL->SetTag(1);
     if (CheckBoxTrial->Checked()) DataGL1->CheckMedicalTally();
     if (wwTableGL->Tag() == 1) ppReport2->Print();
   } catch (const std::exception& e) {
