@@ -90,6 +90,7 @@ struct TppDesignerMessageTable {
     const TComponentStateSet state = w.currentReport_->ComponentState();
     if (state.Contains(csReading) || state.Contains(csLoading)) return;
     w.NotifyModified();
+    for (TppSelectionObject* object : w.selectionObjects_) object->UpdateBounds(), object->ShowHandles(true);
     w.UpdateSelectionRect();
     w.RefreshToolbars();
     w.UpdateStatus();
