@@ -43,8 +43,8 @@ elseif(KOVAR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   # Programs at a fixed address: a position-independent test program carried millions of
-  # relocations (2.5 million in the payroll's) that the loader applied at every start, half of a
-  # start's processor time, and the linker wrote them out. The code stays position-independent,
+  # relocations (2.5 million in the payroll's) that the loader applied at every start, a third of
+  # a start's processor time, and that the linker wrote out. The code stays position-independent,
   # as Qt requires.
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 elseif(KOVAR_THREAD_SANITIZE)
