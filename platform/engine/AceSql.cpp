@@ -226,10 +226,17 @@ void EndTransaction(ADSHANDLE connection, bool commit) {
   }
   handle.reset();
   // A row left unwritten (its write failed) belongs to the transaction taken back: written later,
-  // at the table's close, it would land alone.
+  // at the table's close, it would land alone. Each cursor's row is read again: the one it holds
+  // may be what was taken back.
   if (!commit || failure)
     for (ADSHANDLE h : c.cursors)
-      if (auto it = Engine::Instance().cursors.find(h); it != Engine::Instance().cursors.end()) it->second->cursor->Cancel();
+      if (auto it = Engine::Instance().cursors.find(h); it != Engine::Instance().cursors.end()) {
+        try {
+          it->second->cursor->ReadAgain();
+        } catch (const EngineError&) {
+          // The next read says why the row cannot be read.
+        }
+      }
   std::erase_if(c.files, [](const auto& entry) { return entry.second.use_count() == 1; });
   if (failure) throw *failure;
 }

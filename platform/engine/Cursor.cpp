@@ -442,6 +442,13 @@ void Cursor::Refresh() {
   if (!ghost_ && !LoadRecord(row_.recno, row_)) ghost_ = true;
 }
 
+void Cursor::ReadAgain() {
+  Cancel();
+  if (at_ != At::On) return;
+  InvalidateBatch();
+  ghost_ = !LoadRecord(row_.recno, row_);
+}
+
 // ---- editing ----
 
 void Cursor::SetMembership(std::string sql, std::vector<SqlValue> values) {

@@ -77,6 +77,9 @@ class Cursor {
   // -1/0/1 by position in the order, ties by record number.
   int CompareRecords(IndexOrder* order, UNSIGNED32 first, UNSIGNED32 second);
   void Refresh();
+  // After its transaction was taken back: nothing pending, and the row as stored (one appended in
+  // the transaction is gone, one deleted in it is back).
+  void ReadAgain();
 
   // Editing.
   void SetFieldImage(int field, const std::string& image);  // image bytes of the field

@@ -34,6 +34,8 @@ struct TppDesignerMessageTable {
   // Makes the report current and shows its tab.
   static void MakeCurrent(TWindow& w, LPARAM aLParam) {
     TppCustomReport* report = ReportOf(aLParam);
+    // Bound already (by an update nested in this one): its page may have changed since.
+    if (report && report == w.currentReport_) w.UpdateWorkspaceWidth();
     w.SetCurrentReport(report);
     w.SelectReportTab(report);
   }
