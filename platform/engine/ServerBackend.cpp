@@ -35,8 +35,10 @@
 //   (ServerTable.cpp), which the server drops with the session: a killed clerk leaves none.
 // - A connection's transaction is one server transaction over all its tables; a write the server
 //   refuses in it is taken back alone (a savepoint). A live cursor sees other clerks' commits at
-//   its next batch, each batch being a statement of its own; its read-ahead rows count only its
-//   own connection's writes, and an edit or a return to its row reads the row again.
+//   its next batch, each batch being a statement of its own. The write stamp is the table's change
+//   number (ace_catalog.changes, raised by each transaction that writes the table, read with each
+//   batch and by EngineGetWriteStamp) plus the connection's own writes: read-ahead rows hold while
+//   it does, and an edit or a return to its row reads the row again.
 // - The engine's SQL dialect goes through the same token rewriter, table names to the schema's
 //   tables; the engine's functions become SQL functions of the schema.
 // - Dictionary users are server roles, their passwords the roles' (AdsConnect60's user and
