@@ -52,9 +52,10 @@ UNSIGNED32 EngineGetWriteStamp(ADSHANDLE handle, std::uint64_t* stamp) {
   return EngineQuickCall(__func__, handle, quick, [&] {
     RequireOut(stamp);
     Cursor& cursor = *NavigationTarget(handle).cursor;
-    // Other clerks' changes on a server show at the next read, and no stamp tells of them.
-    if (const TableRows* rows = cursor.Rows())
-      RaiseEngineError(AE_NOT_SUPPORTED, "The changes of other clerks to the " + rows->Name() + " show when it is read.");
+    if (TableRows* rows = cursor.Rows()) {
+      *stamp = rows->ReadWriteStamp();
+      return;
+    }
     const TableFile& file = cursor.File();
     if (!file.WriteStampTrusted())
       RaiseEngineError(AE_NOT_SUPPORTED, "The changes of other programs to \"" + file.Path() +

@@ -190,6 +190,7 @@ UNSIGNED32 EngineWillWriteInTransaction(ADSHANDLE cursor) {
   return EngineCall(__func__, [&] {
     Engine& e = Engine::Instance();
     CursorTarget t = e.CursorOnly(cursor);
+    if (t.cursor->Rows() != nullptr) return;  // a server's transaction takes in every table
     TableFile& file = t.cursor->File();
     const ConnectionObject& c = e.ConnectionOf(t.object->connection);
     if (c.transaction.handle && c.transaction.handle->SchemaOf(file).empty())

@@ -204,7 +204,7 @@ class Server {
 // The catalogue: what the table definitions, index definitions and dictionaries need to come back.
 const char* const kCatalogSql[] = {
     "CREATE TABLE ace_catalog (file_name text PRIMARY KEY, table_name text NOT NULL UNIQUE,"
-    " default_index text NOT NULL, encrypted boolean NOT NULL)",
+    " default_index text NOT NULL, encrypted boolean NOT NULL, changes bigint NOT NULL DEFAULT 0)",
     "CREATE TABLE ace_fields (file_name text NOT NULL REFERENCES ace_catalog, position integer NOT NULL,"
     " name text NOT NULL, type smallint NOT NULL, length integer NOT NULL, decimals smallint NOT NULL,"
     " column_name text NOT NULL, PRIMARY KEY (file_name, position))",

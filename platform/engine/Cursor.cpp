@@ -218,6 +218,9 @@ void Cursor::StartFrom(IndexOrder* order, int direction, const std::string& key,
   // read again rather than trusted.
   batch_.stamp = Stamp();
   Fetch(order, direction, key, recno, batch_.size, batch_.rows, batch_.filled);
+  // Rows kept elsewhere come with the stamp of their own snapshot, so the batch holds until a
+  // later read or write moves it, not only until the read it came with.
+  if (rows_) batch_.stamp = fetchedStamp_;
   NoteRowsFetched(batch_.filled);
   assert(hidden_ || BatchInWalkOrder(order, direction));
   batch_.order = order;

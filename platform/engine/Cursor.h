@@ -162,6 +162,8 @@ class Cursor {
   bool PassesFilters(const RowData& row) const;
   void FetchFromRows(const IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
                      std::size_t limit, std::vector<RowData>& rows, std::size_t& filled);
+  // The write stamp read with the first rows of the last FetchFromRows: the oldest it read.
+  std::uint64_t fetchedStamp_ = 0;
   UNSIGNED32 CountRows(const IndexOrder* order, bool filters, bool scopes);
   double RelativePositionInRows(IndexOrder* order);
   void SetRelativePositionInRows(IndexOrder* order, double position);

@@ -31,17 +31,22 @@
 //   position, name, segments, is_unique, descending, case_insensitive, key_column) give the
 //   table and index definitions back; ace_dictionaries (file_name, content) keeps a dictionary
 //   file whole, its users and sealed passwords as the folder had them.
-// - Record locks and exclusive opens are session advisory locks (table id, record number), which
-//   the server drops with the session: a killed clerk leaves none.
-// - A connection's transaction is one server transaction over all its tables. A live cursor sees
-//   other clerks' commits through a per-table change number in ace_catalog, raised by every
-//   write transaction and read with each batch.
+// - Record locks, table locks and open modes are session advisory locks keyed by the table's oid
+//   (ServerTable.cpp), which the server drops with the session: a killed clerk leaves none.
+// - A connection's transaction is one server transaction over all its tables; a write the server
+//   refuses in it is taken back alone (a savepoint). A live cursor sees other clerks' commits at
+//   its next batch, each batch being a statement of its own. The write stamp is the table's change
+//   number (ace_catalog.changes, raised by each transaction that writes the table, read with each
+//   batch and by EngineGetWriteStamp) plus the connection's own writes: read-ahead rows hold while
+//   it does, and an edit or a return to its row reads the row again.
 // - The engine's SQL dialect goes through the same token rewriter, table names to the schema's
 //   tables; the engine's functions become SQL functions of the schema.
 // - Dictionary users are server roles, their passwords the roles' (AdsConnect60's user and
 //   password). An encrypted table is decrypted on the client when it moves and relies on the
-//   server's own protection then (grants, TLS): its password gates the engine's opening of it and
-//   does not hide its rows from the server's administrator or any role granted the schema.
+//   server's own protection then (roles, grants, TLS): its password hides its rows neither from
+//   the server's administrator nor from any role granted the schema. The catalogue keeps that it
+//   was encrypted, for the move back; the table password does not gate its opening on the server
+//   yet (the catalogue keeps no key verifier).
 #include "platform/engine/StorageBackend.h"
 #include "platform/engine/ServerLink.h"
 #include "platform/engine/ServerTable.h"

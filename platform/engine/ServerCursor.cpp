@@ -8,6 +8,7 @@
 #include "platform/engine/EngineError.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -34,13 +35,19 @@ bool Cursor::PassesFilters(const RowData& row) const {
 
 void Cursor::FetchFromRows(const IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
                            std::size_t limit, std::vector<RowData>& rows, std::size_t& filled) {
-  if (!filter_ && !aof_) return rows_->Fetch(order, direction, key, recno, limit, rows, filled);
+  if (!filter_ && !aof_) {
+    rows_->Fetch(order, direction, key, recno, limit, rows, filled);
+    fetchedStamp_ = rows_->WriteStamp();
+    return;
+  }
   std::string fromKey = key;
   sqlite3_int64 fromRecno = recno;
+  bool first = true;
   while (filled < limit) {
     const std::size_t start = filled;
     const std::size_t want = std::max(limit - filled, kFilteredBatch);
     rows_->Fetch(order, direction, fromKey, fromRecno, want, rows, filled);
+    if (std::exchange(first, false)) fetchedStamp_ = rows_->WriteStamp();
     const std::size_t got = filled - start;
     if (got == 0) return;
     // The next read goes on after the last row read, whether the filter keeps it or not.

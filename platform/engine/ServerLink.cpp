@@ -4,6 +4,7 @@
 #include "platform/engine/EngineError.h"
 
 #include <algorithm>
+#include <utility>
 
 std::string ServerMessage(const char* text) {
   std::string m = text ? text : "";
@@ -65,6 +66,15 @@ ServerResult ServerLink::Try(const std::string& sql, const std::vector<ServerPar
   return r;
 }
 
+bool ServerLink::KeepsChangeNumbers() {
+  if (!changeNumbers_)
+    changeNumbers_ = PQntuples(Run("SELECT 1 FROM pg_catalog.pg_attribute WHERE attrelid = pg_catalog.to_regclass($1)"
+                                   " AND attname = 'changes' AND NOT attisdropped",
+                                   {{Schema() + ".ace_catalog", false}})
+                                   .get()) > 0;
+  return *changeNumbers_;
+}
+
 void ServerLink::Begin() {
   Run("BEGIN");
   inTransaction_ = true;
@@ -73,6 +83,16 @@ void ServerLink::Begin() {
 void ServerLink::Commit() {
   // Over whatever happens: a failed commit leaves the transaction taken back by the server.
   inTransaction_ = false;
+  // Raised last, so the catalogue rows stay locked only until the commit, and in name order, so
+  // two clerks' commits never wait on each other in a circle. A broken transaction raises none.
+  const std::set<std::string> changed = std::exchange(changed_, {});
+  if (PQtransactionStatus(Conn()) == PQTRANS_INTRANS) try {
+      for (const std::string& file : changed)
+        Run("UPDATE ace_catalog SET changes = changes + 1 WHERE file_name = $1", {{file, false}});
+    } catch (...) {
+      PQclear(PQexec(Conn(), "ROLLBACK"));
+      throw;
+    }
   ServerResult r = Run("COMMIT");
   // A transaction a failed statement broke answers COMMIT by rolling back.
   if (std::string(PQcmdStatus(r.get())) == "ROLLBACK")
@@ -81,5 +101,6 @@ void ServerLink::Commit() {
 
 void ServerLink::Rollback() {
   inTransaction_ = false;
+  changed_.clear();
   if (PQtransactionStatus(Conn()) != PQTRANS_IDLE) Run("ROLLBACK");
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ class ServerLink {
   [[noreturn]] void Fail(const PGresult* result) const;
 
   bool InTransaction() const { return inTransaction_; }
+  // Whether the schema's catalogue keeps each table's change number (ace_catalog.changes); a
+  // company moved before it did keeps none, and its tables give no write stamp.
+  bool KeepsChangeNumbers();
+  // The table file's change number is raised when the transaction commits.
+  void Changed(const std::string& file) { changed_.insert(file); }
   void Begin();
   void Commit();
   void Rollback();
@@ -50,6 +56,8 @@ class ServerLink {
   ServerSession session_;
   std::string where_;
   bool inTransaction_ = false;
+  std::set<std::string> changed_;  // in name order, the order every clerk raises them in
+  std::optional<bool> changeNumbers_;
 };
 
 // libpq's message on one line, without its trailing line break.

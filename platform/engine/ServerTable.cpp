@@ -5,6 +5,11 @@
 // same conversion, RecordImage::BindToSql, on a private in-memory SQLite statement) and read back
 // in the same stored forms, so a record image is the same byte for byte.
 //
+// Change numbers: ace_catalog.changes of the table, raised by every transaction that writes it (in
+// the write's own statement outside a connection transaction, after the write; by ServerLink at
+// the commit inside one). Each batch reads it in its own statement's snapshot, so the rows and the
+// number agree, and the write stamp is the number last read plus the connection's own writes.
+//
 // Advisory lock keys, all of this database: (table oid, 0) the open mode, shared or exclusive;
 // (table oid, 1) the table lock; the 64-bit (table oid << 32 | record number) a record's lock. A
 // session does not conflict with itself, so the connection's own cursors are told apart here, as
@@ -82,12 +87,28 @@ class ServerTable final : public TableRows {
     ServerResult shape(PQexec(link_.Conn(), ("SELECT " + selectList_ + keys + " FROM " + table_ + " LIMIT 0").c_str()));
     if (PQresultStatus(shape.get()) != PGRES_TUPLES_OK)
       RaiseEngineError(AE_TABLE_DAMAGED, "The " + name_ + " has the wrong shape: " + ServerMessage(shape.get()));
+    readList_ = selectList_;
+    if (!link_.KeepsChangeNumbers()) return;
+    char* literal = PQescapeLiteral(link_.Conn(), file_.data(), file_.size());
+    if (literal == nullptr) RaiseEngineError(AE_STORAGE, ServerMessage(PQerrorMessage(link_.Conn())));
+    fileLiteral_ = literal;
+    PQfreemem(literal);
+    readList_ += ", (SELECT changes FROM " + link_.Schema() + ".ace_catalog WHERE file_name = " + fileLiteral_ + ")";
   }
 
   const TableSchema& Schema() const override { return schema_; }
   const std::string& Name() const override { return name_; }
   bool ReadOnly() const override { return false; }
-  std::uint64_t WriteStamp() const override { return writes_; }
+  std::uint64_t WriteStamp() const override { return changes_ + writes_; }
+
+  std::uint64_t ReadWriteStamp() override {
+    if (fileLiteral_.empty())
+      RaiseEngineError(AE_NOT_SUPPORTED, "The " + name_ + " keeps no change number: its company was moved to the"
+                                                          " server by an older version.");
+    ServerResult r = link_.Run("SELECT changes FROM ace_catalog WHERE file_name = $1", {Text(file_)});
+    if (PQntuples(r.get()) > 0) NoteChanges(r.get(), 0, 0);
+    return WriteStamp();
+  }
 
   void Fetch(const IndexOrder* order, int direction, const std::string& key, std::int64_t recno, std::size_t limit,
              std::vector<RowData>& rows, std::size_t& filled) override {
@@ -98,7 +119,7 @@ class ServerTable final : public TableRows {
     };
     const char* cmp = direction > 0 ? ">" : "<";
     const char* desc = direction > 0 ? "" : " DESC";
-    std::string sql = "SELECT " + selectList_ + " FROM " + table_ + " WHERE ";
+    std::string sql = "SELECT " + readList_ + " FROM " + table_ + " WHERE ";
     if (order == nullptr) {
       sql += std::string("ace_recno ") + cmp + " " + param(Text(std::to_string(recno))) + " ORDER BY ace_recno" + desc;
     } else {
@@ -114,13 +135,15 @@ class ServerTable final : public TableRows {
       if (filled == rows.size()) rows.emplace_back();
       ReadRow(r.get(), i, rows[filled++]);
     }
+    ReadChanges(r.get());
   }
 
   bool Load(UNSIGNED32 recno, RowData& row) override {
-    ServerResult r = link_.Run("SELECT " + selectList_ + " FROM " + table_ + " WHERE ace_recno = $1",
+    ServerResult r = link_.Run("SELECT " + readList_ + " FROM " + table_ + " WHERE ace_recno = $1",
                                {Text(std::to_string(recno))});
     if (PQntuples(r.get()) == 0) return false;
     ReadRow(r.get(), 0, row);
+    ReadChanges(r.get());
     return true;
   }
 
@@ -157,26 +180,26 @@ class ServerTable final : public TableRows {
   }
 
   void Insert(const RowData& row) override {
-    ServerResult r = link_.Try(insertSql_, Parameters(row));
+    ServerResult r = link_.Try(Counted(insertSql_), Parameters(row));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) RaiseRefusedWrite(r.get());
-    ++writes_;
+    Wrote();
   }
 
   bool Update(const RowData& row) override {
-    ServerResult r = link_.Try(updateSql_, Parameters(row));
+    ServerResult r = link_.Try(Counted(updateSql_), Parameters(row));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) RaiseRefusedWrite(r.get());
-    ++writes_;
+    Wrote();
     return std::string(PQcmdTuples(r.get())) != "0";
   }
 
   void Delete(UNSIGNED32 recno) override {
-    link_.Run("DELETE FROM " + table_ + " WHERE ace_recno = $1", {Text(std::to_string(recno))});
-    ++writes_;
+    link_.Run(Counted("DELETE FROM " + table_ + " WHERE ace_recno = $1"), {Text(std::to_string(recno))});
+    Wrote();
   }
 
   void Zap() override {
-    link_.Run("DELETE FROM " + table_);
-    ++writes_;
+    link_.Run(Counted("DELETE FROM " + table_));
+    Wrote();
   }
 
   // ---- locks ----
@@ -287,6 +310,25 @@ class ServerTable final : public TableRows {
   }
 
  private:
+  // Outside a connection transaction the write and the raise of the change number are one
+  // statement, the catalogue row locked only after the write has its rows (a data-modifying WITH
+  // runs to its end whatever reads it); its count is the write's. Inside one, the commit raises it.
+  std::string Counted(const std::string& write) const {
+    if (fileLiteral_.empty() || link_.InTransaction()) return write;
+    return "WITH w AS (" + write + " RETURNING 1) UPDATE " + link_.Schema() +
+           ".ace_catalog SET changes = changes + 1 WHERE file_name = " + fileLiteral_ + " AND EXISTS (SELECT FROM w)";
+  }
+  void Wrote() {
+    ++writes_;
+    if (!fileLiteral_.empty() && link_.InTransaction()) link_.Changed(file_);
+  }
+  void ReadChanges(const PGresult* r) {
+    if (!fileLiteral_.empty() && PQntuples(r) > 0) NoteChanges(r, 0, PQnfields(r) - 1);
+  }
+  void NoteChanges(const PGresult* r, int row, int column) {
+    changes_ = std::max(changes_, static_cast<std::uint64_t>(IntegerOf(r, row, column)));
+  }
+
   const std::string& KeyColumn(const IndexOrder& order) const {
     if (order.Index() < 0)
       RaiseEngineError(AE_NOT_SUPPORTED, "Index " + Quoted(order.Def().name) + " of an index file cannot order the " +
@@ -429,7 +471,10 @@ class ServerTable final : public TableRows {
   std::vector<std::string> keyNames_;    // as the catalogue names them
   std::vector<std::string> keyColumns_;  // quoted
   std::string table_, sequence_, selectList_, insertSql_, updateSql_;
+  std::string readList_;     // selectList_ and, where kept, the change number
+  std::string fileLiteral_;  // the file name as an SQL literal, where change numbers are kept
   std::uint32_t oid_ = 0;
+  std::uint64_t changes_ = 0;  // the table's change number last read
   std::uint64_t writes_ = 0;
   sqlite3* cellDb_ = nullptr;
   sqlite3_stmt* cells_ = nullptr;

@@ -32,9 +32,11 @@ class TableRows {
   // Rows in the order's scopes (every row with none); with a position, only those before it.
   virtual UNSIGNED32 Count(const IndexOrder* order, bool scopes) = 0;
   virtual UNSIGNED32 CountBefore(const IndexOrder* order, const std::string& key, UNSIGNED32 recno) = 0;
-  // Changes made through this connection, raised by each: rows read at one stamp are still the
-  // table's own changes' view while it holds. Others' changes show at the next read.
+  // The table's change number as last read (each batch and row reads it with its rows) plus the
+  // writes made through this connection: rows read at one stamp are current while it holds.
   virtual std::uint64_t WriteStamp() const = 0;
+  // The same, the change number asked of the table now; throws AE_NOT_SUPPORTED where none is kept.
+  virtual std::uint64_t ReadWriteStamp() = 0;
 
   virtual UNSIGNED32 ReserveRecordNumber() = 0;
   virtual void Insert(const RowData& row) = 0;

@@ -48,6 +48,8 @@ using Seen = std::vector<std::string>;
 
 TEST_P(ConnectionTransaction, CommitsBothTablesOrNeither) {
   ADSHANDLE heads = Open("HEADS"), lines = Open("LINES");
+  ASSERT_EQ(EngineWillWriteInTransaction(heads), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(EngineWillWriteInTransaction(lines), AE_SUCCESS) << LastErrorText();
   ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
   ASSERT_EQ(Append(heads, "H1"), AE_SUCCESS) << LastErrorText();
   ASSERT_EQ(Append(lines, "L1"), AE_SUCCESS) << LastErrorText();

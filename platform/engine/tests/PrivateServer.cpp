@@ -43,9 +43,16 @@ PrivateServer::PrivateServer() : owner_(getpid()) {
   }
   Run("initdb", {kBin + "/initdb", "-D", data_, "-U", kUser, "-A", "scram-sha-256", "--pwfile=" + folder_ + "/password",
                  "--no-locale", "-E", "UTF8", "-N", "--no-instructions"});
-  Run("pg_ctl", {kBin + "/pg_ctl", "-D", data_, "-l", folder_ + "/log", "-w", "-s", "-o",
-                 "-c listen_addresses='' -k " + folder_ + " -c lc_messages=C -c fsync=off", "start"});
+  Run("pg_ctl", {kBin + "/pg_ctl", "-D", data_, "-l", folder_ + "/log", "-w", "-s", "-o", Options(), "start"});
   started_ = true;
+}
+
+std::string PrivateServer::Options() const {
+  return "-c listen_addresses='' -k " + folder_ + " -c lc_messages=C -c fsync=off";
+}
+
+void PrivateServer::Restart() const {
+  Run("pg_ctl", {kBin + "/pg_ctl", "-D", data_, "-l", folder_ + "/log", "-m", "fast", "-w", "-s", "-o", Options(), "restart"});
 }
 
 PrivateServer::~PrivateServer() {

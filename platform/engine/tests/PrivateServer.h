@@ -25,8 +25,11 @@ class PrivateServer {
   void Sql(const std::string& database, const std::string& sql) const;
   // The first column of a query's rows, joined by ",".
   std::string Answer(const std::string& database, const std::string& sql) const;
+  // Stopped and started again, every session ended (pg_ctl restart, its "fast" mode).
+  void Restart() const;
 
  private:
+  std::string Options() const;
   void Run(const std::string& what, const std::vector<std::string>& arguments) const;
 
   std::string folder_;

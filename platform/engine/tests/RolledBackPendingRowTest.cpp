@@ -27,7 +27,7 @@ class RolledBackPendingRow : public OnBothBackends<> {
   // Every row as another connection reads it, "CODE/N" in record order.
   std::string Stored() {
     ADSHANDLE c = 0, t = 0;
-    EXPECT_EQ(AdsConnect(folder.c_str(), &c), AE_SUCCESS);
+    EXPECT_EQ(ConnectAgain(&c), AE_SUCCESS);
     EXPECT_EQ(AdsOpenTable(c, "CODES", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &t), AE_SUCCESS);
     std::string rows;
     UNSIGNED16 eof = 0;
@@ -64,7 +64,7 @@ TEST_P(RolledBackPendingRow, IsNeverWrittenAtTheClose) {
 
 // A change of the cursor's row taken back, an appended row taken back, a deletion taken back: the
 // cursor then shows the row as stored, and the write that follows through it lands as reported.
-TEST_F(RolledBackPendingRow, TheCursorsRowIsTheStoredOneAfterARollback) {
+TEST_P(RolledBackPendingRow, TheCursorsRowIsTheStoredOneAfterARollback) {
   struct Case {
     const char* what;
     std::function<void(ADSHANDLE t)> inTransaction;
