@@ -436,6 +436,27 @@ void ReadFileLoad(benchmark::State& state) {
   }
 }
 
+// The engine's appends alone in one transaction against plain SQLite inserts of the same rows,
+// one after the other in each repetition, both checked: the engine's cost per row must not grow
+// with the rows a transaction holds.
+void EngineAppends(benchmark::State& state) {
+  const int employees = static_cast<int>(state.range(0));
+  const std::string& file = TheFolders().File(employees);
+  const Expected expected = ExpectedOf(employees);
+  for (auto _ : state) {
+    const std::string plain = TheFolders().FreshCopy("plain");
+    const double engineCpu = ParseAndAppendPlainly(plain, file);
+    const double sqliteCpu = InsertIntoSqlite(state, TheFolders().FreshCopy("sqlite"), file, expected);
+    Check(state, Found(plain), expected);
+    state.SetIterationTime(engineCpu);
+    state.counters["rows"] = static_cast<double>(expected.headers + expected.items + expected.yearToDate + employees);
+    state.counters["engine_cpu_s"] = engineCpu;
+    state.counters["sqlite_cpu_s"] = sqliteCpu;
+    state.counters["to_sqlite"] = engineCpu / sqliteCpu;
+    state.counters["engine_us_per_row"] = engineCpu * 1e6 / state.counters["rows"];
+  }
+}
+
 // Another clerk's program reading while a load runs and commits: a process of its own that opens
 // the employees the load writes (the history tables it holds exclusively) and counts them and
 // reads the first and last, over and over, from once the load has its tables open until told to
@@ -500,4 +521,5 @@ void ReaderWaitDuringLoad(benchmark::State& state) {
 }  // namespace readfilebench
 
 BENCHMARK(readfilebench::ReaderWaitDuringLoad)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(readfilebench::EngineAppends)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(readfilebench::ReadFileLoad)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

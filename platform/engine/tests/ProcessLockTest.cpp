@@ -310,6 +310,64 @@ TEST_F(ProcessLockTest, AWriteRaisesTheNewLockFilesCounterAtOnce) {
   AdsCloseTable(t);
 }
 
+// A table opened after the lock file was replaced maps the new file: its stamp is trusted again
+// and follows another program's write, and its own writes reach that file, where a process that
+// kept the old mapping would pay a mapping of its own at every write for the rest of its life.
+TEST_F(ProcessLockTest, ATableOpenedAfterTheLockFileWasReplacedMapsTheNewOne) {
+  std::uint64_t stamp = 0, after = 0;
+  ADSHANDLE t = Open("PEOPLE");
+  ASSERT_EQ(EngineGetWriteStamp(t, &stamp), AE_SUCCESS) << LastErrorText();
+  AdsCloseTable(t);
+  const std::string lockFile = folder + "/.ads.lock";
+  ASSERT_TRUE(std::filesystem::remove(lockFile));
+  { std::ofstream(lockFile, std::ios::binary) << std::string(8192 * 8, '\0'); }
+  WaitPastTheLockFileRecheck();
+
+  t = Open("PEOPLE");
+  ASSERT_EQ(EngineGetWriteStamp(t, &stamp), AE_SUCCESS) << LastErrorText();
+  pid_t writer = fork();
+  if (writer == 0) {
+    ADSHANDLE c = 0, table = 0;
+    const bool wrote = AdsConnect(folder.c_str(), &c) == AE_SUCCESS &&
+                       AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &table) == AE_SUCCESS &&
+                       AdsAppendRecord(table) == AE_SUCCESS && AdsWriteRecord(table) == AE_SUCCESS;
+    _exit(wrote ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(EngineGetWriteStamp(t, &after), AE_SUCCESS) << LastErrorText();
+  EXPECT_NE(after, stamp) << "another program's write was seen through the new file";
+  ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+  ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(EngineGetWriteStamp(t, &stamp), AE_SUCCESS) << LastErrorText();
+  EXPECT_NE(stamp, after) << "this program's write raised the mapped counter";
+  AdsCloseTable(t);
+}
+
+// A name left in place of the lock file that is not a plain file (a pipe, a folder) is not
+// mapped, nor waited on: tables opened after keep working on the mapping they had.
+TEST_F(ProcessLockTest, ALockFileReplacedByAPipeOrAFolderIsNotMapped) {
+  const std::string lockFile = folder + "/.ads.lock";
+  for (const bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "a pipe" : "a folder");
+    ADSHANDLE t = Open("PEOPLE");
+    std::uint64_t stamp = 0;
+    EngineGetWriteStamp(t, &stamp);
+    AdsCloseTable(t);
+    ASSERT_TRUE(std::filesystem::remove(lockFile));
+    ASSERT_EQ(pipe ? mkfifo(lockFile.c_str(), 0600) : mkdir(lockFile.c_str(), 0700), 0);
+    WaitPastTheLockFileRecheck();
+    t = Open("PEOPLE");
+    ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS) << LastErrorText();
+    ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+    EXPECT_EQ(EngineGetWriteStamp(t, &stamp), AE_NOT_SUPPORTED);
+    AdsCloseTable(t);
+    std::filesystem::remove(lockFile);
+    { std::ofstream(lockFile, std::ios::binary) << std::string(8192 * 8, '\0'); }
+  }
+}
+
 // A walk asks for the stamp at every row: the lock file's path is looked at once per interval at
 // most, not at every call.
 TEST_F(ProcessLockTest, TheLockFileIsLookedAtOncePerIntervalNotPerCall) {
