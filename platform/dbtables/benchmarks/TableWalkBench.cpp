@@ -4,7 +4,8 @@
 // Goal: the database layer's walk within 1.15 times the engine's. Release build, machine at load
 // 24-31: TAdsTable 1.09-1.12, TTable 1.09-1.15 (before asking each end only where it ends the
 // fetch and taking the record number from the bookmark: 1.17-1.21 and 1.13-1.17). By
-// instructions (callgrind, 15 walks of each) 1.11 and 1.10: the rest is the engine's own skip.
+// instructions (callgrind, 15 walks of each) 1.11 and 1.10: the rest is the framework's scroll
+// events and the field reads through the record buffer.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
