@@ -4,6 +4,7 @@
 // server backend cannot do is refused, never done in the working folder.
 #include "platform/engine/Ace.h"
 #include "platform/engine/AliasFile.h"
+#include "platform/engine/CompanyMove.h"
 #include "platform/engine/TableDefinition.h"
 #include "platform/engine/tests/PrivateServer.h"
 
@@ -11,8 +12,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <arpa/inet.h>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +33,83 @@ std::string LastError(UNSIGNED32* code = nullptr) {
   return text;
 }
 
+
+// A server that starts a session as PostgreSQL 12 does and answers nothing after: what a
+// connection must refuse before it asks anything. It keeps the kinds of the messages each client
+// sent after its start-up packet.
+class OldServer {
+ public:
+  OldServer() {
+    char pattern[] = "/tmp/old-server-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = folder_ + "/.s.PGSQL.5432";
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 4) != 0)
+      throw std::runtime_error("The old server cannot listen in " + folder_);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~OldServer() {
+    shutdown(listener_, SHUT_RDWR);  // ends the accept
+    thread_.join();
+    close(listener_);
+    std::filesystem::remove_all(folder_);
+  }
+  const std::string& Folder() const { return folder_; }
+  std::string Received() {
+    std::lock_guard guard(lock_);
+    return received_;
+  }
+
+ private:
+  static bool ReadAll(int fd, void* to, std::size_t size) {
+    auto* at = static_cast<char*>(to);
+    while (size > 0) {
+      const ssize_t n = read(fd, at, size);
+      if (n <= 0) return false;
+      at += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  static std::string Message(char kind, const std::string& body) {
+    const std::uint32_t length = htonl(static_cast<std::uint32_t>(body.size() + 4));
+    return kind + std::string(reinterpret_cast<const char*>(&length), 4) + body;
+  }
+  static std::string Int32(std::uint32_t v) {
+    v = htonl(v);
+    return std::string(reinterpret_cast<const char*>(&v), 4);
+  }
+  void Serve() {
+    for (int client; (client = accept(listener_, nullptr, nullptr)) >= 0; close(client)) {
+      std::uint32_t length = 0;
+      if (!ReadAll(client, &length, 4)) continue;
+      std::string startup(ntohl(length) - 4, '\0');
+      if (!ReadAll(client, startup.data(), startup.size())) continue;
+      using namespace std::string_literals;
+      const std::string answer = Message('R', Int32(0)) + Message('S', "server_version\0"s + "12.22\0"s) +
+                                 Message('S', "server_encoding\0UTF8\0"s) + Message('S', "client_encoding\0UTF8\0"s) +
+                                 Message('K', Int32(4242) + Int32(7)) + Message('Z', "I");
+      if (write(client, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) continue;
+      char kind = 0;
+      while (ReadAll(client, &kind, 1) && ReadAll(client, &length, 4)) {
+        std::string body(ntohl(length) - 4, '\0');
+        if (!ReadAll(client, body.data(), body.size())) break;
+        std::lock_guard guard(lock_);
+        received_ += kind;
+      }
+    }
+  }
+
+  std::string folder_;
+  int listener_ = -1;
+  std::thread thread_;
+  std::mutex lock_;
+  std::string received_;
+};
+
 class ServerConnectionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -37,6 +121,23 @@ class ServerConnectionTest : public ::testing::Test {
                 "CREATE SCHEMA empty_one; CREATE TABLE empty_one.employee (id int);"
                 "CREATE SCHEMA wrong_shape; CREATE TABLE wrong_shape.ace_catalog (name int);"
                 "CREATE SCHEMA \"Mixed\"; CREATE TABLE \"Mixed\".ace_catalog (file_name text)");
+    // A company of one table, EMP(CODE, AMOUNT) with an index on CODE, spoilt on the server.
+    char pattern[] = "/tmp/engine-test-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    ADSHANDLE c = 0;
+    ASSERT_EQ(AdsConnect(folder.c_str(), &c), AE_SUCCESS);
+    TableDefinition d;
+    d.AddField("CODE", ADS_STRING, 4).AddField("AMOUNT", ADS_INTEGER).AddIndex("CODE", "CODE", true);
+    ASSERT_EQ(EngineCreateTable(c, "EMP", d), AE_SUCCESS) << LastError();
+    AdsDisconnect(c);
+    MoveOptions options;
+    options.serverPassword = PrivateServer::kPassword;
+    for (const char* schema : {"sound", "wrong_type", "lost_column", "lost_key", "lost_rows"})
+      CopyFolderToServer(folder, server->Address("payroll", schema), options);
+    std::filesystem::remove_all(folder);
+    server->Sql("payroll",
+                "ALTER TABLE wrong_type.emp ALTER COLUMN amount TYPE text; ALTER TABLE lost_column.emp DROP COLUMN amount;"
+                "ALTER TABLE lost_key.emp DROP COLUMN ace_key_1; DROP TABLE lost_rows.emp");
   }
   static void TearDownTestSuite() {
     delete server;
@@ -172,15 +273,17 @@ TEST_F(ServerConnectionTest, WhatTheServerCannotServeIsRefusedNotDoneInTheWorkin
   std::filesystem::remove_all(work);
 }
 
-TEST_F(ServerConnectionTest, WrongAddressesPasswordsAndSchemasAreRefusedByNameWithNothingWritten) {
+TEST_F(ServerConnectionTest, WrongAddressesPasswordsServersSchemasAndTablesAreRefusedByNameWithNothingWritten) {
   const std::string socket = server->SocketFolder();
   const std::string state = ServerState();
+  OldServer old;
   struct Case {
     std::string address;
     const char* password;
     UNSIGNED16 types;
     UNSIGNED32 code;
     std::string named;  // what the message names
+    const char* table = nullptr;  // opened on a connection made, which it refuses
   };
   const Case cases[] = {
       {"postgresql:///payroll?host=" + socket + "&port=5999&user=kovar&schema=acme", PrivateServer::kPassword,
@@ -210,16 +313,43 @@ TEST_F(ServerConnectionTest, WrongAddressesPasswordsAndSchemasAreRefusedByNameWi
        AE_INVALID_ARGUMENT, "nonsense"},
       {server->Address("payroll", "acme"), PrivateServer::kPassword, ADS_LOCAL_SERVER, AE_NOT_SUPPORTED,
        "remote server type"},
+      {"postgresql:///payroll?host=" + old.Folder() + "&user=kovar&schema=acme", PrivateServer::kPassword,
+       ADS_REMOTE_SERVER, AE_NOT_SUPPORTED, "PostgreSQL 12.22; the engine needs PostgreSQL 13"},
+      {server->Address("payroll", "wrong_type"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_DAMAGED,
+       "\"EMP.adt\" of the schema \"wrong_type\" of database \"payroll\"", "EMP"},
+      {server->Address("payroll", "wrong_type"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_DAMAGED,
+       "column \"amount\" is not of the type of field \"AMOUNT\"", "EMP"},
+      {server->Address("payroll", "lost_column"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_DAMAGED,
+       "\"EMP.adt\" of the schema \"lost_column\"", "EMP"},
+      {server->Address("payroll", "lost_column"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_DAMAGED,
+       "amount", "EMP"},
+      {server->Address("payroll", "lost_key"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_DAMAGED,
+       "ace_key_1", "EMP"},
+      {server->Address("payroll", "lost_rows"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_DAMAGED,
+       "\"EMP.adt\" of the schema \"lost_rows\"", "EMP"},
+      {server->Address("payroll", "lost_rows"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_NOT_FOUND,
+       "\"NOSUCH\"", "NOSUCH"},
   };
   for (const Case& k : cases) {
     ADSHANDLE c = 0;
-    EXPECT_EQ(AdsConnect60(k.address.c_str(), k.types, nullptr, k.password, 0, &c), k.code) << k.address;
-    EXPECT_EQ(c, 0u);
+    const UNSIGNED32 connected = AdsConnect60(k.address.c_str(), k.types, nullptr, k.password, 0, &c);
+    if (k.table != nullptr) {
+      ASSERT_EQ(connected, AE_SUCCESS) << LastError();
+      ADSHANDLE table = 0;
+      EXPECT_EQ(AdsOpenTable(c, k.table, nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &table), k.code) << k.address;
+      EXPECT_EQ(table, 0u);
+    } else {
+      EXPECT_EQ(connected, k.code) << k.address;
+      EXPECT_EQ(c, 0u);
+    }
     const std::string message = LastError();
+    if (c != 0) AdsDisconnect(c);
     EXPECT_NE(message.find(k.named), std::string::npos) << k.address << ": " << message;
     EXPECT_EQ(message.find(PrivateServer::kPassword), std::string::npos) << "a message shows no password";
   }
   EXPECT_EQ(ServerState(), state);
+  // The old server was asked nothing: the session's only message after its start was its end.
+  EXPECT_EQ(old.Received(), "X");
 }
 
 }  // namespace
