@@ -87,7 +87,10 @@ class EditingChild {
   pid_t pid_ = -1;
 };
 
-TEST_F(WritePath, EditLocksTheRecordAndPostOrCancelLetsItGo) {
+// The locks of this program's own datasets, on a folder and on a server company.
+class Locks : public OnBothBackends<WritePath> {};
+
+TEST_P(Locks, EditLocksTheRecordAndPostOrCancelLetsItGo) {
   auto table = Table("EMP");
   table->Open();
   table->Next();
@@ -197,7 +200,7 @@ TEST_F(WritePath, AnEditKeepsWhatAnotherProgramChangedAfterTheRowWasRead) {
   }
 }
 
-TEST_F(WritePath, AnExclusiveTableNeverLocks) {
+TEST_P(Locks, AnExclusiveTableNeverLocks) {
   auto table = Table("EMP");
   table->SetExclusive(true);
   table->Open();
@@ -367,5 +370,6 @@ TEST_P(Blobs, AnEmptyBinaryReadsBackEmpty) {
 
 }  // namespace
 
+INSTANTIATE_TEST_SUITE_P(Backends, Locks, BothBackends(), BackendName);
 INSTANTIATE_TEST_SUITE_P(Backends, Defaults, BothBackends(), BackendName);
 INSTANTIATE_TEST_SUITE_P(Backends, Blobs, BothBackends(), BackendName);
