@@ -6,20 +6,15 @@
 #include "platform/engine/AliasFile.h"
 #include "platform/engine/CompanyMove.h"
 #include "platform/engine/TableDefinition.h"
+#include "platform/engine/tests/OldServer.h"
 #include "platform/engine/tests/PrivateServer.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <arpa/inet.h>
-#include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -33,82 +28,6 @@ std::string LastError(UNSIGNED32* code = nullptr) {
   return text;
 }
 
-
-// A server that starts a session as PostgreSQL 12 does and answers nothing after: what a
-// connection must refuse before it asks anything. It keeps the kinds of the messages each client
-// sent after its start-up packet.
-class OldServer {
- public:
-  OldServer() {
-    char pattern[] = "/tmp/old-server-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = folder_ + "/.s.PGSQL.5432";
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 4) != 0)
-      throw std::runtime_error("The old server cannot listen in " + folder_);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~OldServer() {
-    shutdown(listener_, SHUT_RDWR);  // ends the accept
-    thread_.join();
-    close(listener_);
-    std::filesystem::remove_all(folder_);
-  }
-  const std::string& Folder() const { return folder_; }
-  std::string Received() {
-    std::lock_guard guard(lock_);
-    return received_;
-  }
-
- private:
-  static bool ReadAll(int fd, void* to, std::size_t size) {
-    auto* at = static_cast<char*>(to);
-    while (size > 0) {
-      const ssize_t n = read(fd, at, size);
-      if (n <= 0) return false;
-      at += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-  static std::string Message(char kind, const std::string& body) {
-    const std::uint32_t length = htonl(static_cast<std::uint32_t>(body.size() + 4));
-    return kind + std::string(reinterpret_cast<const char*>(&length), 4) + body;
-  }
-  static std::string Int32(std::uint32_t v) {
-    v = htonl(v);
-    return std::string(reinterpret_cast<const char*>(&v), 4);
-  }
-  void Serve() {
-    for (int client; (client = accept(listener_, nullptr, nullptr)) >= 0; close(client)) {
-      std::uint32_t length = 0;
-      if (!ReadAll(client, &length, 4)) continue;
-      std::string startup(ntohl(length) - 4, '\0');
-      if (!ReadAll(client, startup.data(), startup.size())) continue;
-      using namespace std::string_literals;
-      const std::string answer = Message('R', Int32(0)) + Message('S', "server_version\0"s + "12.22\0"s) +
-                                 Message('S', "server_encoding\0UTF8\0"s) + Message('S', "client_encoding\0UTF8\0"s) +
-                                 Message('K', Int32(4242) + Int32(7)) + Message('Z', "I");
-      if (write(client, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) continue;
-      char kind = 0;
-      while (ReadAll(client, &kind, 1) && ReadAll(client, &length, 4)) {
-        std::string body(ntohl(length) - 4, '\0');
-        if (!ReadAll(client, body.data(), body.size())) break;
-        std::lock_guard guard(lock_);
-        received_ += kind;
-      }
-    }
-  }
-
-  std::string folder_;
-  int listener_ = -1;
-  std::thread thread_;
-  std::mutex lock_;
-  std::string received_;
-};
 
 class ServerConnectionTest : public ::testing::Test {
  protected:
@@ -313,7 +232,7 @@ TEST_F(ServerConnectionTest, WrongAddressesPasswordsServersSchemasAndTablesAreRe
        AE_INVALID_ARGUMENT, "nonsense"},
       {server->Address("payroll", "acme"), PrivateServer::kPassword, ADS_LOCAL_SERVER, AE_NOT_SUPPORTED,
        "remote server type"},
-      {"postgresql:///payroll?host=" + old.Folder() + "&user=kovar&schema=acme", PrivateServer::kPassword,
+      {old.Address(), PrivateServer::kPassword,
        ADS_REMOTE_SERVER, AE_NOT_SUPPORTED, "PostgreSQL 12.22; the engine needs PostgreSQL 13"},
       {server->Address("payroll", "wrong_type"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_DAMAGED,
        "\"EMP.adt\" of the schema \"wrong_type\" of database \"payroll\"", "EMP"},
