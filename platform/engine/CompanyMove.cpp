@@ -11,6 +11,8 @@
 #include "platform/engine/KeyBuilder.h"
 #include "platform/engine/RecordImage.h"
 #include "platform/engine/ServerSession.h"
+#include "platform/engine/ServerSql.h"
+#include "platform/engine/ServerValues.h"
 #include "platform/engine/TableDefinition.h"
 #include "platform/engine/TableFile.h"
 #include "platform/runtime/Strings.h"
@@ -28,6 +30,7 @@
 namespace company_move {
 
 namespace fs = std::filesystem;
+using namespace server_values;
 
 using Digest = std::string;  // 32 bytes
 
@@ -79,73 +82,7 @@ Digest RowDigest(const RowData& row) {
   return h.Finish();
 }
 
-// Stored values that outlive the statement or result they came from.
-struct Cell {
-  int type = SQLITE_NULL;
-  sqlite3_int64 integer = 0;
-  double real = 0;
-  std::string bytes;
-  SqlCell View() const {
-    SqlCell c;
-    c.type = type;
-    c.integer = integer;
-    c.real = real;
-    c.bytes = reinterpret_cast<const unsigned char*>(bytes.data());
-    c.size = static_cast<int>(bytes.size());
-    return c;
-  }
-};
-
-RowData ImageOf(const TableSchema& schema, UNSIGNED32 recno, const std::vector<Cell>& cells) {
-  RowData row;
-  RecordImage::InitRow(schema, row);
-  row.recno = recno;
-  auto* base = reinterpret_cast<unsigned char*>(row.image.data());
-  for (std::size_t i = 0; i < schema.Fields().size(); ++i) {
-    const FieldDef& f = schema.Fields()[i];
-    RecordImage::FromSql(f, cells[i].View(), base + f.offset,
-                         f.IsBlob() ? &row.blobs[static_cast<std::size_t>(f.blobSlot)] : nullptr);
-  }
-  return row;
-}
-
 // ---- the server side ----
-
-std::string ServerType(const FieldDef& f) {
-  switch (f.type) {
-    case ADS_LOGICAL: return "boolean";
-    case ADS_NUMERIC: return "numeric";
-    case ADS_DATE:
-    case ADS_COMPACTDATE: return "date";
-    case ADS_STRING:
-    case ADS_VARCHAR: return "varchar(" + std::to_string(f.length) + ")";
-    case ADS_MEMO: return "text";
-    case ADS_BINARY:
-    case ADS_IMAGE:
-    case ADS_RAW: return "bytea";
-    case ADS_DOUBLE:
-    case ADS_CURDOUBLE: return "double precision";
-    case ADS_INTEGER:
-    case ADS_AUTOINC: return "integer";
-    case ADS_SHORTINT: return "smallint";
-    case ADS_TIME: return "time(3)";
-    case ADS_TIMESTAMP: return "timestamp(3)";
-    default: RaiseEngineError(AE_INVALID_ARGUMENT, "Field " + Quoted(f.name) + " has a type the server cannot take.");
-  }
-}
-
-// How a column is read back: in the very text the table file stores, whatever the server's
-// settings for dates and numbers.
-std::string ReadExpression(const FieldDef& f, const std::string& column) {
-  switch (f.type) {
-    case ADS_DATE:
-    case ADS_COMPACTDATE: return "to_char(" + column + ", 'YYYY-MM-DD')";
-    case ADS_TIME: return "to_char(" + column + "::interval, 'HH24:MI:SS.MS')";
-    case ADS_TIMESTAMP: return "to_char(" + column + ", 'YYYY-MM-DD HH24:MI:SS.MS')";
-    case ADS_NUMERIC: return column + "::double precision";
-    default: return column;
-  }
-}
 
 struct PgResultDeleter {
   void operator()(PGresult* r) const { PQclear(r); }
@@ -292,35 +229,6 @@ std::optional<std::string> Parameter(const FieldDef& f, const SqlCell& cell, con
     default:
       if (f.type == ADS_BINARY || f.type == ADS_IMAGE) binary = 1;
       return std::string(reinterpret_cast<const char*>(cell.bytes), static_cast<std::size_t>(cell.size));
-  }
-}
-
-// A server value back as the table file would store it.
-Cell CellFromServer(const FieldDef& f, const PGresult* r, int column) {
-  Cell c;
-  if (PQgetisnull(r, 0, column)) return c;
-  const char* text = PQgetvalue(r, 0, column);
-  const std::size_t size = static_cast<std::size_t>(PQgetlength(r, 0, column));
-  switch (f.type) {
-    case ADS_LOGICAL: c.type = SQLITE_INTEGER; c.integer = text[0] == 't' ? 1 : 0; return c;
-    case ADS_INTEGER:
-    case ADS_AUTOINC:
-    case ADS_SHORTINT: c.type = SQLITE_INTEGER; std::from_chars(text, text + size, c.integer); return c;
-    case ADS_NUMERIC:
-    case ADS_DOUBLE:
-    case ADS_CURDOUBLE: c.type = SQLITE_FLOAT; std::from_chars(text, text + size, c.real); return c;
-    case ADS_BINARY:
-    case ADS_IMAGE:
-    case ADS_RAW: {
-      std::size_t n = 0;
-      unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
-      if (bytes == nullptr) RaiseEngineError(AE_STORAGE, "Out of memory.");
-      c.type = SQLITE_BLOB;
-      c.bytes.assign(reinterpret_cast<char*>(bytes), n);
-      PQfreemem(bytes);
-      return c;
-    }
-    default: c.type = SQLITE_TEXT; c.bytes.assign(text, size); return c;
   }
 }
 
@@ -489,7 +397,7 @@ void ForEachServerRow(const Server& server, const std::string& table, const Tabl
     sqlite3_int64 recno = 0;
     const char* text = PQgetvalue(r, 0, 0);
     std::from_chars(text, text + PQgetlength(r, 0, 0), recno);
-    for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = CellFromServer(schema.Fields()[i], r, static_cast<int>(i) + 1);
+    for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = CellFromServer(schema.Fields()[i], r, 0, static_cast<int>(i) + 1);
     each(static_cast<UNSIGNED32>(recno), cells);
   });
 }
@@ -617,6 +525,7 @@ MoveResult ToServer(const std::string& folder, const std::string& address, const
   if (!exists) server.Run("CREATE SCHEMA " + server.Schema());
   server.Run("SET LOCAL search_path = " + server.Schema());
   for (const char* sql : kCatalogSql) server.Run(sql);
+  MakeServerFunctions(server.conn(), server.Schema());
   for (std::size_t i = 0; i < files.tables.size(); ++i) {
     if (options.beforeTable) options.beforeTable(files.tables[i]);
     CopyTableToServer(server, files.tables[i], handles[i], result);

@@ -5,15 +5,16 @@
 // parameters pass through, host= may name a socket folder) opens one session on one schema,
 // "public" when none is named. The schema name is a plain lower-case identifier, never quoted and
 // never the server's own, and the session's search path is that schema alone, so no name the
-// engine writes reaches another schema. A schema holds a company when it has the engine's table
+// engine writes reaches another schema (the server's own catalog aside, whose functions the
+// schema's may stand in for). A schema holds a company when it has the engine's table
 // list ace_catalog (file_name text, one row per table file name). A wrong host, port, database,
 // password, schema or table list is refused by name, having only read the server's catalogs. The
 // session ends with the connection; a read-only connection makes its transactions read-only.
 //
 // Built so far: the above, the connection's type and server ("host:port", the socket folder for
-// a socket), the table list, and moving a company in and out (CompanyMove.h). Every call that
-// needs a table's rows is refused by Folder(), naming the schema, rather than done in the working
-// folder. How the rest maps:
+// a socket), the table list, moving a company in and out (CompanyMove.h), and SQL statements
+// (ServerSql.h). Every other call that needs a table's rows is refused by Folder(), naming the
+// schema, rather than done in the working folder. How the rest maps:
 // - A table file NAME.adt is the table "name" of the schema (lower-cased, quoted as needed):
 //   ace_recno bigint, the primary key, from its own sequence "name_recno" (sequences never go
 //   back, so numbers are never reused; it stands at the folder's last number handed out); one
@@ -35,8 +36,11 @@
 // - A connection's transaction is one server transaction over all its tables. A live cursor sees
 //   other clerks' commits through a per-table change number in ace_catalog, raised by every
 //   write transaction and read with each batch.
-// - The engine's SQL dialect goes through the same token rewriter, table names to the schema's
-//   tables; the engine's functions become SQL functions of the schema.
+// - The engine's SQL dialect goes through the same token rewriter (SqlDialect::Server), table
+//   names to the schema's tables through ace_catalog, field names to their columns; the engine's
+//   functions the server lacks are SQL functions of the schema, made with the move or at connect,
+//   before the server's own in the search path; a change keeps numbers, keys and the change
+//   number (ace_catalog.change_number) as above. Text that could reach past the schema is refused.
 // - Dictionary users are server roles, their passwords the roles' (AdsConnect60's user and
 //   password). An encrypted table is decrypted on the client when it moves and relies on the
 //   server's own protection then (grants, TLS): its password gates the engine's opening of it and
@@ -45,6 +49,7 @@
 #include "platform/engine/ServerSession.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/engine/ServerSql.h"
 #include "platform/runtime/Strings.h"
 
 #include <libpq-fe.h>
@@ -153,6 +158,7 @@ class ServerBackend final : public StorageBackend {
     RaiseEngineError(AE_NOT_SUPPORTED,
                      "The company in " + where_ + " is on a database server, whose tables cannot be opened yet.");
   }
+  ServerSql* Sql() override { return sql_.get(); }
   std::vector<std::string> TableNames(const std::string& mask) const override {
     const std::string pattern = UpperCase(mask.empty() ? "*.adt" : mask);
     Result r = Query("SELECT file_name FROM " + schema_ + "." + kCatalog + " ORDER BY file_name", {});
@@ -183,9 +189,25 @@ class ServerBackend final : public StorageBackend {
     if (PQresultStatus(shape.get()) != PGRES_TUPLES_OK)
       RaiseEngineError(AE_TABLE_DAMAGED, "The table list " + Quoted(kCatalog) + " of the " + where_ +
                                              " has the wrong shape: " + MessageOf(shape.get()));
-    // Unqualified names reach this schema only (and the server's own catalog).
-    Query("SELECT pg_catalog.set_config('search_path', $1, false)", {schema_});
+    // Unqualified names reach this schema only, and then the server's own catalog.
+    Query("SELECT pg_catalog.set_config('search_path', $1, false)", {schema_ + ", pg_catalog"});
+    // Values travel in the text the engine reads, whatever the server's defaults.
+    for (const char* setting : {"DateStyle=ISO, YMD", "IntervalStyle=postgres", "standard_conforming_strings=on",
+                                "extra_float_digits=1"}) {
+      const std::string s = setting;
+      Query("SELECT pg_catalog.set_config($1, $2, false)", {s.substr(0, s.find('=')), s.substr(s.find('=') + 1)});
+    }
+    PQsetNoticeProcessor(conn_.get(), [](void*, const char*) {}, nullptr);
+    // A company moved in by an earlier version lacks them; a clerk without the right to make
+    // them gets the server's own message when a statement calls one.
+    if (!readOnly && !HasServerFunctions(conn_.get(), schema_)) {
+      try {
+        MakeServerFunctions(conn_.get(), schema_);
+      } catch (const EngineError&) {
+      }
+    }
     if (readOnly) Query("SELECT pg_catalog.set_config('default_transaction_read_only', 'on', false)", {});
+    sql_ = std::make_unique<ServerSql>(conn_.get(), schema_, where_);
   }
 
  private:
@@ -208,6 +230,7 @@ class ServerBackend final : public StorageBackend {
   std::string schema_;
   std::string server_;
   std::string where_;
+  std::unique_ptr<ServerSql> sql_;
 };
 
 // What a failed connection names: its server and database as the address gave them.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class ServerSql;
+
 class StorageBackend {
  public:
   virtual ~StorageBackend() = default;
@@ -25,6 +27,8 @@ class StorageBackend {
   virtual const std::string& Folder() const = 0;
   // The company's table file names matching a mask ("*.adt" when empty), sorted.
   virtual std::vector<std::string> TableNames(const std::string& mask) const = 0;
+  // Where SQL statements run on the server itself; null for a folder, whose SQL runs on its files.
+  virtual ServerSql* Sql() { return nullptr; }
 };
 
 // The embedded default: the table files of one folder.

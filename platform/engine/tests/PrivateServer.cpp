@@ -48,6 +48,11 @@ PrivateServer::PrivateServer() {
   started_ = true;
 }
 
+PrivateServer& PrivateServer::Shared() {
+  static PrivateServer server;
+  return server;
+}
+
 PrivateServer::~PrivateServer() {
   try {
     if (started_) Run("pg_ctl", {kBin + "/pg_ctl", "-D", data_, "-m", "immediate", "-w", "-s", "stop"});

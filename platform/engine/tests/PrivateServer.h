@@ -13,6 +13,9 @@ class PrivateServer {
   static constexpr const char* kPassword = "clerk-test-password";
 
   PrivateServer();  // started, or throws std::runtime_error with the server's log
+  // The one server of the test program that tests share: started at its first use, stopped as
+  // the program ends.
+  static PrivateServer& Shared();
   ~PrivateServer();
   PrivateServer(const PrivateServer&) = delete;
   PrivateServer& operator=(const PrivateServer&) = delete;

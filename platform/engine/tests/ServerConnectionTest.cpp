@@ -144,8 +144,9 @@ TEST_F(ServerConnectionTest, AFolderStaysTheLocalDefault) {
   std::filesystem::remove_all(folder);
 }
 
-// Tables, SQL and new tables are not served from a server yet: each is refused naming the
-// company, and nothing lands in the working folder in its place.
+// Tables and new tables are not served from a server yet, nor SQL on a company whose table list
+// is no more than names: each is refused naming the company, and nothing lands in the working
+// folder in its place.
 TEST_F(ServerConnectionTest, WhatTheServerDoesNotServeYetIsRefusedNotDoneInTheWorkingFolder) {
   char pattern[] = "/tmp/engine-test-XXXXXX";
   const std::filesystem::path work = mkdtemp(pattern);
@@ -162,7 +163,9 @@ TEST_F(ServerConnectionTest, WhatTheServerDoesNotServeYetIsRefusedNotDoneInTheWo
   ADSHANDLE statement = 0, cursor = 0;
   ASSERT_EQ(AdsCreateSQLStatement(c, &statement), AE_SUCCESS);
   EXPECT_EQ(AdsExecuteSQLDirect(statement, "CREATE TABLE other (id INTEGER)", &cursor), AE_NOT_SUPPORTED);
-  EXPECT_EQ(AdsExecuteSQLDirect(statement, "SELECT * FROM employee", &cursor), AE_NOT_SUPPORTED);
+  // This company's table list is no more than its file names.
+  EXPECT_EQ(AdsExecuteSQLDirect(statement, "SELECT * FROM employee", &cursor), AE_TABLE_DAMAGED);
+  EXPECT_NE(LastError().find("\"acme\""), std::string::npos) << LastError();
   AdsCloseSQLStatement(statement);
   AdsDisconnect(c);
   std::filesystem::current_path(before);
