@@ -181,17 +181,16 @@ ServerSql::Table ServerSql::ReadTable(const std::string& file, const std::string
 }
 
 RewrittenSql ServerSql::Rewrite(const std::string& sql) {
+  bool insert = false;
   for (const SqlToken& t : TokenizeSql(sql))
     if (t.kind != SqlToken::Kind::Space) {
       if (SameText(t.text, "CREATE") || SameText(t.text, "DROP"))
         RaiseEngineError(AE_NOT_SUPPORTED, "Tables and indexes of the " + where_ +
                                                " are made and dropped by moving the company, not by SQL.");
+      insert = SameText(t.text, "INSERT");
       break;
     }
   RefuseReachingPastTheCompany(sql);
-  const bool insert = UpperCase(sql.substr(sql.find_first_not_of(" \t\r\n") == std::string::npos
-                                               ? 0
-                                               : sql.find_first_not_of(" \t\r\n"), 6)) == "INSERT";
   bool first = true;
   RewrittenSql out = RewriteSql(
       sql,

@@ -139,7 +139,7 @@ TEST_F(ServerSql, ChangesKeepRecordNumbersKeysAndTheChangeNumber) {
     std::vector<std::string> params;
   };
   const Change changes[] = {
-      {"INSERT INTO PAY (CODE, NAME, AMOUNT, QTY) VALUES ('D4', 'dora', 1, 9), ('E5', 'eve', 2, 8)", {}},
+      {"-- two new ones\nINSERT INTO PAY (CODE, NAME, AMOUNT, QTY) VALUES ('D4', 'dora', 1, 9), ('E5', 'eve', 2, 8)", {}},
       {"UPDATE PAY SET NAME = 'Zed', CODE = 'Z9' WHERE CODE = :c", {"B2"}},
       {"INSERT INTO PAY SELECT CODE || 'x', NAME, AMOUNT, RATE, HIRED, ACTIVE, QTY FROM PAY WHERE QTY > 7", {}},
       {"DELETE FROM PAY WHERE CODE = 'A1'", {}},
