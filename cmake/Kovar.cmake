@@ -42,6 +42,11 @@ if(KOVAR_FUZZ)
 elseif(KOVAR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Programs at a fixed address: a position-independent test program carried millions of
+  # relocations (2.5 million in the payroll's) that the loader applied at every start, a third of
+  # a start's processor time, and that the linker wrote out. The code stays position-independent,
+  # as Qt requires.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 elseif(KOVAR_THREAD_SANITIZE)
   # Races between the main thread and the background print thread; see DEVELOPING.md.
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

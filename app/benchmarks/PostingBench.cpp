@@ -23,6 +23,7 @@
 
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
+#include "app/base/DataModule1.h"
 #include "app/base/PayrollPasswords.h"
 #include "app/journal/QRJNDia.h"
 #include "app/posting/DataGL1.h"
@@ -184,11 +185,14 @@ Journal PostOnce(const std::string& folder, Rules rules = Rules::General) {
     std::unique_ptr<TDataGL1> module(NewDataGL1(run));
     DataGL1 = module.get();
     module->ComputeGLCost();
-    TAdsQuery* cost = module->wwTableGLCOST;
-    for (cost->First(); !cost->Eof(); cost->Next()) {
+    TAdsTable cost(nullptr);
+    cost.SetAdsConnection(DataModule1->AdsConnection1);
+    cost.SetTableName("GLCOST.ADT");
+    cost.Open();
+    for (cost.First(); !cost.Eof(); cost.Next()) {
       ++journal.rows;
-      (cost->FieldByName("DEBIT_CREDIT")->AsString() == "D" ? journal.debits : journal.credits) +=
-          cost->FieldByName("AMOUNT")->AsCurrency().Units();
+      (cost.FieldByName("DEBIT_CREDIT")->AsString() == "D" ? journal.debits : journal.credits) +=
+          cost.FieldByName("AMOUNT")->AsCurrency().Units();
     }
     DataGL1 = nullptr;
   });

@@ -1,9 +1,13 @@
 // The read-file form's load of a pay-history file of N employees with 30 pay codes each
-// (5 header codes, 25 item codes, twelve months), with its totals pass, against the plainest
-// way to the same result: the same file's lines parsed by a plain loop and the same P_HTRX,
-// P_DTRXAW and YTDEMPL rows appended through the engine in one pass. Each runs on its own fresh copy of the sample company; both results are
-// checked (row counts and the sum of the item amounts against the file's) before the times
-// are reported. Ratios are taken on the thread's processor time; each reports its peak memory.
+// (5 header codes, 25 item codes, twelve months), with its totals pass, against two plain ways
+// to the same rows: the file's lines parsed by a plain loop and the same P_HTRX, P_DTRXAW,
+// YTDEMPL and EMPLOYEE rows appended through the engine in one pass and one transaction
+// ("to_plain"), and the same
+// rows inserted into a plain SQLite file with the same indexes in one transaction ("to_sqlite").
+// Each runs on its own fresh copy of the sample company, one after the other in every
+// repetition; every result is checked (row counts and the sum of the item amounts against the
+// file's) before the times are reported. Ratios are taken on the thread's processor time; the
+// engine's runs report their peak memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adsdb/AdsConnection.h"
@@ -35,6 +40,8 @@
 #include "platform/gui/TestKit.h"
 #include "platform/runtime/ProcessUsage.h"
 #include "tools/samplegen/SampleCompany.h"
+
+#include <sqlcipher/sqlite3.h>
 
 namespace readfilebench {
 
@@ -178,18 +185,22 @@ double LoadThroughTheForm(const std::string& folder, const std::string& file, St
   return cpu;
 }
 
-// The file's own lines read and cut by column as plainly as can be, their rows appended
-// through the engine in one pass: each item line's twelve months as they come, each
-// employee-month's header and year-to-date rows once its lines are all read, their totals kept
-// in memory.
-double ParseAndAppendPlainly(const std::string& folder, const std::string& file) {
-  const double start = ThreadCpuSeconds();
-  ADSHANDLE connection = 0;
-  AdsConnect(folder.c_str(), &connection);
-  auto open = [&](const char* name, bool encrypted) { return OpenPlainTable(connection, name, encrypted); };
-  const auto set = SetPlainField;
-  ADSHANDLE headers = open("P_HTRX", true), items = open("P_DTRXAW", true), ytd = open("YTDEMPL", false),
-            people = open("EMPLOYEE", true);
+// Where the plain parse puts the rows it makes: the engine's appends or plain SQLite inserts.
+class PlainRows {
+ public:
+  virtual ~PlainRows() = default;
+  virtual void Employee(const std::string& employee) = 0;
+  // Each field of a header or year-to-date row with its text.
+  using Fields = std::vector<std::pair<const char*, std::string>>;
+  virtual void Header(const Fields& fields) = 0;
+  virtual void YearToDate(const Fields& fields) = 0;
+  virtual void Item(const Fields& fields) = 0;
+};
+
+// The file's own lines read and cut by column as plainly as can be, their rows handed on in one
+// pass: each item line's twelve months as they come, each employee-month's header and
+// year-to-date rows once its lines are all read, their totals kept in memory.
+void ParsePlainly(const std::string& file, PlainRows& rows) {
   const char* headerFields[] = {"BASIC", "CPFEMPER", "CPFEMPEE", "GROSS_WAGE", "NETT_WAGE"};
   auto trimmed = [](const std::string& line, std::size_t from, std::size_t width) {
     if (from >= line.size()) return std::string();
@@ -203,31 +214,26 @@ double ParseAndAppendPlainly(const std::string& folder, const std::string& file)
   };
   std::string employee;
   Month months[12];
+  PlainRows::Fields fields;
+  auto period = [](int m) { return Prefixed(m < 9 ? "20050" : "2005", std::to_string(m + 1)); };
   auto flush = [&] {
     if (employee.empty()) return;
-    AdsAppendRecord(people);
-    set(people, "EMP_NO", employee);
-    AdsWriteRecord(people);
+    rows.Employee(employee);
     for (int m = 0; m < 12; ++m) {
-      const std::string period = Prefixed(m < 9 ? "20050" : "2005", std::to_string(m + 1));
       const Month& month = months[m];
-      AdsAppendRecord(headers);
-      set(headers, "EMPCODE", employee);
-      set(headers, "PERIOD", period);
-      set(headers, "CYCLE", "E");
-      for (int h = 0; h < 5; ++h) set(headers, headerFields[h], Prefixed(h == 2 ? "-" : "", Money(month.header[h])));
-      set(headers, "TOTAL_ALLOWANCE", Money(month.allowances));
-      set(headers, "TOTAL_CPF", Money(month.header[1] + month.header[2]));
-      set(headers, "CPF_WAGE", Money(month.allowances + month.header[0]));
-      AdsWriteRecord(headers);
-      AdsAppendRecord(ytd);
-      set(ytd, "EMPCODE", employee);
-      set(ytd, "PERIOD", period);
-      set(ytd, "CYCLE", "E");
-      set(ytd, "EMPLOYEECPF", Prefixed("-", Money(month.header[2])));
-      set(ytd, "EMPLOYERCPF", Money(month.header[1]));
-      set(ytd, "ACTUAL_AW_PAID", "0");
-      AdsWriteRecord(ytd);
+      fields = {{"EMPCODE", employee}, {"PERIOD", period(m)}, {"CYCLE", "E"}};
+      for (int h = 0; h < 5; ++h) fields.emplace_back(headerFields[h], Prefixed(h == 2 ? "-" : "", Money(month.header[h])));
+      fields.emplace_back("TOTAL_ALLOWANCE", Money(month.allowances));
+      fields.emplace_back("TOTAL_CPF", Money(month.header[1] + month.header[2]));
+      fields.emplace_back("CPF_WAGE", Money(month.allowances + month.header[0]));
+      rows.Header(fields);
+      fields = {{"EMPCODE", employee},
+                {"PERIOD", period(m)},
+                {"CYCLE", "E"},
+                {"EMPLOYEECPF", Prefixed("-", Money(month.header[2]))},
+                {"EMPLOYERCPF", Money(month.header[1])},
+                {"ACTUAL_AW_PAID", "0"}};
+      rows.YearToDate(fields);
     }
   };
   std::ifstream in(file, std::ios::binary);
@@ -251,19 +257,150 @@ double ParseAndAppendPlainly(const std::string& folder, const std::string& file)
         continue;
       }
       months[m].allowances += cents;
-      AdsAppendRecord(items);
-      set(items, "EMPCODE", employee);
-      set(items, "PERIOD", Prefixed(m < 9 ? "20050" : "2005", std::to_string(m + 1)));
-      set(items, "CYCLE", "E");
-      set(items, "ALLW_DED_CODE", code);
-      set(items, "AMOUNT", amount);
-      AdsWriteRecord(items);
+      fields = {{"EMPCODE", employee}, {"PERIOD", period(m)}, {"CYCLE", "E"}, {"ALLW_DED_CODE", code}, {"AMOUNT", amount}};
+      rows.Item(fields);
     }
   }
   flush();
-  for (ADSHANDLE table : {headers, items, ytd, people}) AdsCloseTable(table);
-  AdsDisconnect(connection);
+}
+
+// The rows appended through the engine's own calls, in one transaction as the form's load.
+class EngineRows : public PlainRows {
+ public:
+  explicit EngineRows(const std::string& folder) {
+    AdsConnect(folder.c_str(), &connection_);
+    headers_ = OpenPlainTable(connection_, "P_HTRX", true);
+    items_ = OpenPlainTable(connection_, "P_DTRXAW", true);
+    ytd_ = OpenPlainTable(connection_, "YTDEMPL", false);
+    people_ = OpenPlainTable(connection_, "EMPLOYEE", true);
+    AdsBeginTransaction(connection_);
+  }
+  ~EngineRows() override {
+    AdsCommitTransaction(connection_);
+    for (ADSHANDLE table : {headers_, items_, ytd_, people_}) AdsCloseTable(table);
+    AdsDisconnect(connection_);
+  }
+  void Employee(const std::string& employee) override { Append(people_, {{"EMP_NO", employee}}); }
+  void Header(const Fields& fields) override { Append(headers_, fields); }
+  void YearToDate(const Fields& fields) override { Append(ytd_, fields); }
+  void Item(const Fields& fields) override { Append(items_, fields); }
+
+ private:
+  static void Append(ADSHANDLE table, const Fields& fields) {
+    AdsAppendRecord(table);
+    for (const auto& [field, value] : fields) SetPlainField(table, field, value);
+    AdsWriteRecord(table);
+  }
+  ADSHANDLE connection_ = 0, headers_ = 0, items_ = 0, ytd_ = 0, people_ = 0;
+};
+
+double ParseAndAppendPlainly(const std::string& folder, const std::string& file) {
+  const double start = ThreadCpuSeconds();
+  {
+    EngineRows rows(folder);
+    ParsePlainly(file, rows);
+  }
   return ThreadCpuSeconds() - start;
+}
+
+// The same rows inserted into a plain SQLite file in one transaction, as the engine keeps its
+// files (a rollback journal, synchronous=EXTRA): four tables of the company tables' fields,
+// each with the same indexes on its columns, prepared inserts with the values bound as text.
+class SqliteRows : public PlainRows {
+ public:
+  SqliteRows(const std::string& company, const std::string& path) {
+    sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA; PRAGMA cache_spill=OFF");
+    ADSHANDLE connection = 0;
+    AdsConnect(company.c_str(), &connection);
+    Create(connection, "P_HTRX", true, {"EMPCODE, PERIOD, CYCLE, PAYDAY", "PERIOD, CYCLE, EMPCODE"});
+    Create(connection, "P_DTRXAW", true, {"EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE"});
+    Create(connection, "YTDEMPL", false, {"EMPCODE, PERIOD, CYCLE"});
+    Create(connection, "EMPLOYEE", true, {"EMP_NO"});
+    AdsDisconnect(connection);
+    Exec("BEGIN");
+  }
+  ~SqliteRows() override {
+    for (auto& [name, statement] : inserts_) sqlite3_finalize(statement);
+    sqlite3_close(db_);
+  }
+  void Commit() { Exec("COMMIT"); }
+  void Employee(const std::string& employee) override { Insert("EMPLOYEE", {{"EMP_NO", employee}}); }
+  void Header(const Fields& fields) override { Insert("P_HTRX", fields); }
+  void YearToDate(const Fields& fields) override { Insert("YTDEMPL", fields); }
+  void Item(const Fields& fields) override { Insert("P_DTRXAW", fields); }
+  // A count of a table's rows of 2005, or the sum of its amounts in cents.
+  long long Count(const char* table, const char* what = "COUNT(*)") {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, Prefixed("SELECT ", what).append(" FROM ").append(table).append(" WHERE PERIOD LIKE '2005%'").c_str(),
+                       -1, &s, nullptr);
+    const long long answer = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    return answer;
+  }
+
+ private:
+  void Exec(const std::string& sql) { sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+  // The table of the company table's fields: text and money columns as the engine's, and a
+  // record number as its key.
+  void Create(ADSHANDLE connection, const char* name, bool encrypted, const std::vector<std::string>& indexes) {
+    ADSHANDLE table = OpenPlainTable(connection, name, encrypted);
+    UNSIGNED16 count = 0;
+    AdsGetNumFields(table, &count);
+    std::string sql = Prefixed("CREATE TABLE ", name).append("(recno INTEGER PRIMARY KEY");
+    for (UNSIGNED16 i = 1; i <= count; ++i) {
+      char field[64] = {};
+      UNSIGNED16 length = sizeof field;
+      AdsGetFieldName(table, i, field, &length);
+      UNSIGNED16 type = 0;
+      AdsGetFieldType(table, i, &type);
+      sql.append(", ").append(field, length).append(type == ADS_STRING || type == ADS_VARCHAR ? " TEXT" : " NUMERIC");
+    }
+    AdsCloseTable(table);
+    Exec(sql + ")");
+    for (std::size_t i = 0; i < indexes.size(); ++i)
+      Exec(Prefixed("CREATE INDEX ", name).append("_").append(std::to_string(i)).append(" ON ").append(name).append("(").append(indexes[i]).append(")"));
+  }
+  void Insert(const char* table, const Fields& fields) {
+    sqlite3_stmt*& s = inserts_[table];
+    if (s == nullptr) {
+      std::string sql = Prefixed("INSERT INTO ", table).append("(");
+      for (std::size_t i = 0; i < fields.size(); ++i) sql.append(i ? ", " : "").append(fields[i].first);
+      sql += ") VALUES(";
+      for (std::size_t i = 0; i < fields.size(); ++i) sql.append(i ? ", ?" : "?");
+      sqlite3_prepare_v2(db_, (sql + ")").c_str(), -1, &s, nullptr);
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      sqlite3_bind_text(s, static_cast<int>(i + 1), fields[i].second.data(), static_cast<int>(fields[i].second.size()),
+                        SQLITE_STATIC);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+  }
+  sqlite3* db_ = nullptr;
+  std::map<std::string, sqlite3_stmt*> inserts_;
+};
+
+// The plain SQLite baseline's processor time; its rows are checked against the file's.
+double InsertIntoSqlite(benchmark::State& state, const std::string& company, const std::string& file,
+                        const Expected& expected) {
+  const std::string path = company + "/plain-sqlite.db";
+  std::filesystem::remove(path);
+  double cpu = 0;
+  {
+    SqliteRows rows(company, path);
+    const double start = ThreadCpuSeconds();
+    ParsePlainly(file, rows);
+    rows.Commit();
+    cpu = ThreadCpuSeconds() - start;
+    Expected found;
+    found.headers = rows.Count("P_HTRX");
+    found.items = rows.Count("P_DTRXAW");
+    found.yearToDate = rows.Count("YTDEMPL");
+    found.itemCents = rows.Count("P_DTRXAW", "CAST(ROUND(SUM(AMOUNT) * 100) AS INTEGER)");
+    Check(state, found, expected);
+  }
+  std::filesystem::remove(path);
+  return cpu;
 }
 
 void ReadFileLoad(benchmark::State& state) {
@@ -282,6 +419,7 @@ void ReadFileLoad(benchmark::State& state) {
     const double loadPeak = PeakMegabytesSinceLastCall();
     const double plainCpu = ParseAndAppendPlainly(plain, file);
     const double plainPeak = PeakMegabytesSinceLastCall();
+    const double sqliteCpu = InsertIntoSqlite(state, TheFolders().FreshCopy("sqlite"), file, expected);
     Check(state, Found(loaded), expected);
     Check(state, Found(plain), expected);
     if (shown != Prefixed("Records : ", std::to_string(30LL * employees)))
@@ -290,9 +428,32 @@ void ReadFileLoad(benchmark::State& state) {
     state.counters["cpu_s"] = loadCpu;
     state.counters["plain_cpu_s"] = plainCpu;
     state.counters["to_plain"] = loadCpu / plainCpu;
+    state.counters["sqlite_cpu_s"] = sqliteCpu;
+    state.counters["to_sqlite"] = loadCpu / sqliteCpu;
     state.counters["us_per_line"] = loadCpu * 1e6 / (30.0 * employees);
     state.counters["peak_MB"] = loadPeak;
     state.counters["plain_peak_MB"] = plainPeak;
+  }
+}
+
+// The engine's appends alone in one transaction against plain SQLite inserts of the same rows,
+// one after the other in each repetition, both checked: the engine's cost per row must not grow
+// with the rows a transaction holds.
+void EngineAppends(benchmark::State& state) {
+  const int employees = static_cast<int>(state.range(0));
+  const std::string& file = TheFolders().File(employees);
+  const Expected expected = ExpectedOf(employees);
+  for (auto _ : state) {
+    const std::string plain = TheFolders().FreshCopy("plain");
+    const double engineCpu = ParseAndAppendPlainly(plain, file);
+    const double sqliteCpu = InsertIntoSqlite(state, TheFolders().FreshCopy("sqlite"), file, expected);
+    Check(state, Found(plain), expected);
+    state.SetIterationTime(engineCpu);
+    state.counters["rows"] = static_cast<double>(expected.headers + expected.items + expected.yearToDate + employees);
+    state.counters["engine_cpu_s"] = engineCpu;
+    state.counters["sqlite_cpu_s"] = sqliteCpu;
+    state.counters["to_sqlite"] = engineCpu / sqliteCpu;
+    state.counters["engine_us_per_row"] = engineCpu * 1e6 / state.counters["rows"];
   }
 }
 
@@ -360,4 +521,5 @@ void ReaderWaitDuringLoad(benchmark::State& state) {
 }  // namespace readfilebench
 
 BENCHMARK(readfilebench::ReaderWaitDuringLoad)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(readfilebench::EngineAppends)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(readfilebench::ReadFileLoad)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

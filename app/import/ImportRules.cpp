@@ -3,6 +3,7 @@
 // increments of the progression rows.
 #include <cmath>
 
+#include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/base/DataModule1.h"

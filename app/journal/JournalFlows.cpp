@@ -207,6 +207,9 @@ TJournalRun TQRJNDia::JournalRun() const {
   TJournalRun run = Run;
   run.PayRun = RadioGroup1->ItemIndex();
   run.Trial = CheckBoxTrial->Checked();
+  // Whose wages are hidden is the program's say, not the copy of the session the dialog got.
+  run.WageClass = DataModule1->Session.UserClass;
+  run.WageClassClause = DataModule1->Session.ClassClause;
   return run;
 }
 
@@ -225,7 +228,7 @@ bool TQRJNDia::RunPosting() {
     GLModuleOfRun module(JournalRun());
     StopAtRepeatedServingRow(Run.Session.UserCode);
     DataGL1->ComputeGLCost();
-    if (DataGL1->ErrorRowsWritten) wwTableGL->SetTag(1);
+    if (DataGL1->ErrorRowsWritten()) wwTableGL->SetTag(1);
     if (CheckBoxTrial->Checked()) DataGL1->CheckMedicalTally();
     if (wwTableGL->Tag() == 1) ppReport2->Print();
   } catch (const std::exception& e) {
@@ -482,9 +485,8 @@ void TQRJNDia::OpenExcelExport() {
   const TLayoutCodeTraits& layout = LayoutCodeTraits(Run.LayoutCode);
   if (workbookRefused_ || (!Run.ExportFlag && !layout.OffersExcelExport)) return;
   try {
-    FormGLexcel2 = NewFormGLexcel2();
+    FormGLexcel2 = NewFormGLexcel2(JournalRun());
     if (layout.HeadCountFileExport) FormGLexcel2->Edit1->SetText("C:\\HEADCOUNT.TXT");
-    FormGLexcel2->JournalRun = JournalRun();
     FormGLexcel2->ShowModal();
   } catch (...) {
   }

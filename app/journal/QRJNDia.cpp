@@ -420,8 +420,11 @@ void TQRJNDia::FormCreate(TObject*) {
 
   OpenWhenClosed(wwTableCst);
   OpenWhenClosed(wwTableGLMap);
+}
 
-  // The head-count work rows of this user, and the detail rows every run leaves, go.
+void TQRJNDia::FormShow(TObject*) {
+  // The caller has given the run its session and company by now: the head-count work rows of
+  // the run's user, and the detail rows every run leaves, go.
   if (OnFreeTables()) wwTableGL->SetTablePassword("p_hist3", kPayrollTablePassword);
   wwTableGL->Close();
   wwTableGL->SQL()->Clear();
@@ -429,13 +432,10 @@ void TQRJNDia::FormCreate(TObject*) {
   TParam* user = wwTableGL->ParamByName("userid");
   user->SetDataType(ftString);
   user->SetParamType(ptInput);
-  user->SetAsString(DataModule1->Session.UserCode);
+  user->SetAsString(Run.Session.UserCode);
   wwTableGL->ExecSQL();
   wwTableGL->Close();
-}
 
-void TQRJNDia::FormShow(TObject*) {
-  // The caller has given the run its session and company by now.
   OpenRunRows();
   Button1->SetVisible(Run.Session.UserCode == kAdministrator);
   OpenWhenClosed(AdsTableAllw);

@@ -1,7 +1,7 @@
 // TQRJNDia: the "Export Journal" dialog, the payroll function that turns one pay period into
 // general-ledger postings and hands them on. Creating it opens the GL parameters, makes the
-// reference and viewer forms (app/journal/FormRef.h, app/journal/FormViewer.h), clears the
-// head-count work rows of the user; showing it opens the run's GLCOST rows, reads the company's GL
+// reference and viewer forms (app/journal/FormRef.h, app/journal/FormViewer.h); showing it clears
+// the head-count work rows of the run's user, opens the run's GLCOST rows, reads the company's GL
 // parameters into its run value (TJournalRun, Run) and the year's company parameters. Preview and
 // Export read the GL parameters into the run again, add the choices and hand it to the posting
 // module, the GL export file (app/journal/GLExportFile.h) and the Excel form. Behaviour that
@@ -167,7 +167,8 @@ class TQRJNDia : public TForm {
   // again, with the run's company and user as they stand.
   void OpenRunRows();
 
-  // The run with the dialog's "Select Period" and trial check choices as they stand.
+  // The run with the dialog's "Select Period" and trial check choices as they stand, and the
+  // program's wage class (the data module's session).
   TJournalRun JournalRun() const;
 
   // The run's GL export (app/journal/GLExportFile.h) of each of `Kinds` ('H' the header file,

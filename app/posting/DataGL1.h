@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "app/posting/JournalRun.h"
+#include "app/posting/PostingFaults.h"
+#include "app/posting/PostingRun.h"
 #include "platform/gui/DataModule.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/Variant.h"
@@ -29,17 +31,31 @@ class TDataSet;
 class TDataSource;
 class TField;
 
-// What the posting relies on (FailPosting): an amount posted alone on the other side is a
-// size; a credit line's sum is a credit; the cost-centre shares make the amount, each of the
-// amount's sign.
-enum class TPostingInvariant { OtherSideSize, CreditLineSum, SharesMakeTheAmount, ShareSign };
-
-class TDataGL1 : public TDataModule {
+class TDataGL1 : public TDataModule, public IPostingRun {
   KOVAR_CLASS(TDataGL1, TDataModule)
 
   // A module for the run `run`, whose copy it keeps unchanged.
   TDataGL1(TComponent* AOwner, const TJournalRun& run);
   ~TDataGL1() override;
+
+  // The run. Raises plain exceptions with the posting's messages; the caller shows them.
+  // Each pass writes GLCOST in one transaction of the payroll connection (TPayrollTransaction), and
+  // a stop in any pass leaves GLCOST as it was before the run (TakeBackJournal). Amounts the
+  // journal would leave out stop the run before its first row, naming employee, item and amount.
+  // Money is posted in cents (half away from zero), as the GL file writes it, so the dialog's
+  // totals are the file's. Every EMPMISC, EMPLOYEE or CODE lookup reads empty values on a miss,
+  // never the row the cursor was left on.
+  void ComputeGLCost() override;
+  // Claims (MEDICAL on): the tally check reports claims that differ from what payroll paid.
+  void CheckMedicalTally() override;
+  // Set by ComputeGLCost when the error pass wrote error rows instead of a journal.
+  bool ErrorRowsWritten() const override { return errorRowsWritten_; }
+
+  static void Publish(TPublisher<TDataGL1>& p);
+
+ private:
+  // The tests' look inside a run (app/tests/DataGL1Probe.h); the program has none.
+  friend class TDataGL1Probe;
 
   TAdsQuery* wwTableGLCOST = nullptr;  // GLCOST, written by the run
   TAdsTable* wwTableCode = nullptr;
@@ -72,10 +88,9 @@ class TDataGL1 : public TDataModule {
   TAdsTable* ADS_INVOICE_TYPE_NEW = nullptr;
   TAdsTable* AdsTableCtrSetup = nullptr;  // CTRSETUP, the journal's names of cost centres
 
-  // Set by ComputeGLCost when the error pass wrote error rows instead of a journal.
-  bool ErrorRowsWritten = false;
+  bool errorRowsWritten_ = false;
 
-  // The private state of a run (money in currency).
+  // The state of a run (money in currency).
   String ItemDescription;
   Integer RowCount = 0;
   Currency CPFRateDifference;
@@ -103,15 +118,6 @@ class TDataGL1 : public TDataModule {
   void DataGL1Destroy(TObject* Sender);
   void AdsQueryCPFBeforeOpen(TDataSet* DataSet);
 
-  // The run. Raises plain exceptions with the posting's messages; the caller shows them.
-  // Each pass writes GLCOST in one transaction of the payroll connection (TPayrollTransaction), and
-  // a stop in any pass leaves GLCOST as it was before the run (TakeBackJournal). Amounts the
-  // journal would leave out stop the run before its first row, naming employee, item and amount.
-  // Money is posted in cents (half away from zero), as the GL file writes it, so the dialog's
-  // totals are the file's. Every EMPMISC, EMPLOYEE or CODE lookup reads empty values on a miss,
-  // never the row the cursor was left on.
-  void ComputeGLCost();
-
   // GL line resolution.
   void PostLineAmount(Currency Amount);
   void ResolveGLLine(Currency Amount);
@@ -125,7 +131,8 @@ class TDataGL1 : public TDataModule {
   void PostOverrideRow(const String& Item);
   // DRUMLE's employer CPF: the bonus-run CPF of the share to the "BO" account.
   void PostBonusCPFLine(const String& CostCentre, const String& Account, Currency Amount);
-  // FELMOR: employees with gross pay counted by classification and cost centre into p_hist3.
+  // FELMOR: employees with gross pay counted by classification and cost centre into p_hist3,
+  // under the run's user, whose rows the dialog clears and the salary summary reads.
   void BuildHeadCount();
 
   // The employer CPF of a debit line: the bonus run's part to the bonus items' accounts by the
@@ -146,9 +153,8 @@ class TDataGL1 : public TDataModule {
   void PostEmployerCPFWithOvertime(const String& CostCentre, const String& Account, Currency Amount);
 
   // Claims (MEDICAL on): posted after all employees; their employer amounts reduce the items'
-  // allowances. The tally check reports claims that differ from what payroll paid.
+  // allowances.
   void PostClaims();
-  void CheckMedicalTally();
   // The claim's GST of a company whose claimed items are posted less their GST: to the GST
   // account's debit row without cost centre.
   void PostClaimGST(Currency gst);
@@ -201,9 +207,6 @@ class TDataGL1 : public TDataModule {
   Currency ComputeActualNettWage();
   void AdjustSDFCents();
 
-  static void Publish(TPublisher<TDataGL1>& p);
-
- private:
   // The passes of ComputeGLCost: the error pass, then the journal's; a stop in any of them
   // leaves GLCOST as it was before the run (TakeBackJournal). The SDF cents pass joins GLCOST
   // with other tables, so it runs after the employees' rows are committed.
@@ -343,8 +346,8 @@ class TDataGL1 : public TDataModule {
     Currency employerAmount, gst;
   };
   void OpenClaimsQuery();
-  // The condition that leaves out the employees whose wages the user class hides, for the pay
-  // rows and the claims alike.
+  // The condition that leaves out the employees whose wages the run's wage class hides, for the
+  // pay rows and the claims alike.
   String HiddenWages() const;
   Currency ClaimTotal(const String& item) const;
   String ClaimCategory(bool employeeFound) const;
@@ -483,10 +486,3 @@ extern TDataGL1* DataGL1;
 // Creates the module for `run` from its layout without owner; creation needs DataModule1
 // connected and the program started (StartPayrollProgram), and passes on what fails.
 TDataGL1* NewDataGL1(const TJournalRun& run);
-
-// Test aid: the next write-back of GLCOST after a stopped run fails, as a refused write would.
-void DataGL1TestFailNextTakeBack();
-
-// Test aid: the next check of `invariant` finds it broken, as a fault in the rules before it
-// would leave it (no data breaks one); none, the break planted and not reached is taken away.
-void DataGL1TestBreakNext(std::optional<TPostingInvariant> invariant);

@@ -27,9 +27,7 @@ String ClaimText(TDataSet* dataSet, const char* name) { return dataSet->FieldByN
 
 // The claims of employees whose wages the user may not see are left out, as their pay rows are:
 // the journal holds neither.
-String TDataGL1::HiddenWages() const {
-  return HideWageClause(DataModule1->Session.UserClass, DataModule1->Session.ClassClause);
-}
+String TDataGL1::HiddenWages() const { return HiddenWagesOfRunClause(run_); }
 
 void TDataGL1::OpenClaimsQuery() {
   TAdsQuery* query = AdsQueryMedical;

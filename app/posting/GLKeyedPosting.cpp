@@ -179,7 +179,8 @@ void TDataGL1::PostBonusCPFLine(const String& CostCentre, const String& Account,
 }
 
 void TDataGL1::BuildHeadCount() {
-  const String user = DataModule1->Session.UserCode;
+  // The run's user: the dialog clears its work rows and the salary summary reads them.
+  const String user = run_.Session.UserCode;
   TAdsQuery* counts = AdsQueryBONUSKM;
   counts->Close();
   if (!DataModule1->AdsConnection1->IsDictionaryConnection()) {

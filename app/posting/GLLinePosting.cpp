@@ -22,9 +22,6 @@ const std::array<const char*, 14> kHeaderCodes{"NETT_CHEQ", "NETT_CASH", "NETT_W
 
 const Currency kWholePercentage = Currency(100);
 
-// Test aid: the invariant the next check finds broken (DataGL1TestBreakNext).
-std::optional<TPostingInvariant> gBreakNext;
-
 String PayCodeOf(TDataSet* items) {
   TField* payCode = items->FindField("PAYCODE");
   return payCode ? payCode->AsString() : String();
@@ -32,14 +29,12 @@ String PayCodeOf(TDataSet* items) {
 
 // Whether `invariant` holds as `holds` says, unless a test planted its break.
 bool PostingHolds(TPostingInvariant invariant, bool holds) {
-  if (gBreakNext != invariant) return holds;
-  gBreakNext.reset();
-  return false;
+  IPostingFaults* faults = PlantedPostingFaults();
+  if (faults && faults->BreaksNow(invariant)) return false;
+  return holds;
 }
 
 }  // namespace
-
-void DataGL1TestBreakNext(std::optional<TPostingInvariant> invariant) { gBreakNext = invariant; }
 
 void TDataGL1::FailPosting(const String& broken) const {
   String place = "Employee# " + Employee;

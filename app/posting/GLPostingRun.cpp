@@ -20,13 +20,6 @@
 
 namespace {
 
-// Test aid: the next write-back after a stop fails (DataGL1TestFailNextTakeBack).
-bool gFailNextTakeBack = false;
-
-}  // namespace
-
-namespace {
-
 constexpr const char* kTerminated = "Processing terminated";
 
 }  // namespace
@@ -89,7 +82,7 @@ void TDataGL1::WritePostings() {
       EmptyGLCost();
       if (WriteErrorRows()) {
         errorPass.Commit();
-        ErrorRowsWritten = true;
+        errorRowsWritten_ = true;
         return;
       }
     }
@@ -170,10 +163,8 @@ void TDataGL1::TakeBackJournal() {
       AdsQuerySDFGL->Close();
       wwTableGLCOST->Open();
       RestoreRowsBeforeRun();
-      if (gFailNextTakeBack) {
-        gFailNextTakeBack = false;
+      if (IPostingFaults* faults = PlantedPostingFaults(); faults && faults->FailsTakeBackNow())
         throw Exception("the write was refused");
-      }
       takeBack.Commit();
     }
   } catch (const std::exception& failure) {
@@ -184,8 +175,6 @@ void TDataGL1::TakeBackJournal() {
                 "journal again before it is used !");
   }
 }
-
-void DataGL1TestFailNextTakeBack() { gFailNextTakeBack = true; }
 
 void TDataGL1::RestoreRowsBeforeRun() {
   // As they were: no stamp of the run's user over a row's own.

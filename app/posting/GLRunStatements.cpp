@@ -3,6 +3,7 @@
 #include "adsdb/AdsQuery.h"
 #include "app/base/PayrollCodes.h"
 #include "app/base/PayrollSession.h"
+#include "app/base/PayrollStrings.h"
 #include "app/posting/JournalRun.h"
 #include "platform/data/Params.h"
 #include "platform/runtime/StringList.h"
@@ -28,6 +29,8 @@ String PayRowsOfRunClause(const TJournalRun& run, const String& table) {
   return CompanyCodeTraits(run.CompanyCode).WeeklyRuns ? WeekClause(table + ".\"BRAXEL_CYCLE\"", run.PayRun)
                                                         : CycleClause(table, run.PayRun);
 }
+
+String HiddenWagesOfRunClause(const TJournalRun& run) { return HideWageClause(run.WageClass, run.WageClassClause); }
 
 String AllowancesOfRunClause(const TJournalRun& run) {
   return CompanyCodeTraits(run.CompanyCode).ProjectRows ? String() : CycleClause("P_DTRXAW", run.PayRun);

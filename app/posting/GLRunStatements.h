@@ -25,6 +25,8 @@ String PayRowsOfRunClause(const TJournalRun& run, const String& table = "P_HTRX"
 // The condition on P_DTRXAW that selects the allowances of the run's choice; none for a company
 // whose pay rows take the allowances of their own cycle (the posting pairs them by cycle).
 String AllowancesOfRunClause(const TJournalRun& run);
+// The condition that leaves out the employees whose wages the run's wage class hides.
+String HiddenWagesOfRunClause(const TJournalRun& run);
 void AddLines(TStrings* sql, std::initializer_list<const char*> lines);
 // The session's extra conditions on the employees of the run, each when set.
 void AddExtraClauses(TStrings* sql, const TPayrollSession& session);

@@ -1,10 +1,10 @@
 // TJournalRun: the options of one posting run, as a value. The journal dialog keeps one: it reads
 // the company's GLPARA rows into it when it shows and again when Preview or Export is clicked,
-// adds its choices and its copy of the session, and hands a copy to the GL data module, the GL
-// export file and the Excel form. They read their options from it, and the posting and the Excel
-// form its session too (the Excel form: the user and employee clauses that chose the rows, the
-// pay year and month, the report title), so a posting and its outputs run the same with or
-// without a dialog.
+// adds its choices, its copy of the session and the program's wage class, and hands a copy to the
+// GL data module, the GL export file and the Excel form's workbooks. They read their options and
+// session from it and from no other session (the workbooks: the user and employee clauses that
+// chose the rows, the pay year and month, the report title), so a posting and its outputs run
+// the same with or without a dialog.
 #pragma once
 
 #include "app/base/PayrollSession.h"
@@ -22,6 +22,11 @@ struct TJournalRun {
   String CompanyCode{};        // GLID of the run
   String LayoutCode{};         // GLPARA ID of the company
   TPayrollSession Session{};   // the dialog's copy of the session: user, employee clauses
+  // The program's user class (the data module's session, not the dialog's copy), by which the
+  // run leaves out the pay rows and claims of employees whose wages are hidden: "T" hides
+  // protected wages, "Q" applies WageClassClause.
+  String WageClass{};
+  String WageClassClause{};
   bool DetailFlag = false;     // GLPARA DETAIL is "YES": the GL file mode
   String DetailText{};         // GLPARA DETAIL ("PAYITEM", "DETAILED", ...)
   bool CostCtrFlag = false;    // GLPARA COSTCTR is "YES"

@@ -22,6 +22,7 @@
 #include "app/tests/SampleFolders.h"
 #include "app/workbooks/ExcelWorkbook.h"
 #include "app/workbooks/FormGLexcel2.h"
+#include "app/workbooks/GLWorkbooks.h"
 #include "platform/runtime/tests/FileCheck.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Buttons.h"
@@ -87,7 +88,7 @@ ExcelFormRun RunExcelForm(const std::string& folder, const char* company, const 
       start(*QRJNDia);
       QRJNDia->SetModalResult(mrOk);
     } else if (r.Subject == FormGLexcel2) {
-      const TJournalRun& journal = FormGLexcel2->JournalRun.value();
+      const TJournalRun& journal = FormGLexcel2->Run();
       run.shown = {journal.LayoutCode, journal.CompanyIdText, journal.JournalDateText, FormGLexcel2->Edit1->Text()};
       generate(*FormGLexcel2);
       run.connectedAfter = FormGLexcel2->ExcelConnected();
@@ -1136,9 +1137,8 @@ std::vector<String> GenerateWithNoDialog(const std::string& folder, const char* 
       module->ComputeGLCost();
       DataGL1 = nullptr;
     }
-    std::unique_ptr<TFormGLexcel2> form(NewFormGLexcel2());
+    std::unique_ptr<TFormGLexcel2> form(NewFormGLexcel2(run));
     FormGLexcel2 = form.get();
-    form->JournalRun = run;
     if (LayoutCodeTraits(run.LayoutCode).HeadCountFileExport) form->Edit1->SetText("C:\\HEADCOUNT.TXT");
     GenerateInto(file)(*form);
     FormGLexcel2 = nullptr;
@@ -1187,6 +1187,99 @@ TEST_F(ExcelForm, EachOutputIsWrittenTheSameWithNoDialog) {
       EXPECT_FALSE(rows.empty());
       EXPECT_EQ(rows, FirstSheetRecalculated(viaDialog));
     }
+  }
+}
+
+namespace {
+
+// The journal of `company`'s August run and its output written as `file` by the run's workbooks
+// alone, no dialog or form; `program`, when given, is the program's session (the data module's)
+// beside the run's own. The GLCOST rows the posting left, and the messages shown.
+struct RunOutcome {
+  std::vector<String> journal;
+  std::vector<String> messages;
+};
+
+RunOutcome WriteRunsOutput(const std::string& folder, const char* company, const std::filesystem::path& file,
+                           const TPayrollSession* program) {
+  RunOutcome outcome;
+  TModalResponderScope responder([&](TModalRequest& r) {
+    if (r.Kind == mkMessage) outcome.messages.push_back(r.Text);
+    r.Result = mrOk;
+  });
+  TPayrollSession formSession;
+  RunWithSetUp(formSession, folder, TStartupSetUp{200608, 2006, 8, company}, [&] {
+    formSession.UserCode = "MASTER";
+    DataModule1->Session.UserCode = "MASTER";
+    TJournalRun run{.Period = "200608", .CompanyCode = company, .Session = formSession};
+    TakeGLParameters(run, ReadGLParameters(DataModule1->AdsConnection1, company));
+    if (program) DataModule1->Session = *program;
+    {
+      std::unique_ptr<TDataGL1> module(NewDataGL1(run));
+      DataGL1 = module.get();
+      module->ComputeGLCost();
+      DataGL1 = nullptr;
+    }
+    for (const char* field : {"GLCODE", "COST_CENTRE", "DEBIT_CREDIT", "AMOUNT"})
+      for (const String& value : journaltest::FieldValues("GLCOST", field)) outcome.journal.push_back(value);
+    TGLWorkbooks(run).Write(file.string());
+  });
+  TestKit::ProcessMessages();
+  return outcome;
+}
+
+}  // namespace
+
+// The posting and every output read the run's session and no other: with the program's own
+// session on another user, class, period, title and employee clauses (each of which would change
+// the journal, the head counts or a sheet if read), the journal and the output are those of the
+// run with the program's session alike.
+TEST_F(ExcelForm, NoOutputReadsTheProgramsSessionBesideTheRun) {
+  TPayrollSession elsewhere;
+  elsewhere.UserCode = "ELSEWHERE";
+  elsewhere.UserClass = "T";
+  elsewhere.ClassClause = "AND 1 = 0";
+  elsewhere.EmployeeClause = "AND 1 = 0";
+  elsewhere.ExtraClause = "AND 1 = 0";
+  elsewhere.ReportTitle = "NOT THE RUN'S";
+  elsewhere.CompanyIdText = "NOT-THE-RUN";
+  elsewhere.PayYear = 2001;
+  elsewhere.PayMonth = 1;
+  elsewhere.Period = 200101;
+  const struct {
+    const char* company;
+    const char* output;
+    std::map<std::string, std::string> tables;
+  } cases[] = {
+      {"PELLAM", "layout journal", {}},
+      {"VOSKE", "cell-layout journal", {}},
+      {"ZUB", "template journal", {}},
+      {"ROWAN", "payroll summary", {}},
+      {"FELMOR", "salary summary", {}},
+      {"KESTREL",
+       "head-count file",
+       {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,DRUMLE,\nKESTREL,2,JNDT,,31/08/2006,\n"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string folder = folders->WithTables(std::string("sessions-") + c.company, c.tables);
+    const bool textFile = String(c.output) == "head-count file";
+    const auto same = out.Path() / (std::string(c.company) + (textFile ? "-same.txt" : "-same.xls"));
+    const auto other = out.Path() / (std::string(c.company) + (textFile ? "-other.txt" : "-other.xls"));
+    const RunOutcome alike = WriteRunsOutput(folder, c.company, same, nullptr);
+    const RunOutcome beside = WriteRunsOutput(folder, c.company, other, &elsewhere);
+    EXPECT_FALSE(alike.journal.empty());
+    EXPECT_EQ(beside.journal, alike.journal);
+    EXPECT_EQ(beside.messages, alike.messages);
+    ASSERT_TRUE(std::filesystem::exists(other));
+    if (textFile) {
+      EXPECT_FALSE(FileBytes(same).empty());
+      EXPECT_EQ(FileBytes(other), FileBytes(same));
+      continue;
+    }
+    const std::map<String, Rows> sheets = AllSheets(same);
+    EXPECT_FALSE(sheets.empty());
+    EXPECT_EQ(AllSheets(other), sheets);
   }
 }
 

@@ -1,7 +1,7 @@
 // The start-up form on a company moved onto a private database server: the server's address typed
 // into the box, or an alias of the alias file whose path is that address, is taken as a folder is.
-// The connection reaches the server; what needs the server's tables, which are not served yet,
-// is refused in a message naming the company, and nothing is made in the working folder instead.
+// The set-up reads the session and the company's parameters from the server's tables, and nothing
+// is made in the working folder instead.
 #include "app/base/DataModule1.h"
 #include "app/base/FormMsg.h"
 #include "app/base/PayrollPasswords.h"
@@ -21,7 +21,7 @@ namespace {
 class FormSHServerTest : public StartupFormSuite {
  protected:
   static void SetUpTestSuite() {
-    PrivateServer& server = PrivateServer::Shared();
+    PrivateServer& server = ProgramServer();
     server.Sql("postgres", "CREATE DATABASE payroll");
     SampleFolders made;
     MoveOptions options;
@@ -57,7 +57,7 @@ class FormSHServerTest : public StartupFormSuite {
 };
 
 TEST_F(FormSHServerTest, AServerAddressOrAnAliasOfOneReachesTheCompanyThere) {
-  PrivateServer& server = PrivateServer::Shared();
+  PrivateServer& server = ProgramServer();
   // The password of the clerk's role comes from libpq's own place for it.
   setenv("PGPASSWORD", PrivateServer::kPassword, 1);
   char pattern[] = "/tmp/payroll-alias-XXXXXX";
@@ -66,10 +66,8 @@ TEST_F(FormSHServerTest, AServerAddressOrAnAliasOfOneReachesTheCompanyThere) {
   SetAdsAliasFileName(aliases + "/ADS.INI");
   for (const String& typed : {String(server.Address("payroll", "sample")), String("payroll")}) {
     SCOPED_TRACE(typed);
-    const std::vector<String> messages = ConnectionTestOn(typed);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("\"sample\" of database \"payroll\""), String::npos) << messages[0];
-    EXPECT_NE(messages[0].find("cannot be opened yet"), String::npos) << messages[0];
+    // As on the folder, the test of the connection says nothing when all is well.
+    EXPECT_EQ(ConnectionTestOn(typed), std::vector<String>{});
   }
   // A schema that holds no company is refused by name at the connection.
   const std::vector<String> messages = ConnectionTestOn(server.Address("payroll", "nosuch"));

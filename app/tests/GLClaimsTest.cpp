@@ -18,7 +18,7 @@ using postingtest::kClaims;
 // GLCOST as "side|cost centre|account|EMPCODE|DEPARTMENT|PROJECT|cents" of the accounts given.
 std::vector<std::string> RowsOf(std::initializer_list<const char*> accounts) {
   std::vector<std::string> rows;
-  TAdsQuery* cost = DataGL1->wwTableGLCOST;
+  TAdsQuery* cost = TDataGL1Probe::JournalRows(*DataGL1);
   cost->SetIndexFieldNames("");
   for (cost->First(); !cost->Eof(); cost->Next()) {
     const String account = cost->FieldByName("GLCODE")->AsString();
@@ -115,9 +115,9 @@ TEST_F(GLClaims, TheClaimTallyNamesEachClaimThatDiffersFromItsAllowance) {
   Outcome outcome = RunPosting(
       folder, "KESTREL", [](TQRJNDia& d) { d.Run.MedicalFlag = true; }, {},
       [&] {
-        rowsBefore = static_cast<std::size_t>(DataGL1->wwTableGLCOST->RecordCount());
+        rowsBefore = static_cast<std::size_t>(TDataGL1Probe::JournalRows(*DataGL1)->RecordCount());
         DataGL1->CheckMedicalTally();
-        rowsAfter = static_cast<std::size_t>(DataGL1->wwTableGLCOST->RecordCount());
+        rowsAfter = static_cast<std::size_t>(TDataGL1Probe::JournalRows(*DataGL1)->RecordCount());
       },
       mrOk);
   EXPECT_EQ(outcome.error, "");

@@ -20,7 +20,7 @@ using postingtest::kClaims;
 // `accounts` when given; sorted. Read while the run's module exists.
 std::vector<std::string> RowsWith(const std::vector<const char*>& fields, const std::set<std::string>& accounts = {}) {
   std::vector<std::string> rows;
-  TAdsQuery* cost = DataGL1->wwTableGLCOST;
+  TAdsQuery* cost = TDataGL1Probe::JournalRows(*DataGL1);
   cost->SetIndexFieldNames("");
   for (cost->First(); !cost->Eof(); cost->Next()) {
     if (!accounts.empty() && !accounts.count(cost->FieldByName("GLCODE")->AsString())) continue;

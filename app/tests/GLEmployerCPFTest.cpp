@@ -84,24 +84,19 @@ TEST_F(GLEmployerCPF, CPFBandsByLevyAndAge) {
     moduleMonth = DataModule1->Session.PayMonth;
     // The start-up road's copy of the data module holds 2003/4 while the dialog runs 200608:
     // the bands and ages are the run's, 2006's S band and 38.50 years (462 months).
-    DataGL1->Employee = "T-S38";
-    DataGL1->ResolveCPFRate();
-    startUpYear = postingtest::Cents(DataGL1->CPFRateDifference) / 100;
-    startUpAge = postingtest::Cents(DataGL1->YearsSince(EncodeDate(1968, 2, 14)));
+    startUpYear = postingtest::Cents(TDataGL1Probe::CPFRateOf(*DataGL1, "T-S38")) / 100;
+    startUpAge = postingtest::Cents(TDataGL1Probe::YearsSince(*DataGL1, EncodeDate(1968, 2, 14)));
 
     for (const Case& c : cases) {
-      DataGL1->Employee = c.employee;
-      DataGL1->ResolveCPFRate();
-      found.emplace_back(c.prYearsCents < 0 ? -1 : postingtest::Cents(DataGL1->PRYears()),
-                         postingtest::Cents(DataGL1->CPFRateDifference) / 100);
+      const Currency rate = TDataGL1Probe::CPFRateOf(*DataGL1, c.employee);
+      found.emplace_back(c.prYearsCents < 0 ? -1 : postingtest::Cents(TDataGL1Probe::PRYears(*DataGL1)),
+                         postingtest::Cents(rate) / 100);
     }
     // A run of 200708: no bands of the run's year.
     TJournalRun laterYear = QRJNDia->JournalRun();
     laterYear.Period = "200708";
     std::unique_ptr<TDataGL1> later(NewDataGL1(laterYear));
-    later->Employee = "T-S38";
-    later->ResolveCPFRate();
-    noYear = postingtest::Cents(later->CPFRateDifference);
+    noYear = postingtest::Cents(TDataGL1Probe::CPFRateOf(*later, "T-S38"));
   });
   EXPECT_EQ(moduleYear, 2003);
   EXPECT_EQ(moduleMonth, 4);

@@ -68,7 +68,7 @@ FileRun RunFileMode(const std::string& folder, const char* company, bool typeFla
         d.Run.DetailFlag = true;
         DataModule1->GLTypeFlag = typeFlag;
       },
-      {}, [&] { run.rows = NumberedRows(DataGL1->wwTableGLCOST); });
+      {}, [&] { run.rows = NumberedRows(TDataGL1Probe::JournalRows(*DataGL1)); });
   return run;
 }
 
@@ -299,7 +299,7 @@ TEST_F(GLFilePosting, FileModeJournalOfTheSample) {
           TakeRunParameters(d);
           DataModule1->GLTypeFlag = typeFlag;
         },
-        {}, [&] { run.rows = NumberedRows(DataGL1->wwTableGLCOST); });
+        {}, [&] { run.rows = NumberedRows(TDataGL1Probe::JournalRows(*DataGL1)); });
     ASSERT_EQ(run.outcome.error, "");
     EXPECT_EQ(run.outcome.tag, 0);
     EXPECT_EQ(run.rows, typeFlag ? kSampleFileJournal : kSampleFileJournalRowByRow);

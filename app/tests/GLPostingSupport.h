@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/posting/DataGL1.h"
+#include "app/tests/DataGL1Probe.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <fstream>
@@ -85,8 +86,8 @@ inline Outcome RunPosting(const std::string& folder, const char* company, const 
       outcome.error = e.Message();
     }
     if (afterRun) afterRun();
-    outcome.tag = DataGL1->ErrorRowsWritten ? 1 : 0;
-    TAdsQuery* cost = DataGL1->wwTableGLCOST;
+    outcome.tag = DataGL1->ErrorRowsWritten() ? 1 : 0;
+    TAdsQuery* cost = TDataGL1Probe::JournalRows(*DataGL1);
     cost->SetIndexFieldNames("");
     for (cost->First(); !cost->Eof(); cost->Next()) {
       auto money = [cost](const char* name) {

@@ -185,7 +185,7 @@ TEST_F(GLPosting, TrialRowsAreLeftInTheOrderMadeAsTheFinalPassLeavesThem) {
       },
       {},
       [&] {
-        TAdsQuery* cost = DataGL1->wwTableGLCOST;
+        TAdsQuery* cost = TDataGL1Probe::JournalRows(*DataGL1);
         cost->SetIndexFieldNames("");
         for (cost->First(); !cost->Eof(); cost->Next()) {
           std::string row;
@@ -389,10 +389,10 @@ TEST_F(GLPosting, NettPayIsDividedOverTheBankAccounts) {
   const std::string folder = folders->WithTables("banks", {{"P_HTRX", pay}, {"EMP_BNK", banks}, {"P_DTRXAW", ""}});
   std::vector<std::string> shares;
   Outcome outcome = RunPosting(folder, "KESTREL", {}, {}, [&] {
-    TAdsQuery* nett = DataGL1->TableEmpTrxHdr;
+    TAdsQuery* nett = TDataGL1Probe::NettPayRows(*DataGL1);
     for (nett->First(); !nett->Eof(); nett->Next())
       shares.push_back(nett->FieldByName("EMPCODE")->AsString() + " " + nett->FieldByName("BANK_AC_NO")->AsString() +
-                       " " + std::to_string(Cents(DataGL1->ComputeActualNettWage())));
+                       " " + std::to_string(Cents(TDataGL1Probe::ActualNettWage(*DataGL1))));
   });
   EXPECT_EQ(outcome.error, "");
   EXPECT_EQ(shares, (std::vector<std::string>{"SGPS001 A1 60000", "SGPS001 A2 40000",  // 60 %, the rest account
@@ -448,10 +448,10 @@ TEST_F(GLPosting, FixedAmountsLeaveTheirRemainderToOneAccount) {
     Outcome outcome = RunPosting(
         folders->WithTables(std::string("remainder-") + c.name, {{"EMP_BNK", banks}}), "KESTREL",
         [](TQRJNDia& d) { d.Run.Session.EmployeeClause = "AND EMPLOYEE.EMP_NO='SGPS002'"; }, {}, [&] {
-          TAdsQuery* nett = DataGL1->TableEmpTrxHdr;
+          TAdsQuery* nett = TDataGL1Probe::NettPayRows(*DataGL1);
           for (nett->First(); !nett->Eof(); nett->Next())
             shares.push_back(nett->FieldByName("BANK_AC_NO")->AsString() + " " +
-                             std::to_string(Cents(DataGL1->ComputeActualNettWage())));
+                             std::to_string(Cents(TDataGL1Probe::ActualNettWage(*DataGL1))));
         });
     EXPECT_EQ(outcome.error, "");
     EXPECT_EQ(outcome.messages, std::vector<String>{});
@@ -486,7 +486,7 @@ TEST_F(GLPosting, MissingGLStructureStopsTheRunWithItsMessage) {
 // The keyed rows as the keyed companies' tests compare them, in the keyed index's order.
 std::vector<std::string> KeyedRows(const std::function<bool(TDataSet*)>& take = {}) {
   std::vector<std::string> rows;
-  TAdsQuery* cost = DataGL1->wwTableGLCOST;
+  TAdsQuery* cost = TDataGL1Probe::JournalRows(*DataGL1);
   cost->SetIndexFieldNames("DEBIT_CREDIT;COST_CENTRE;GLCODE;CHAR1;CHAR2;GLLINE");
   for (cost->First(); !cost->Eof(); cost->Next()) {
     if (take && !take(cost)) continue;
@@ -642,7 +642,7 @@ TEST_F(GLPosting, FelmorHeadCountByClassificationAndCostCentre) {
   std::vector<std::string> counts, debits;
   auto readCounts = [&] {
     debits = KeyedRows();
-    TAdsQuery* hist = DataGL1->AdsQueryBONUSKM;
+    TAdsQuery* hist = TDataGL1Probe::HeadCountRows(*DataGL1);
     hist->Close();
     hist->SQL()->Clear();
     hist->SQL()->Add("select * from p_hist3");

@@ -101,7 +101,7 @@ WeeklyRun RunWeek(const std::string& folder, const char* user, Integer week,
       },
       {},
       [&] {
-        run.rows = ProjectRows(DataGL1->wwTableGLCOST);
+        run.rows = ProjectRows(TDataGL1Probe::JournalRows(*DataGL1));
         run.all = AllGLCostRows();
       },
       mrOk);

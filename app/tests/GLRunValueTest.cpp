@@ -31,8 +31,8 @@ std::vector<std::string> PostWithoutDialog(const std::string& folder, const RunC
     std::unique_ptr<TDataGL1> module(NewDataGL1(run));
     DataGL1 = module.get();
     module->ComputeGLCost();
-    EXPECT_FALSE(module->ErrorRowsWritten);
-    TAdsQuery* cost = module->wwTableGLCOST;
+    EXPECT_FALSE(module->ErrorRowsWritten());
+    TAdsQuery* cost = TDataGL1Probe::JournalRows(*module);
     for (cost->First(); !cost->Eof(); cost->Next())
       rows.push_back(cost->FieldByName("DEBIT_CREDIT")->AsString() + cost->FieldByName("GLCODE")->AsString() + "/" +
                      cost->FieldByName("COST_CENTRE")->AsString() + " " +

@@ -162,7 +162,7 @@ struct FlowRun {
         events.push_back("reference");
         if (onReference) onReference(*FormRef);
       } else if (form == FormGLexcel2) {
-        const TJournalRun& run = FormGLexcel2->JournalRun.value();
+        const TJournalRun& run = FormGLexcel2->Run();
         events.push_back("excel " + FormGLexcel2->Caption() + "|" + run.LayoutCode + "|" + run.CompanyIdText + "|" +
                          run.JournalDateText + "|" + FormGLexcel2->Edit1->Text());
       } else if (auto* report = dynamic_cast<TppReport*>(form->Owner())) {

@@ -16,6 +16,7 @@
 #include "app/posting/FinalEntry.h"
 #include "app/start/StartupSetUp.h"
 #include "app/tests/GLPostingSupport.h"
+#include "app/tests/PlantedPostingFaults.h"
 #include "app/tests/JournalMoneySupport.h"
 #include "platform/gui/GroupBox.h"
 
@@ -210,7 +211,7 @@ TEST_F(JournalMoneyOutputs, AStopAtAnyPassLeavesGLCOSTAsItWasBeforeTheRun) {
 // paid back (50.00) is a debit of the credit line, posted alone on the other side.
 TEST_F(JournalMoneyOutputs, ABrokenPostingInvariantStopsTheRunNamingWhere) {
   const auto breakNext = [](TPostingInvariant invariant) {
-    return [invariant](TQRJNDia&) { DataGL1TestBreakNext(invariant); };
+    return [invariant](TQRJNDia&) { PlantPostingBreak(invariant); };
   };
   // The amounts said are those the check saw, which held: the break is planted.
   const String wrong = ". The journal would be wrong: nothing of the run is posted !";
@@ -234,7 +235,7 @@ TEST_F(JournalMoneyOutputs, ABrokenPostingInvariantStopsTheRunNamingWhere) {
        breakNext(TPostingInvariant::ShareSign), false},
   };
   ExpectEachStopLeavesGLCOSTAsItWas(*folders, out, cases);
-  DataGL1TestBreakNext(std::nullopt);
+  PlantPostingBreak(std::nullopt);
 }
 
 // A row's final form: an amount below zero posts its size on the other side, whichever side it
@@ -310,7 +311,7 @@ TEST_F(JournalMoneyOutputs, AFailedWriteBackAfterAStopIsTold) {
       folder, run, out + "/failed.txt",
       [](TQRJNDia& d) {
         d.RadioGroup1->SetItemIndex(0);
-        DataGL1TestFailNextTakeBack();
+        PlantFailedTakeBack();
       },
       "MASTER", false);
   ASSERT_TRUE(outcome.dialogShown);

@@ -290,7 +290,7 @@ TEST_F(QRJNDiaTest, EveryFormAndDataModuleHoldsTheComponentOfEachOfItsFields) {
     std::unique_ptr<TQRJNDia> dialog(NewQRJNDia());
     QRJNDia = dialog.get();
     std::unique_ptr<TDataGL1> glModule(NewDataGL1(dialog->JournalRun()));
-    std::unique_ptr<TFormGLexcel2> excelForm(NewFormGLexcel2());
+    std::unique_ptr<TFormGLexcel2> excelForm(NewFormGLexcel2(dialog->JournalRun()));
     for (TComponent* root : std::initializer_list<TComponent*>{form.get(), DataModule1, FormMsg, dialog.get(), FormRef,
                                                                FormViewer, glModule.get(), excelForm.get()}) {
       ASSERT_NE(root, nullptr);

@@ -1,13 +1,11 @@
-// Small readers the Excel form's generators share over their datasets, and what each of them
+// Small readers the workbooks' generators share over their datasets, and what each of them
 // takes from the journal's run, in one place.
 #pragma once
 
 #include <initializer_list>
-#include <optional>
 
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
-#include "app/base/DataModule1.h"
 #include "app/posting/JournalRun.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
@@ -30,33 +28,19 @@ inline void SetStatementLines(TAdsQuery* query, std::initializer_list<String> li
 }
 
 // ---- the journal's run ----
-// Every workbook, and the head-count file, is of the journal's run. The form opened on its own has
-// none: its outputs take the data module's session and keep the cost centres' codes.
+// Every workbook, and the head-count file, is of the journal's run.
 
-// The session of the run, whose user and clauses chose its employees.
-inline const TPayrollSession& RunSession(const std::optional<TJournalRun>& run) {
-  return run ? run->Session : DataModule1->Session;
-}
-
-// The month of the journal: the run's period, which the postings read; the session's only
-// without a run, or where the period is no month.
+// The month of the journal: the run's period, which the postings read; its session's only where
+// the period is no month.
 struct TRunMonth {
   Integer Period, Year, Month;
 };
 
-inline TRunMonth RunMonth(const std::optional<TJournalRun>& run) {
+inline TRunMonth RunMonth(const TJournalRun& run) {
   Integer period = 0;
-  if (run && TryStrToInt(run->Period, period) && period % 100 >= 1 && period % 100 <= 12 && period / 100 >= 1)
+  if (TryStrToInt(run.Period, period) && period % 100 >= 1 && period % 100 <= 12 && period / 100 >= 1)
     return {period, period / 100, period % 100};
-  const TPayrollSession& session = RunSession(run);
-  return {session.Period, session.PayYear, session.PayMonth};
-}
-
-// CTRSETUP (`ctrSetup`), open, whose names the journal's cost centres took; null without a run.
-inline TAdsTable* JournalCostCentres(TAdsTable* ctrSetup, const std::optional<TJournalRun>& run) {
-  if (!run) return nullptr;
-  OpenWhenClosed(ctrSetup);
-  return ctrSetup;
+  return {run.Session.Period, run.Session.PayYear, run.Session.PayMonth};
 }
 
 }  // namespace excelform

@@ -5,14 +5,8 @@
 #include <exception>
 
 #include "app/base/ProgramRegistrations.h"
-#include "office/DataSetModel.h"
+#include "app/workbooks/GLWorkbooks.h"
 #include "office/Excel.h"
-#include "adsdb/AdsConnection.h"
-#include "adsdb/AdsQuery.h"
-#include "adsdb/AdsTable.h"
-#include "app/base/DataModule1.h"
-#include "app/base/PayrollCodes.h"
-#include "app/base/PayrollPasswords.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/gui/Application.h"
@@ -21,7 +15,6 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/Panel.h"
-#include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Paths.h"
 
 TFormGLexcel2* FormGLexcel2 = nullptr;
@@ -85,115 +78,6 @@ const char* const kFormGLexcel2Layout = R"(object FormGLexcel2: TFormGLexcel2
       Kind = bkClose
     end
   end
-  object OpExcel: TOpExcel
-    Workbooks = <
-      item
-        Worksheets = <
-          item
-            Name = 'Sheet1'
-            Ranges = <
-              item
-                Address = 'A1'
-              end>
-          end
-          item
-            Name = 'Sheet2'
-            Ranges = <
-              item
-                Address = 'A1'
-              end>
-          end
-          item
-            Name = 'Sheet3'
-            Ranges = <
-              item
-                Address = 'A1'
-              end>
-          end
-          item
-            Name = 'Sheet4'
-            Ranges = <
-              item
-                Address = 'A1'
-              end>
-          end>
-      end>
-  end
-  object AdsQueryGL: TAdsQuery
-    DatabaseName = 'DataModule1.AdsConnection1'
-    SQL.Strings = (
-      'SELECT GLCOST.* FROM GLCOST, GLCODE'
-      'WHERE GLCODE.GLCODE = GLCOST.GLCODE'
-      'ORDER BY GLCODE.SEQ, GLCOST.GLCODE')
-  end
-  object AdsTableOUTGL: TAdsTable
-    DatabaseName = 'DataModule1.AdsConnection1'
-    IndexFieldNames = 'CODE;FIELDTYPE'
-    TableName = 'OUTGL_D.ADT'
-  end
-  object AdsTableGLcode: TAdsTable
-    DatabaseName = 'DataModule1.AdsConnection1'
-    IndexFieldNames = 'GLCODE'
-    TableName = 'GLCODE.ADT'
-  end
-  object AdsTableCode: TAdsTable
-    DatabaseName = 'DataModule1.AdsConnection1'
-    IndexFieldNames = 'CATEGORY;CODE'
-    TableName = 'CODE.ADT'
-  end
-  object AdsQueryALLW: TAdsQuery
-    DatabaseName = 'DataModule1.AdsConnection1'
-    BeforeOpen = AdsQueryALLWBeforeOpen
-  end
-  object AdsQueryBank: TAdsQuery
-    DatabaseName = 'DataModule1.AdsConnection1'
-    BeforeOpen = AdsQueryBankBeforeOpen
-  end
-  object AdsQueryAW: TAdsQuery
-    DatabaseName = 'DataModule1.AdsConnection1'
-    BeforeOpen = AdsQueryAWBeforeOpen
-  end
-  object QryCostCtrCost: TAdsQuery
-    DatabaseName = 'DataModule1.AdsConnection1'
-    BeforeOpen = QryCostCtrCostBeforeOpen
-  end
-  object AdsTableEmp: TAdsQuery
-    DatabaseName = 'DataModule1.AdsConnection1'
-  end
-  object AdsTable1: TAdsTable
-    DatabaseName = 'DataModule1.AdsConnection1'
-    IndexFieldNames = 'USERID;DEPT_CODE;COL_DESC1;COL_DESC2'
-    TableName = 'P_HIST5.ADT'
-  end
-  object AdsQueryCostCtr: TAdsQuery
-    DatabaseName = 'DataModule1.AdsConnection1'
-    SQL.Strings = (
-      'SELECT COST_CENTRE FROM GLCOST'
-      'GROUP BY COST_CENTRE'
-      'ORDER BY COST_CENTRE')
-  end
-  object OpDataSetModel1: TOpDataSetModel
-  end
-  object AdsQueryCLS: TAdsQuery
-    DatabaseName = 'DataModule1.AdsConnection1'
-    SQL.Strings = (
-      'SELECT CODE, "DESC", MAPFIELD FROM CODE'
-      'WHERE CATEGORY='#39'MAP'#39
-      'ORDER BY CODE')
-  end
-  object AdsQueryBONUSKM: TAdsQuery
-    DatabaseName = 'DataModule1.AdsConnection1'
-  end
-  object wwTableGLcode: TAdsTable
-    DatabaseName = 'DataModule1.AdsConnection1'
-    IndexFieldNames = 'GLCODE'
-    TableName = 'GLCODE.ADT'
-  end
-  object AdsTableCtrSetup: TAdsTable
-    DatabaseName = 'DataModule1.AdsConnection1'
-    IndexName = 'PRIMARY'
-    TableName = 'CTRSETUP.adt'
-  end
 end
 )";
 
@@ -211,68 +95,24 @@ void TFormGLexcel2::Publish(TPublisher<TFormGLexcel2>& p) {
   p.Field("Panel1", &TFormGLexcel2::Panel1);
   p.Field("Button1", &TFormGLexcel2::Button1);
   p.Field("BitBtn1", &TFormGLexcel2::BitBtn1);
-  p.Field("OpExcel", &TFormGLexcel2::OpExcel);
-  p.Field("AdsQueryGL", &TFormGLexcel2::AdsQueryGL);
-  p.Field("AdsTableOUTGL", &TFormGLexcel2::AdsTableOUTGL);
-  p.Field("AdsTableGLcode", &TFormGLexcel2::AdsTableGLcode);
-  p.Field("AdsTableCode", &TFormGLexcel2::AdsTableCode);
-  p.Field("AdsQueryALLW", &TFormGLexcel2::AdsQueryALLW);
-  p.Field("AdsQueryBank", &TFormGLexcel2::AdsQueryBank);
-  p.Field("AdsQueryAW", &TFormGLexcel2::AdsQueryAW);
-  p.Field("QryCostCtrCost", &TFormGLexcel2::QryCostCtrCost);
-  p.Field("AdsTableEmp", &TFormGLexcel2::AdsTableEmp);
-  p.Field("AdsTable1", &TFormGLexcel2::AdsTable1);
-  p.Field("AdsQueryCostCtr", &TFormGLexcel2::AdsQueryCostCtr);
-  p.Field("OpDataSetModel1", &TFormGLexcel2::OpDataSetModel1);
-  p.Field("AdsQueryCLS", &TFormGLexcel2::AdsQueryCLS);
-  p.Field("AdsQueryBONUSKM", &TFormGLexcel2::AdsQueryBONUSKM);
-  p.Field("wwTableGLcode", &TFormGLexcel2::wwTableGLcode);
-  p.Field("AdsTableCtrSetup", &TFormGLexcel2::AdsTableCtrSetup);
   p.Method("Button1Click", &TFormGLexcel2::Button1Click);
-  p.Method("AdsQueryALLWBeforeOpen", &TFormGLexcel2::AdsQueryALLWBeforeOpen);
-  p.Method("AdsQueryBankBeforeOpen", &TFormGLexcel2::AdsQueryBankBeforeOpen);
-  p.Method("AdsQueryAWBeforeOpen", &TFormGLexcel2::AdsQueryAWBeforeOpen);
-  p.Method("QryCostCtrCostBeforeOpen", &TFormGLexcel2::QryCostCtrCostBeforeOpen);
 }
 
 void TFormGLexcel2::Button1Click(TObject*) {
   try {
-    switch (LayoutCodeTraits(Run().LayoutCode).ExcelOutput) {
-      case TExcelOutput::HeadCountFile: WriteHeadCountFile(); break;
-      case TExcelOutput::SalarySummary: BuildSalarySummary(); break;
-      case TExcelOutput::PayrollSummary: BuildPayrollSummaryWorkbook(); break;
-      case TExcelOutput::TemplateJournal: BuildTemplateJournal(); break;
-      case TExcelOutput::CellLayoutJournal: BuildCellLayoutJournal(); break;
-      case TExcelOutput::LayoutJournal: BuildLayoutJournal(); break;
-    }
+    workbooks_->Write(Edit1->Text());
   } catch (...) {
     Application->HandleException(std::current_exception());
   }
 }
 
-const TJournalRun& TFormGLexcel2::Run() const {
-  static const TJournalRun none;
-  return JournalRun ? *JournalRun : none;
-}
+const TJournalRun& TFormGLexcel2::Run() const { return workbooks_->Run; }
 
-void TFormGLexcel2::SetPasswords(TDataSet* DataSet, std::initializer_list<const char*> Tables) {
-  if (DataModule1->AdsConnection1->IsDictionaryConnection()) return;
-  auto* query = static_cast<TAdsQuery*>(DataSet);
-  for (const char* table : Tables) query->SetTablePassword(table, kPayrollTablePassword);
-  // The pay rows are kept to the employees the run's user serves.
-  query->SetTablePassword("EMPSERV", kPayrollTablePassword);
-}
-
-void TFormGLexcel2::AdsQueryALLWBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, {"EMPLOYEE", "P_DTRXAW"}); }
-void TFormGLexcel2::AdsQueryBankBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, {"EMPLOYEE", "P_HTRX"}); }
-void TFormGLexcel2::AdsQueryAWBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, {"EMPLOYEE", "P_DTRXAW"}); }
-void TFormGLexcel2::QryCostCtrCostBeforeOpen(TDataSet* DataSet) { SetPasswords(DataSet, {"P_HTRX", "EMPLOYEE"}); }
-
-bool TFormGLexcel2::ExcelConnected() const { return OpExcel->Connected(); }
+bool TFormGLexcel2::ExcelConnected() const { return workbooks_->ExcelConnected(); }
 
 void RegisterFormGLexcel2() {
   RegisterOfficeClasses();
-  RegisterClassesOf<TLabel, TEdit, TPanel, TButton, TBitBtn, TAdsQuery, TAdsTable, TFormGLexcel2>();
+  RegisterClassesOf<TLabel, TEdit, TPanel, TButton, TBitBtn, TFormGLexcel2>();
   RegisterResourceText("TFormGLexcel2", kFormGLexcel2Layout);
 }
 
@@ -281,8 +121,9 @@ void UnregisterFormGLexcel2() {
   UnRegisterClass(TFormGLexcel2::StaticClass());
 }
 
-TFormGLexcel2* NewFormGLexcel2() {
+TFormGLexcel2* NewFormGLexcel2(const TJournalRun& run) {
   TFormGLexcel2* form = NewForm<TFormGLexcel2>(nullptr);
+  form->workbooks_ = std::make_unique<TGLWorkbooks>(run);
   // The program's own folder always exists, unlike a drive the map may not name.
   form->Edit1->SetText(ProgramFolder() + "GLREPORT.XLS");
   return form;

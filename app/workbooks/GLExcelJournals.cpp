@@ -7,16 +7,14 @@
 
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
-#include "app/base/DataModule1.h"
 #include "app/base/FormMsg.h"
 #include "app/base/PayrollCodes.h"
 #include "app/base/PayrollDates.h"
 #include "app/workbooks/ExcelFormRows.h"
 #include "app/workbooks/ExcelWorkbook.h"
-#include "app/workbooks/FormGLexcel2.h"
+#include "app/workbooks/GLWorkbooks.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
-#include "platform/gui/Edit.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/DateUtils.h"
@@ -29,8 +27,6 @@ namespace {
 using excelform::FieldText;
 using excelform::OpenWhenClosed;
 
-using excelform::RunSession;
-
 bool DebitRow(TDataSet* rows) { return FieldText(rows, "DEBIT_CREDIT") == "D"; }
 bool CreditRow(TDataSet* rows) { return FieldText(rows, "DEBIT_CREDIT") == "C"; }
 
@@ -38,75 +34,75 @@ String AbsoluteAmount(TDataSet* rows) { return AmountText(std::fabs(rows->FieldB
 
 }  // namespace
 
-void TFormGLexcel2::OpenCostRows(std::initializer_list<String> Lines) { OpenCostQuery(AdsQueryGL, Lines); }
+void TGLWorkbooks::OpenCostRows(std::initializer_list<String> Lines) { OpenCostQuery(costRows_, Lines); }
 
-String TFormGLexcel2::RunUserRows(const char* Joiner) const {
-  if (!JournalRun || !CompanyCodeTraits(JournalRun->CompanyCode).GLCostByUser) return String();
+String TGLWorkbooks::RunUserRows(const char* Joiner) const {
+  if (!CompanyCodeTraits(Run.CompanyCode).GLCostByUser) return String();
   return String(Joiner) + " GLCOST.USERID = :GLUSER";
 }
 
-void TFormGLexcel2::OpenCostQuery(TAdsQuery* Query, std::initializer_list<String> Lines) {
+void TGLWorkbooks::OpenCostQuery(TAdsQuery* Query, std::initializer_list<String> Lines) {
   excelform::SetStatementLines(Query, Lines);
   // The user code is bound as a value, never pasted into the statement.
   if (TParam* user = Query->Params()->FindParam("GLUSER")) {
     user->SetDataType(ftString);
     user->SetParamType(ptInput);
-    user->SetAsString(JournalRun->Session.UserCode);
+    user->SetAsString(Run.Session.UserCode);
   }
   Query->Open();
 }
 
-void TFormGLexcel2::RestrictLayout(const String& First, const String& Last) {
-  OpenWhenClosed(AdsTableOUTGL);
-  AdsTableOUTGL->CancelRange();
-  const String& layout = Run().LayoutCode;
-  if (First.empty()) AdsTableOUTGL->SetRange({Variant(layout)}, {Variant(layout)});
-  else AdsTableOUTGL->SetRange({Variant(layout), Variant(First)}, {Variant(layout), Variant(Last)});
-  AdsTableOUTGL->First();
+void TGLWorkbooks::RestrictLayout(const String& First, const String& Last) {
+  OpenWhenClosed(layoutRows_);
+  layoutRows_->CancelRange();
+  const String& layout = Run.LayoutCode;
+  if (First.empty()) layoutRows_->SetRange({Variant(layout)}, {Variant(layout)});
+  else layoutRows_->SetRange({Variant(layout), Variant(First)}, {Variant(layout), Variant(Last)});
+  layoutRows_->First();
 }
 
-void TFormGLexcel2::BuildLayoutJournal() {
-  AdsTableCode->Close();
-  AdsTableCode->Open();
-  TExcelWorkbook workbook(OpExcel);
+void TGLWorkbooks::BuildLayoutJournal(const String& target) {
+  codes_->Close();
+  codes_->Open();
+  TExcelWorkbook workbook(excel_.get());
   TOpExcelRange* range = workbook.AddRange(0);
 
   RestrictLayout("H10", "H99");
-  for (; !AdsTableOUTGL->Eof(); AdsTableOUTGL->Next())
-    TExcelWorkbook::Write(range, FieldText(AdsTableOUTGL, "CELL"), FieldText(AdsTableOUTGL, "DESC"), TCellFont::Bold);
+  for (; !layoutRows_->Eof(); layoutRows_->Next())
+    TExcelWorkbook::Write(range, FieldText(layoutRows_, "CELL"), FieldText(layoutRows_, "DESC"), TCellFont::Bold);
 
   RestrictLayout("D10", "D99");
   OpenCostRows({"select * from glcost", RunUserRows("where"), "order by glcode"});
-  const TPayrollSession& session = RunSession(JournalRun);
+  const TPayrollSession& session = Run.Session;
   const TDateTime monthEnd = EncodeDate(static_cast<Word>(session.PayYear), static_cast<Word>(session.PayMonth),
                                         static_cast<Word>(GetMonthDays(session.PayYear, session.PayMonth)));
-  Integer row = LayoutCodeTraits(Run().LayoutCode).LayoutJournalFirstRow;
-  for (AdsQueryGL->First(); !AdsQueryGL->Eof(); AdsQueryGL->Next(), ++row) {
-    const bool debit = DebitRow(AdsQueryGL);
-    const bool credit = CreditRow(AdsQueryGL);
-    const String account = FieldText(AdsQueryGL, "GLCODE");
-    const String description = FieldText(AdsQueryGL, "GLDESC");
-    for (AdsTableOUTGL->First(); !AdsTableOUTGL->Eof(); AdsTableOUTGL->Next()) {
-      const String code = FieldText(AdsTableOUTGL, "FORMULA_CODE");
-      const String address = FieldText(AdsTableOUTGL, "CELL") + IntToStr(row);
+  Integer row = LayoutCodeTraits(Run.LayoutCode).LayoutJournalFirstRow;
+  for (costRows_->First(); !costRows_->Eof(); costRows_->Next(), ++row) {
+    const bool debit = DebitRow(costRows_);
+    const bool credit = CreditRow(costRows_);
+    const String account = FieldText(costRows_, "GLCODE");
+    const String description = FieldText(costRows_, "GLDESC");
+    for (layoutRows_->First(); !layoutRows_->Eof(); layoutRows_->Next()) {
+      const String code = FieldText(layoutRows_, "FORMULA_CODE");
+      const String address = FieldText(layoutRows_, "CELL") + IntToStr(row);
       auto write = [&](const String& text) { TExcelWorkbook::Write(range, address, text); };
-      auto writeAmount = [&] { TExcelWorkbook::Write(range, address, AbsoluteAmount(AdsQueryGL), TCellFont::Keep, true); };
-      if (code == "DMY") write(FormatDateTime(FieldText(AdsTableOUTGL, "FORMAT"), monthEnd));
-      else if (code == "FIX") write(FieldText(AdsTableOUTGL, "VALUE"));
+      auto writeAmount = [&] { TExcelWorkbook::Write(range, address, AbsoluteAmount(costRows_), TCellFont::Keep, true); };
+      if (code == "DMY") write(FormatDateTime(FieldText(layoutRows_, "FORMAT"), monthEnd));
+      else if (code == "FIX") write(FieldText(layoutRows_, "VALUE"));
       else if (code == "ACT#") write(account);
-      else if (code == "COMID") write(Run().CompanyIdText);
+      else if (code == "COMID") write(Run.CompanyIdText);
       else if (code == "DESCC") write(debit ? String("CLEARANCE") : description);
       else if (code == "DESCD") write(credit ? String("CLEARANCE") : description);
       else if (code == "ACTC") write(debit ? String("99999") : account);
       else if (code == "ACTD") write(credit ? String("99999") : account);
       else if (code == "DESC") write(description);
-      else if (code == "CHAR1") write(FieldText(AdsQueryGL, "CHAR1"));
-      else if (code == "DIV") write("'" + FieldText(AdsQueryGL, "DIVISION"));
-      else if (code == "LOC") write("'" + FieldText(AdsQueryGL, "LOCATION"));
-      else if (code == "CST") write("'" + FieldText(AdsQueryGL, "COST_CENTRE"));
+      else if (code == "CHAR1") write(FieldText(costRows_, "CHAR1"));
+      else if (code == "DIV") write("'" + FieldText(costRows_, "DIVISION"));
+      else if (code == "LOC") write("'" + FieldText(costRows_, "LOCATION"));
+      else if (code == "CST") write("'" + FieldText(costRows_, "COST_CENTRE"));
       else if (code == "CSTDR") {
-        if (AdsTableCode->FindKey({Variant(String("CST")), Variant(FieldText(AdsQueryGL, "COST_CENTRE"))}))
-          write("'" + FieldText(AdsTableCode, "DESC"));
+        if (codes_->FindKey({Variant(String("CST")), Variant(FieldText(costRows_, "COST_CENTRE"))}))
+          write("'" + FieldText(codes_, "DESC"));
       } else if (code == "AMT") writeAmount();
       else if (code == "DR") {
         if (debit) writeAmount();
@@ -117,60 +113,59 @@ void TFormGLexcel2::BuildLayoutJournal() {
   }
   TExcelWorkbook::PutPageBreak(range);
   TExcelWorkbook::FitColumn(range);
-  workbook.Finish({"Journal 1"}, Edit1->Text());
+  workbook.Finish({"Journal 1"}, target);
 }
 
-void TFormGLexcel2::WriteCellLayoutHeader(TOpExcelRange* Range) {
-  const TPayrollSession& session = RunSession(JournalRun);
-  const TJournalRun& run = Run();
+void TGLWorkbooks::WriteCellLayoutHeader(TOpExcelRange* Range) {
+  const TPayrollSession& session = Run.Session;
   RestrictLayout("H10", "H99");
-  for (; !AdsTableOUTGL->Eof(); AdsTableOUTGL->Next()) {
-    const String code = FieldText(AdsTableOUTGL, "FORMULA_CODE");
+  for (; !layoutRows_->Eof(); layoutRows_->Next()) {
+    const String code = FieldText(layoutRows_, "FORMULA_CODE");
     String text;
-    if (code == "JNDT") text = run.JournalDateText;
-    else if (code == "FIX") text = FieldText(AdsTableOUTGL, "VALUE");
-    else if (code == "COMID") text = run.CompanyIdText;
+    if (code == "JNDT") text = Run.JournalDateText;
+    else if (code == "FIX") text = FieldText(layoutRows_, "VALUE");
+    else if (code == "COMID") text = Run.CompanyIdText;
     else if (code == "YEAR") text = IntToStr(session.PayYear);
     else if (code == "MTH") text = IntToStr(session.PayMonth);
-    else if (code == "DESCR") text = run.DescriptionText;
+    else if (code == "DESCR") text = Run.DescriptionText;
     else continue;
-    TExcelWorkbook::Write(Range, FieldText(AdsTableOUTGL, "CELL"), text);
+    TExcelWorkbook::Write(Range, FieldText(layoutRows_, "CELL"), text);
   }
 }
 
-bool TFormGLexcel2::WriteCellLayoutDetails(TOpExcelRange* Range) {
+bool TGLWorkbooks::WriteCellLayoutDetails(TOpExcelRange* Range) {
   RestrictLayout("D10", "D99");
   OpenCostRows({"select * from glcost", RunUserRows("where"), "order by glcode"});
-  const Integer rowCount = AdsQueryGL->RecordCount();
+  const Integer rowCount = costRows_->RecordCount();
   Integer row = 12;
   Integer counter = 0;
   bool stopped = false;
-  for (AdsQueryGL->First(); !AdsQueryGL->Eof(); AdsQueryGL->Next(), ++row) {
+  for (costRows_->First(); !costRows_->Eof(); costRows_->Next(), ++row) {
     if (!StepProgress()) {
       stopped = true;
       break;
     }
-    const String amount = AbsoluteAmount(AdsQueryGL);
-    for (AdsTableOUTGL->First(); !AdsTableOUTGL->Eof(); AdsTableOUTGL->Next()) {
+    const String amount = AbsoluteAmount(costRows_);
+    for (layoutRows_->First(); !layoutRows_->Eof(); layoutRows_->Next()) {
       ShowProgress(rowCount, "Exporting data Rec No : " + IntToStr(++counter));
-      const String code = FieldText(AdsTableOUTGL, "FORMULA_CODE");
+      const String code = FieldText(layoutRows_, "FORMULA_CODE");
       String text;
-      if (code == "FIX") text = FieldText(AdsTableOUTGL, "VALUE");
-      else if (code == "DEPT") text = FieldText(AdsQueryGL, "DEPARTMENT");
-      else if (code == "CST") text = FieldText(AdsQueryGL, "COST_CENTRE");
-      else if (code == "ACT#") text = FieldText(AdsQueryGL, "GLCODE");
-      else if (code == "DESC") text = FieldText(AdsQueryGL, "GLDESC");
-      else if (code == "AMT") text = DebitRow(AdsQueryGL) ? amount : "-" + amount;
+      if (code == "FIX") text = FieldText(layoutRows_, "VALUE");
+      else if (code == "DEPT") text = FieldText(costRows_, "DEPARTMENT");
+      else if (code == "CST") text = FieldText(costRows_, "COST_CENTRE");
+      else if (code == "ACT#") text = FieldText(costRows_, "GLCODE");
+      else if (code == "DESC") text = FieldText(costRows_, "GLDESC");
+      else if (code == "AMT") text = DebitRow(costRows_) ? amount : "-" + amount;
       else continue;
-      TExcelWorkbook::Write(Range, FieldText(AdsTableOUTGL, "CELL") + IntToStr(row), text);
+      TExcelWorkbook::Write(Range, FieldText(layoutRows_, "CELL") + IntToStr(row), text);
     }
   }
   CloseProgress();
   return !stopped;
 }
 
-void TFormGLexcel2::BuildCellLayoutJournal() {
-  TExcelWorkbook workbook(OpExcel);
+void TGLWorkbooks::BuildCellLayoutJournal(const String& target) {
+  TExcelWorkbook workbook(excel_.get());
   TOpExcelRange* range = workbook.AddRange(0, "CustomerRange");
   WriteCellLayoutHeader(range);
   // Stopped by the operator: the rows written so far are no journal, and nothing is saved.
@@ -179,10 +174,10 @@ void TFormGLexcel2::BuildCellLayoutJournal() {
     return;
   }
   TExcelWorkbook::FitColumn(range);
-  workbook.Finish({"Journal 1"}, Edit1->Text());
+  workbook.Finish({"Journal 1"}, target);
 }
 
-void TFormGLexcel2::WriteTemplateHead(TOpExcelRange* Range) {
+void TGLWorkbooks::WriteTemplateHead(TOpExcelRange* Range) {
   const struct {
     const char* cell;
     const char* text;
@@ -223,7 +218,7 @@ void TFormGLexcel2::WriteTemplateHead(TOpExcelRange* Range) {
       {"B15", "Upl", true},
   };
   for (const auto& cell : fixed)
-    TExcelWorkbook::Write(Range, cell.cell, cell.text ? String(cell.text) : Run().JournalDateText,
+    TExcelWorkbook::Write(Range, cell.cell, cell.text ? String(cell.text) : Run.JournalDateText,
                      cell.bold ? TCellFont::Bold : TCellFont::Keep);
 
   // Column heads: row 15 in bold, row 16 plain.
@@ -232,7 +227,7 @@ void TFormGLexcel2::WriteTemplateHead(TOpExcelRange* Range) {
   static const char* const kCompanyHeads[] = {"Company", "Natural Account", "Cost Center", "Intercompany",
                                               "Project", "Segment",         "Activity",    "GBU",
                                               "Spare",   "Debit",           "Credit",      "Description"};
-  const bool corporate = LayoutCodeTraits(Run().LayoutCode).CorporateTemplateColumns;
+  const bool corporate = LayoutCodeTraits(Run.LayoutCode).CorporateTemplateColumns;
   const char* const* heads = corporate ? kCorporateHeads : kCompanyHeads;
   const size_t count = corporate ? std::size(kCorporateHeads) : std::size(kCompanyHeads);
   for (size_t i = 0; i < count; ++i)
@@ -244,39 +239,39 @@ void TFormGLexcel2::WriteTemplateHead(TOpExcelRange* Range) {
   }
 }
 
-void TFormGLexcel2::BuildTemplateJournal() {
-  AdsTableGLcode->Close();
-  AdsTableGLcode->Open();
+void TGLWorkbooks::BuildTemplateJournal(const String& target) {
+  accounts_->Close();
+  accounts_->Open();
   OpenCostRows({"select * from glcost", RunUserRows("where"), "order by glcode"});
-  TExcelWorkbook workbook(OpExcel);
+  TExcelWorkbook workbook(excel_.get());
   TOpExcelRange* range = workbook.AddRange(0, "CustomerRange");
   WriteTemplateHead(range);
 
-  const bool corporate = LayoutCodeTraits(Run().LayoutCode).CorporateTemplateColumns;
+  const bool corporate = LayoutCodeTraits(Run.LayoutCode).CorporateTemplateColumns;
   RestrictLayout(String(), String());
   Integer row = 17;
-  for (AdsQueryGL->First(); !AdsQueryGL->Eof(); AdsQueryGL->Next(), ++row) {
-    const bool debit = DebitRow(AdsQueryGL);
-    const bool credit = CreditRow(AdsQueryGL);
-    const String account = FieldText(AdsQueryGL, "GLCODE");
+  for (costRows_->First(); !costRows_->Eof(); costRows_->Next(), ++row) {
+    const bool debit = DebitRow(costRows_);
+    const bool credit = CreditRow(costRows_);
+    const String account = FieldText(costRows_, "GLCODE");
     // A balance-sheet account on the credit side is segment "000".
-    auto balanceCredit = [&] { return credit && FieldText(AdsTableGLcode, "GLTYPE") == "B"; };
-    for (AdsTableOUTGL->First(); !AdsTableOUTGL->Eof(); AdsTableOUTGL->Next()) {
-      const String code = FieldText(AdsTableOUTGL, "FORMULA_CODE");
-      const String address = FieldText(AdsTableOUTGL, "CELL") + IntToStr(row);
+    auto balanceCredit = [&] { return credit && FieldText(accounts_, "GLTYPE") == "B"; };
+    for (layoutRows_->First(); !layoutRows_->Eof(); layoutRows_->Next()) {
+      const String code = FieldText(layoutRows_, "FORMULA_CODE");
+      const String address = FieldText(layoutRows_, "CELL") + IntToStr(row);
       auto write = [&](const String& text) { TExcelWorkbook::Write(range, address, text); };
-      auto writeAmount = [&] { TExcelWorkbook::Write(range, address, AbsoluteAmount(AdsQueryGL), TCellFont::Keep, true); };
+      auto writeAmount = [&] { TExcelWorkbook::Write(range, address, AbsoluteAmount(costRows_), TCellFont::Keep, true); };
       if (code == "ACT#") write(account);
       else if (code == "SEG") {
-        if (!AdsTableGLcode->FindKey({Variant(account)})) throw Exception("Unable to Locate GLcode# " + account);
+        if (!accounts_->FindKey({Variant(account)})) throw Exception("Unable to Locate GLcode# " + account);
         write(balanceCredit() ? "'000" : "'990");
       } else if (code == "ACT") {
-        if (AdsTableGLcode->FindKey({Variant(account)})) write(balanceCredit() ? "'000" : "'999");
-      } else if (code == "FIX") write(FieldText(AdsTableOUTGL, "VALUE"));
-      else if (code == "COMID") write(Run().CompanyIdText);
-      else if (code == "DESC") write(FieldText(AdsQueryGL, "GLDESC"));
+        if (accounts_->FindKey({Variant(account)})) write(balanceCredit() ? "'000" : "'999");
+      } else if (code == "FIX") write(FieldText(layoutRows_, "VALUE"));
+      else if (code == "COMID") write(Run.CompanyIdText);
+      else if (code == "DESC") write(FieldText(costRows_, "GLDESC"));
       else if (code == "CST") {
-        const String costCentre = FieldText(AdsQueryGL, "COST_CENTRE");
+        const String costCentre = FieldText(costRows_, "COST_CENTRE");
         write(!costCentre.empty() ? "'" + costCentre : corporate ? String("'0000") : String("'00000"));
       } else if (code == "DR") {
         if (debit) writeAmount();
@@ -299,5 +294,5 @@ void TFormGLexcel2::BuildTemplateJournal() {
   }
   TExcelWorkbook::PutPageBreak(range);
   TExcelWorkbook::FitColumn(range);
-  workbook.Finish({"Journal 1"}, Edit1->Text());
+  workbook.Finish({"Journal 1"}, target);
 }

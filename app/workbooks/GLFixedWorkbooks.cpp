@@ -24,11 +24,10 @@
 #include "app/posting/GLRunStatements.h"
 #include "app/workbooks/ExcelFormRows.h"
 #include "app/workbooks/ExcelWorkbook.h"
-#include "app/workbooks/FormGLexcel2.h"
+#include "app/workbooks/GLWorkbooks.h"
 #include "platform/data/Fields.h"
 #include "platform/data/Params.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/gui/Edit.h"
 #include "platform/runtime/DateFormat.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/FloatFormat.h"
@@ -51,24 +50,18 @@ using excelform::SetStatementLines;
 
 const char* const kMapUser = "#EXCEL#";
 
-using excelform::JournalCostCentres;
 using excelform::RunMonth;
-using excelform::RunSession;
 
-// The journal's "Select Period" choice on the pay rows and on the allowances, as the posting
-// made it; none without a run.
-String PayRowsOfRun(const std::optional<TJournalRun>& run) { return run ? PayRowsOfRunClause(*run) : String(); }
 // The allowances the posting read with the run's pay rows: of the run's cycles, of an employee
 // with a pay row of the run; for a company whose pay rows take the allowances of their own
 // cycle, of a pay row of the run of that cycle. The pay rows are named as literals.
-String AllowancesOfRun(const std::optional<TJournalRun>& run) {
-  if (!run) return String();
-  const bool ownCycles = CompanyCodeTraits(run->CompanyCode).ProjectRows;
+String AllowancesOfRun(const TJournalRun& run) {
+  const bool ownCycles = CompanyCodeTraits(run.CompanyCode).ProjectRows;
   TAdsQuery rows(nullptr);
   rows.SetAdsConnection(DataModule1->AdsConnection1);
   if (!DataModule1->AdsConnection1->IsDictionaryConnection()) rows.SetTablePassword("P_HTRX", kPayrollTablePassword);
   rows.SQL()->Add("SELECT DISTINCT EMPCODE, \"CYCLE\" FROM P_HTRX WHERE PERIOD = :PERIOD");
-  rows.SQL()->Add(PayRowsOfRunClause(*run));
+  rows.SQL()->Add(PayRowsOfRunClause(run));
   TParam* period = rows.ParamByName("PERIOD");
   period->SetDataType(ftString);
   period->SetParamType(ptInput);
@@ -81,22 +74,14 @@ String AllowancesOfRun(const std::optional<TJournalRun>& run) {
   String list;
   for (const String& key : keys) list += (list.empty() ? "" : ",") + QuotedStr(key);
   const String column = ownCycles ? "P_DTRXAW.EMPCODE || '|' || P_DTRXAW.\"CYCLE\"" : "P_DTRXAW.EMPCODE";
-  return AllowancesOfRunClause(*run) + " AND " + column + " IN (" + list + ")";
+  return AllowancesOfRunClause(run) + " AND " + column + " IN (" + list + ")";
 }
 
-// The user whose employees the journal posted.
-String RunUser(const std::optional<TJournalRun>& run) { return RunSession(run).UserCode; }
 
 // The condition that keeps the pay rows of the run user's employees (bound as :USERID), over
 // EMPSERV joined to EMPLOYEE: EMP_NO is then named by its table.
 const char* const kServedEmployees = "AND EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = :USERID";
 
-// The employees whose wages the session's user class hides, left out as the journal's pay
-// rows leave them out (the posting takes the class from the data module's session).
-String VisibleWages() {
-  const TPayrollSession& module = DataModule1->Session;
-  return HideWageClause(module.UserClass, module.ClassClause);
-}
 
 // P_DTRXAW's rows of `items` (at least one), named as literals.
 String ItemsAmong(const std::vector<String>& items) {
@@ -166,33 +151,34 @@ void DeleteMapRows() {
 
 }  // namespace
 
-void TFormGLexcel2::ClearColumnMap() {
-  AdsTable1->Close();
+void TGLWorkbooks::ClearColumnMap() {
+  columnMap_->Close();
   DeleteMapRows();
-  AdsTable1->Open();
-  if (!DataModule1->AdsConnection1->IsDictionaryConnection()) EnableTableEncryption(AdsTable1, kPayrollTablePassword);
+  columnMap_->Open();
+  if (!DataModule1->AdsConnection1->IsDictionaryConnection()) EnableTableEncryption(columnMap_, kPayrollTablePassword);
 }
 
-void TFormGLexcel2::MapColumn(const String& CostCentre, const String& Column) {
-  AdsTable1->Append();
-  AdsTable1->FieldByName("USERID")->SetAsString(kMapUser);
-  AdsTable1->FieldByName("DEPT_CODE")->SetAsString(CostCentre);
-  AdsTable1->FieldByName("COL_DESC1")->SetAsString(Column);
-  AdsTable1->Post();
+void TGLWorkbooks::MapColumn(const String& CostCentre, const String& Column) {
+  columnMap_->Append();
+  columnMap_->FieldByName("USERID")->SetAsString(kMapUser);
+  columnMap_->FieldByName("DEPT_CODE")->SetAsString(CostCentre);
+  columnMap_->FieldByName("COL_DESC1")->SetAsString(Column);
+  columnMap_->Post();
 }
 
-String TFormGLexcel2::MappedColumn(const String& CostCentre) {
-  if (!AdsTable1->FindKey({Variant(String(kMapUser)), Variant(CostCentre)})) return String();
-  return FieldText(AdsTable1, "COL_DESC1");
+String TGLWorkbooks::MappedColumn(const String& CostCentre) {
+  if (!columnMap_->FindKey({Variant(String(kMapUser)), Variant(CostCentre)})) return String();
+  return FieldText(columnMap_, "COL_DESC1");
 }
 
-void TFormGLexcel2::OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<String> Lines) {
+void TGLWorkbooks::OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<const char*> Encrypted,
+                                   std::initializer_list<String> Lines) {
   SetStatementLines(Query, Lines);
   const std::pair<const char*, String> values[] = {
-      {"PERIOD", IntToStr(RunMonth(JournalRun).Period)},
-      {"YEAR", IntToStr(RunMonth(JournalRun).Year)},
+      {"PERIOD", IntToStr(RunMonth(Run).Period)},
+      {"YEAR", IntToStr(RunMonth(Run).Year)},
       {"BANK_ID", "CHEQ"},
-      {"USERID", RunUser(JournalRun)}};
+      {"USERID", Run.Session.UserCode}};
   for (const auto& [name, value] : values) {
     TParam* param = Query->Params()->FindParam(name);
     if (!param) continue;
@@ -200,145 +186,150 @@ void TFormGLexcel2::OpenPeriodQuery(TAdsQuery* Query, std::initializer_list<Stri
     param->SetParamType(ptInput);
     param->SetAsString(value);
   }
+  if (!DataModule1->AdsConnection1->IsDictionaryConnection()) {
+    for (const char* table : Encrypted) Query->SetTablePassword(table, kPayrollTablePassword);
+    // The pay rows are kept to the employees the run's user serves.
+    Query->SetTablePassword("EMPSERV", kPayrollTablePassword);
+  }
   Query->Open();
 }
 
 // The deductions by their item, not by the amount's sign: a reversed allowance is none, and a
 // deduction paid back is one, above zero, as the journal posts them.
-void TFormGLexcel2::WriteDeductionSheet(TExcelWorkbook& Workbook) {
-  const TPayrollSession& session = RunSession(JournalRun);
+void TGLWorkbooks::WriteDeductionSheet(TExcelWorkbook& Workbook) {
+  const TPayrollSession& session = Run.Session;
   // A year without deduction items has no rows to list.
-  const std::vector<String> items = DeductionItemsBesideFunds(RunMonth(JournalRun));
+  const std::vector<String> items = DeductionItemsBesideFunds(RunMonth(Run));
   if (!items.empty())
-    OpenPeriodQuery(AdsQueryALLW, {"SELECT EMPLOYEE.EMP_NO AS EMP_NO,EMP_NAME,ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT",
+    OpenPeriodQuery(deductions_, {"EMPLOYEE", "P_DTRXAW"}, {"SELECT EMPLOYEE.EMP_NO AS EMP_NO,EMP_NAME,ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT",
                                    "FROM EMPLOYEE,P_DTRXAW,EMPSERV ",
                                    "WHERE EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE", kServedEmployees, session.EmployeeClause,
-                                   session.ExtraClause, VisibleWages(), AllowancesOfRun(JournalRun),
+                                   session.ExtraClause, HiddenWagesOfRunClause(Run), AllowancesOfRun(Run),
                                    "AND P_DTRXAW.PERIOD=:PERIOD", ItemsAmong(items),
                                    "GROUP BY EMPLOYEE.EMP_NO,EMP_NAME,ALLW_DED_CODE", "ORDER BY", "EMP_NAME,ALLW_DED_CODE"});
   TOpExcelRange* range = Workbook.AddRange(1, "CustomerRange");
   if (!items.empty()) {
-    AdsQueryALLW->First();
-    if (!AdsQueryALLW->Eof() && !FieldText(AdsQueryALLW, "EMP_NAME").empty())
-      TExcelWorkbook::Populate(range, OpDataSetModel1, AdsQueryALLW);
+    deductions_->First();
+    if (!deductions_->Eof() && !FieldText(deductions_, "EMP_NAME").empty())
+      TExcelWorkbook::Populate(range, model_.get(), deductions_);
   }
   Workbook.ActivateSheet(0);
   TExcelWorkbook::FitColumn(range);
 }
 
-void TFormGLexcel2::WriteSalaryPaymentSheet(TExcelWorkbook& Workbook) {
-  const TPayrollSession& session = RunSession(JournalRun);
-  const String payRows = PayRowsOfRun(JournalRun);
+void TGLWorkbooks::WriteSalaryPaymentSheet(TExcelWorkbook& Workbook) {
+  const TPayrollSession& session = Run.Session;
+  const String payRows = PayRowsOfRunClause(Run);
   TOpExcelRange* range = Workbook.AddRange(2, "CustomerRange");
   const char* const heads[] = {"EMPLOYEE#", "EMPLOYEE NAME", "BANK CODE", "REFERENCE", "NETT WAGE"};
   for (int i = 0; i < 5; ++i)
     TExcelWorkbook::Write(range, String(1, static_cast<char>('A' + i)) + "1", heads[i], TCellFont::BoldUnderline);
 
-  OpenPeriodQuery(AdsQueryBank, {"SELECT SUM(NETT_WAGE)  AS NETT_WAGE ", "FROM EMPLOYEE,P_HTRX,EMPSERV  ",
+  OpenPeriodQuery(nettPay_, {"EMPLOYEE", "P_HTRX"}, {"SELECT SUM(NETT_WAGE)  AS NETT_WAGE ", "FROM EMPLOYEE,P_HTRX,EMPSERV  ",
                                  "WHERE EMPLOYEE.EMP_NO=P_HTRX.EMPCODE AND P_HTRX.PERIOD=:PERIOD   ",
                                  kServedEmployees,
                                  "AND BANK_ID <> :BANK_ID ", session.EmployeeClause, session.ExtraClause,
-                                 VisibleWages(), payRows});
-  const double bankTotal = AdsQueryBank->FieldByName("NETT_WAGE")->AsFloat();
-  OpenPeriodQuery(AdsQueryBank,
+                                 HiddenWagesOfRunClause(Run), payRows});
+  const double bankTotal = nettPay_->FieldByName("NETT_WAGE")->AsFloat();
+  OpenPeriodQuery(nettPay_, {"EMPLOYEE", "P_HTRX"},
                   {"SELECT EMPLOYEE.COST_CENTRE_CODE, EMPLOYEE.EMP_NO AS EMP_NO,EMP_NAME,SUM(NETT_WAGE)  AS NETT_WAGE, "
                    "BANK_ID,REFERENCE_NO ",
                    "FROM EMPLOYEE,P_HTRX,EMPSERV  ", "WHERE EMPLOYEE.EMP_NO=P_HTRX.EMPCODE AND P_HTRX.PERIOD=:PERIOD   ",
                    kServedEmployees, "AND BANK_ID = :BANK_ID ", session.EmployeeClause, session.ExtraClause,
-                   VisibleWages(), payRows,
+                   HiddenWagesOfRunClause(Run), payRows,
                    "GROUP BY COST_CENTRE_CODE,EMPLOYEE.EMP_NO,EMP_NAME,REFERENCE_NO,BANK_ID", "ORDER BY",
                    "REFERENCE_NO,EMP_NAME"});
   Integer row = 2;
-  for (AdsQueryBank->First(); !AdsQueryBank->Eof(); AdsQueryBank->Next(), ++row) {
+  for (nettPay_->First(); !nettPay_->Eof(); nettPay_->Next(), ++row) {
     const char* const fields[] = {"emp_no", "emp_name", "bank_id", "REFERENCE_NO", "nett_wage"};
     for (int i = 0; i < 5; ++i)
-      TExcelWorkbook::Write(range, CellName(String(1, static_cast<char>('A' + i)), row), FieldText(AdsQueryBank, fields[i]));
+      TExcelWorkbook::Write(range, CellName(String(1, static_cast<char>('A' + i)), row), FieldText(nettPay_, fields[i]));
   }
   TExcelWorkbook::Write(range, CellName("A", row), "BANK GIRO");
   TExcelWorkbook::Write(range, CellName("C", row), "BANK GIRO");
   TExcelWorkbook::Write(range, CellName("E", row), AmountText(bankTotal));
-  AdsQueryBank->Close();
+  nettPay_->Close();
 }
 
-TOpExcelRange* TFormGLexcel2::WriteAllocationSheet(TExcelWorkbook& Workbook) {
+TOpExcelRange* TGLWorkbooks::WriteAllocationSheet(TExcelWorkbook& Workbook) {
   TOpExcelRange* range = Workbook.AddRange(0, "CustomerRange");
   ClearColumnMap();
   TExcelWorkbook::Write(range, "A1", "GLCODE", TCellFont::BoldUnderline);
   TExcelWorkbook::Write(range, "B1", "DESCRIPTION", TCellFont::BoldUnderline);
-  OpenCostQuery(AdsQueryCostCtr,
+  OpenCostQuery(costCentres_,
                 {"SELECT COST_CENTRE FROM GLCOST", RunUserRows("WHERE"), "GROUP BY COST_CENTRE", "ORDER BY COST_CENTRE"});
   std::vector<String> columns;
-  for (; !AdsQueryCostCtr->Eof(); AdsQueryCostCtr->Next()) {
-    const String costCentre = FieldText(AdsQueryCostCtr, "COST_CENTRE");
+  for (; !costCentres_->Eof(); costCentres_->Next()) {
+    const String costCentre = FieldText(costCentres_, "COST_CENTRE");
     const String column = CostCentreColumn(static_cast<Integer>(columns.size()));
     TExcelWorkbook::Write(range, column + "1", costCentre, TCellFont::BoldUnderline);
     MapColumn(costCentre, column);
     columns.push_back(column);
   }
-  AdsQueryCostCtr->Close();
+  costCentres_->Close();
 
   // One row per account, in the order of the accounts' sequence.
-  OpenCostQuery(AdsQueryGL, {"SELECT GLCOST.* FROM GLCOST, GLCODE", "WHERE GLCODE.GLCODE = GLCOST.GLCODE",
+  OpenCostQuery(costRows_, {"SELECT GLCOST.* FROM GLCOST, GLCODE", "WHERE GLCODE.GLCODE = GLCOST.GLCODE",
                              RunUserRows("AND"), "ORDER BY GLCODE.SEQ, GLCOST.GLCODE"});
   std::map<String, Integer> accountRows;
   Integer row = 1;
-  for (; !AdsQueryGL->Eof(); AdsQueryGL->Next()) {
-    const String account = FieldText(AdsQueryGL, "GLCODE");
+  for (; !costRows_->Eof(); costRows_->Next()) {
+    const String account = FieldText(costRows_, "GLCODE");
     if (accountRows.count(account)) continue;
     accountRows[account] = ++row;
     TExcelWorkbook::Write(range, CellName("A", row), account);
-    TExcelWorkbook::Write(range, CellName("B", row), FieldText(AdsQueryGL, "gldesc"));
+    TExcelWorkbook::Write(range, CellName("B", row), FieldText(costRows_, "gldesc"));
     for (const String& column : columns) TExcelWorkbook::Write(range, CellName(column, row), "0.00");
   }
 
   // Each row's amount added into its cost centre's column; a cost centre without a column
   // keeps the column before it.
   String column;
-  for (AdsQueryGL->First(); !AdsQueryGL->Eof(); AdsQueryGL->Next()) {
-    const String mapped = MappedColumn(FieldText(AdsQueryGL, "COST_CENTRE"));
+  for (costRows_->First(); !costRows_->Eof(); costRows_->Next()) {
+    const String mapped = MappedColumn(FieldText(costRows_, "COST_CENTRE"));
     if (!mapped.empty()) column = mapped;
-    const String address = column + IntToStr(accountRows[FieldText(AdsQueryGL, "GLCODE")]);
+    const String address = column + IntToStr(accountRows[FieldText(costRows_, "GLCODE")]);
     const double present = StrToFloatDef(TExcelWorkbook::CellText(range, address), 0);
-    const double amount = RoundToDecimals(2, AdsQueryGL->FieldByName("AMOUNT")->AsFloat()).ToDouble();
+    const double amount = RoundToDecimals(2, costRows_->FieldByName("AMOUNT")->AsFloat()).ToDouble();
     TExcelWorkbook::Write(range, address, AmountText(present + amount));
   }
-  AdsQueryGL->Close();
+  costRows_->Close();
   return range;
 }
 
-void TFormGLexcel2::FillContributionSheet(TExcelWorkbook& Workbook) {
-  const TPayrollSession& session = RunSession(JournalRun);
+void TGLWorkbooks::FillContributionSheet(TExcelWorkbook& Workbook) {
+  const TPayrollSession& session = Run.Session;
   TOpExcelRange* range = Workbook.AddRange(3, "CustomerRange");
   TExcelWorkbook::Write(range, "A1", "DESCRIPTION", TCellFont::BoldUnderline);
   TExcelWorkbook::Write(range, "B1", "AMOUNT", TCellFont::BoldUnderline);
-  OpenPeriodQuery(AdsQueryAW, {"SELECT ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT FROM P_DTRXAW,EMPLOYEE,EMPSERV  ",
+  OpenPeriodQuery(funds_, {"EMPLOYEE", "P_DTRXAW"}, {"SELECT ALLW_DED_CODE,SUM(AMOUNT) AS AMOUNT FROM P_DTRXAW,EMPLOYEE,EMPSERV  ",
                                "WHERE P_DTRXAW.PERIOD=:PERIOD AND EMPLOYEE.EMP_NO=P_DTRXAW.EMPCODE ", kServedEmployees,
                                ItemsAmong(CommunityFunds()), session.EmployeeClause,
-                               session.ExtraClause, VisibleWages(), AllowancesOfRun(JournalRun), "GROUP BY ALLW_DED_CODE",
+                               session.ExtraClause, HiddenWagesOfRunClause(Run), AllowancesOfRun(Run), "GROUP BY ALLW_DED_CODE",
                                "ORDER BY  ALLW_DED_CODE"});
   Integer row = 2;
-  for (; !AdsQueryAW->Eof(); AdsQueryAW->Next(), ++row) {
-    TExcelWorkbook::Write(range, CellName("A", row), FieldText(AdsQueryAW, "ALLW_DED_CODE"));
+  for (; !funds_->Eof(); funds_->Next(), ++row) {
+    TExcelWorkbook::Write(range, CellName("A", row), FieldText(funds_, "ALLW_DED_CODE"));
     // What is owed to the fund, as the journal credits it: a deduction's size, a refund below zero.
-    const double owed = -AdsQueryAW->FieldByName("AMOUNT")->AsFloat();
+    const double owed = -funds_->FieldByName("AMOUNT")->AsFloat();
     TExcelWorkbook::Write(range, CellName("B", row), AmountText(owed == 0 ? 0.0 : owed));
   }
-  AdsQueryAW->Close();
+  funds_->Close();
 
   // The pay rows grouped as the posting groups them, each group's amount in cents as the
   // journal posts it: the sheet's totals are the journal's.
-  const bool ownCycles = JournalRun && CompanyCodeTraits(JournalRun->CompanyCode).ProjectRows;
+  const bool ownCycles = CompanyCodeTraits(Run.CompanyCode).ProjectRows;
   const String groups = ownCycles ? ", P_HTRX.\"CYCLE\", P_HTRX.COSTCENTE, P_HTRX.BUZ_TYPE_NEW" : "";
-  OpenPeriodQuery(QryCostCtrCost,
+  OpenPeriodQuery(postedCosts_, {"P_HTRX", "EMPLOYEE"},
                   {"SELECT P_HTRX.EMPCODE, SUM(SDF) AS SDF, SUM(FWL) AS FWL, SUM(NETT_WAGE) AS NETT_WAGE,",
                    "SUM(TOTAL_CPF) AS TOTAL_CPF", "FROM EMPLOYEE, P_HTRX, EMPSERV",
                    "WHERE EMPLOYEE.EMP_NO = P_HTRX.EMPCODE AND P_HTRX.PERIOD = :PERIOD", kServedEmployees,
-                   session.EmployeeClause, session.ExtraClause, VisibleWages(), PayRowsOfRun(JournalRun),
+                   session.EmployeeClause, session.ExtraClause, HiddenWagesOfRunClause(Run), PayRowsOfRunClause(Run),
                    "GROUP BY P_HTRX.EMPCODE" + groups});
   std::map<String, Currency> posted;
-  for (; !QryCostCtrCost->Eof(); QryCostCtrCost->Next())
+  for (; !postedCosts_->Eof(); postedCosts_->Next())
     for (const char* field : {"SDF", "FWL", "NETT_WAGE", "TOTAL_CPF"})
-      posted[field] += RoundToCents(QryCostCtrCost->FieldByName(field)->AsCurrency());
+      posted[field] += RoundToCents(postedCosts_->FieldByName(field)->AsCurrency());
   const std::pair<const char*, double> totals[] = {
       // The levy in whole dollars, its cents dropped.
       {"Skilled Development Fund", std::trunc(posted["SDF"].ToDouble())},
@@ -351,38 +342,38 @@ void TFormGLexcel2::FillContributionSheet(TExcelWorkbook& Workbook) {
     TExcelWorkbook::Write(range, CellName("B", row), AmountText(amount));
     ++row;
   }
-  QryCostCtrCost->Close();
+  postedCosts_->Close();
 }
 
-void TFormGLexcel2::BuildPayrollSummaryWorkbook() {
-  TExcelWorkbook workbook(OpExcel);
+void TGLWorkbooks::BuildPayrollSummaryWorkbook(const String& target) {
+  TExcelWorkbook workbook(excel_.get());
   WriteDeductionSheet(workbook);
   WriteSalaryPaymentSheet(workbook);
   TOpExcelRange* allocation = WriteAllocationSheet(workbook);
   FillContributionSheet(workbook);
   TExcelWorkbook::FitColumn(allocation);
-  workbook.Finish({"Cost Centre Allocation", "Deduction", "Salary Payment", "CPF Contribution"}, Edit1->Text());
-  AdsTable1->Close();
+  workbook.Finish({"Cost Centre Allocation", "Deduction", "Salary Payment", "CPF Contribution"}, target);
+  columnMap_->Close();
   DeleteMapRows();
-  AdsQueryALLW->Close();
+  deductions_->Close();
 }
 
-String TFormGLexcel2::CostCentreHeading(const String& CostCentre) {
-  if (AdsTableCode->FindKey({Variant(String("CST")), Variant(CostCentre)})) {
-    const String mapCode = FieldText(AdsTableCode, "MAPCODE");
+String TGLWorkbooks::CostCentreHeading(const String& CostCentre) {
+  if (codes_->FindKey({Variant(String("CST")), Variant(CostCentre)})) {
+    const String mapCode = FieldText(codes_, "MAPCODE");
     if (!mapCode.empty()) return mapCode;
   }
   return CostCentre;
 }
 
-void TFormGLexcel2::OpenDebitCostCentres() {
-  OpenCostQuery(AdsQueryCostCtr, {"SELECT COST_CENTRE FROM GLCOST", "WHERE DEBIT_CREDIT='D'", RunUserRows("AND"),
+void TGLWorkbooks::OpenDebitCostCentres() {
+  OpenCostQuery(costCentres_, {"SELECT COST_CENTRE FROM GLCOST", "WHERE DEBIT_CREDIT='D'", RunUserRows("AND"),
                                   "GROUP BY COST_CENTRE", "ORDER BY COST_CENTRE"});
 }
 
-void TFormGLexcel2::FillHeadCountBlock(TOpExcelRange* Range) {
-  const String user = RunUser(JournalRun);
-  TAdsQuery* counts = AdsQueryBONUSKM;
+void TGLWorkbooks::FillHeadCountBlock(TOpExcelRange* Range) {
+  const String user = Run.Session.UserCode;
+  TAdsQuery* counts = countedHeads_;
   SetStatementLines(counts, {"select * from p_hist3 where userid=:userid"});
   if (!DataModule1->AdsConnection1->IsDictionaryConnection()) counts->SetTablePassword("p_hist3", kPayrollTablePassword);
   counts->SetRequestLive(true);
@@ -395,8 +386,8 @@ void TFormGLexcel2::FillHeadCountBlock(TOpExcelRange* Range) {
   // The counts are kept by the employees' own cost centres, the columns by the journal's,
   // which a cost centre's CTRSETUP row may name differently: each count goes to the column
   // its cost centre posts to, summed where several meet there.
-  TAdsTable* centres = JournalCostCentres(AdsTableCtrSetup, JournalRun);
-  auto journalCostCentre = [&](const String& costCentre) { return JournalCostCentreName(centres, costCentre); };
+  OpenWhenClosed(journalCostCentres_);
+  auto journalCostCentre = [&](const String& costCentre) { return JournalCostCentreName(journalCostCentres_, costCentre); };
   std::map<std::pair<String, String>, double> counted;
   for (counts->First(); !counts->Eof(); counts->Next())
     counted[{FieldText(counts, "DEPT_CODE"), journalCostCentre(FieldText(counts, "CAT_CODE"))}] +=
@@ -411,8 +402,8 @@ void TFormGLexcel2::FillHeadCountBlock(TOpExcelRange* Range) {
   // The debit cost centres' columns, then the TOTAL column under "#01".
   std::vector<std::pair<String, String>> columns;
   OpenDebitCostCentres();
-  for (; !AdsQueryCostCtr->Eof(); AdsQueryCostCtr->Next()) {
-    const String costCentre = FieldText(AdsQueryCostCtr, "COST_CENTRE");
+  for (; !costCentres_->Eof(); costCentres_->Next()) {
+    const String costCentre = FieldText(costCentres_, "COST_CENTRE");
     const String column = CostCentreColumn(static_cast<Integer>(columns.size()));
     TExcelWorkbook::Write(Range, column + "3", CostCentreHeading(costCentre), TCellFont::Bold);
     MapColumn(costCentre, column);
@@ -425,18 +416,18 @@ void TFormGLexcel2::FillHeadCountBlock(TOpExcelRange* Range) {
   columns.emplace_back("#01", totalColumn);
 
   Integer row = 4;
-  AdsQueryCLS->Close();
-  AdsQueryCLS->Open();
-  for (; !AdsQueryCLS->Eof(); AdsQueryCLS->Next(), ++row) {
-    const String classification = FieldText(AdsQueryCLS, "CODE");
-    TExcelWorkbook::Write(Range, CellName("A", row), FieldText(AdsQueryCLS, "DESC"), TCellFont::Bold);
+  classifications_->Close();
+  classifications_->Open();
+  for (; !classifications_->Eof(); classifications_->Next(), ++row) {
+    const String classification = FieldText(classifications_, "CODE");
+    TExcelWorkbook::Write(Range, CellName("A", row), FieldText(classifications_, "DESC"), TCellFont::Bold);
     for (const auto& [costCentre, column] : columns) {
       String text = "0.00";
       count(classification, costCentre, text);
       TExcelWorkbook::Write(Range, CellName(column, row), text, TCellFont::Bold);
     }
   }
-  AdsQueryCLS->Close();
+  classifications_->Close();
 
   // After one empty row, each cost centre's total and their sum.
   const String totals = IntToStr(++row);
@@ -449,19 +440,19 @@ void TFormGLexcel2::FillHeadCountBlock(TOpExcelRange* Range) {
   TExcelWorkbook::Write(Range, totalColumn + totals, "=SUM(C$" + totals + ":" + lastCostCentreColumn + "$" + totals + ")");
 }
 
-void TFormGLexcel2::BuildSalarySummary() {
-  const TPayrollSession& session = RunSession(JournalRun);
-  TExcelWorkbook workbook(OpExcel);
+void TGLWorkbooks::BuildSalarySummary(const String& target) {
+  const TPayrollSession& session = Run.Session;
+  TExcelWorkbook workbook(excel_.get());
   workbook.ActivateSheet(0);
   TOpExcelRange* range = workbook.AddRange(0, "CustomerRange");
   // The row-19 descriptions go through an item of their own: only the first of them changes
   // its alignment (an item sends an alignment only when it differs from its last one).
   TOpExcelRange* descriptions = workbook.AddRange(0);
-  AdsTableCode->Close();
-  AdsTableCode->Open();
+  codes_->Close();
+  codes_->Open();
   ClearColumnMap();
 
-  const excelform::TRunMonth runMonth = RunMonth(JournalRun);
+  const excelform::TRunMonth runMonth = RunMonth(Run);
   const TDateTime month = EncodeDate(static_cast<Word>(runMonth.Year), static_cast<Word>(runMonth.Month), 1);
   TExcelWorkbook::Write(range, "A2",
                    "MONTHLY SALARY SUMMAY REPORT FOR THE MONTH OF :" + FormatDateTime("mmmm yyyy", month) + " - " +
@@ -474,57 +465,57 @@ void TFormGLexcel2::BuildSalarySummary() {
   TExcelWorkbook::Write(range, "B19", "A/C CODE", TCellFont::Bold, false, TCellAlign::Center);
   std::vector<String> columns;
   OpenDebitCostCentres();
-  for (; !AdsQueryCostCtr->Eof(); AdsQueryCostCtr->Next()) {
-    const String costCentre = FieldText(AdsQueryCostCtr, "COST_CENTRE");
+  for (; !costCentres_->Eof(); costCentres_->Next()) {
+    const String costCentre = FieldText(costCentres_, "COST_CENTRE");
     const String column = CostCentreColumn(static_cast<Integer>(columns.size()));
     TExcelWorkbook::Write(range, column + "18", CostCentreHeading(costCentre), TCellFont::Bold);
-    if (AdsTableCode->FindKey({Variant(String("CST")), Variant(costCentre)}))
-      TExcelWorkbook::Write(descriptions, column + "19", FieldText(AdsTableCode, "DESC"), TCellFont::BoldUnderline, false,
+    if (codes_->FindKey({Variant(String("CST")), Variant(costCentre)}))
+      TExcelWorkbook::Write(descriptions, column + "19", FieldText(codes_, "DESC"), TCellFont::BoldUnderline, false,
                        TCellAlign::Center);
     else
       ShowMessage("unable to locate Code : " + costCentre);
     MapColumn(costCentre, column);
     columns.push_back(column);
   }
-  AdsQueryCostCtr->Close();
+  costCentres_->Close();
   const String lastColumn = columns.empty() ? String("B") : columns.back();
   const String totalColumn = CostCentreColumn(static_cast<Integer>(columns.size()));
   TExcelWorkbook::Write(range, totalColumn + "19", "TOTAL", TCellFont::Bold);
 
   // One row per debit account from row 20; the account's CELL keeps its row.
-  OpenWhenClosed(wwTableGLcode);
-  OpenCostQuery(AdsQueryGL, {"SELECT SEQ, GLCOST.GLCODE, GLLINE, \"DESC\" FROM GLCOST, GLCODE",
+  OpenWhenClosed(accountCells_);
+  OpenCostQuery(costRows_, {"SELECT SEQ, GLCOST.GLCODE, GLLINE, \"DESC\" FROM GLCOST, GLCODE",
                              "WHERE GLCODE.GLCODE=GLCOST.GLCODE", "AND GLCOST.DEBIT_CREDIT='D'", RunUserRows("AND"),
                              "GROUP BY GLCOST.GLCODE, GLLINE, SEQ, \"DESC\"", "ORDER BY SEQ,GLCOST.GLCODE"});
   Integer row = 20;
-  for (; !AdsQueryGL->Eof(); AdsQueryGL->Next(), ++row) {
-    const String account = FieldText(AdsQueryGL, "GLCODE");
-    TExcelWorkbook::Write(range, CellName("A", row), FieldText(AdsQueryGL, "DESC"), TCellFont::Bold);
+  for (; !costRows_->Eof(); costRows_->Next(), ++row) {
+    const String account = FieldText(costRows_, "GLCODE");
+    TExcelWorkbook::Write(range, CellName("A", row), FieldText(costRows_, "DESC"), TCellFont::Bold);
     TExcelWorkbook::Write(range, CellName("B", row), "'" + account, TCellFont::Bold);
     for (const String& column : columns) TExcelWorkbook::Write(range, CellName(column, row), "0.00");
-    if (wwTableGLcode->FindKey({Variant(account)})) {
-      wwTableGLcode->Edit();
-      wwTableGLcode->FieldByName("CELL")->SetAsInteger(row);
-      wwTableGLcode->Post();
+    if (accountCells_->FindKey({Variant(account)})) {
+      accountCells_->Edit();
+      accountCells_->FieldByName("CELL")->SetAsInteger(row);
+      accountCells_->Post();
     }
   }
 
   // The amounts by cost centre into the accounts' rows, each row with its TOTAL formula.
-  OpenCostQuery(AdsQueryGL, {"SELECT SUM(AMOUNT) AS AMOUNT, COST_CENTRE, GLCOST.GLCODE, GLLINE, SEQ FROM GLCOST,GLCODE",
+  OpenCostQuery(costRows_, {"SELECT SUM(AMOUNT) AS AMOUNT, COST_CENTRE, GLCOST.GLCODE, GLLINE, SEQ FROM GLCOST,GLCODE",
                              "WHERE DEBIT_CREDIT='D'", "AND GLCODE.GLCODE=GLCOST.GLCODE", RunUserRows("AND"),
                              "GROUP BY COST_CENTRE,GLCOST.GLCODE,GLLINE,SEQ", "ORDER BY SEQ,GLCOST.GLCODE"});
   Integer last = 19;
-  for (; !AdsQueryGL->Eof(); AdsQueryGL->Next()) {
-    if (!wwTableGLcode->FindKey({Variant(FieldText(AdsQueryGL, "GLCODE"))})) continue;
-    last = wwTableGLcode->FieldByName("CELL")->AsInteger();
+  for (; !costRows_->Eof(); costRows_->Next()) {
+    if (!accountCells_->FindKey({Variant(FieldText(costRows_, "GLCODE"))})) continue;
+    last = accountCells_->FieldByName("CELL")->AsInteger();
     const String r = IntToStr(last);
     TExcelWorkbook::Write(range, totalColumn + r, InCents("SUM(C$" + r + ":" + lastColumn + "$" + r + ")"), TCellFont::Keep,
                      true);
-    const String address = MappedColumn(FieldText(AdsQueryGL, "COST_CENTRE")) + r;
+    const String address = MappedColumn(FieldText(costRows_, "COST_CENTRE")) + r;
     const double present = StrToFloatDef(TExcelWorkbook::CellText(range, address), 0);
-    TExcelWorkbook::Write(range, address, AmountText(present + AdsQueryGL->FieldByName("AMOUNT")->AsFloat()));
+    TExcelWorkbook::Write(range, address, AmountText(present + costRows_->FieldByName("AMOUNT")->AsFloat()));
   }
-  AdsQueryGL->Close();
+  costRows_->Close();
 
   // The column totals below the accounts.
   const String r = IntToStr(last);
@@ -541,16 +532,16 @@ void TFormGLexcel2::BuildSalarySummary() {
   TExcelWorkbook::Write(range, CellName("A", heads), "PAYMENT BREAKDOWN", TCellFont::BoldUnderline);
   TExcelWorkbook::Write(range, CellName("B", heads), "AMOUNT", TCellFont::BoldUnderline);
   TExcelWorkbook::Write(range, CellName("C", heads), "CREDIT ENTRY", TCellFont::BoldUnderline);
-  OpenCostQuery(AdsQueryGL, {"SELECT AMOUNT, GLCODE, GLDESC, CHAR1 FROM GLCOST", "WHERE DEBIT_CREDIT='C'",
+  OpenCostQuery(costRows_, {"SELECT AMOUNT, GLCODE, GLDESC, CHAR1 FROM GLCOST", "WHERE DEBIT_CREDIT='C'",
                              RunUserRows("AND"), "ORDER BY GLCODE, GLDESC"});
   Integer m = last + 6;
-  for (; !AdsQueryGL->Eof(); AdsQueryGL->Next(), ++m) {
+  for (; !costRows_->Eof(); costRows_->Next(), ++m) {
     const String at = IntToStr(m);
-    TExcelWorkbook::Write(range, "A" + at, FieldText(AdsQueryGL, "GLDESC") + FieldText(AdsQueryGL, "CHAR1"), TCellFont::Bold);
-    TExcelWorkbook::Write(range, "B" + at, AmountText(AdsQueryGL->FieldByName("AMOUNT")->AsFloat()), TCellFont::Keep, true);
-    TExcelWorkbook::Write(range, "C" + at, FieldText(AdsQueryGL, "GLCODE"), TCellFont::Bold);
+    TExcelWorkbook::Write(range, "A" + at, FieldText(costRows_, "GLDESC") + FieldText(costRows_, "CHAR1"), TCellFont::Bold);
+    TExcelWorkbook::Write(range, "B" + at, AmountText(costRows_->FieldByName("AMOUNT")->AsFloat()), TCellFont::Keep, true);
+    TExcelWorkbook::Write(range, "C" + at, FieldText(costRows_, "GLCODE"), TCellFont::Bold);
   }
-  AdsQueryGL->Close();
+  costRows_->Close();
   TExcelWorkbook::Write(range, CellName("A", m), "TOTAL SALARIES & CPF : ", TCellFont::Bold);
   TExcelWorkbook::Write(range, CellName("B", m), InCents("SUM(B$" + IntToStr(last + 5) + ":B$" + IntToStr(m - 1) + ")"),
                    TCellFont::Bold, true);
@@ -559,8 +550,8 @@ void TFormGLexcel2::BuildSalarySummary() {
   TExcelWorkbook::Write(range, "B" + difference, InCents(totalColumn + totals + "-B" + IntToStr(m)), TCellFont::Bold, true);
 
   TExcelWorkbook::FitColumn(range);
-  workbook.Finish({"MONTHLY SALARY SUMMARY"}, Edit1->Text());
-  AdsTable1->Close();
+  workbook.Finish({"MONTHLY SALARY SUMMARY"}, target);
+  columnMap_->Close();
   DeleteMapRows();
-  AdsQueryBONUSKM->Close();
+  countedHeads_->Close();
 }

@@ -6,7 +6,7 @@ UNSIGNED32 AdsEnableEncryption(ADSHANDLE table, const char* password) {
     CursorTarget t = Engine::Instance().CursorOnly(table);
     const std::string given = password ? password : "";
     // A plain table keeps the password for AdsEncryptTable and changes nothing.
-    if (t.cursor->File().Encrypted()) t.cursor->GivePassword(given);
+    if (t.cursor->Encrypted()) t.cursor->GivePassword(given);
     t.object->password = given;
   });
 }
@@ -22,7 +22,7 @@ UNSIGNED32 AdsDisableEncryption(ADSHANDLE table) {
 UNSIGNED32 AdsIsTableEncrypted(ADSHANDLE table, UNSIGNED16* encrypted) {
   return EngineCall(__func__, [&] {
     RequireOut(encrypted);
-    *encrypted = Engine::Target(table).cursor->File().Encrypted() ? 1 : 0;
+    *encrypted = Engine::Target(table).cursor->Encrypted() ? 1 : 0;
   });
 }
 

@@ -46,11 +46,17 @@ UNSIGNED32 AdsAtBOF(ADSHANDLE handle, UNSIGNED16* bof) {
 
 UNSIGNED32 EngineGetWriteStamp(ADSHANDLE handle, std::uint64_t* stamp) {
   const auto quick = [&](const CursorTarget& t) {
-    return stamp != nullptr && t.cursor->File().WriteStampTrusted() && (*stamp = t.cursor->File().WriteStamp(), true);
+    return stamp != nullptr && t.cursor->Rows() == nullptr && t.cursor->File().WriteStampTrusted() &&
+           (*stamp = t.cursor->File().WriteStamp(), true);
   };
   return EngineQuickCall(__func__, handle, quick, [&] {
     RequireOut(stamp);
-    const TableFile& file = NavigationTarget(handle).cursor->File();
+    Cursor& cursor = *NavigationTarget(handle).cursor;
+    if (TableRows* rows = cursor.Rows()) {
+      *stamp = rows->ReadWriteStamp();
+      return;
+    }
+    const TableFile& file = cursor.File();
     if (!file.WriteStampTrusted())
       RaiseEngineError(AE_NOT_SUPPORTED, "The changes of other programs to \"" + file.Path() +
                                              "\" cannot be followed: the folder's lock file was replaced or cannot be read.");

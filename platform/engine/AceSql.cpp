@@ -181,6 +181,7 @@ UNSIGNED32 AdsBeginTransaction(ADSHANDLE connection) {
   return EngineCall(__func__, [&] {
     ConnectionObject& c = Engine::Instance().ConnectionOf(connection);
     if (c.transaction.active) RaiseEngineError(AE_TRANSACTION, "A transaction is already active.");
+    c.backend->Transaction(StorageBackend::Step::Begin);
     c.transaction.active = true;
   });
 }
@@ -189,6 +190,7 @@ UNSIGNED32 EngineWillWriteInTransaction(ADSHANDLE cursor) {
   return EngineCall(__func__, [&] {
     Engine& e = Engine::Instance();
     CursorTarget t = e.CursorOnly(cursor);
+    if (t.cursor->Rows() != nullptr) return;  // a server's transaction takes in every table
     TableFile& file = t.cursor->File();
     const ConnectionObject& c = e.ConnectionOf(t.object->connection);
     if (c.transaction.handle && c.transaction.handle->SchemaOf(file).empty())
@@ -210,6 +212,11 @@ void EndTransaction(ADSHANDLE connection, bool commit) {
   std::unique_ptr<TransactionHandle> handle = std::move(c.transaction.handle);
   // The failure goes on as it was raised: it names the files and the cause.
   std::optional<EngineError> failure;
+  try {
+    c.backend->Transaction(commit ? StorageBackend::Step::Commit : StorageBackend::Step::Rollback);
+  } catch (const EngineError& e) {
+    failure = e;
+  }
   if (handle && commit) {
     try {
       handle->Commit();
@@ -219,10 +226,17 @@ void EndTransaction(ADSHANDLE connection, bool commit) {
   }
   handle.reset();
   // A row left unwritten (its write failed) belongs to the transaction taken back: written later,
-  // at the table's close, it would land alone.
+  // at the table's close, it would land alone. Each cursor's row is read again: the one it holds
+  // may be what was taken back.
   if (!commit || failure)
     for (ADSHANDLE h : c.cursors)
-      if (auto it = Engine::Instance().cursors.find(h); it != Engine::Instance().cursors.end()) it->second->cursor->Cancel();
+      if (auto it = Engine::Instance().cursors.find(h); it != Engine::Instance().cursors.end()) {
+        try {
+          it->second->cursor->ReadAgain();
+        } catch (const EngineError&) {
+          // The next read says why the row cannot be read.
+        }
+      }
   std::erase_if(c.files, [](const auto& entry) { return entry.second.use_count() == 1; });
   if (failure) throw *failure;
 }

@@ -15,6 +15,32 @@ namespace {
 
 std::string FolderOf(ADSHANDLE connection) { return Engine::Instance().ConnectionOf(connection).Folder(); }
 
+// A cursor on the rows of a table the connection's backend keeps (a server's): its open mode
+// taken, at its first row.
+ADSHANDLE OpenRowsCursor(ADSHANDLE connection, std::shared_ptr<TableRows> rows, UNSIGNED32 options) {
+  Engine& e = Engine::Instance();
+  const bool exclusive = (options & ADS_EXCLUSIVE) != 0;
+  const bool readOnly = (options & ADS_READONLY) != 0 || e.ConnectionOf(connection).readOnly;
+  rows->Open(exclusive);
+  auto object = std::make_unique<CursorObject>();
+  object->options = (options & (ADS_EXCLUSIVE | ADS_READONLY)) | (readOnly ? ADS_READONLY : 0);
+  try {
+    object->cursor = std::make_unique<Cursor>(rows, exclusive, readOnly);
+  } catch (...) {
+    rows->Close(exclusive);
+    throw;
+  }
+  Cursor* cursor = object->cursor.get();
+  ADSHANDLE h = e.AddCursor(connection, std::move(object));
+  try {
+    cursor->GotoTop(nullptr);
+  } catch (...) {
+    e.CloseCursor(h);
+    throw;
+  }
+  return h;
+}
+
 const FieldDef& FieldOf(ADSHANDLE table, const AdsFieldRef& ref) {
   CursorTarget t = Engine::Target(table);
   return t.cursor->Schema().Fields()[static_cast<std::size_t>(t.object->FieldIndex(ref))];
@@ -105,6 +131,10 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
     if (name == nullptr || *name == '\0') RaiseEngineError(AE_TABLE_NOT_FOUND, "No table name was given.");
     if (tableType > ADS_ADT) RaiseEngineError(AE_NOT_SUPPORTED, "Table type " + std::to_string(tableType) + ".");
     Engine& e = Engine::Instance();
+    if (auto rows = e.ConnectionOf(connection).backend->OpenRows(name)) {
+      *table = OpenRowsCursor(connection, std::move(rows), options);
+      return;
+    }
     std::string wanted = detail::TableFileName(FolderOf(connection), TextOrEmpty(name));
     // On a dictionary connection a bare name is the table's dictionary name.
     std::string password;
@@ -287,6 +317,14 @@ UNSIGNED32 EngineCreateTable(ADSHANDLE connection, const char* name, const Table
   return EngineCall(__func__, [&] {
     Engine::Instance().RequireWritable(connection);
     if (name == nullptr || *name == '\0') RaiseEngineError(AE_INVALID_ARGUMENT, "No table name was given.");
+    if (StorageBackend& backend = *Engine::Instance().ConnectionOf(connection).backend;
+        backend.ConnectionType() == ADS_REMOTE_SERVER) {
+      TableSchema schema = TableSchema::FromDefinition(definition);
+      if (!definition.DefaultIndex().empty() && schema.FindIndex(definition.DefaultIndex()) < 0)
+        RaiseEngineError(AE_INDEX_NOT_FOUND, "\"" + definition.DefaultIndex() + "\".");
+      backend.CreateTable(name, schema, definition.DefaultIndex());
+      return;
+    }
     std::string path = detail::TableFileName(FolderOf(connection), TextOrEmpty(name));
     if (detail::ResolveExisting(path)) RaiseEngineError(AE_TABLE_EXISTS, detail::QuotedPath(name) + ".");
     path = ResolvePath(path);

@@ -30,7 +30,6 @@
 namespace company_move {
 
 namespace fs = std::filesystem;
-using namespace server_values;
 
 using Digest = std::string;  // 32 bytes
 
@@ -81,6 +80,8 @@ Digest RowDigest(const RowData& row) {
   }
   return h.Finish();
 }
+
+using Cell = ServerCell;
 
 // ---- the server side ----
 
@@ -191,7 +192,7 @@ class Server {
 // The catalogue: what the table definitions, index definitions and dictionaries need to come back.
 const char* const kCatalogSql[] = {
     "CREATE TABLE ace_catalog (file_name text PRIMARY KEY, table_name text NOT NULL UNIQUE,"
-    " default_index text NOT NULL, encrypted boolean NOT NULL)",
+    " default_index text NOT NULL, encrypted boolean NOT NULL, changes bigint NOT NULL DEFAULT 0)",
     "CREATE TABLE ace_fields (file_name text NOT NULL REFERENCES ace_catalog, position integer NOT NULL,"
     " name text NOT NULL, type smallint NOT NULL, length integer NOT NULL, decimals smallint NOT NULL,"
     " column_name text NOT NULL, PRIMARY KEY (file_name, position))",
@@ -200,37 +201,8 @@ const char* const kCatalogSql[] = {
     " case_insensitive boolean NOT NULL, key_column text NOT NULL, PRIMARY KEY (file_name, position))",
     "CREATE TABLE ace_dictionaries (file_name text PRIMARY KEY, content bytea NOT NULL)"};
 
-std::string ColumnOf(const FieldDef& f) { return LowerCase(f.name); }
-std::string KeyColumnOf(std::size_t index) { return "ace_key_" + std::to_string(index + 1); }
-std::string TableNameOf(const std::string& file) { return LowerCase(fs::path(file).stem().string()); }
-
-std::string Segments(const TableSchema& schema, const IndexDef& index) {
-  std::string out;
-  for (int s : index.segments) out += (out.empty() ? "" : ";") + schema.Fields()[static_cast<std::size_t>(s)].name;
-  return out;
-}
-
-// A stored value as a server parameter: text, or raw bytes for a bytea column.
-std::optional<std::string> Parameter(const FieldDef& f, const SqlCell& cell, const unsigned char* image, int& binary) {
-  binary = 0;
-  if (f.type == ADS_RAW) {  // the image's bytes, whichever way the file keeps them
-    binary = 1;
-    if (cell.type == SQLITE_NULL) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(image + f.offset), f.length);
-  }
-  switch (cell.type) {
-    case SQLITE_NULL: return std::nullopt;
-    case SQLITE_INTEGER: return std::to_string(cell.integer);
-    case SQLITE_FLOAT: {
-      char buf[64];
-      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, cell.real);
-      return std::string(buf, end);
-    }
-    default:
-      if (f.type == ADS_BINARY || f.type == ADS_IMAGE) binary = 1;
-      return std::string(reinterpret_cast<const char*>(cell.bytes), static_cast<std::size_t>(cell.size));
-  }
-}
+std::string ColumnOf(const FieldDef& f) { return ServerColumnOf(f); }
+std::string TableNameOf(const std::string& file) { return ServerTableNameOf(file); }
 
 // ---- the folder side ----
 
@@ -377,7 +349,7 @@ std::string ReadFile(const fs::path& path) {
 // The schema's company tables as the server lists them, for the copy's own reads back.
 std::vector<std::string> ServerSelectList(const Server& server, const TableSchema& schema) {
   std::vector<std::string> columns{"ace_recno"};
-  for (const FieldDef& f : schema.Fields()) columns.push_back(ReadExpression(f, server.Name(ColumnOf(f))));
+  for (const FieldDef& f : schema.Fields()) columns.push_back(ServerReadExpression(f, server.Name(ColumnOf(f))));
   return columns;
 }
 
@@ -411,36 +383,11 @@ void CopyTableToServer(const Server& server, const std::string& file, ADSHANDLE 
     TableFile& tf = FileOf(handle);
     schema = tf.Schema();
     const std::string table = TableNameOf(file);
-    const std::string sequence = server.Name(table + "_recno");
-    server.Run("INSERT INTO ace_catalog VALUES ($1, $2, $3, $4)",
-               {file, table, tf.DefaultIndex(), std::string(tf.Encrypted() ? "t" : "f")});
-    std::string columns =
-        "ace_recno bigint PRIMARY KEY DEFAULT nextval(" + server.Literal(server.Schema() + "." + sequence) + "::regclass)";
-    std::vector<std::string> names{"ace_recno"};
-    for (std::size_t i = 0; i < schema.Fields().size(); ++i) {
-      const FieldDef& f = schema.Fields()[i];
-      columns += ", " + server.Name(ColumnOf(f)) + " " + ServerType(f);
-      names.push_back(server.Name(ColumnOf(f)));
-      server.Run("INSERT INTO ace_fields VALUES ($1, $2, $3, $4, $5, $6, $7)",
-                 {file, std::to_string(i + 1), f.name, std::to_string(f.type), std::to_string(f.length),
-                  std::to_string(f.decimals), ColumnOf(f)});
-    }
-    for (std::size_t i = 0; i < schema.Indexes().size(); ++i) {
-      const IndexDef& x = schema.Indexes()[i];
-      columns += ", " + KeyColumnOf(i) + " bytea NOT NULL";
-      names.push_back(KeyColumnOf(i));
-      server.Run("INSERT INTO ace_indexes VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-                 {file, std::to_string(i + 1), x.name, Segments(schema, x), std::string(x.unique ? "t" : "f"),
-                  std::string(x.descending ? "t" : "f"), std::string(x.caseInsensitive ? "t" : "f"), KeyColumnOf(i)});
-    }
-    server.Run("CREATE SEQUENCE " + server.Schema() + "." + sequence + " MINVALUE 1 MAXVALUE 4294967294");
-    server.Run("CREATE TABLE " + server.Qualified(table) + " (" + columns + ")");
-    server.Run("ALTER SEQUENCE " + server.Schema() + "." + sequence + " OWNED BY " + server.Qualified(table) +
-               ".ace_recno");
-    for (std::size_t i = 0; i < schema.Indexes().size(); ++i)
-      server.Run(std::string("CREATE ") + (schema.Indexes()[i].unique ? "UNIQUE " : "") + "INDEX ON " +
-                 server.Qualified(table) + " (" + KeyColumnOf(i) + (schema.Indexes()[i].unique ? "" : ", ace_recno") +
-                 ")");
+    const std::vector<std::string> names =
+        MakeServerTable(server.conn(), server.Schema(), file, schema, tf.DefaultIndex(), tf.Encrypted(),
+                        [&](const std::string& sql, const std::vector<std::optional<std::string>>& params) {
+                          server.Run(sql, params);
+                        });
     std::string placeholders;
     for (std::size_t i = 0; i < names.size(); ++i) placeholders += (i ? ", $" : "$") + std::to_string(i + 1);
     server.Prepare("", "INSERT INTO " + server.Qualified(table) + " (" + Joined(names) + ") VALUES (" +
@@ -451,7 +398,7 @@ void CopyTableToServer(const Server& server, const std::string& file, ADSHANDLE 
       const auto* image = reinterpret_cast<const unsigned char*>(row.image.data());
       params[0] = std::to_string(row.recno);
       for (std::size_t i = 0; i < cells.size(); ++i)
-        params[i + 1] = Parameter(schema.Fields()[i], cells[i], image, binary[i + 1]);
+        params[i + 1] = ServerParameter(schema.Fields()[i], cells[i], image, binary[i + 1]);
       for (std::size_t i = 0; i < schema.Indexes().size(); ++i) {
         params[cells.size() + 1 + i] = KeyBuilder::RowKey(schema, schema.Indexes()[i], image);
         binary[cells.size() + 1 + i] = 1;
@@ -462,11 +409,11 @@ void CopyTableToServer(const Server& server, const std::string& file, ADSHANDLE 
     });
     const sqlite3_int64 last = LastRecordNumber(tf);
     if (last > 0)
-      server.Run("SELECT setval($1::regclass, $2)", {server.Schema() + "." + sequence, std::to_string(last)});
+      server.Run("SELECT setval($1::regclass, $2)", {server.Schema() + "." + server.Name(table + "_recno"), std::to_string(last)});
   }
   std::vector<Digest> copy;
   ForEachServerRow(server, TableNameOf(file), schema, [&](UNSIGNED32 recno, const std::vector<Cell>& cells) {
-    copy.push_back(RowDigest(ImageOf(schema, recno, cells)));
+    copy.push_back(RowDigest(ServerImageOf(schema, recno, cells)));
   });
   Compare(file, digests, copy, numbers);
   result.tables.push_back(Summary(file, digests));
@@ -609,7 +556,7 @@ void CopyTableToFolder(const Server& server, Folder& target, const ServerTable& 
       sqlite3_bind_int64(insert.s, 1, recno);
       for (std::size_t i = 0; i < cells.size(); ++i) BindCell(insert.s, static_cast<int>(i) + 2, cells[i]);
       insert.Step();
-      digests.push_back(RowDigest(ImageOf(schema, recno, cells)));
+      digests.push_back(RowDigest(ServerImageOf(schema, recno, cells)));
       numbers.push_back(recno);
     });
     PgResult seq = server.Run("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM " +

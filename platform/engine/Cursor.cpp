@@ -49,7 +49,8 @@ void BindInt(sqlite3_stmt* s, const char* name, sqlite3_int64 value) {
 
 }  // namespace
 
-Cursor::Cursor(std::shared_ptr<TableFile> file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive) {
+Cursor::Cursor(std::shared_ptr<TableFile> file, bool exclusive)
+    : file_(std::move(file)), schema_(&file_->Schema()), exclusive_(exclusive) {
   for (std::size_t i = 0; i < Schema().Indexes().size(); ++i) orders_.emplace_back(file_->Schema(), static_cast<int>(i));
   selectList_ = "recno";
   for (const FieldDef& f : Schema().Fields()) selectList_ += ", " + f.column;
@@ -93,6 +94,7 @@ void Cursor::ReadRow(sqlite3_stmt* s, RowData& row) const {
 
 bool Cursor::LoadRecord(UNSIGNED32 recno, RowData& row) {
   if (hidden_) return false;
+  if (rows_) return rows_->Load(recno, row);
   sqlite3_stmt* s = file_->PrepareByRecordNumber(loadSql_);
   StatementScope scope(s);
   BindInt(s, ":r", recno);
@@ -133,6 +135,7 @@ void Cursor::BindConditions(sqlite3_stmt* s, const IndexOrder* order, bool scope
 
 void Cursor::Fetch(const IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
                    std::size_t limit, std::vector<RowData>& rows, std::size_t& filled) {
+  if (rows_) return FetchFromRows(order, direction, key, recno, limit, rows, filled);
   const std::string conditions = Conditions(order, true, true);
   const char* cmp = direction > 0 ? ">" : "<";
   const char* desc = direction > 0 ? "" : " DESC";
@@ -213,8 +216,11 @@ void Cursor::StartFrom(IndexOrder* order, int direction, const std::string& key,
   batch_.size = size;
   // Taken before reading: a change that lands during the read moves the stamp, and the rows are
   // read again rather than trusted.
-  batch_.stamp = file_->WriteStamp();
+  batch_.stamp = Stamp();
   Fetch(order, direction, key, recno, batch_.size, batch_.rows, batch_.filled);
+  // Rows kept elsewhere come with the stamp of their own snapshot, so the batch holds until a
+  // later read or write moves it, not only until the read it came with.
+  if (rows_) batch_.stamp = fetchedStamp_;
   NoteRowsFetched(batch_.filled);
   assert(hidden_ || BatchInWalkOrder(order, direction));
   batch_.order = order;
@@ -237,7 +243,7 @@ void Cursor::Step(IndexOrder* order, int direction) {
   }
   // While the stamp cannot tell what other programs changed, no read-ahead is trusted: each step
   // reads its one row from the file.
-  const bool trusted = file_->WriteStampTrusted();
+  const bool trusted = rows_ || file_->WriteStampTrusted();
   if (batch_.direction != direction || batch_.order != order) InvalidateBatch();
   if (at_ == At::Bof && direction < 0) return;
   if (at_ == At::Eof && direction > 0) return;
@@ -279,8 +285,9 @@ void Cursor::Skip(IndexOrder* order, SIGNED32 rows) {
 void Cursor::GotoRecord(UNSIGNED32 recno) {
   FlushPending();
   // Already on it, read with a batch that nothing has changed since: the row is as the file
-  // holds it, and the batch stays for the skip that usually follows.
-  if (recno != 0 && at_ == At::On && !ghost_ && row_.recno == recno && batch_.direction != 0 &&
+  // holds it, and the batch stays for the skip that usually follows. (No stamp tells of other
+  // clerks' changes to rows kept elsewhere: those are read again.)
+  if (recno != 0 && at_ == At::On && !ghost_ && row_.recno == recno && batch_.direction != 0 && !rows_ &&
       StillFresh(batch_.stamp))
     return;
   InvalidateBatch();
@@ -289,7 +296,7 @@ void Cursor::GotoRecord(UNSIGNED32 recno) {
     return;
   }
   RowData row;
-  const std::uint64_t stamp = file_->WriteStamp();
+  const std::uint64_t stamp = Stamp();
   if (!LoadRecord(recno, row)) {
     SetEnd(1);
     RaiseEngineError(AE_INVALID_RECORD_NUMBER, "Record " + std::to_string(recno) + ".");
@@ -351,6 +358,7 @@ UNSIGNED32 Cursor::Count(IndexOrder* order, UNSIGNED16 option) {
   option &= 3;
   bool filters = option == ADS_RESPECTFILTERS || option == 0;
   bool scopes = option != ADS_IGNOREFILTERS;
+  if (rows_) return CountRows(order, filters, scopes);
   const std::string sql = "SELECT count(*) FROM data WHERE 1" + Conditions(order, filters, scopes);
   sqlite3_stmt* s = order == nullptr ? file_->PrepareByRecordNumber(sql) : file_->Prepare(sql);
   StatementScope scope(s);
@@ -363,6 +371,7 @@ UNSIGNED32 Cursor::Count(IndexOrder* order, UNSIGNED16 option) {
 double Cursor::RelativePosition(IndexOrder* order) {
   FlushPending();
   if (at_ != At::On) RaiseEngineError(AE_NO_POSITION);
+  if (rows_) return RelativePositionInRows(order);
   UNSIGNED32 total = Count(order, ADS_RESPECTFILTERS);
   if (total == 0) RaiseEngineError(AE_NO_POSITION);
   const std::string conditions = Conditions(order, true, true);
@@ -391,6 +400,7 @@ double Cursor::RelativePosition(IndexOrder* order) {
 void Cursor::SetRelativePosition(IndexOrder* order, double position) {
   FlushPending();
   InvalidateBatch();
+  if (rows_) return SetRelativePositionInRows(order, position);
   UNSIGNED32 total = Count(order, ADS_RESPECTFILTERS);
   if (total == 0) {
     SetEnd(1);
@@ -435,6 +445,13 @@ void Cursor::Refresh() {
   if (!ghost_ && !LoadRecord(row_.recno, row_)) ghost_ = true;
 }
 
+void Cursor::ReadAgain() {
+  Cancel();
+  if (at_ != At::On) return;
+  InvalidateBatch();
+  ghost_ = !LoadRecord(row_.recno, row_);
+}
+
 // ---- editing ----
 
 void Cursor::SetMembership(std::string sql, std::vector<SqlValue> values) {
@@ -445,6 +462,10 @@ void Cursor::SetMembership(std::string sql, std::vector<SqlValue> values) {
 
 void Cursor::CheckWritable() const {
   if (resultReadOnly_) RaiseEngineError(AE_STATIC_CURSOR);
+  if (rows_) {
+    if (rowsReadOnly_ || rows_->ReadOnly()) RaiseEngineError(AE_READ_ONLY, "The " + rows_->Name() + ".");
+    return;
+  }
   if (file_->ReadOnly()) RaiseEngineError(AE_READ_ONLY, detail::QuotedPath(file_->Path()) + ".");
   if (hidden_) RaiseEngineError(AE_PASSWORD_REQUIRED, "\"" + file_->Path() + "\".");
 }
@@ -452,7 +473,7 @@ void Cursor::CheckWritable() const {
 // ---- encryption ----
 
 void Cursor::GivePassword(const std::string& password) {
-  if (!file_->Encrypted()) return;
+  if (!Encrypted()) return;
   file_->Unlock(password);
   if (!hidden_) return;
   hidden_ = false;
@@ -462,7 +483,7 @@ void Cursor::GivePassword(const std::string& password) {
 
 void Cursor::HideRows() {
   FlushPending();
-  hidden_ = file_->Encrypted();
+  hidden_ = Encrypted();
   InvalidateBatch();
   SetEnd(1);
 }
@@ -472,7 +493,7 @@ void Cursor::EncryptTable(const std::string& password) {
   if (!exclusive_) RaiseEngineError(AE_EXCLUSIVE_REQUIRED);
   FlushPending();
   InvalidateBatch();
-  file_->Encrypt(password);
+  File().Encrypt(password);
   hidden_ = false;
 }
 
@@ -481,10 +502,11 @@ void Cursor::DecryptTable() {
   if (!exclusive_) RaiseEngineError(AE_EXCLUSIVE_REQUIRED);
   FlushPending();
   InvalidateBatch();
-  file_->Decrypt();
+  File().Decrypt();
 }
 
 void Cursor::CheckNotLockedByOther(UNSIGNED32 recno) const {
+  if (rows_) return rows_->CheckRecordFree(recno, this);
   auto& locks = file_->Share().recordLocks;
   auto it = locks.find(recno);
   if (it != locks.end() && it->second != this) RaiseEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + ".");
@@ -501,8 +523,9 @@ void Cursor::BeginEdit(int field) {
   // The write sends every field, so the edit starts from the row as the file holds it now: a row
   // read before another program's change (or when the stamp cannot tell) is read again, and the
   // change is kept rather than written over with the old values.
-  if (!rowStampKnown_ || !StillFresh(rowStamp_)) {
-    const std::uint64_t stamp = file_->WriteStamp();
+  // Rows kept elsewhere are changed by others unseen by the stamp: always read again.
+  if (rows_ || !rowStampKnown_ || !StillFresh(rowStamp_)) {
+    const std::uint64_t stamp = Stamp();
     InvalidateBatch();
     if (!LoadRecord(row_.recno, row_)) {
       ghost_ = true;
@@ -558,7 +581,7 @@ void Cursor::Append() {
   CheckWritable();
   FlushPending();
   InvalidateBatch();
-  UNSIGNED32 recno = file_->ReserveRecordNumber();
+  UNSIGNED32 recno = rows_ ? rows_->ReserveRecordNumber() : file_->ReserveRecordNumber();
   original_ = std::move(row_);
   savedAt_ = at_;
   savedGhost_ = ghost_;
@@ -576,30 +599,20 @@ void Cursor::Write() {
   if (!dirty_) return;
   CheckWritable();
   const TableSchema& schema = Schema();
-  if (appending_) {
+  if (appending_ && rows_) {
+    rows_->CheckTableFree(this);
+  } else if (appending_) {
     if (!file_->Share().OtherProgramsLockedOut() && TableLockedElsewhere(*file_))
       RaiseEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another program." + TableLockHeldBy(*file_));
   } else {
     CheckNotLockedByOther(row_.recno);
   }
-  file_->BeforeWrite();
-  if (appending_) file_->BeforeAppend();
-  sqlite3_stmt* s = file_->PrepareByRecordNumber(appending_ ? insertSql_ : updateSql_);
-  StatementScope scope(s);
-  int p = 1;
-  if (appending_) sqlite3_bind_int64(s, p++, row_.recno);
-  for (const FieldDef& f : schema.Fields())
-    RecordImage::BindToSql(s, p++, f, FieldAt(row_, f), f.IsBlob() ? &row_.blobs[static_cast<std::size_t>(f.blobSlot)] : nullptr);
-  if (!appending_) sqlite3_bind_int64(s, p++, row_.recno);
-  int rc = sqlite3_step(s);
-  if (rc != SQLITE_DONE) file_->Fail(rc);
-  if (!appending_ && sqlite3_changes(file_->Db()) == 0) {
+  if (rows_ ? !WriteToRows() : !WriteToFile()) {
     // Someone else deleted the row meanwhile: the changes have nowhere to go.
     dirty_ = false;
     ghost_ = true;
     RaiseEngineError(AE_INVALID_RECORD_NUMBER, "Record " + std::to_string(row_.recno) + " was deleted.");
   }
-  file_->NoteWrite();
   InvalidateBatch();
   for (const FieldDef& f : schema.Fields())
     if (f.type == ADS_AUTOINC) lastAutoinc_ = static_cast<UNSIGNED32>(RecordImage::ReadInt32(FieldAt(row_, f)));
@@ -616,6 +629,24 @@ void Cursor::Write() {
   dirty_ = false;
   appending_ = false;
   original_ = RowData();
+}
+
+bool Cursor::WriteToFile() {
+  const TableSchema& schema = Schema();
+  file_->BeforeWrite();
+  if (appending_) file_->BeforeAppend();
+  sqlite3_stmt* s = file_->PrepareByRecordNumber(appending_ ? insertSql_ : updateSql_);
+  StatementScope scope(s);
+  int p = 1;
+  if (appending_) sqlite3_bind_int64(s, p++, row_.recno);
+  for (const FieldDef& f : schema.Fields())
+    RecordImage::BindToSql(s, p++, f, FieldAt(row_, f), f.IsBlob() ? &row_.blobs[static_cast<std::size_t>(f.blobSlot)] : nullptr);
+  if (!appending_) sqlite3_bind_int64(s, p++, row_.recno);
+  int rc = sqlite3_step(s);
+  if (rc != SQLITE_DONE) file_->Fail(rc);
+  if (!appending_ && sqlite3_changes(file_->Db()) == 0) return false;
+  file_->NoteWrite();
+  return true;
 }
 
 void Cursor::FlushPending() {
@@ -644,6 +675,13 @@ void Cursor::Delete() {
   if (dirty_) Cancel();
   if (at_ != At::On || ghost_) RaiseEngineError(AE_NO_CURRENT_RECORD);
   CheckNotLockedByOther(row_.recno);
+  if (rows_) {
+    rows_->Delete(row_.recno);
+    InvalidateBatch();
+    ghost_ = true;
+    rows_->UnlockRecord(row_.recno, this);
+    return;
+  }
   file_->BeforeWrite();
   sqlite3_stmt* s = file_->PrepareByRecordNumber("DELETE FROM data WHERE recno = ?");
   StatementScope scope(s);
@@ -661,6 +699,7 @@ void Cursor::Lock(UNSIGNED32 recno) {
   if (recno == 0) RaiseEngineError(AE_NO_CURRENT_RECORD);
   if (resultReadOnly_) RaiseEngineError(AE_STATIC_CURSOR);
   if (hidden_) RaiseEngineError(AE_PASSWORD_REQUIRED, "\"" + file_->Path() + "\".");
+  if (rows_) return rows_->LockRecord(recno, this);
   CheckNotLockedByOther(recno);
   auto& locks = file_->Share().recordLocks;
   if (!locks.count(recno)) AcquireRecordLock(*file_, recno);
@@ -669,6 +708,7 @@ void Cursor::Lock(UNSIGNED32 recno) {
 
 void Cursor::Unlock(UNSIGNED32 recno) {
   if (recno == 0) recno = RecordNumber();
+  if (rows_) return rows_->UnlockRecord(recno, this);
   auto& locks = file_->Share().recordLocks;
   auto it = locks.find(recno);
   if (it != locks.end() && it->second == this) {
@@ -679,6 +719,7 @@ void Cursor::Unlock(UNSIGNED32 recno) {
 
 void Cursor::LockTable() {
   if (resultReadOnly_) RaiseEngineError(AE_STATIC_CURSOR);
+  if (rows_) return rows_->LockTable(this);
   TableShare& share = file_->Share();
   if (share.tableLock == this) return;
   if (share.tableLock != nullptr) RaiseEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another handle.");
@@ -688,6 +729,7 @@ void Cursor::LockTable() {
 }
 
 void Cursor::UnlockTable() {
+  if (rows_) return rows_->UnlockTable(this);
   TableShare& share = file_->Share();
   if (share.tableLock != this) return;
   share.tableLock = nullptr;
@@ -695,6 +737,7 @@ void Cursor::UnlockTable() {
 }
 
 void Cursor::ReleaseLocks() {
+  if (rows_) return rows_->ReleaseLocks(this);
   UnlockTable();
   auto& locks = file_->Share().recordLocks;
   for (auto it = locks.begin(); it != locks.end();) {
@@ -711,7 +754,8 @@ void Cursor::Zap() {
   CheckWritable();
   if (!exclusive_) RaiseEngineError(AE_EXCLUSIVE_REQUIRED);
   dirty_ = appending_ = false;
-  file_->Zap();
+  if (rows_) rows_->Zap();
+  else file_->Zap();
   InvalidateBatch();
   SetEnd(1);
 }

@@ -21,6 +21,7 @@
 #include "platform/engine/IndexOrder.h"
 #include "platform/engine/SqlValue.h"
 #include "platform/engine/TableFile.h"
+#include "platform/engine/TableRows.h"
 
 #include <memory>
 #include <string>
@@ -29,12 +30,22 @@
 class Cursor {
  public:
   Cursor(std::shared_ptr<TableFile> file, bool exclusive);
+  // A cursor on rows kept elsewhere than in a table file (a server's table): the same walk, with
+  // the rows, writes and locks asked of them (ServerCursor.cpp) and filters tested here.
+  Cursor(std::shared_ptr<TableRows> rows, bool exclusive, bool readOnly);
   ~Cursor();
   Cursor(const Cursor&) = delete;
   Cursor& operator=(const Cursor&) = delete;
 
-  TableFile& File() { return *file_; }
-  const TableSchema& Schema() const { return file_->Schema(); }
+  // Throws AE_NOT_SUPPORTED for a cursor on rows kept elsewhere.
+  TableFile& File() {
+    if (file_ == nullptr) [[unlikely]]
+      RaiseNoTableFile();
+    return *file_;
+  }
+  TableRows* Rows() const { return rows_.get(); }
+  bool Encrypted() const { return file_ != nullptr && file_->Encrypted(); }
+  const TableSchema& Schema() const { return *schema_; }
   bool Exclusive() const { return exclusive_; }
   std::vector<IndexOrder>& Orders() { return orders_; }
 
@@ -66,6 +77,9 @@ class Cursor {
   // -1/0/1 by position in the order, ties by record number.
   int CompareRecords(IndexOrder* order, UNSIGNED32 first, UNSIGNED32 second);
   void Refresh();
+  // After its transaction was taken back: nothing pending, and the row as stored (one appended in
+  // the transaction is gone, one deleted in it is back).
+  void ReadAgain();
 
   // Editing.
   void SetFieldImage(int field, const std::string& image);  // image bytes of the field
@@ -139,7 +153,23 @@ class Cursor {
   void InvalidateBatch() { batch_.direction = 0; }
   // Whether rows read at `stamp` are still the file's: nothing changed since, as far as the stamp
   // can tell. Once it cannot tell (the folder's lock file was replaced) no row read before is.
-  bool StillFresh(std::uint64_t stamp) const { return file_->WriteStampTrusted() && stamp == file_->WriteStamp(); }
+  bool StillFresh(std::uint64_t stamp) const {
+    return rows_ ? stamp == rows_->WriteStamp() : file_->WriteStampTrusted() && stamp == file_->WriteStamp();
+  }
+  std::uint64_t Stamp() const { return rows_ ? rows_->WriteStamp() : file_->WriteStamp(); }
+  [[noreturn]] void RaiseNoTableFile() const;
+  // The same for rows kept elsewhere (ServerCursor.cpp): filters tested on each row read.
+  bool PassesFilters(const RowData& row) const;
+  void FetchFromRows(const IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
+                     std::size_t limit, std::vector<RowData>& rows, std::size_t& filled);
+  // The write stamp read with the first rows of the last FetchFromRows: the oldest it read.
+  std::uint64_t fetchedStamp_ = 0;
+  UNSIGNED32 CountRows(const IndexOrder* order, bool filters, bool scopes);
+  double RelativePositionInRows(IndexOrder* order);
+  void SetRelativePositionInRows(IndexOrder* order, double position);
+  // Each visible row (filters and scopes) in the order until `each` answers false.
+  template <class Each>
+  void ForEachVisibleRow(const IndexOrder* order, bool filters, Each&& each);
   // The batch's rows follow the walk: by key, equal keys by record number, both reversed when
   // walking backwards. Checked in debug builds; a break would skip or repeat rows.
   bool BatchInWalkOrder(const IndexOrder* order, int direction) const;
@@ -150,12 +180,18 @@ class Cursor {
   bool LoadRecord(UNSIGNED32 recno, RowData& row);
   std::string KeyOf(const IndexOrder& order, const RowData& row) const;
   void FlushPending();
+  // The pending row into the table; false when the row it changes is gone.
+  bool WriteToFile();
+  bool WriteToRows();
   void BeginEdit(int field);
   void CheckWritable() const;
   void CheckNotLockedByOther(UNSIGNED32 recno) const;
   void RebuildConditions();
 
   std::shared_ptr<TableFile> file_;
+  std::shared_ptr<TableRows> rows_;  // instead of the file, for rows kept elsewhere
+  const TableSchema* schema_ = nullptr;
+  bool rowsReadOnly_ = false;
   bool exclusive_ = false;
   std::vector<IndexOrder> orders_;
   std::string selectList_;

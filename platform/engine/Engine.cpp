@@ -155,7 +155,9 @@ void Engine::CloseCursor(ADSHANDLE handle) {
   for (IndexOrder& order : it->second->cursor->Orders()) indexes.erase(order.handle);
   auto conn = connections.find(it->second->connection);
   if (conn != connections.end()) std::erase(conn->second.cursors, handle);
-  if (it->second->kind == ADS_TABLE) {
+  if (TableRows* rows = it->second->cursor->Rows(); rows != nullptr && it->second->kind == ADS_TABLE) {
+    rows->Close(it->second->cursor->Exclusive());
+  } else if (it->second->kind == ADS_TABLE) {
     TableShare& share = it->second->cursor->File().Share();
     --share.opens;
     if (it->second->cursor->Exclusive()) share.exclusive = false;

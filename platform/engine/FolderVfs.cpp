@@ -8,6 +8,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +46,8 @@ thread_local std::string lastJournal;      // the journal this thread opened, re
 thread_local std::string rolledBackJournal;  // the journal whose header a rollback read last
 thread_local bool journalReadLast = false;     // whether that last use of a journal was a read
 thread_local std::string committingFolder;  // while a CommitScope is on this thread
+thread_local unsigned commitNumber = 0;     // counts this thread's CommitScopes
+thread_local bool tableOpenGuarded = false;  // a table's file opened as a side file is
 thread_local UNSIGNED32 refusalCode = 0;
 thread_local std::string refusalText;
 
@@ -93,12 +97,16 @@ bool OpenThroughLayer(const std::string& main) {
 
 // Side files never follow a link nor wait for a pipe's other end, and must be regular files.
 int OpenSideFileSafely(const char* path, int flags, int mode) {
-  if (path == nullptr || !SideFileName(path)) return openBelow(path, flags, mode);
+  if (path == nullptr || (!SideFileName(path) && !tableOpenGuarded)) return openBelow(path, flags, mode);
   const int fd = openBelow(path, flags | O_NOFOLLOW | O_NONBLOCK, mode);
   struct stat st {};
   const bool link = fd < 0 && errno == ELOOP;
   if ((fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) || link) {
     if (fd >= 0) ::close(fd);
+    if (tableOpenGuarded) {
+      errno = EACCES;
+      return -1;
+    }
     Refuse(AE_STORAGE, detail::QuotedPath(path) +
                            " is not a regular file (a link, a pipe or a device): it is not read. Remove it once no "
                            "program has the table open.");
@@ -152,13 +160,92 @@ std::string MasterJournalOf(const std::string& journal) {
   return BaseOf(name.substr(0, name.find('\0')));
 }
 
-// Whether the table file still holds the first page its journal kept: then nothing of the
-// transaction reached it.
-bool UnchangedSinceJournal(const std::string& journal) {
+// A table file opened through SQLite's own layer, which keeps this process's locks on the file when
+// it closes it again (opening and closing it beside SQLite would drop them), and never through a
+// link nor waiting on a pipe.
+class TableBelow {
+ public:
+  TableBelow(const std::string& table, int flags) : space_(static_cast<std::size_t>(below->szOsFile)) {
+    int outFlags = 0;
+    tableOpenGuarded = true;
+    open_ = below->xOpen(below, table.c_str(), File(), flags | SQLITE_OPEN_MAIN_DB, &outFlags) == SQLITE_OK &&
+            ((flags & SQLITE_OPEN_READWRITE) == 0 || (outFlags & SQLITE_OPEN_READWRITE) != 0);
+    tableOpenGuarded = false;
+  }
+  ~TableBelow() {
+    if (File()->pMethods != nullptr) File()->pMethods->xClose(File());
+  }
+  TableBelow(const TableBelow&) = delete;
+  TableBelow& operator=(const TableBelow&) = delete;
+  bool Open() const { return open_; }
+  sqlite3_file* File() { return reinterpret_cast<sqlite3_file*>(space_.data()); }
+
+ private:
+  std::vector<char> space_;
+  bool open_ = false;
+};
+
+// Whether a table file of the folder is held for writing by any program, this one too; taken as
+// held when that cannot be told.
+bool HeldForWriting(const std::string& table) {
+  struct stat st {};
+  if (::lstat(table.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) return true;
+  TableBelow file(table, SQLITE_OPEN_READONLY);
+  int held = 1;
+  if (!file.Open() || file.File()->pMethods->xCheckReservedLock(file.File(), &held) != SQLITE_OK) return true;
+  return held != 0;
+}
+
+// The start of a table file (at most `size` bytes), read without touching this process's locks.
+std::string ReadTableStart(const std::string& table, std::size_t size) {
+  TableBelow file(table, SQLITE_OPEN_READONLY);
+  sqlite3_int64 fileSize = 0;
+  if (!file.Open() || file.File()->pMethods->xFileSize(file.File(), &fileSize) != SQLITE_OK) return {};
+  std::string bytes(static_cast<std::size_t>(std::min<sqlite3_int64>(static_cast<sqlite3_int64>(size), fileSize)), '\0');
+  if (file.File()->pMethods->xRead(file.File(), bytes.data(), static_cast<int>(bytes.size()), 0) != SQLITE_OK) return {};
+  return bytes;
+}
+
+// A file's time of change and, where the file system keeps it, of making (0 when it does not).
+struct Times {
+  std::int64_t changed = 0, made = 0;
+};
+
+std::int64_t Nanoseconds(const statx_timestamp& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
+
+bool TimesOf(const std::string& path, Times& times) {
+  struct statx st {};
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MTIME | STATX_BTIME, &st) != 0) return false;
+  times.changed = Nanoseconds(st.stx_mtime);
+  times.made = (st.stx_mask & STATX_BTIME) != 0 ? Nanoseconds(st.stx_btime) : 0;
+  return true;
+}
+
+// Whether an encrypted table was written after its journal's last flush, told by the files' times
+// (its pages are encrypted afresh for the journal, so they cannot be compared): the times are the
+// crash's own where the table was made before the journal was flushed (the folder in place or
+// moved) or both times were kept by a copy (made after they changed). A copy that gave the files
+// new times, or two times alike, cannot tell.
+enum class Since { Unchanged, Written, CannotTell };
+
+Since EncryptedTableSince(const std::string& table, const std::string& journal) {
+  Times t, j;
+  if (!TimesOf(table, t) || !TimesOf(journal, j)) return Since::CannotTell;
+  const bool noMakingTimes = t.made == 0 || j.made == 0;
+  const bool inPlace = t.made < j.changed;
+  const bool kept = t.changed < t.made && j.changed < j.made;
+  if (!noMakingTimes && !inPlace && !kept) return Since::CannotTell;
+  if (t.changed == j.changed) return Since::CannotTell;
+  return t.changed > j.changed ? Since::Written : Since::Unchanged;
+}
+
+// Whether the table file was written since its journal kept its first page, or cannot tell.
+Since TableSinceJournal(const std::string& journal) {
   const std::string header = ReadAt(journal, 0, 28);
-  if (header.size() < 28) return true;
+  if (header.size() < 28) return Since::Unchanged;
   const std::uint32_t sector = BigEndian(header, 20), pageSize = BigEndian(header, 24);
-  if (sector < 32 || sector > 65536 || pageSize < 512 || pageSize > 65536) return true;
+  if (sector < 32 || sector > 65536 || pageSize < 512 || pageSize > 65536) return Since::Unchanged;
   off_t size = 0;
   ReadAt(journal, 0, 0, &size);
   std::uint32_t records = BigEndian(header, 8);
@@ -170,18 +257,11 @@ bool UnchangedSinceJournal(const std::string& journal) {
     const std::string number = ReadAt(journal, at, 4);
     if (number.size() != 4) break;
     if (BigEndian(number, 0) != 1) continue;
-    const std::string now = ReadAt(table, 0, pageSize);
-    // An encrypted file's page is encrypted afresh for its journal: whether the file was written
-    // since is told by its time, which a commit sets after the journal's last flush.
-    if (now.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0) {
-      struct stat sj {}, st {};
-      if (::stat(journal.c_str(), &sj) != 0 || ::stat(table.c_str(), &st) != 0) return true;
-      return st.st_mtim.tv_sec < sj.st_mtim.tv_sec ||
-             (st.st_mtim.tv_sec == sj.st_mtim.tv_sec && st.st_mtim.tv_nsec < sj.st_mtim.tv_nsec);
-    }
-    return ReadAt(journal, at + 4, pageSize) == now;
+    const std::string now = ReadTableStart(table, pageSize);
+    if (now.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0) return EncryptedTableSince(table, journal);
+    return ReadAt(journal, at + 4, pageSize) == now ? Since::Unchanged : Since::Written;
   }
-  return true;  // the first page is always kept first by a transaction that changes anything
+  return Since::Unchanged;  // the first page is always kept first by a transaction that changes anything
 }
 
 // The hot journals of the folder naming the master journal: whether there is one, and whether
@@ -201,32 +281,106 @@ Children HotJournalsNaming(const std::string& folder, const std::string& master)
     if (!EndsWith(name, "-journal")) continue;
     const std::string journal = folder + "/" + name;
     struct stat st {};
+    // A journal swapped for a pipe or a link may be a hot one set aside: it may name the record.
+    if (::lstat(journal.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      children.any = true;
+      children.allWritten = false;
+      continue;
+    }
     if (!Hot(journal)) {
       if (::lstat(journal.c_str(), &st) == 0 && st.st_size > 0) children.unflushed = true;
       continue;
     }
     if (MasterJournalOf(journal) != master) continue;
     children.any = true;
-    if (UnchangedSinceJournal(journal)) children.allWritten = false;
+    if (TableSinceJournal(journal) != Since::Written) children.allWritten = false;
   }
   ::closedir(dir);
   return children;
 }
 
-// Master journals this table's commits made (their names begin with its own) that no hot
-// journal names: a rollback that holds the table leaves none of them behind.
-void RemoveLeftMasterJournals(const std::string& table, const std::string& named) {
-  const std::string folder = FolderOf(table), prefix = BaseOf(table) + "-mj";
+// The journals a master journal lists, by base name.
+std::vector<std::string> ListedJournals(const std::string& master) {
+  off_t size = 0;
+  ReadAt(master, 0, 0, &size);
+  std::vector<std::string> journals;
+  if (size <= 0 || size > kLargestMasterJournal) return journals;
+  const std::string list = ReadAt(master, 0, static_cast<std::size_t>(size));
+  for (std::size_t start = 0; start < list.size();) {
+    const std::size_t end = std::min(list.find('\0', start), list.size());
+    const std::string base = BaseOf(list.substr(start, end - start));
+    if (EndsWith(base, "-journal")) journals.push_back(base);
+    start = end + 1;
+  }
+  return journals;
+}
+
+// Master journals of the folder that no hot journal names and whose commits are over: every table
+// whose journal each lists is held for writing by no program (but `held`, the table the caller
+// holds). A finished rollback leaves none of them behind; a record still being written, empty, is
+// kept, and so is `spared`, which SQLite itself looks at next.
+void RemoveLeftMasterJournals(const std::string& folder, const std::string& held, const std::string& spared = {}) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
-  std::vector<std::string> left;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.compare(0, prefix.size(), prefix) == 0 && MasterJournalName(name) && name != named) left.push_back(name);
-  }
+  std::vector<std::string> masters;
+  while (const dirent* entry = ::readdir(dir))
+    if (MasterJournalName(entry->d_name)) masters.push_back(entry->d_name);
   ::closedir(dir);
-  for (const std::string& name : left)
-    if (!HotJournalsNaming(folder, name).any) below->xDelete(below, (folder + "/" + name).c_str(), 1);
+  for (const std::string& name : masters) {
+    const std::string master = folder + "/" + name;
+    const std::vector<std::string> journals = ListedJournals(master);
+    if (name == spared || journals.empty() || HotJournalsNaming(folder, name).any) continue;
+    const bool over = std::none_of(journals.begin(), journals.end(), [&](const std::string& journal) {
+      const std::string table = folder + "/" + journal.substr(0, journal.size() - std::strlen("-journal"));
+      return table != held && HeldForWriting(table);
+    });
+    if (over) below->xDelete(below, master.c_str(), 1);
+  }
+}
+
+// Whether any journal of the folder is hot: while one is, the journals that are not tell how far
+// its transaction's commit went, and stay.
+bool AnyHotJournal(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return true;
+  bool hot = false;
+  while (const dirent* entry = ::readdir(dir))
+    if (EndsWith(entry->d_name, "-journal") && Hot(folder + "/" + entry->d_name)) hot = true;
+  ::closedir(dir);
+  return hot;
+}
+
+// A journal with contents that is not hot, removed under its database's write lock: it was being
+// written when its program ended, before the commit touched the database.
+bool Unflushed(const std::string& journal) {
+  struct stat st {};
+  return ::lstat(journal.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && !Hot(journal);
+}
+
+// Once a rollback has left no hot journal in the folder: the other tables' unflushed journals, each
+// under its table's write lock (through SQLite's layer, which keeps this process's locks), and the
+// records no journal needs any more.
+void RemoveUnflushedJournals(const std::string& folder, const std::string& held, const std::string& spared) {
+  if (AnyHotJournal(folder)) return;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> journals;
+  while (const dirent* entry = ::readdir(dir))
+    if (EndsWith(entry->d_name, "-journal")) journals.push_back(folder + "/" + entry->d_name);
+  ::closedir(dir);
+  for (const std::string& journal : journals) {
+    const std::string table = journal.substr(0, journal.size() - std::strlen("-journal"));
+    struct stat st {};
+    if (table == held || !Unflushed(journal) || ::lstat(table.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    TableBelow file(table, SQLITE_OPEN_READWRITE);
+    sqlite3_file* f = file.File();
+    if (file.Open() && f->pMethods->xLock(f, SQLITE_LOCK_SHARED) == SQLITE_OK) {
+      if (f->pMethods->xLock(f, SQLITE_LOCK_RESERVED) == SQLITE_OK && Unflushed(journal))
+        below->xDelete(below, journal.c_str(), 1);
+      f->pMethods->xUnlock(f, SQLITE_LOCK_NONE);
+    }
+  }
+  RemoveLeftMasterJournals(folder, held, spared);
 }
 
 enum class Kind { Refused, Side, Master, ChildJournal };
@@ -258,7 +412,11 @@ struct File {
   vfslayer::FileHead head;
   std::string* path;  // the name the file was opened under
   int flags;
+  int lock;  // the lock it holds, as SQLite's lock levels
+  unsigned waitedInCommit;  // the commit in which its first write waited for its journal's time
 };
+
+thread_local sqlite3_file* sharedLast = nullptr;  // the database this thread took a shared lock on last
 
 File* Own(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
 sqlite3_file* Real(sqlite3_file* f) { return vfslayer::Below(f); }
@@ -277,6 +435,7 @@ int Close(sqlite3_file* f) {
     std::lock_guard<std::mutex> lock(openMainsMutex);
     if (auto it = openMains.find(*own->path); it != openMains.end() && --it->second == 0) openMains.erase(it);
   }
+  if (sharedLast == f) sharedLast = nullptr;
   delete own->path;
   own->path = nullptr;
   return Real(f)->pMethods->xClose(Real(f));
@@ -301,8 +460,63 @@ int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
   return rc;
 }
 
+int Lock(sqlite3_file* f, int level) {
+  const int rc = Real(f)->pMethods->xLock(Real(f), level);
+  if (rc == SQLITE_OK) Own(f)->lock = level;
+  if (rc == SQLITE_OK && level == SQLITE_LOCK_SHARED && (Own(f)->flags & SQLITE_OPEN_MAIN_DB) != 0) sharedLast = f;
+  return rc;
+}
+
+int Unlock(sqlite3_file* f, int level) {
+  const int rc = Real(f)->pMethods->xUnlock(Real(f), level);
+  if (rc == SQLITE_OK) Own(f)->lock = level;
+  if (sharedLast == f && level != SQLITE_LOCK_SHARED) sharedLast = nullptr;
+  return rc;
+}
+
+// SQLite looks for a database's journal right after taking its shared lock: an unflushed one
+// goes then, as SQLite removes an empty database's journal (its write lock taken and given back),
+// once no hot journal of the folder needs it to tell how far a commit went.
+void RemoveUnflushedJournal(const std::string& journal) {
+  sqlite3_file* main = sharedLast;
+  if (main == nullptr || Own(main)->lock != SQLITE_LOCK_SHARED || (Own(main)->flags & SQLITE_OPEN_READWRITE) == 0 ||
+      journal != *Own(main)->path + "-journal" || !Unflushed(journal) || AnyHotJournal(FolderOf(journal)))
+    return;
+  if (Real(main)->pMethods->xLock(Real(main), SQLITE_LOCK_RESERVED) != SQLITE_OK) return;
+  if (Unflushed(journal) && below->xDelete(below, journal.c_str(), 1) == SQLITE_OK)
+    RemoveLeftMasterJournals(FolderOf(journal), *Own(main)->path);
+  Real(main)->pMethods->xUnlock(Real(main), SQLITE_LOCK_SHARED);
+}
+
+// An encrypted table's first write in a commit gets a later time than its journal's last flush,
+// which the file system's clock may not tell apart from it, so that the times show it was written
+// (EncryptedTableSince).
+void AfterJournalsTime(sqlite3_file* f) {
+  File* own = Own(f);
+  if (committingFolder.empty() || (own->flags & SQLITE_OPEN_MAIN_DB) == 0 || own->path == nullptr ||
+      own->waitedInCommit == commitNumber)
+    return;
+  own->waitedInCommit = commitNumber;
+  // Read through the file's own descriptor: another one, closed, would drop its locks.
+  char start[16] = {};
+  Times journal;
+  if (Real(f)->pMethods->xRead(Real(f), start, sizeof start, 0) != SQLITE_OK ||
+      std::memcmp(start, "SQLite format 3\0", sizeof start) == 0 || !TimesOf(*own->path + "-journal", journal))
+    return;
+  // A few of the clock's ticks at most: a journal's time further ahead (another machine's clock)
+  // is not waited for.
+  for (int wait = 0; wait < 40; ++wait) {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec * 1000000000LL + now.tv_nsec > journal.changed) return;
+    const timespec pause{0, 500000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
   NoteJournal(f, false);
+  AfterJournalsTime(f);
   return Real(f)->pMethods->xWrite(Real(f), b, n, o);
 }
 int Truncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -336,6 +550,8 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
   own->head.base.pMethods = nullptr;
   own->path = nullptr;
   own->flags = flags;
+  own->lock = SQLITE_LOCK_NONE;
+  own->waitedInCommit = 0;
   std::string path;
   if (name != nullptr && (flags & SQLITE_OPEN_MAIN_DB) != 0) {
     if (sqlite3_uri_boolean(name, "immutable", 0) && !StandsWhole(name)) return SQLITE_CANTOPEN;
@@ -385,20 +601,25 @@ int Delete(sqlite3_vfs*, const char* name, int syncDir) {
   if (resolved.kind == Kind::Master && RollingBack() &&
       HotJournalsNaming(FolderOf(resolved.path), BaseOf(resolved.path)).any)
     return SQLITE_OK;
-  // After a rollback, which holds its table: the records of its commits that no journal names
-  // (a crash before any journal named its record) go too, but for the one SQLite removes next.
+  // After a rollback, which holds its table: what the crash left that no journal needs goes too,
+  // but for the record SQLite looks at next.
   const bool rolledBack = resolved.kind == Kind::Side && rolledBackJournal == resolved.path;
   const std::string named = rolledBack ? MasterJournalOf(resolved.path) : std::string();
   const int rc = below->xDelete(below, resolved.path.c_str(), syncDir);
   if (rolledBack) rolledBackJournal.clear();
-  if (rc == SQLITE_OK && rolledBack)
-    RemoveLeftMasterJournals(resolved.path.substr(0, resolved.path.size() - std::strlen("-journal")), named);
+  if (rc == SQLITE_OK && rolledBack) {
+    const std::string table = resolved.path.substr(0, resolved.path.size() - std::strlen("-journal"));
+    RemoveLeftMasterJournals(FolderOf(resolved.path), table, named);
+    RemoveUnflushedJournals(FolderOf(resolved.path), table, named);
+  }
   return rc;
 }
 
 int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
   const Resolved resolved = Resolve(name);
   if (resolved.kind == Kind::Refused) return SQLITE_IOERR_ACCESS;
+  if (resolved.kind == Kind::Side && flags == SQLITE_ACCESS_EXISTS && EndsWith(resolved.path, "-journal"))
+    RemoveUnflushedJournal(resolved.path);
   int rc = below->xAccess(below, resolved.path.c_str(), flags, out);
   // SQLite takes an empty file as none; a master journal emptied still says the transaction was
   // not committed, since a commit's last act is its removal.
@@ -438,6 +659,8 @@ bool RegisterFolderLayer() {
   methods.xRead = Read;
   methods.xWrite = Write;
   methods.xTruncate = Truncate;
+  methods.xLock = Lock;
+  methods.xUnlock = Unlock;
   return sqlite3_vfs_register(&layer, 0) == SQLITE_OK;
 }
 
@@ -448,7 +671,10 @@ const char* Name() {
   return registered ? kLayerName : nullptr;
 }
 
-CommitScope::CommitScope(const std::string& mainPath) { committingFolder = FolderOf(mainPath); }
+CommitScope::CommitScope(const std::string& mainPath) {
+  committingFolder = FolderOf(mainPath);
+  ++commitNumber;
+}
 CommitScope::~CommitScope() { committingFolder.clear(); }
 
 UNSIGNED32 TakeRefusal(std::string& text) {

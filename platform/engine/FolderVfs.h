@@ -23,10 +23,12 @@ const char* Name();
 // - side files are opened without following a link or waiting on a pipe, and what is not a
 //   regular file is refused;
 // - a master journal is created only by a commit and removed outside one only when no hot journal
-//   of its folder still names it;
+//   of its folder still names it and no table it lists is held for writing;
+// - once no hot journal is left in the folder, a journal that is not hot (its table's commit had
+//   not begun) is removed under its table's write lock, so a finished rollback leaves nothing;
 // - a hot journal whose master journal is missing is taken as committed only when every table
-//   whose journal names it was written; otherwise, and for a journal that is not one, the folder
-//   is refused naming it;
+//   whose journal names it was written (an encrypted one's told by times a copy has not reset);
+//   otherwise, and for a journal that is not one, the folder is refused naming it;
 // - a file opened as it stands (`immutable=1`) with a hot journal or a write-ahead log with
 //   contents beside it is refused.
 // A refusal is kept for this thread, and the engine error raised next carries it (TakeRefusal).

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -107,13 +108,32 @@ struct CounterMapping {
 
 CounterMapping CounterArea(const TableFile& file) {
   static std::map<std::string, CounterMapping> areas;
-  static std::map<std::string, LockFileWatch> watches;
+  // Kept for the process's life, as the mappings: the counters of tables still open point at them.
+  static std::deque<LockFileWatch> watches;
   int fd = LockFd(file);
   if (fd < 0) return {};
   std::string folder = std::filesystem::path(file.Path()).parent_path().string();
   std::lock_guard lock(lockMutex);
   auto it = areas.find(folder);
-  if (it != areas.end()) return it->second;
+  // A table opened after the lock file was replaced maps the file now at the path. Kept on the old
+  // one, each of its writes would map the new file for one raise and nothing it read could be
+  // trusted, for the rest of the process.
+  struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+      if (fd >= 0) close(fd);
+    }
+  } replacement;
+  if (it != areas.end()) {
+    if (it->second.watch == nullptr || it->second.watch->StillMapped()) return it->second;
+    // Not blocking on a pipe left under the name, and taking a plain file only.
+    const std::string path = LockFilePath(file);
+    replacement.fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (replacement.fd < 0) replacement.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat found {};
+    if (replacement.fd < 0 || fstat(replacement.fd, &found) != 0 || !S_ISREG(found.st_mode)) return it->second;
+    fd = replacement.fd;
+  }
   const int mode = fcntl(fd, F_GETFL) & O_ACCMODE;
   struct stat info {};
   const bool known = fstat(fd, &info) == 0;
@@ -138,12 +158,13 @@ CounterMapping CounterArea(const TableFile& file) {
                      MAP_SHARED, mapFd, 0);
     if (map != MAP_FAILED) {
       mapping.at = static_cast<std::uint64_t*>(map);
-      mapping.watch = &watches.try_emplace(folder, LockFilePath(file), info.st_dev, info.st_ino).first->second;
+      mapping.watch = &watches.emplace_back(LockFilePath(file), info.st_dev, info.st_ino);
     }
   }
   if (mapFd >= 0) close(mapFd);
   mapping.writable = mapping.at != nullptr && mode == O_RDWR;
-  areas.emplace(folder, mapping);
+  if (it != areas.end() && mapping.at == nullptr) return it->second;
+  areas.insert_or_assign(folder, mapping);
   return mapping;
 }
 

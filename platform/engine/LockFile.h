@@ -90,8 +90,9 @@ std::uint64_t LockFileLooks();
 // The table's change counter in the folder's lock file. Without a lock file this process can map
 // (a folder it may not write that has none) it reads 0 and is never raised.
 //
-// The counter is mapped once per folder per process, so it speaks for the lock file that was at
-// the folder's path then. Once that file is deleted, or replaced by another program's new one,
+// The counter is mapped once per folder per process, and again by a table opened after the file
+// was replaced, so it speaks for the lock file that was at the folder's path when its table was
+// opened. Once that file is deleted, or replaced by another program's new one,
 // other processes raise a counter this one no longer reads: Trusted() then says no (at most
 // LockFileWatch::kRecheckInterval later), and whoever keeps values by the stamp reads afresh. A
 // raise looks at the path at once and reaches the file now there too, so the processes that

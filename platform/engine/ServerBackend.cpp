@@ -12,9 +12,10 @@
 // session ends with the connection; a read-only connection makes its transactions read-only.
 //
 // Built so far: the above, the connection's type and server ("host:port", the socket folder for
-// a socket), the table list, moving a company in and out (CompanyMove.h), and SQL statements
-// (ServerSql.h). Every other call that needs a table's rows is refused by Folder(), naming the
-// schema, rather than done in the working folder. How the rest maps:
+// a socket), the table list, moving a company in and out (CompanyMove.h), a table's open,
+// walks, seeks, scopes, filters, writes, locks and the connection's transaction (ServerTable.cpp,
+// ServerCursor.cpp), and SQL statements (ServerSql.h). What needs a table file (index files,
+// encryption, packing) is refused by name, never done in the working folder. How it maps:
 // - A table file NAME.adt is the table "name" of the schema (lower-cased, quoted as needed):
 //   ace_recno bigint, the primary key, from its own sequence "name_recno" (sequences never go
 //   back, so numbers are never reused; it stands at the folder's last number handed out); one
@@ -31,22 +32,28 @@
 //   position, name, segments, is_unique, descending, case_insensitive, key_column) give the
 //   table and index definitions back; ace_dictionaries (file_name, content) keeps a dictionary
 //   file whole, its users and sealed passwords as the folder had them.
-// - Record locks and exclusive opens are session advisory locks (table id, record number), which
-//   the server drops with the session: a killed clerk leaves none.
-// - A connection's transaction is one server transaction over all its tables. A live cursor sees
-//   other clerks' commits through a per-table change number in ace_catalog, raised by every
-//   write transaction and read with each batch.
+// - Record locks, table locks and open modes are session advisory locks keyed by the table's oid
+//   (ServerTable.cpp), which the server drops with the session: a killed clerk leaves none.
+// - A connection's transaction is one server transaction over all its tables; a write the server
+//   refuses in it is taken back alone (a savepoint). A live cursor sees other clerks' commits at
+//   its next batch, each batch being a statement of its own. The write stamp is the table's change
+//   number (ace_catalog.changes, raised by each transaction that writes the table, read with each
+//   batch and by EngineGetWriteStamp) plus the connection's own writes: read-ahead rows hold while
+//   it does, and an edit or a return to its row reads the row again.
 // - The engine's SQL dialect goes through the same token rewriter (SqlDialect::Server), table
 //   names to the schema's tables through ace_catalog, field names to their columns; the engine's
 //   functions the server lacks are SQL functions of the schema, made with the move or at connect,
 //   before the server's own in the search path; a change keeps numbers, keys and the change
-//   number (ace_catalog.change_number) as above. Text that could reach past the schema is refused.
+//   number as a table's write does. Text that could reach past the schema is refused.
 // - Dictionary users are server roles, their passwords the roles' (AdsConnect60's user and
 //   password). An encrypted table is decrypted on the client when it moves and relies on the
-//   server's own protection then (grants, TLS): its password gates the engine's opening of it and
-//   does not hide its rows from the server's administrator or any role granted the schema.
+//   server's own protection then (roles, grants, TLS): its password hides its rows neither from
+//   the server's administrator nor from any role granted the schema. The catalogue keeps that it
+//   was encrypted, for the move back; the table password does not gate its opening on the server
+//   yet (the catalogue keeps no key verifier).
 #include "platform/engine/StorageBackend.h"
-#include "platform/engine/ServerSession.h"
+#include "platform/engine/ServerLink.h"
+#include "platform/engine/ServerTable.h"
 
 #include "platform/engine/EngineError.h"
 #include "platform/engine/ServerSql.h"
@@ -57,6 +64,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fnmatch.h>
+#include <map>
 #include <utility>
 
 namespace {
@@ -64,32 +72,7 @@ namespace {
 constexpr int kOldestServer = 130000;  // PostgreSQL 13
 constexpr const char* kCatalog = "ace_catalog";
 
-struct ResultDeleter {
-  void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
-
-struct ConnDeleter {
-  void operator()(PGconn* c) const { PQfinish(c); }
-};
-using Conn = std::unique_ptr<PGconn, ConnDeleter>;
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// libpq's message without its trailing line break, on one line.
-std::string MessageOf(const char* text) {
-  std::string m = text ? text : "";
-  while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
-  std::replace(m.begin(), m.end(), '\n', ' ');
-  std::replace(m.begin(), m.end(), '\t', ' ');
-  return m;
-}
-
-// The server's own sentence for a failed statement, without the statement quoted back.
-std::string MessageOf(const PGresult* result) {
-  const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
-  return primary ? MessageOf(primary) : MessageOf(PQresultErrorMessage(result));
-}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -145,23 +128,19 @@ bool PlainSchemaName(const std::string& name) {
 
 class ServerBackend final : public StorageBackend {
  public:
-  ServerBackend(Conn conn, std::string schema) : conn_(std::move(conn)), schema_(std::move(schema)) {
-    const char* host = PQhost(conn_.get());
-    server_ = std::string(host ? host : "") + ":" + PQport(conn_.get());
-    where_ = "schema " + Quoted(schema_) + " of database " + Quoted(PQdb(conn_.get())) + " on server " +
-             Quoted(server_);
-  }
+  ServerBackend(ServerSession session, std::string server, std::string where)
+      : link_(std::move(session), std::move(where)), server_(std::move(server)) {}
 
   UNSIGNED16 ConnectionType() const override { return ADS_REMOTE_SERVER; }
   std::string ServerName() const override { return server_; }
   const std::string& Folder() const override {
     RaiseEngineError(AE_NOT_SUPPORTED,
-                     "The company in " + where_ + " is on a database server, whose tables cannot be opened yet.");
+                     "The company in " + link_.Where() + " is on a database server and has no folder of table files.");
   }
   ServerSql* Sql() override { return sql_.get(); }
   std::vector<std::string> TableNames(const std::string& mask) const override {
     const std::string pattern = UpperCase(mask.empty() ? "*.adt" : mask);
-    Result r = Query("SELECT file_name FROM " + schema_ + "." + kCatalog + " ORDER BY file_name", {});
+    ServerResult r = link_.Run("SELECT file_name FROM " + link_.Schema() + "." + kCatalog + " ORDER BY file_name");
     std::vector<std::string> names;
     for (int row = 0; row < PQntuples(r.get()); ++row) {
       std::string name = PQgetvalue(r.get(), row, 0);
@@ -170,66 +149,74 @@ class ServerBackend final : public StorageBackend {
     std::sort(names.begin(), names.end());
     return names;
   }
+  std::shared_ptr<TableRows> OpenRows(const std::string& name) override {
+    std::erase_if(tables_, [](const auto& entry) { return entry.second.expired(); });
+    const std::string key = UpperCase(ServerFileName(name));
+    if (auto it = tables_.find(key); it != tables_.end())
+      if (auto rows = it->second.lock()) return rows;
+    auto rows = OpenServerTable(link_, name);
+    tables_[key] = rows;
+    return rows;
+  }
+  bool CreateTable(const std::string& name, const TableSchema& schema, const std::string& defaultIndex) override {
+    CreateServerTable(link_, name, schema, defaultIndex);
+    return true;
+  }
+  bool Transaction(Step step) override {
+    if (step == Step::Begin) link_.Begin();
+    else if (step == Step::Commit) link_.Commit();
+    else link_.Rollback();
+    return true;
+  }
 
   // Opens the session on the schema: checks the server's version, the schema and its table list.
   void Check(bool readOnly) {
-    if (PQserverVersion(conn_.get()) < kOldestServer)
+    PGconn* conn = link_.Conn();
+    if (PQserverVersion(conn) < kOldestServer)
       RaiseEngineError(AE_NOT_SUPPORTED, "Server " + Quoted(server_) + " runs version " +
-                                             std::to_string(PQserverVersion(conn_.get())) +
+                                             std::to_string(PQserverVersion(conn)) +
                                              "; the engine needs PostgreSQL 13 or later.");
-    if (PQntuples(Query("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", {schema_}).get()) == 0)
-      RaiseEngineError(AE_PATH_NOT_FOUND, "There is no " + where_ + ".");
-    if (PQntuples(Query("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
-                        " WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind = 'r'",
-                        {schema_, kCatalog})
+    const std::string& schema = link_.Schema();
+    if (PQntuples(link_.Run("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", {Text(schema)}).get()) == 0)
+      RaiseEngineError(AE_PATH_NOT_FOUND, "There is no " + link_.Where() + ".");
+    if (PQntuples(link_.Run("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                            " WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind = 'r'",
+                            {Text(schema), Text(kCatalog)})
                       .get()) == 0)
-      RaiseEngineError(AE_PATH_NOT_FOUND, "The " + where_ + " holds no company: its table list " + Quoted(kCatalog) +
-                                              " is missing.");
-    Result shape = Exec("SELECT file_name::text FROM " + schema_ + "." + kCatalog + " LIMIT 0");
+      RaiseEngineError(AE_PATH_NOT_FOUND, "The " + link_.Where() + " holds no company: its table list " +
+                                              Quoted(kCatalog) + " is missing.");
+    ServerResult shape(PQexec(conn, ("SELECT file_name::text FROM " + schema + "." + kCatalog + " LIMIT 0").c_str()));
     if (PQresultStatus(shape.get()) != PGRES_TUPLES_OK)
-      RaiseEngineError(AE_TABLE_DAMAGED, "The table list " + Quoted(kCatalog) + " of the " + where_ +
-                                             " has the wrong shape: " + MessageOf(shape.get()));
+      RaiseEngineError(AE_TABLE_DAMAGED, "The table list " + Quoted(kCatalog) + " of the " + link_.Where() +
+                                             " has the wrong shape: " + ServerMessage(shape.get()));
     // Unqualified names reach this schema only, and then the server's own catalog.
-    Query("SELECT pg_catalog.set_config('search_path', $1, false)", {schema_ + ", pg_catalog"});
+    link_.Run("SELECT pg_catalog.set_config('search_path', $1, false)", {Text(schema + ", pg_catalog")});
     // Values travel in the text the engine reads, whatever the server's defaults.
     for (const char* setting : {"DateStyle=ISO, YMD", "IntervalStyle=postgres", "standard_conforming_strings=on",
                                 "extra_float_digits=1"}) {
       const std::string s = setting;
-      Query("SELECT pg_catalog.set_config($1, $2, false)", {s.substr(0, s.find('=')), s.substr(s.find('=') + 1)});
+      link_.Run("SELECT pg_catalog.set_config($1, $2, false)", {Text(s.substr(0, s.find('='))), Text(s.substr(s.find('=') + 1))});
     }
-    PQsetNoticeProcessor(conn_.get(), [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     // A company moved in by an earlier version lacks them; a clerk without the right to make
     // them gets the server's own message when a statement calls one.
-    if (!readOnly && !HasServerFunctions(conn_.get(), schema_)) {
+    if (!readOnly && !HasServerFunctions(conn, schema)) {
       try {
-        MakeServerFunctions(conn_.get(), schema_);
+        MakeServerFunctions(conn, schema);
       } catch (const EngineError&) {
       }
     }
-    if (readOnly) Query("SELECT pg_catalog.set_config('default_transaction_read_only', 'on', false)", {});
-    sql_ = std::make_unique<ServerSql>(conn_.get(), schema_, where_);
+    if (readOnly) link_.Run("SELECT pg_catalog.set_config('default_transaction_read_only', 'on', false)");
+    sql_ = std::make_unique<ServerSql>(link_);
   }
 
  private:
-  Result Exec(const std::string& sql) const { return Result(PQexec(conn_.get(), sql.c_str())); }
+  static ServerParam Text(std::string text) { return {std::move(text), false}; }
 
-  // A statement that must succeed: a failure is the server's message, naming where it happened.
-  Result Query(const std::string& sql, const std::vector<std::string>& params) const {
-    std::vector<const char*> values;
-    for (const std::string& p : params) values.push_back(p.c_str());
-    Result r(PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                          nullptr, 0));
-    const ExecStatusType status = PQresultStatus(r.get());
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-      RaiseEngineError(PQstatus(conn_.get()) == CONNECTION_OK ? AE_SQL_ERROR : AE_STORAGE,
-                       "The " + where_ + " answered: " + MessageOf(r.get()));
-    return r;
-  }
-
-  Conn conn_;
-  std::string schema_;
+  ServerLink link_;
   std::string server_;
-  std::string where_;
+  // The tables the connection's cursors have open, by upper-case file name.
+  std::map<std::string, std::weak_ptr<TableRows>> tables_;
   std::unique_ptr<ServerSql> sql_;
 };
 
@@ -259,7 +246,7 @@ ServerSession OpenServerSession(const std::string& address, const std::string& u
   char* parseError = nullptr;
   PQconninfoOption* parsed = PQconninfoParse(uri.c_str(), &parseError);
   if (parsed == nullptr) {
-    const std::string why = MessageOf(parseError);
+    const std::string why = ServerMessage(parseError);
     PQfreemem(parseError);
     RaiseEngineError(AE_INVALID_ARGUMENT, "The server address is not valid: " + why);
   }
@@ -288,7 +275,7 @@ ServerSession OpenServerSession(const std::string& address, const std::string& u
   PGconn* conn = session.conn.get();
   if (conn == nullptr) RaiseEngineError(AE_STORAGE, "Out of memory.");
   if (PQstatus(conn) != CONNECTION_OK) {
-    const std::string why = MessageOf(PQerrorMessage(conn));
+    const std::string why = ServerMessage(PQerrorMessage(conn));
     const bool refused = PQconnectionNeedsPassword(conn) ||
                          (PQconnectionUsedPassword(conn) && why.find("password") != std::string::npos);
     const char* who = PQuser(conn);
@@ -303,7 +290,12 @@ ServerSession OpenServerSession(const std::string& address, const std::string& u
 std::unique_ptr<StorageBackend> ConnectServerBackend(const std::string& address, const std::string& user,
                                                      const std::string& password, bool readOnly) {
   ServerSession session = OpenServerSession(address, user, password, "kovar");
-  auto backend = std::make_unique<ServerBackend>(Conn(session.conn.release()), session.schema);
+  PGconn* conn = session.conn.get();
+  const char* host = PQhost(conn);
+  std::string server = std::string(host ? host : "") + ":" + PQport(conn);
+  std::string where = "schema " + Quoted(session.schema) + " of database " + Quoted(PQdb(conn)) + " on server " +
+                      Quoted(server);
+  auto backend = std::make_unique<ServerBackend>(std::move(session), std::move(server), std::move(where));
   backend->Check(readOnly);
   return backend;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/engine/Ace.h"
+#include "platform/engine/ServerLink.h"
 #include "platform/engine/SqlRewriter.h"
 #include "platform/engine/SqlValue.h"
 #include "platform/engine/TableSchema.h"
@@ -21,8 +22,8 @@ class TableFile;
 
 class ServerSql {
  public:
-  // conn stays the backend's; where names the company in messages.
-  ServerSql(PGconn* conn, std::string schema, std::string where) : conn_(conn), schema_(std::move(schema)), where_(std::move(where)) {}
+  // The link, the connection's session and transaction, stays the backend's.
+  explicit ServerSql(ServerLink& link) : link_(link), conn_(link.Conn()), schema_(link.Schema()), where_(link.Where()) {}
 
   // The statement rewritten for the server; throws naming what is refused: a table outside the
   // company's catalogue, a name of another schema, a function the dialect does not offer, a
@@ -69,6 +70,7 @@ class ServerSql {
   // Makes the index keys of each row (record number, then StoredColumns) again in keyTable.
   void RekeyRows(const Table& table, const PGresult* rows, const std::string& keyTable);
 
+  ServerLink& link_;
   PGconn* conn_;
   std::string schema_;
   std::string where_;

@@ -26,7 +26,7 @@ bool PlainName(const std::string& name) {
 
 // How the server describes a column of the type ServerType gives a field.
 std::string DescribedType(const FieldDef& f) {
-  std::string type = server_values::ServerType(f);
+  std::string type = ServerColumnType(f);
   if (type.rfind("varchar(", 0) == 0) return "character varying" + type.substr(7);
   if (type.rfind("time", 0) == 0) return type + " without time zone";
   return type;

@@ -17,7 +17,7 @@ namespace sql_changes {
 // Every field of the table read back as the table file stores it, after the record number.
 std::string StoredColumns(const ServerSql::Table& table) {
   std::string list = "ace_recno";
-  for (const FieldDef& f : table.schema.Fields()) list += ", " + server_values::ReadExpression(f, f.column);
+  for (const FieldDef& f : table.schema.Fields()) list += ", " + ServerReadExpression(f, f.column);
   return list;
 }
 
@@ -32,15 +32,15 @@ void ServerSql::RekeyRows(const Table& table, const PGresult* rows, const std::s
   Result prepared(PQprepare(conn_, "", sql.c_str(), 0, nullptr));
   if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) RaiseFailure(prepared.get(), &table);
   const TableSchema& schema = table.schema;
-  std::vector<server_values::Cell> cells(schema.Fields().size());
+  std::vector<ServerCell> cells(schema.Fields().size());
   std::vector<std::string> params(table.keyColumns.size() + 1);
   std::vector<const char*> values(params.size());
   std::vector<int> lengths(params.size()), formats(params.size(), 1);
   formats[0] = 0;
   for (int row = 0; row < PQntuples(rows); ++row) {
     for (std::size_t i = 0; i < cells.size(); ++i)
-      cells[i] = server_values::CellFromServer(schema.Fields()[i], rows, row, static_cast<int>(i) + 1);
-    const RowData image = server_values::ImageOf(schema, 0, cells);
+      cells[i] = CellFromServer(schema.Fields()[i], rows, row, static_cast<int>(i) + 1);
+    const RowData image = ServerImageOf(schema, 0, cells);
     params[0] = PQgetvalue(rows, row, 0);
     for (std::size_t i = 0; i < schema.Indexes().size(); ++i)
       params[i + 1] = KeyBuilder::RowKey(schema, schema.Indexes()[i], reinterpret_cast<const unsigned char*>(image.image.data()));
@@ -86,8 +86,8 @@ ServerSql::Changed ServerSql::Change(const RewrittenSql& change, const std::vect
       Result deleted = Run(sql, values, &table);
       done.rows = static_cast<UNSIGNED32>(std::stoul("0" + std::string(PQcmdTuples(deleted.get()))));
     }
-    if (done.rows > 0)
-      Run("UPDATE ace_catalog SET change_number = change_number + 1 WHERE file_name = $1", {SqlValue::OfText(table.file)});
+    if (done.rows > 0 && link_.KeepsChangeNumbers())
+      Run("UPDATE ace_catalog SET changes = changes + 1 WHERE file_name = $1", {SqlValue::OfText(table.file)});
     Run("COMMIT");
     return done;
   } catch (...) {

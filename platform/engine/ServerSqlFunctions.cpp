@@ -46,7 +46,7 @@ bool HasServerFunctions(PGconn* conn, const std::string& schema) {
                         " AND p.proname IN ('upper', 'ucase', 'ifnull', 'instr', 'round')) = 5"
                         " AND EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
                         " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = $1"
-                        " AND c.relname = 'ace_catalog' AND a.attname = 'change_number')",
+                        " AND c.relname = 'ace_catalog' AND a.attname = 'changes')",
                         1, nullptr, values, nullptr, nullptr, 0));
   return PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQgetvalue(r.get(), 0, 0)[0] == 't';
 }
@@ -65,7 +65,7 @@ void MakeServerFunctions(PGconn* conn, const std::string& schema) {
       "CREATE OR REPLACE FUNCTION " + s + "instr(text, text) RETURNS integer" + made + "'SELECT pg_catalog.strpos($1, $2)'",
       "CREATE OR REPLACE FUNCTION " + s + "round(double precision, integer) RETURNS double precision" + made +
           "'SELECT pg_catalog.round($1::numeric, $2)::double precision'",
-      "ALTER TABLE " + s + "ace_catalog ADD COLUMN IF NOT EXISTS change_number bigint NOT NULL DEFAULT 0"};
+      "ALTER TABLE " + s + "ace_catalog ADD COLUMN IF NOT EXISTS changes bigint NOT NULL DEFAULT 0"};
   for (const std::string& sql : statements) {
     Answer r(PQexec(conn, sql.c_str()));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {

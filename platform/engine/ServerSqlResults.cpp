@@ -16,7 +16,7 @@
 
 namespace sql_results {
 
-using server_values::Cell;
+using Cell = ServerCell;
 
 // The server's type numbers of the values an expression gives.
 constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
@@ -178,7 +178,7 @@ std::shared_ptr<TableFile> ServerSql::Query(const RewrittenSql& query, const std
     sqlite3_reset(add);
     sqlite3_bind_int64(add, 1, row + 1);
     for (std::size_t c = 0; c < columns; ++c) {
-      const Cell cell = typed[c] ? server_values::CellFromServer(defs[c], r.get(), row, static_cast<int>(c))
+      const Cell cell = typed[c] ? CellFromServer(defs[c], r.get(), row, static_cast<int>(c))
                                  : CellOf(untyped[static_cast<std::size_t>(row)][c]);
       Bind(add, static_cast<int>(c) + 2, cell);
     }

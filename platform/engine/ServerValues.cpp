@@ -1,13 +1,13 @@
-// Field values between a server's columns and a table file's stored form.
+// Field values between record images, the table file's stored forms and server columns.
 #include "platform/engine/ServerValues.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/runtime/Strings.h"
 
 #include <charconv>
+#include <filesystem>
 
-namespace server_values {
-
-SqlCell Cell::View() const {
+SqlCell ServerCell::View() const {
   SqlCell c;
   c.type = type;
   c.integer = integer;
@@ -17,7 +17,7 @@ SqlCell Cell::View() const {
   return c;
 }
 
-std::string ServerType(const FieldDef& f) {
+std::string ServerColumnType(const FieldDef& f) {
   switch (f.type) {
     case ADS_LOGICAL: return "boolean";
     case ADS_NUMERIC: return "numeric";
@@ -40,7 +40,8 @@ std::string ServerType(const FieldDef& f) {
   }
 }
 
-std::string ReadExpression(const FieldDef& f, const std::string& column) {
+// In the very text the table file stores, whatever the server's settings for dates and numbers.
+std::string ServerReadExpression(const FieldDef& f, const std::string& column) {
   switch (f.type) {
     case ADS_DATE:
     case ADS_COMPACTDATE: return "to_char(" + column + ", 'YYYY-MM-DD')";
@@ -51,8 +52,30 @@ std::string ReadExpression(const FieldDef& f, const std::string& column) {
   }
 }
 
-Cell CellFromServer(const FieldDef& f, const PGresult* r, int row, int column) {
-  Cell c;
+std::optional<std::string> ServerParameter(const FieldDef& f, const SqlCell& cell, const unsigned char* image,
+                                           int& binary) {
+  binary = 0;
+  if (f.type == ADS_RAW) {  // the image's bytes, whichever way the file keeps them
+    binary = 1;
+    if (cell.type == SQLITE_NULL) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(image + f.offset), f.length);
+  }
+  switch (cell.type) {
+    case SQLITE_NULL: return std::nullopt;
+    case SQLITE_INTEGER: return std::to_string(cell.integer);
+    case SQLITE_FLOAT: {
+      char buf[64];
+      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, cell.real);
+      return std::string(buf, end);
+    }
+    default:
+      if (f.type == ADS_BINARY || f.type == ADS_IMAGE) binary = 1;
+      return std::string(reinterpret_cast<const char*>(cell.bytes), static_cast<std::size_t>(cell.size));
+  }
+}
+
+ServerCell CellFromServer(const FieldDef& f, const PGresult* r, int row, int column) {
+  ServerCell c;
   if (PQgetisnull(r, row, column)) return c;
   const char* text = PQgetvalue(r, row, column);
   const std::size_t size = static_cast<std::size_t>(PQgetlength(r, row, column));
@@ -79,7 +102,7 @@ Cell CellFromServer(const FieldDef& f, const PGresult* r, int row, int column) {
   }
 }
 
-RowData ImageOf(const TableSchema& schema, UNSIGNED32 recno, const std::vector<Cell>& cells) {
+RowData ServerImageOf(const TableSchema& schema, UNSIGNED32 recno, const std::vector<ServerCell>& cells) {
   RowData row;
   RecordImage::InitRow(schema, row);
   row.recno = recno;
@@ -92,4 +115,66 @@ RowData ImageOf(const TableSchema& schema, UNSIGNED32 recno, const std::vector<C
   return row;
 }
 
+std::string ServerTableNameOf(const std::string& file) {
+  return LowerCase(std::filesystem::path(file).stem().string());
+}
+std::string ServerColumnOf(const FieldDef& f) { return LowerCase(f.name); }
+std::string ServerKeyColumnOf(std::size_t index) { return "ace_key_" + std::to_string(index + 1); }
+
+namespace server_values {
+
+std::string Identifier(PGconn* conn, const std::string& name) {
+  char* q = PQescapeIdentifier(conn, name.data(), name.size());
+  if (q == nullptr) RaiseEngineError(AE_STORAGE, "The name " + name + " cannot be quoted: " + PQerrorMessage(conn));
+  std::string out = q;
+  PQfreemem(q);
+  return out;
+}
+
+std::string Segments(const TableSchema& schema, const IndexDef& index) {
+  std::string out;
+  for (int s : index.segments) out += (out.empty() ? "" : ";") + schema.Fields()[static_cast<std::size_t>(s)].name;
+  return out;
+}
+
 }  // namespace server_values
+
+using namespace server_values;
+
+std::vector<std::string> MakeServerTable(PGconn* conn, const std::string& schemaName, const std::string& file,
+                                         const TableSchema& schema, const std::string& defaultIndex, bool encrypted,
+                                         const ServerRun& run) {
+  const std::string table = ServerTableNameOf(file);
+  const std::string qualified = schemaName + "." + Identifier(conn, table);
+  const std::string sequence = schemaName + "." + Identifier(conn, table + "_recno");
+  run("INSERT INTO ace_catalog VALUES ($1, $2, $3, $4)", {file, table, defaultIndex, std::string(encrypted ? "t" : "f")});
+  char* literal = PQescapeLiteral(conn, sequence.data(), sequence.size());
+  if (literal == nullptr) RaiseEngineError(AE_STORAGE, PQerrorMessage(conn));
+  std::string columns = "ace_recno bigint PRIMARY KEY DEFAULT nextval(" + std::string(literal) + "::regclass)";
+  PQfreemem(literal);
+  std::vector<std::string> names{"ace_recno"};
+  for (std::size_t i = 0; i < schema.Fields().size(); ++i) {
+    const FieldDef& f = schema.Fields()[i];
+    columns += ", " + Identifier(conn, ServerColumnOf(f)) + " " + ServerColumnType(f);
+    names.push_back(Identifier(conn, ServerColumnOf(f)));
+    run("INSERT INTO ace_fields VALUES ($1, $2, $3, $4, $5, $6, $7)",
+        {file, std::to_string(i + 1), f.name, std::to_string(f.type), std::to_string(f.length),
+         std::to_string(f.decimals), ServerColumnOf(f)});
+  }
+  for (std::size_t i = 0; i < schema.Indexes().size(); ++i) {
+    const IndexDef& x = schema.Indexes()[i];
+    columns += ", " + ServerKeyColumnOf(i) + " bytea NOT NULL";
+    names.push_back(ServerKeyColumnOf(i));
+    run("INSERT INTO ace_indexes VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+        {file, std::to_string(i + 1), x.name, Segments(schema, x), std::string(x.unique ? "t" : "f"),
+         std::string(x.descending ? "t" : "f"), std::string(x.caseInsensitive ? "t" : "f"), ServerKeyColumnOf(i)});
+  }
+  run("CREATE SEQUENCE " + sequence + " MINVALUE 1 MAXVALUE 4294967294", {});
+  run("CREATE TABLE " + qualified + " (" + columns + ")", {});
+  run("ALTER SEQUENCE " + sequence + " OWNED BY " + qualified + ".ace_recno", {});
+  for (std::size_t i = 0; i < schema.Indexes().size(); ++i)
+    run(std::string("CREATE ") + (schema.Indexes()[i].unique ? "UNIQUE " : "") + "INDEX ON " + qualified + " (" +
+            ServerKeyColumnOf(i) + (schema.Indexes()[i].unique ? "" : ", ace_recno") + ")",
+        {});
+  return names;
+}

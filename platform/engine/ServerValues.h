@@ -1,20 +1,18 @@
-// Field values between a server's columns and a table file's stored form: the column type a
-// field takes on the server, how a column is read back as the file would store it, and the row
-// image those stored values make. Moving a company and SQL on a server read values the same way.
+// How a field's stored value travels to and from a server column: typed on the server, read back
+// in the very text the table file stores, so that a record image comes out as on a folder.
 #pragma once
 
 #include "platform/engine/RecordImage.h"
-#include "platform/engine/TableSchema.h"
 
 #include <libpq-fe.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace server_values {
-
-// A stored value (SQLite's integer, real, text or blob) that outlives the result it came from.
-struct Cell {
+// A stored value that outlives the statement or result it came from.
+struct ServerCell {
   int type = SQLITE_NULL;
   sqlite3_int64 integer = 0;
   double real = 0;
@@ -22,13 +20,28 @@ struct Cell {
   SqlCell View() const;
 };
 
-// The server column type of a field; throws naming a field of a type the server cannot take.
-std::string ServerType(const FieldDef& f);
-// How a column is read back: in the very text the table file stores, whatever the server's
-// settings for dates and numbers.
-std::string ReadExpression(const FieldDef& f, const std::string& column);
-// A server value (text form) back as the table file would store it.
-Cell CellFromServer(const FieldDef& f, const PGresult* r, int row, int column);
-RowData ImageOf(const TableSchema& schema, UNSIGNED32 recno, const std::vector<Cell>& cells);
+// The server column type of a field.
+std::string ServerColumnType(const FieldDef& field);
+// The select expression that reads a column back as the table file stores the value.
+std::string ServerReadExpression(const FieldDef& field, const std::string& column);
+// A stored value as a server parameter: text, or raw bytes (binary set) for a bytea column.
+std::optional<std::string> ServerParameter(const FieldDef& field, const SqlCell& cell, const unsigned char* image,
+                                           int& binary);
+// A server value (text result) back as the table file would store it.
+ServerCell CellFromServer(const FieldDef& field, const PGresult* result, int row, int column);
+// The record image a row's stored values make, one cell per field.
+RowData ServerImageOf(const TableSchema& schema, UNSIGNED32 recno, const std::vector<ServerCell>& cells);
 
-}  // namespace server_values
+// The names a table file's parts take on the server: its table, a field's column, an index's key
+// column.
+std::string ServerTableNameOf(const std::string& file);
+std::string ServerColumnOf(const FieldDef& field);
+std::string ServerKeyColumnOf(std::size_t index);
+
+// Makes a table of a company on the server, each statement run through `run`: its catalogue rows,
+// its record-number sequence, its table and a B-tree per index key column. Answers the table's
+// columns (quoted) in the order a row is written: record number, fields, key columns.
+using ServerRun = std::function<void(const std::string& sql, const std::vector<std::optional<std::string>>& params)>;
+std::vector<std::string> MakeServerTable(PGconn* conn, const std::string& schemaName, const std::string& file,
+                                         const TableSchema& schema, const std::string& defaultIndex, bool encrypted,
+                                         const ServerRun& run);

@@ -10,6 +10,8 @@
 #include <vector>
 
 class ServerSql;
+class TableRows;
+class TableSchema;
 
 class StorageBackend {
  public:
@@ -27,6 +29,15 @@ class StorageBackend {
   virtual const std::string& Folder() const = 0;
   // The company's table file names matching a mask ("*.adt" when empty), sorted.
   virtual std::vector<std::string> TableNames(const std::string& mask) const = 0;
+  // The rows of a table the backend keeps itself (a server's), shared by the connection's cursors;
+  // null for a folder, whose table files the engine opens itself.
+  virtual std::shared_ptr<TableRows> OpenRows(const std::string&) { return nullptr; }
+  // Makes a table the backend keeps itself; false for a folder.
+  virtual bool CreateTable(const std::string&, const TableSchema&, const std::string&) { return false; }
+  // The connection's transaction where the backend keeps it (one server transaction over all its
+  // tables); false for a folder, whose transaction is the engine's own.
+  enum class Step { Begin, Commit, Rollback };
+  virtual bool Transaction(Step) { return false; }
   // Where SQL statements run on the server itself; null for a folder, whose SQL runs on its files.
   virtual ServerSql* Sql() { return nullptr; }
 };

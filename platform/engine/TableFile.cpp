@@ -205,11 +205,27 @@ struct TableFile::Head {
     journalAbsent = ::lstat((path + "-journal").c_str(), &st) != 0 && errno == ENOENT &&
                     ::lstat((path + "-wal").c_str(), &st) != 0 && errno == ENOENT;
     // Only a regular file is opened, so a pipe under a table's name is refused rather than
-    // waited on; and through SQLite, which may hold the file locked in this process.
+    // waited on.
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     regular = true;
     stamp = StampOf(st);
-    sqlite = ReadFileStart(path, header, sizeof header) >= 16 && std::memcmp(header, "SQLite format 3", 16) == 0;
+  }
+  // The header, read through the handle just opened on the file: SQLite's open reads no page and
+  // rolls nothing back, and a descriptor of our own, closed, would drop every lock the process
+  // holds on the file. A second open of the file only for its header cost as much as the rest
+  // of an open's checks together.
+  void ReadHeader(sqlite3* db) {
+    sqlite = false;
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 length = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+        file->pMethods == nullptr || file->pMethods->xFileSize(file, &length) != SQLITE_OK)
+      return;
+    const int got = static_cast<int>(std::min<sqlite3_int64>(length, sizeof header));
+    std::memset(header, 0, sizeof header);
+    const int rc = got > 0 ? file->pMethods->xRead(file, header, got, 0) : SQLITE_OK;
+    sqlite = (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ) && got >= 16 &&
+             std::memcmp(header, "SQLite format 3", 16) == 0;
   }
   // The journal mode a file keeps: write-ahead log (2) or rollback journal (1) in both version bytes.
   bool Wal() const { return header[18] == 2 && header[19] == 2; }
@@ -346,8 +362,6 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
   };
   std::optional<Head> head(std::in_place, path);
   if (!head->regular) deniedOr(AE_TABLE_NOT_FOUND);
-  // Checked before SQLite touches the file, so a foreign file is left exactly as it was.
-  if (!head->sqlite) deniedOr(AE_NOT_ENGINE_TABLE);
   std::shared_ptr<TableFile> file(new TableFile);
   file->path_ = path;
   file->storageReadOnly_ = !detail::MayWrite(path);
@@ -355,9 +369,25 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
   // Before SQLite reads anything: what the earlier commit over several files may have left (its
   // own journals go through the engine's file system layer).
   guard::CheckNoOldCommitRecord(FolderOf(path));
+  // Checked before any statement reads the file, so a foreign file is left exactly as it was.
+  auto openAndReadHeader = [&] {
+    if (const int rc = file->OpenSqliteHandle(); rc != SQLITE_OK) {
+      file->CloseHandle();
+      if (std::string denied = detail::DeniedPart(path); !denied.empty())
+        RaiseEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
+      RaiseEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(path) + ": " + sqlite3_errstr(rc));
+    }
+    head->ReadHeader(file->db_);
+    if (head->sqlite) return;
+    file->CloseHandle();
+    deniedOr(AE_NOT_ENGINE_TABLE);
+  };
+  openAndReadHeader();
   if (head->Wal() && !file->storageReadOnly_) {
+    file->CloseHandle();
     ConvertFromWriteAheadLog(path);
     head.emplace(path);
+    openAndReadHeader();
   }
   file->OpenHandle(&*head);
   file->share_ = ShareFor(path);
@@ -365,12 +395,17 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
   return file;
 }
 
-void TableFile::OpenHandle(const Head* head) {
+int TableFile::OpenSqliteHandle() {
   // Every use of the handle runs under the engine's own mutex, so SQLite's per-call locking is
   // only overhead.
-  int rc = OpenEngineDatabase(SqliteFileName(path_, storageReadOnly_).c_str(), &db_,
-                              (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI);
-  if (rc != SQLITE_OK) RaiseEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(path_) + ": " + sqlite3_errstr(rc));
+  return OpenEngineDatabase(SqliteFileName(path_, storageReadOnly_).c_str(), &db_,
+                            (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI);
+}
+
+void TableFile::OpenHandle(const Head* head) {
+  if (db_ == nullptr)
+    if (const int rc = OpenSqliteHandle(); rc != SQLITE_OK)
+      RaiseEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(path_) + ": " + sqlite3_errstr(rc));
   RegisterEngineFunctions(db_);
   SetEngineBusyWait(db_);
   // The cookie is read before the metadata, so a change after it leaves the cookie kept behind

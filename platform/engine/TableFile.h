@@ -162,6 +162,7 @@ class TableFile {
   // With the head an open read of the file, metadata kept from an earlier open of the same file
   // is taken instead of being read again.
   void OpenHandle(const Head* head = nullptr);
+  int OpenSqliteHandle();
   bool TakeKeptMetadata(const Head& head, int schemaCookie);
   void CloseHandle();
   void ReadMetadata();

@@ -2,6 +2,8 @@
 // (a bitmap's image, a widget, a printer or a metafile's recording), with Windows
 // coordinate rules: right and bottom edges exclusive, a line's last pixel not drawn.
 // Raster operations and pen modes run in software on image devices, so they are exact.
+// Thin lines are plotted pixel by pixel (one rectangle per run on other devices), and a text is
+// clipped only when a glyph would cross its rectangle: a printer's PDF holds one shape per stroke.
 #pragma once
 
 #include <cstdint>

@@ -392,6 +392,10 @@ void TListView::ApplyColumns() {
     auto* column = dynamic_cast<TListColumn*>(columns_->Items(i));
     tree_->setColumnWidth(i, column ? column->Width() : 50);
   }
+  // Without columns of its own the one column is as wide as its widest item, so no caption is
+  // cut short.
+  tree_->header()->setSectionResizeMode(0, columns_->Count() == 0 ? QHeaderView::ResizeToContents
+                                                                   : QHeaderView::Interactive);
   tree_->setHeaderHidden(viewStyle_ != vsReport || !showColumnHeaders_);
 }
 

@@ -7,6 +7,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
@@ -23,6 +24,7 @@
 #include "platform/gui/TextCodec.h"
 #include "platform/gui/WidgetBridge.h"
 #include "platform/gui/WidgetSignals.h"
+#include "platform/richedit/BulletSize.h"
 #include "platform/richedit/RichText.h"
 #include "platform/richedit/RtfReader.h"
 #include "platform/richedit/RtfWriter.h"
@@ -102,6 +104,16 @@ class TRichWidget : public TBridgedWidget<QTextEdit> {
     QTextEdit::mousePressEvent(e);
   }
   void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
+  // Bullets sized by their lines' biggest text, as the pages draw them; the formats stay.
+  void paintEvent(QPaintEvent* e) override {
+    QTextEdit::paintEvent(e);
+    QPainter painter(viewport());
+    const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    painter.translate(offset);
+    richtext::RedrawBulletsSizedToFirstLines(painter, *document(), QRectF(e->rect()).translated(-offset),
+                                             viewport()->palette().color(viewport()->backgroundRole()),
+                                             palette().color(QPalette::Text));
+  }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::RightButton) {
       e->accept();

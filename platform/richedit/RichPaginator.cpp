@@ -15,6 +15,7 @@
 
 #include "platform/gui/Canvas.h"
 #include "platform/gui/DeviceCaps.h"
+#include "platform/richedit/BulletSize.h"
 #include "platform/richedit/RichText.h"
 #include "platform/richedit/RtfReader.h"
 
@@ -221,15 +222,7 @@ bool TRichPaginator::SizeBulletsToFirstLines() {
   QTextCursor c(doc_.get());
   for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
     if (!b.textList() || !b.layout() || b.layout()->lineCount() == 0) continue;
-    const QTextLine line = b.layout()->lineAt(0);
-    const int from = b.position() + line.textStart(), to = from + std::max(line.textLength(), 1);
-    QTextCharFormat biggest;
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-      const QTextFragment f = it.fragment();
-      const QTextCharFormat cf = f.charFormat();
-      if (f.position() >= to || f.position() + f.length() <= from || cf.isImageFormat()) continue;
-      if (cf.intProperty(QTextFormat::FontPixelSize) > biggest.intProperty(QTextFormat::FontPixelSize)) biggest = cf;
-    }
+    const QTextCharFormat biggest = BiggestOnFirstLine(b);
     QTextCharFormat marker = b.charFormat();
     const int size = biggest.intProperty(QTextFormat::FontPixelSize);
     if (size <= 0 || size == marker.intProperty(QTextFormat::FontPixelSize)) continue;

@@ -184,6 +184,8 @@ class TppCrossTab : public TppStretchable, public IppCrossTab {
 
  protected:
   void BeforeDestruction() override;
+  // The design page's picture names the pipeline: drawn again when it is bound, unbound or found.
+  void PipelineChanged() override { InvalidateDesignControl(); }
 
  private:
   using List = std::vector<TppRelative*>;

@@ -226,10 +226,17 @@ void TdaCalculation::Loaded() {
 }
 
 void TdaCalculation::SetCalcType(TdaCalcType value) {
+  // A total's column named after what it computed is named after what it computes now (a count
+  // is no SUM_...); a name of its own, and an expression's, stays. The sort and criteria on it follow either way.
+  const auto total = [](TdaCalcType aType) { return aType != dacaExpression && aType != dacaUnknown; };
+  IdaSQLOwner* sql = IsStreaming() || !total(calcType_) || !total(value) ? nullptr : GetSQL();
+  String generated;
+  if (sql) sql->MakeSQLFieldAlias(this, generated);
   calcType_ = value;
   if (IsStreaming()) return;
   OnCalcTypeChange.CallIfAssigned(this);
-  TellChanged(sqlFieldName_);
+  if (sql && !sqlFieldName_.empty() && generated == sqlFieldName_) RefreshSQLFieldName();
+  else TellChanged(sqlFieldName_);
 }
 
 String TdaCalculation::CalcSQLOf(const String& aSQLName) const {

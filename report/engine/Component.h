@@ -136,6 +136,8 @@ class TppComponent : public TppPrintable {
   void UpdateSizingLocks();
 
  private:
+  // Applies the dialog's values and tells the designer, on Apply and on OK.
+  void PositionTaken(TppCustomPositionDialog* aDialog);
   bool InDesignerNotPrinting() { return InDesigner() && !IsPrinting(); }
 
   TppBand* band_ = nullptr;

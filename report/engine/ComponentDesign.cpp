@@ -9,6 +9,7 @@
 #include "report/engine/Component.h"
 #include "report/engine/CustomReport.h"
 #include "report/engine/DesignControls.h"
+#include "report/engine/DesignerMessageNumbers.h"
 #include "report/engine/PopupMenu.h"
 #include "report/foundation/Forms.h"
 
@@ -93,7 +94,14 @@ void TppComponent::SendToBackClick(TObject*) { SendToBack(); }
 void TppComponent::PositionClick(TObject*) { EditPosition(); }
 
 void TppComponent::PositionDialogApply(TObject* Sender) {
-  if (auto* dialog = dynamic_cast<TppCustomPositionDialog*>(Sender)) ApplyPositionDialog(dialog);
+  if (auto* dialog = dynamic_cast<TppCustomPositionDialog*>(Sender)) PositionTaken(dialog);
+}
+
+// The designer's selection marks and status bar follow the place taken.
+void TppComponent::PositionTaken(TppCustomPositionDialog* aDialog) {
+  ApplyPositionDialog(aDialog);
+  if (TppCustomReport* report = GetReport())
+    report->SendDesignerMessage(ppDesignerMsg::PropertyChanged, reinterpret_cast<LPARAM>(this));
 }
 
 void TppComponent::PreparePositionDialog(TppCustomPositionDialog* aDialog) {
@@ -125,5 +133,5 @@ void TppComponent::EditPosition() {
   dialog->Units = report ? report->Units() : Units();
   PreparePositionDialog(dialog);
   dialog->OnApply = TNotifyEvent(this, &TppComponent::PositionDialogApply);
-  if (dialog->ShowModal() == mrOk) ApplyPositionDialog(dialog);
+  if (dialog->ShowModal() == mrOk) PositionTaken(dialog);
 }

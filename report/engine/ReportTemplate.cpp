@@ -104,15 +104,16 @@ void TppReportTemplate::New() {
   report_->SendNotify(ppopTemplateLoading);
   while (report_->GetGroupCount() > 0) delete report_->GetGroup(report_->GetGroupCount() - 1);
   while (report_->BandCount() > 0) delete report_->GetBand(report_->BandCount() - 1);
-  report_->CreateDefaultBands();
   if (!report_->HasParent()) {
-    // A page chosen for the last layout is no part of a new one.
+    // A page chosen for the last layout is no part of a new one; it is set before the bands,
+    // whose making shows them in a designer at the page's width.
     TppPrinterSetup defaultPage(nullptr);
     TppPrinterSetup setup(nullptr);
     setup.Assign(report_->PrinterSetup());
     setup.AssignPage(&defaultPage);
     report_->SetPrinterSetup(&setup);
   }
+  report_->CreateDefaultBands();
   if (auto* mainReport = dynamic_cast<TppReport*>(report_)) mainReport->FreeParameters();
   SetDescription(String());
   inherited::New();

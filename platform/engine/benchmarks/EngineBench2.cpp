@@ -160,60 +160,54 @@ double MedianMicroseconds(std::vector<double>& samples) {
   return samples[samples.size() / 2];
 }
 
-void EngineOpenFirstRecord(benchmark::State& state) {
-  BenchFolder& f = Company();
-  std::vector<double> samples, cpuSamples;
-  int next = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    double cpuStart = ThreadCpuMicroseconds();
-    std::string name = TableName(next++ % kTables);
-    ADSHANDLE t = 0;
-    if (AdsOpenTable(f.connection, name.c_str(), nullptr, ADS_ADT, 1, 1, 1, 0, &t) != AE_SUCCESS) {
-      state.SkipWithError("The open failed.");
-      break;
-    }
-    UNSIGNED8 buffer[16];
-    UNSIGNED32 len = sizeof buffer;
-    const bool read = AdsGetField(t, "CODE", buffer, &len, 0) == AE_SUCCESS && buffer[0] == 'K';
-    AdsCloseTable(t);
-    if (!read) {
-      state.SkipWithError("The first record was not read.");
-      break;
-    }
-    cpuSamples.push_back(ThreadCpuMicroseconds() - cpuStart);
-    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-  }
-  state.counters["median_us"] = MedianMicroseconds(samples);
-  state.counters["median_cpu_us"] = MedianMicroseconds(cpuSamples);
+// Opening a table and reading its first record through the engine, against SQLite's own open,
+// prepare and step of the same file's first row: the two alternate in every iteration, over 200
+// tables in turn, so both meet the same machine; each read is checked. "to_sqlite" is the ratio
+// of the medians of the thread's processor time per open.
+bool EngineOpensFirstRecord(BenchFolder& f, const std::string& name) {
+  ADSHANDLE t = 0;
+  if (AdsOpenTable(f.connection, name.c_str(), nullptr, ADS_ADT, 1, 1, 1, 0, &t) != AE_SUCCESS) return false;
+  UNSIGNED8 buffer[16];
+  UNSIGNED32 len = sizeof buffer;
+  const bool read = AdsGetField(t, "CODE", buffer, &len, 0) == AE_SUCCESS && buffer[0] == 'K';
+  AdsCloseTable(t);
+  return read;
 }
-BENCHMARK(EngineOpenFirstRecord)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
-void SqliteOpenFirstRecord(benchmark::State& state) {
+bool SqliteOpensFirstRecord(BenchFolder& f, const std::string& name) {
+  const std::string file = f.path + "/" + name + ".adt";
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT recno, CODE, AMOUNT FROM data ORDER BY recno LIMIT 1", -1, &s, nullptr);
+  const bool read = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 1)[0] == 'K';
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return read;
+}
+
+void OpenFirstRecord(benchmark::State& state) {
   BenchFolder& f = Company();
-  std::vector<double> samples, cpuSamples;
+  std::vector<double> engine, sqlite, engineWall, sqliteWall;
   int next = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    double cpuStart = ThreadCpuMicroseconds();
-    std::string file = f.path + "/T" + std::to_string(next++ % kTables) + ".adt";
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT recno, CODE, AMOUNT FROM data ORDER BY recno LIMIT 1", -1, &s, nullptr);
-    const bool read = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 1)[0] == 'K';
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    if (!read) {
-      state.SkipWithError("The first row was not read.");
-      break;
+    const std::string name = TableName(next++ % kTables);
+    for (bool throughEngine : {true, false}) {
+      const auto start = std::chrono::steady_clock::now();
+      const double cpuStart = ThreadCpuMicroseconds();
+      const bool read = throughEngine ? EngineOpensFirstRecord(f, name) : SqliteOpensFirstRecord(f, name);
+      (throughEngine ? engine : sqlite).push_back(ThreadCpuMicroseconds() - cpuStart);
+      (throughEngine ? engineWall : sqliteWall)
+          .push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      if (!read) state.SkipWithError("The first record was not read.");
     }
-    cpuSamples.push_back(ThreadCpuMicroseconds() - cpuStart);
-    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
-  state.counters["median_us"] = MedianMicroseconds(samples);
-  state.counters["median_cpu_us"] = MedianMicroseconds(cpuSamples);
+  state.counters["engine_cpu_us"] = MedianMicroseconds(engine);
+  state.counters["sqlite_cpu_us"] = MedianMicroseconds(sqlite);
+  state.counters["engine_us"] = MedianMicroseconds(engineWall);
+  state.counters["sqlite_us"] = MedianMicroseconds(sqliteWall);
+  state.counters["to_sqlite"] = state.counters["engine_cpu_us"] / state.counters["sqlite_cpu_us"];
 }
-BENCHMARK(SqliteOpenFirstRecord)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(OpenFirstRecord)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 }  // namespace

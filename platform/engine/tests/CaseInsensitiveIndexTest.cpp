@@ -5,7 +5,7 @@
 
 namespace {
 
-class CaseInsensitiveIndex : public EngineFixture {
+class CaseInsensitiveIndex : public OnBothBackends<> {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
@@ -38,8 +38,9 @@ class CaseInsensitiveIndex : public EngineFixture {
     return found;
   }
 };
+INSTANTIATE_TEST_SUITE_P(Backends, CaseInsensitiveIndex, BothBackends(), BackendName);
 
-TEST_F(CaseInsensitiveIndex, OrdersSeeksAndKeepsItsKind) {
+TEST_P(CaseInsensitiveIndex, OrdersSeeksAndKeepsItsKind) {
   for (int round = 0; round < 2; ++round) {  // the second round reads the kind back from the file
     ADSHANDLE t = Open("PEOPLE");
     ADSHANDLE folded = Index(t, "FOLDED"), exact = Index(t, "EXACT"), foldedDesc = Index(t, "FOLDEDDESC");

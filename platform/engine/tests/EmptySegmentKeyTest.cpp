@@ -3,7 +3,7 @@
 
 namespace {
 
-class EmptySegmentKeys : public EngineFixture {
+class EmptySegmentKeys : public OnBothBackends<> {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
@@ -64,8 +64,9 @@ class EmptySegmentKeys : public EngineFixture {
   ADSHANDLE table = 0;
   ADSHANDLE gl = 0;
 };
+INSTANTIATE_TEST_SUITE_P(Backends, EmptySegmentKeys, BothBackends(), BackendName);
 
-TEST_F(EmptySegmentKeys, AnExactSearchWithEmptyTextsFindsExactlyTheMatchingRow) {
+TEST_P(EmptySegmentKeys, AnExactSearchWithEmptyTextsFindsExactlyTheMatchingRow) {
   const std::string a2110 = "2110", a2100 = "2100", a2120 = "2120", none, y = "Y", z = "Z";
   EXPECT_EQ(Key("C", "", &a2110, &none).size(), 2u + 4 + 4 + 3);
   struct Case {
@@ -94,7 +95,7 @@ TEST_F(EmptySegmentKeys, AnExactSearchWithEmptyTextsFindsExactlyTheMatchingRow) 
   EXPECT_EQ(Seek(Key("C", "", nullptr, nullptr, true), ADS_HARDSEEK), 1u);
 }
 
-TEST_F(EmptySegmentKeys, ScopesWithEmptyTextsHoldExactlyTheirRows) {
+TEST_P(EmptySegmentKeys, ScopesWithEmptyTextsHoldExactlyTheirRows) {
   const std::string a2110 = "2110", none;
   std::string key = Key("C", "", &a2110, nullptr);
   ASSERT_EQ(AdsSetScope(gl, ADS_TOP, reinterpret_cast<const UNSIGNED8*>(key.data()), static_cast<UNSIGNED16>(key.size()), ADS_RAWKEY),

@@ -251,4 +251,62 @@ TEST_F(EncryptionTest, StatementsUseTheTablePassword) {
   EXPECT_EQ(FolderBytes().find(kSecret), std::string::npos);
 }
 
+// Joins naming encrypted tables, each password given through the statement: the right ones read
+// every pair, a wrong one is refused as wrong, whether the other table is plain or encrypted under
+// a password of its own, and whether the connection has the table open already.
+TEST_F(EncryptionTest, JoinsTakeEachTablesPasswordFromTheStatement) {
+  for (const char* name : {"DEPT", "BONUS"}) {
+    TableDefinition d;
+    d.AddField("EMP_NO", ADS_STRING, 8).AddField("AMOUNT", ADS_INTEGER);
+    ASSERT_EQ(EngineCreateTable(connection, name, d), AE_SUCCESS) << LastErrorText();
+    ADSHANDLE t = Open(name, ADS_EXCLUSIVE);
+    for (const char* emp : {"E1", "E2"}) {
+      ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+      SetText(t, "EMP_NO", emp);
+      SetText(t, "AMOUNT", "7");
+      ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+    }
+    if (std::string(name) == "BONUS") {
+      ASSERT_EQ(AdsEnableEncryption(t, "NEPTUNE88"), AE_SUCCESS);
+      ASSERT_EQ(AdsEncryptTable(t), AE_SUCCESS) << LastErrorText();
+    }
+    AdsCloseTable(t);
+  }
+  struct Case {
+    const char* what;
+    const char* sql;
+    std::vector<std::pair<const char*, const char*>> passwords;
+    bool openFirst;
+    UNSIGNED32 result;
+  };
+  const char* withPlain = "SELECT count(*) AS N FROM EMP e, DEPT d WHERE e.EMP_NO = d.EMP_NO";
+  const char* withSealed = "SELECT count(*) AS N FROM EMP e JOIN BONUS b ON e.EMP_NO = b.EMP_NO";
+  const std::vector<Case> cases{
+      {"a plain table, by name", withPlain, {{"EMP", kPassword}}, false, AE_SUCCESS},
+      {"a plain table, by file name", withPlain, {{"emp.adt", kPassword}}, false, AE_SUCCESS},
+      {"a plain table, the table open", withPlain, {{"EMP", kPassword}}, true, AE_SUCCESS},
+      {"two encrypted tables", withSealed, {{"EMP", kPassword}, {"BONUS", "NEPTUNE88"}}, false, AE_SUCCESS},
+      {"two encrypted tables, the table open", withSealed, {{"EMP", kPassword}, {"BONUS.ADT", "NEPTUNE88"}}, true,
+       AE_SUCCESS},
+      {"a wrong password", withPlain, {{"EMP", "PLUTO7306"}}, false, AE_WRONG_PASSWORD},
+      {"a wrong password, the table open", withPlain, {{"EMP", "PLUTO7306"}}, true, AE_WRONG_PASSWORD},
+      {"the other table's password", withSealed, {{"EMP", kPassword}, {"BONUS", kPassword}}, false,
+       AE_WRONG_PASSWORD},
+  };
+  for (const Case& c : cases) {
+    ADSHANDLE open = 0, s = 0, cursor = 0;
+    if (c.openFirst) {
+      open = Open("EMP");
+      ASSERT_EQ(AdsEnableEncryption(open, kPassword), AE_SUCCESS) << LastErrorText();
+    }
+    ASSERT_EQ(AdsCreateSQLStatement(connection, &s), AE_SUCCESS);
+    for (const auto& [table, password] : c.passwords) ASSERT_EQ(AdsStmtSetTablePassword(s, table, password), AE_SUCCESS);
+    EXPECT_EQ(AdsExecuteSQLDirect(s, c.sql, &cursor), c.result) << c.what << ": " << LastErrorText();
+    if (c.result == AE_SUCCESS && cursor != 0) EXPECT_EQ(GetText(cursor, "N"), "2") << c.what;
+    if (cursor != 0) AdsCloseTable(cursor);
+    AdsCloseSQLStatement(s);
+    if (open != 0) AdsCloseTable(open);
+  }
+}
+
 }  // namespace

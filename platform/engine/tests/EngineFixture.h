@@ -1,8 +1,12 @@
-// A temporary database folder with a connection, for the engine's tests.
+// A temporary database folder with a connection, for the engine's tests. A suite that runs on
+// both backends (OnBothBackends) runs each test a second time on a schema of the test program's
+// private server, made by moving the test's folder there, with the connection on that schema.
 #pragma once
 
 #include "platform/engine/Ace.h"
+#include "platform/engine/CompanyMove.h"
 #include "platform/engine/TableDefinition.h"
+#include "platform/engine/tests/PrivateServer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +15,37 @@
 #include <string>
 #include <vector>
 
+enum class Backend { Folder, Server };
+
+inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+  return info.param == Backend::Folder ? "Folder" : "Server";
+}
+
 class EngineFixture : public ::testing::Test {
  protected:
+  virtual Backend Where() const { return Backend::Folder; }
   void SetUp() override {
     char pattern[] = "/tmp/engine-test-XXXXXX";
     folder = mkdtemp(pattern);
+    if (Where() == Backend::Server) return ConnectToServer();
     ASSERT_EQ(AdsConnect(folder.c_str(), &connection), AE_SUCCESS);
+  }
+  // The folder as it stands becomes a company of its own on the program's server.
+  void ConnectToServer() {
+    static int companies = 0;
+    PrivateServer& server = ProgramServer();
+    if (companies == 0) server.Sql("postgres", "CREATE DATABASE engine");
+    const std::string address = server.Address("engine", "company_" + std::to_string(++companies));
+    MoveOptions options;
+    options.serverPassword = PrivateServer::kPassword;
+    ASSERT_NO_THROW(CopyFolderToServer(folder, address, options));
+    serverAddress = address;
+    ASSERT_EQ(ConnectAgain(&connection), AE_SUCCESS) << LastErrorText();
+  }
+  // Another connection to the test's company (a forked child's own, say).
+  UNSIGNED32 ConnectAgain(ADSHANDLE* other) const {
+    if (serverAddress.empty()) return AdsConnect(folder.c_str(), other);
+    return AdsConnect60(serverAddress.c_str(), ADS_REMOTE_SERVER, nullptr, PrivateServer::kPassword, 0, other);
   }
   void TearDown() override {
     AdsDisconnect(connection);
@@ -120,5 +149,16 @@ class EngineFixture : public ::testing::Test {
   }
 
   std::string folder;
+  std::string serverAddress;  // the company's on the server, when the test runs there
   ADSHANDLE connection = 0;
 };
+
+// A suite of EngineFixture's run on both backends: TEST_P, and
+// INSTANTIATE_TEST_SUITE_P(Backends, Suite, BothBackends(), BackendName).
+template <class Base = EngineFixture>
+class OnBothBackends : public Base, public ::testing::WithParamInterface<Backend> {
+ protected:
+  Backend Where() const override { return this->GetParam(); }
+};
+
+inline auto BothBackends() { return ::testing::Values(Backend::Folder, Backend::Server); }

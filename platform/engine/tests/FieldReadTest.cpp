@@ -9,7 +9,7 @@
 
 namespace {
 
-class FieldReads : public EngineFixture {
+class FieldReads : public OnBothBackends<> {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
@@ -48,7 +48,9 @@ class FieldReads : public EngineFixture {
 
 }  // namespace
 
-TEST_F(FieldReads, EachKindGivesItsTextWithinTheCallersBuffer) {
+INSTANTIATE_TEST_SUITE_P(Backends, FieldReads, BothBackends(), BackendName);
+
+TEST_P(FieldReads, EachKindGivesItsTextWithinTheCallersBuffer) {
   struct Case {
     int row;
     const char* field;
@@ -83,7 +85,7 @@ TEST_F(FieldReads, EachKindGivesItsTextWithinTheCallersBuffer) {
   EXPECT_EQ(AdsGetField(table, "CODE", nullptr, nullptr, 0), AE_INVALID_ARGUMENT);
 }
 
-TEST_F(FieldReads, ANameIsReadFromTheBufferEveryTime) {
+TEST_P(FieldReads, ANameIsReadFromTheBufferEveryTime) {
   // One buffer, rewritten between reads, as a caller filling in names does.
   char name[16];
   std::strcpy(name, "CODE");
@@ -176,7 +178,7 @@ TEST(EngineLock, QuickStaysOfTheBiasedThreadExcludeOtherThreads) {
   EXPECT_EQ(counter, 61100);
 }
 
-TEST_F(FieldReads, ThreadsWalkTheirOwnCursorsWhileAnotherAppends) {
+TEST_P(FieldReads, ThreadsWalkTheirOwnCursorsWhileAnotherAppends) {
   auto walker = [this](long& rowsSeen, bool& allRead) {
     ADSHANDLE t = Open("ITEMS");
     for (int pass = 0; pass < 30; ++pass) {

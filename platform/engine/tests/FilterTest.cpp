@@ -4,7 +4,7 @@
 
 #include "platform/engine/Engine.h"
 
-class Filters : public EngineFixture {
+class Filters : public OnBothBackends<> {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
@@ -59,8 +59,9 @@ class Filters : public EngineFixture {
 
   ADSHANDLE table = 0;
 };
+INSTANTIATE_TEST_SUITE_P(Backends, Filters, BothBackends(), BackendName);
 
-TEST_F(Filters, CorpusGivesTheSameRowsThroughSqlAndTheEvaluator) {
+TEST_P(Filters, CorpusGivesTheSameRowsThroughSqlAndTheEvaluator) {
   struct Case {
     const char* text;
     std::vector<UNSIGNED32> exactOn;  // worked out by hand from the rows above
@@ -113,7 +114,7 @@ TEST_F(Filters, CorpusGivesTheSameRowsThroughSqlAndTheEvaluator) {
   }
 }
 
-TEST_F(Filters, ExactOffMatchesTheBeginningOfTheText) {
+TEST_P(Filters, ExactOffMatchesTheBeginningOfTheText) {
   ASSERT_EQ(AdsSetExact22(table, 0), AE_SUCCESS);
   EXPECT_EQ(ThroughSql("NAME = 'SM'"), (std::vector<UNSIGNED32>{1, 4}));
   EXPECT_EQ(ThroughSql("NAME == 'SM'"), (std::vector<UNSIGNED32>{4}));
@@ -123,7 +124,7 @@ TEST_F(Filters, ExactOffMatchesTheBeginningOfTheText) {
   EXPECT_EQ(exact, 0);
 }
 
-TEST_F(Filters, FilterAndAofTogetherAndTheAofText) {
+TEST_P(Filters, FilterAndAofTogetherAndTheAofText) {
   ASSERT_EQ(AdsSetFilter(table, "FLAG"), AE_SUCCESS);
   ASSERT_EQ(AdsSetAOF(table, "AMOUNT > 0", ADS_RESOLVE_DYNAMIC), AE_SUCCESS);
   EXPECT_EQ(Walk(table), (std::vector<UNSIGNED32>{1}));
@@ -146,7 +147,7 @@ TEST_F(Filters, FilterAndAofTogetherAndTheAofText) {
   EXPECT_EQ(AdsGetAOF(table, whole, &len), AE_NO_FILTER);
 }
 
-TEST_F(Filters, MalformedTextsAreRefusedAndChangeNothing) {
+TEST_P(Filters, MalformedTextsAreRefusedAndChangeNothing) {
   ASSERT_EQ(AdsSetAOF(table, "FLAG", ADS_RESOLVE_DYNAMIC), AE_SUCCESS);
   struct Bad {
     const char* text;
@@ -192,7 +193,7 @@ std::string Chain(const std::string& term, const std::string& op, int terms) {
 
 }  // namespace
 
-TEST_F(Filters, LongAndDeepConditionsGiveTheirRowsThroughSqlAndTheEvaluator) {
+TEST_P(Filters, LongAndDeepConditionsGiveTheirRowsThroughSqlAndTheEvaluator) {
   const std::vector<UNSIGNED32> qty3 = {1};
   const std::vector<UNSIGNED32> all = {1, 2, 3, 4, 5, 6};
   const std::pair<std::string, std::vector<UNSIGNED32>> cases[] = {
@@ -226,7 +227,7 @@ TEST_F(Filters, LongAndDeepConditionsGiveTheirRowsThroughSqlAndTheEvaluator) {
   EXPECT_EQ(ThroughSql(big), ThroughEvaluator(big, true));
 }
 
-TEST_F(Filters, TooComplexAndOutOfRangeTextsAreExpressionErrorsWithTheirPosition) {
+TEST_P(Filters, TooComplexAndOutOfRangeTextsAreExpressionErrorsWithTheirPosition) {
   ASSERT_EQ(AdsSetFilter(table, "FLAG"), AE_SUCCESS);
   const std::pair<std::string, const char*> bad[] = {
       {"QTY > 1e400", "position 7: \"1e400\" is out of range"},
@@ -245,9 +246,15 @@ TEST_F(Filters, TooComplexAndOutOfRangeTextsAreExpressionErrorsWithTheirPosition
   EXPECT_EQ(Walk(table), (std::vector<UNSIGNED32>{1, 4}));
 }
 
+// The table file's statements: a folder's alone.
+class FolderFilters : public Filters {
+ protected:
+  Backend Where() const override { return Backend::Folder; }
+};
+
 // Every filter text makes navigation statements of its own; a session that sets thousands keeps
 // only a bounded number of them prepared, and each filter still gives its rows.
-TEST_F(Filters, ManyDifferentFiltersKeepABoundedStatementCache) {
+TEST_F(FolderFilters, ManyDifferentFiltersKeepABoundedStatementCache) {
   TableFile& file = Engine::Instance().CursorOnly(table).cursor->File();
   const std::vector<UNSIGNED32> aboveMinus1000 = ThroughEvaluator("QTY > -1000", true);
   ASSERT_GE(aboveMinus1000.size(), 4u);

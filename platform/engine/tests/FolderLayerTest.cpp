@@ -4,6 +4,7 @@
 // files cannot show which way they went, a folder reached under two paths, and a transaction over
 // two folders. Each is refused or rolled back in place: no file outside the folder is touched and
 // no row is lost, nor a folder opened half.
+#include "platform/engine/CommitStepVfs.h"
 #include "platform/engine/tests/CommitFixture.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -69,6 +71,32 @@ std::vector<std::string> Lines(const std::string& rows) {
     lines.push_back(rows.substr(start, end - start + 1));
   return lines;
 }
+
+// Swaps the first file SQLite opens whose name holds `part` for a pipe or a link to `target`,
+// at the moment SQLite opens it (after every check it made): the real file is set aside.
+class SwappedAtOpen final : public commitstepvfs::Recorder {
+ public:
+  SwappedAtOpen(std::string part, std::string target) : part_(std::move(part)), target_(std::move(target)) {}
+  void Opening(const char* path, int) override {
+    const std::string name = path;
+    if (!swapped_.empty() || name.find(part_) == std::string::npos || !std::filesystem::exists(name)) return;
+    swapped_ = name;
+    std::filesystem::rename(name, name + ".aside");
+    if (target_.empty() ? mkfifo(path, 0600) != 0 : symlink(target_.c_str(), path) != 0) swapped_ += " (not made)";
+  }
+  void Synced(const char*) override {}
+  void Removed(const char*, bool) override {}
+  // The real file back in its place; what was swapped in (empty when nothing was).
+  std::string PutBack() {
+    if (swapped_.empty()) return {};
+    std::filesystem::remove(swapped_);
+    std::filesystem::rename(swapped_ + ".aside", swapped_);
+    return swapped_;
+  }
+
+ private:
+  std::string part_, target_, swapped_;
+};
 
 class FolderLayer : public CommitFixture {
  protected:
@@ -142,14 +170,15 @@ class FolderLayer : public CommitFixture {
     return rows + refusals;
   }
 
-  // The rows of a join of PLAIN and OTHER through SQL, the statement attaching the files itself;
-  // -1 when refused.
+  // The rows of a join of the three tables through SQL, the statement attaching the files itself
+  // (the encrypted table's rows file under the password the statement gives); -1 when refused.
   static long JoinedRows(const std::string& at) {
     ADSHANDLE c = 0, statement = 0, cursor = 0;
     if (AdsConnect(at.c_str(), &c) != AE_SUCCESS) return -1;
     long rows = -1;
     if (AdsCreateSQLStatement(c, &statement) == AE_SUCCESS &&
-        AdsExecuteSQLDirect(statement, "SELECT count(*) AS N FROM PLAIN, OTHER", &cursor) == AE_SUCCESS) {
+        AdsStmtSetTablePassword(statement, "SEALED", commitfixture::kPassword) == AE_SUCCESS &&
+        AdsExecuteSQLDirect(statement, "SELECT count(*) AS N FROM PLAIN, SEALED, OTHER", &cursor) == AE_SUCCESS) {
       UNSIGNED8 text[32] = {};
       UNSIGNED32 len = sizeof text - 1;
       if (AdsGetField(cursor, "N", text, &len, 0) == AE_SUCCESS) rows = std::atol(reinterpret_cast<char*>(text));
@@ -163,7 +192,7 @@ class FolderLayer : public CommitFixture {
   static long JoinedRowsOf(const std::string& rows) {
     const std::vector<std::string> lines = Lines(rows);
     auto count = [](const std::string& line) { return static_cast<long>(std::count(line.begin(), line.end(), '=')); };
-    return count(lines[0]) * count(lines[2]);
+    return count(lines[0]) * count(lines[1]) * count(lines[2]);
   }
 
   // Never half: every table read shows the state before, or every one the state after.
@@ -348,6 +377,49 @@ TEST_F(FolderLayer, SideFilesThatArePipesOrLinksAreNeitherWaitedOnNorFollowed) {
   }
 }
 
+// A crash whose journals and record are left, then a pipe or a link to a file outside the folder
+// swapped in for the table's journal or the record at the very moment SQLite opens it: the open
+// itself refuses it, so nothing waits, nothing outside is read or changed, and the folder reads
+// whole once the real file is back.
+TEST_F(FolderLayer, AJournalOrRecordSwappedForAPipeOrLinkAsItOpensIsRefusedByTheOpen) {
+  AppendFewer();
+  std::string crashed;
+  for (int step = 1; crashed.empty(); ++step) {
+    const std::string at = Copy("crashed" + std::to_string(step));
+    ASSERT_TRUE(KilledAtStep(at, step)) << "no step left a hot journal beside its record";
+    const std::string journal = ReadWhole(at + "/PLAIN.adt-journal");
+    if (!MasterJournals(at).empty() && !journal.empty() && journal[0] != 0) crashed = at;
+  }
+  const auto outsideWas = FilesUnder(outside);
+  struct Case {
+    const char* what;
+    const char* part;
+    bool link;
+  };
+  for (const Case& c : {Case{"the journal as a pipe", "PLAIN.adt-journal", false},
+                        Case{"the journal as a link", "PLAIN.adt-journal", true},
+                        Case{"the record as a pipe", "-mj", false}, Case{"the record as a link", "-mj", true}}) {
+    const std::string at = folder + "/swapped";
+    CopyKeepingTimes(crashed, at);
+    SwappedAtOpen swap(c.part, c.link ? sentinel : std::string());
+    commitstepvfs::SetRecorder(&swap);
+    commitstepvfs::SetEveryStepHook([](int) {});
+    alarm(30);
+    std::string refusals;
+    const std::vector<std::string> got = RowsOrRefusals(at, refusals);
+    alarm(0);
+    commitstepvfs::SetEveryStepHook(nullptr);
+    commitstepvfs::SetRecorder(nullptr);
+    const std::string swapped = swap.PutBack();
+    EXPECT_NE(swapped, "") << c.what << ": SQLite never opened it";
+    EXPECT_EQ(swapped.find("not made"), std::string::npos) << c.what;
+    ExpectNeverHalf(got, c.what);
+    ExpectOutsideUntouched(outsideWas, c.what);
+    EXPECT_EQ(ReadRows(at), before) << c.what << ", with the real file back";
+    std::filesystem::remove_all(at);
+  }
+}
+
 // A commit killed at each step, then what a copy, a move or another user may do to the folder:
 // its master journal removed, emptied or overwritten, or a journal overwritten with random bytes.
 // Rolled back in place or refused naming the folder, never opened half; the original folder of a
@@ -436,6 +508,91 @@ TEST_F(FolderLayer, ACrashedFolderMovedCopiedOrDamagedRollsBackInPlaceOrIsRefuse
     ExpectNeverHalf(got, "step " + std::to_string(step) + ", moved");
     std::filesystem::remove_all(moved);
   }
+}
+
+// A commit killed at each step, then every table opened once: the rollback leaves nothing of the
+// transaction behind, neither the journals of tables its commit had not reached nor its record.
+TEST_F(FolderLayer, AFinishedRollbackLeavesOnlyTheFolderOwnFiles) {
+  AppendFewer();
+  auto names = [](const std::string& at) {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(at))
+      if (entry.path().filename() != ".ads.lock") found.insert(entry.path().filename().string());
+    return found;
+  };
+  const std::set<std::string> own = names(templateFolder);
+  int leftBehind = 0;
+  for (int step = 1;; ++step) {
+    const std::string crashed = Copy("crashed");
+    const bool reached = KilledAtStep(crashed, step);
+    const std::string what = "step " + std::to_string(step);
+    leftBehind += names(crashed) != own;
+    const std::string rows = ReadRows(crashed);
+    EXPECT_TRUE(rows == before || rows == after) << what << ": " << rows;
+    EXPECT_EQ(names(crashed), own) << what;
+    std::filesystem::remove_all(crashed);
+    if (!reached) {
+      EXPECT_GT(step, 5) << "the commit has fewer steps than its files' flushes";
+      break;
+    }
+  }
+  EXPECT_GT(leftBehind, 3) << "the kills left too few journals to show their removal";
+}
+
+// A copy as `cp` without `-p` makes one: every file gets the time it was copied at, those whose
+// names end so first (or last), a moment apart.
+void CopyWithNewTimes(const std::string& from, const std::string& to, const char* ending, bool endingFirst) {
+  std::filesystem::create_directory(to);
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(from)) files.push_back(entry.path());
+  std::stable_partition(files.begin(), files.end(), [&](const std::filesystem::path& p) {
+    return (p.filename().string().find(ending) != std::string::npos) == endingFirst;
+  });
+  for (const std::filesystem::path& file : files) {
+    std::filesystem::copy_file(file, to + "/" + file.filename().string());
+    usleep(5000);
+  }
+}
+
+// A commit killed at each step, copied with the files' times kept and with new times in either
+// order, its master journal then deleted: an encrypted table's pages cannot show whether it was
+// written, and its times show it only where they are the crash's own. Each copy reads whole or
+// is refused naming it, never half.
+TEST_F(FolderLayer, ACrashedCommitCopiedWithNewTimesAndNoRecordIsWholeOrRefusedByName) {
+  AppendFewer();
+  struct Way {
+    const char* what;
+    std::function<void(const std::string& from, const std::string& to)> copy;
+  };
+  const std::vector<Way> ways{
+      {"times kept", CopyKeepingTimes},
+      {"new times, journals first",
+       [](const std::string& from, const std::string& to) { CopyWithNewTimes(from, to, "-journal", true); }},
+      {"new times, journals last",
+       [](const std::string& from, const std::string& to) { CopyWithNewTimes(from, to, "-journal", false); }},
+  };
+  int judged = 0;
+  for (int step = 1;; ++step) {
+    const std::string crashed = Copy("crashed");
+    const bool reached = KilledAtStep(crashed, step);
+    const bool sealedHot = std::filesystem::exists(crashed + "/SEALED.adx-journal");
+    for (const Way& way : ways) {
+      const std::string copy = folder + "/copy", what = "step " + std::to_string(step) + ", " + way.what;
+      way.copy(crashed, copy);
+      const std::vector<std::string> masters = MasterJournals(copy);
+      for (const std::string& master : masters) std::filesystem::remove(master);
+      judged += !masters.empty() && sealedHot;
+      std::string refusals;
+      ExpectNeverHalf(RowsOrRefusals(copy, refusals), what);
+      if (!refusals.empty()) EXPECT_NE(refusals.find(copy), std::string::npos) << what << ": " << refusals;
+      std::string again;
+      ExpectNeverHalf(RowsOrRefusals(copy, again), what + ", read again");
+      std::filesystem::remove_all(copy);
+    }
+    std::filesystem::remove_all(crashed);
+    if (!reached) break;
+  }
+  EXPECT_GT(judged, 3) << "too few crashes left the encrypted table's journal beside a record to remove";
 }
 
 // One folder under two paths, a link to it and (where the kernel lets this process) a mount of

@@ -5,6 +5,7 @@
 #include "platform/engine/tests/CommitFixture.h"
 
 #include <sqlcipher/sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -41,20 +42,57 @@ class JournalGuard : public CommitFixture {
   }
 };
 
-// A folder this process may not write, holding a transaction interrupted by a crash: refused
-// rather than read without its journal.
+// A folder this process may not write (by its mode, or for a user whom modes do not bind through a
+// read-only mount of it), holding a transaction interrupted by a crash: a report's join over the
+// encrypted table read first is refused, and each table is refused or read as it was before,
+// never half; where it may be written, the folder rolls back whole.
 TEST_F(JournalGuard, AReadOnlyFolderWithAnInterruptedTransactionIsRefused) {
-  const std::string at = CrashedWithMasterJournal("readonly");
-  ASSERT_FALSE(at.empty());
-  ASSERT_EQ(chmod(at.c_str(), 0555), 0);
-  if (access(at.c_str(), W_OK) == 0) {
-    chmod(at.c_str(), 0755);
-    GTEST_SKIP() << "this user writes folders whatever their mode";
+  const std::string crashed = CrashedWithMasterJournal("readonly");
+  ASSERT_FALSE(crashed.empty());
+  std::string at = crashed;
+  const std::string mounted = folder + "/readonly-mount";
+  ASSERT_EQ(chmod(crashed.c_str(), 0555), 0);
+  if (access(crashed.c_str(), W_OK) == 0) {
+    chmod(crashed.c_str(), 0755);
+    std::filesystem::create_directory(mounted);
+    const bool readOnly = mount(crashed.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                          mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0 &&
+                          access(mounted.c_str(), W_OK) != 0;
+    if (!readOnly) {
+      umount2(mounted.c_str(), MNT_DETACH);
+      GTEST_SKIP() << "this user writes folders whatever their mode, and may not mount one read-only";
+    }
+    at = mounted;
   }
-  const std::string error = OpenError(at, "OTHER");
-  chmod(at.c_str(), 0755);
-  EXPECT_NE(error.find("interrupted"), std::string::npos) << error;
-  EXPECT_EQ(Rows(at), before);
+  ADSHANDLE c = 0, statement = 0, cursor = 0;
+  ASSERT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
+  ASSERT_EQ(AdsCreateSQLStatement(c, &statement), AE_SUCCESS);
+  ASSERT_EQ(AdsStmtSetTablePassword(statement, "SEALED", commitfixture::kPassword), AE_SUCCESS);
+  EXPECT_NE(AdsExecuteSQLDirect(statement, "SELECT count(*) AS N FROM PLAIN, SEALED, OTHER", &cursor), AE_SUCCESS);
+  const std::string joinError = LastErrorText();
+  if (cursor != 0) AdsCloseTable(cursor);
+  AdsDisconnect(c);
+  // Each table with its password (SEALED's rows file is attached once it arrives).
+  std::vector<std::string> errors;
+  for (const char* name : {"PLAIN", "SEALED", "OTHER"}) {
+    ASSERT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS);
+    const std::string rows = TableRows(c, name);
+    errors.push_back(rows.empty() ? LastErrorText() : rows);
+    AdsDisconnect(c);
+  }
+  if (at == mounted) umount2(mounted.c_str(), MNT_DETACH);
+  chmod(crashed.c_str(), 0755);
+  EXPECT_NE(joinError.find("interrupted"), std::string::npos) << joinError;
+  // Each table refused, or read as it was before the transaction where nothing of it was written:
+  // never half.
+  std::size_t start = 0;
+  for (const std::string& seen : errors) {
+    const std::string was = before.substr(start, before.find('\n', start) + 1 - start);
+    start += was.size();
+    EXPECT_TRUE(seen == was || seen.find("interrupted") != std::string::npos) << seen;
+  }
+  EXPECT_NE(errors[0].find("interrupted"), std::string::npos) << errors[0];
+  EXPECT_EQ(Rows(crashed), before);
 }
 
 // The earlier commit over several files left a record of one it never finished: the folder's

@@ -125,9 +125,11 @@ int Compare(const Value& a, const Value& b) {
 
 }  // namespace
 
-class KeyOrder : public EngineFixture {};
+class KeyOrder : public OnBothBackends<> {};
 
-TEST_F(KeyOrder, IndexOrderIsValueOrderForEveryTypeBothWays) {
+INSTANTIATE_TEST_SUITE_P(Backends, KeyOrder, BothBackends(), BackendName);
+
+TEST_P(KeyOrder, IndexOrderIsValueOrderForEveryTypeBothWays) {
   TableDefinition d;
   for (const TypeCase& t : kTypes) {
     d.AddField(t.field, t.type, t.type == ADS_STRING || t.type == ADS_NUMERIC || t.type == ADS_RAW ? t.length : 0, t.decimals);
@@ -172,7 +174,7 @@ TEST_F(KeyOrder, IndexOrderIsValueOrderForEveryTypeBothWays) {
   }
 }
 
-TEST_F(KeyOrder, PartialCharacterKeysAndStringScopesOnAMixedIndex) {
+TEST_P(KeyOrder, PartialCharacterKeysAndStringScopesOnAMixedIndex) {
   TableDefinition d;
   d.AddField("NAME", ADS_STRING, 8).AddField("HIRED", ADS_DATE).AddIndex("NAMEHIRED", "NAME;HIRED");
   d.AddIndex("HIREDONLY", "HIRED");

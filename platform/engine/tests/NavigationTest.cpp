@@ -4,7 +4,7 @@
 
 #include "platform/engine/TestHook.h"
 
-class Navigation : public EngineFixture {
+class Navigation : public OnBothBackends<> {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
@@ -46,9 +46,11 @@ class Navigation : public EngineFixture {
   ADSHANDLE table = 0;
 };
 
+INSTANTIATE_TEST_SUITE_P(Backends, Navigation, BothBackends(), BackendName);
+
 using Recnos = std::vector<UNSIGNED32>;
 
-TEST_F(Navigation, PhysicalAndIndexOrdersWithDuplicatesInRecordOrder) {
+TEST_P(Navigation, PhysicalAndIndexOrdersWithDuplicatesInRecordOrder) {
   EXPECT_EQ(Walk(table), (Recnos{1, 2, 3, 4, 5}));
   EXPECT_EQ(WalkBack(table), (Recnos{5, 4, 3, 2, 1}));
   ADSHANDLE dept = Index(table, "dept");
@@ -61,7 +63,7 @@ TEST_F(Navigation, PhysicalAndIndexOrdersWithDuplicatesInRecordOrder) {
 // The calls a dataset makes on every row answer the same whether the handle was just looked up
 // or not, and a case they cannot answer at once (no row, no room, no argument, a filter, an
 // injected failure) fails or is decided as on any call.
-TEST_F(Navigation, RowCallsAnswerAlikeOnTheHandleJustUsed) {
+TEST_P(Navigation, RowCallsAnswerAlikeOnTheHandleJustUsed) {
   struct Answers {
     UNSIGNED32 eof, bof, recno, visible, image, bookmark, fields;
     UNSIGNED16 eofFlag = 9, bofFlag = 9, visibleFlag = 9, fieldCount = 0;
@@ -141,7 +143,7 @@ TEST_F(Navigation, RowCallsAnswerAlikeOnTheHandleJustUsed) {
   EXPECT_EQ(AdsAtEOF(table, &eof), AE_SUCCESS);
 }
 
-TEST_F(Navigation, DeletingTheCurrentRowLeavesAGhostToSkipFromBothWays) {
+TEST_P(Navigation, DeletingTheCurrentRowLeavesAGhostToSkipFromBothWays) {
   ADSHANDLE dept = Index(table, "DEPT");
   ASSERT_EQ(AdsGotoTop(dept), AE_SUCCESS);
   ASSERT_EQ(AdsSkip(dept, 2), AE_SUCCESS);
@@ -164,7 +166,7 @@ TEST_F(Navigation, DeletingTheCurrentRowLeavesAGhostToSkipFromBothWays) {
   EXPECT_EQ(Walk(dept), (Recnos{4, 2, 5}));
 }
 
-TEST_F(Navigation, ChangingTheKeyOfTheCurrentRowMovesItInTheOrder) {
+TEST_P(Navigation, ChangingTheKeyOfTheCurrentRowMovesItInTheOrder) {
   ADSHANDLE code = Index(table, "CODE");
   ASSERT_EQ(AdsGotoTop(code), AE_SUCCESS);
   ASSERT_EQ(RecNo(code), 1u);
@@ -183,7 +185,7 @@ TEST_F(Navigation, ChangingTheKeyOfTheCurrentRowMovesItInTheOrder) {
   EXPECT_EQ(Walk(code), (Recnos{5, 2, 3, 4, 1}));
 }
 
-TEST_F(Navigation, ScopesAndFiltersTogether) {
+TEST_P(Navigation, ScopesAndFiltersTogether) {
   ADSHANDLE dept = Index(table, "DEPT");
   std::string b = Key(dept, {{"DEPT", "B  "}});
   EXPECT_EQ(b.size(), 3u);  // a whole character segment
@@ -210,7 +212,7 @@ TEST_F(Navigation, ScopesAndFiltersTogether) {
   EXPECT_EQ(Walk(dept), (Recnos{4, 2, 1, 3, 5}));
 }
 
-TEST_F(Navigation, SeeksHardAndSoftWithFullAndPartialKeys) {
+TEST_P(Navigation, SeeksHardAndSoftWithFullAndPartialKeys) {
   ADSHANDLE code = Index(table, "CODE");
   ADSHANDLE dept = Index(table, "DEPT");
   UNSIGNED16 found = 0;
@@ -243,7 +245,7 @@ TEST_F(Navigation, SeeksHardAndSoftWithFullAndPartialKeys) {
   AdsCancelUpdate(table);
 }
 
-TEST_F(Navigation, RecordNumbersBookmarksAndRelativePositions) {
+TEST_P(Navigation, RecordNumbersBookmarksAndRelativePositions) {
   EXPECT_EQ(AdsGotoRecord(table, 0), AE_SUCCESS);
   EXPECT_TRUE(Eof(table));
   EXPECT_EQ(RecNo(table), 0u);
@@ -267,7 +269,7 @@ TEST_F(Navigation, RecordNumbersBookmarksAndRelativePositions) {
   EXPECT_EQ(cmp, -1);
 }
 
-TEST_F(Navigation, AppendThenCancelLeavesNoRowAndNumbersAreNeverReused) {
+TEST_P(Navigation, AppendThenCancelLeavesNoRowAndNumbersAreNeverReused) {
   ASSERT_EQ(AdsGotoRecord(table, 2), AE_SUCCESS);
   ASSERT_EQ(AdsAppendRecord(table), AE_SUCCESS);
   UNSIGNED32 reserved = RecNo(table);
@@ -285,7 +287,7 @@ TEST_F(Navigation, AppendThenCancelLeavesNoRowAndNumbersAreNeverReused) {
   EXPECT_EQ(AdsGotoRecord(table, 5), AE_INVALID_RECORD_NUMBER);
 }
 
-TEST_F(Navigation, AFailedWriteKeepsTheAppendForACorrectedRetry) {
+TEST_P(Navigation, AFailedWriteKeepsTheAppendForACorrectedRetry) {
   ASSERT_EQ(AdsAppendRecord(table), AE_SUCCESS);
   SetText(table, "CODE", "E02");  // duplicate in the unique index
   SetText(table, "DEPT", "Z");
@@ -308,7 +310,7 @@ TEST_F(Navigation, AFailedWriteKeepsTheAppendForACorrectedRetry) {
   EXPECT_EQ(GetText(table, "DEPT"), "Y  ");
 }
 
-TEST_F(Navigation, GoingToTheCurrentRecordReadsWhatAnotherCursorWroteSince) {
+TEST_P(Navigation, GoingToTheCurrentRecordReadsWhatAnotherCursorWroteSince) {
   ADSHANDLE code = Index(table, "CODE");
   UNSIGNED16 found = 0;
   ASSERT_EQ(AdsSeek(code, reinterpret_cast<const UNSIGNED8*>("E02"), 3, ADS_RAWKEY, ADS_HARDSEEK, &found), AE_SUCCESS);
@@ -327,7 +329,7 @@ TEST_F(Navigation, GoingToTheCurrentRecordReadsWhatAnotherCursorWroteSince) {
   EXPECT_EQ(RecNo(code), 4u);
 }
 
-TEST_F(Navigation, AnotherCursorSeesWritesWithoutReopening) {
+TEST_P(Navigation, AnotherCursorSeesWritesWithoutReopening) {
   ADSHANDLE other = Open("STAFF");
   ADSHANDLE otherCode = Index(other, "CODE");
   EXPECT_EQ(Walk(otherCode), (Recnos{1, 2, 3, 4, 5}));

@@ -32,7 +32,8 @@ class DurableFolder final : public commitstepvfs::Recorder {
  public:
   explicit DurableFolder(std::string folder) : folder_(std::move(folder)) {
     for (const auto& entry : fs::directory_iterator(folder_))
-      if (entry.is_regular_file()) files_[entry.path().string()] = {FileBytes(entry.path().string()), true, true, false};
+      if (entry.is_regular_file())
+        files_[entry.path().string()] = {FileBytes(entry.path().string()), entry.last_write_time(), true, true, false};
   }
 
   void Opening(const char* path, int flags) override {
@@ -41,13 +42,14 @@ class DurableFolder final : public commitstepvfs::Recorder {
     if (found != files_.end() && found->second.exists) return;
     // SQLite's file system flushes the folder at the first flush of a new journal.
     const bool dirSync = (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_MASTER_JOURNAL)) != 0;
-    files_[path] = {std::string(), false, true, dirSync};
+    files_[path] = {std::string(), {}, false, true, dirSync};
   }
 
   void Synced(const char* path) override {
     auto found = files_.find(path);
     if (found == files_.end()) return;
     found->second.durable = FileBytes(path);
+    found->second.time = fs::last_write_time(path);
     if (found->second.dirSyncAtFlush) {
       found->second.dirSyncAtFlush = false;
       FolderSynced();
@@ -74,6 +76,7 @@ class DurableFolder final : public commitstepvfs::Recorder {
       fs::create_directories(at);
       auto write = [&](const std::string& name, const File* file) {
         std::ofstream(at + "/" + name, std::ios::binary) << file->durable;
+        fs::last_write_time(at + "/" + name, file->time);
       };
       for (const auto& [name, file] : sure) write(name, file);
       for (size_t i = 0; i < unsure.size(); ++i)
@@ -85,6 +88,7 @@ class DurableFolder final : public commitstepvfs::Recorder {
  private:
   struct File {
     std::string durable;
+    fs::file_time_type time;  // its time of change as of that flush, which a power cut keeps too
     bool named = false;  // the name lasts
     bool exists = true;  // not removed
     bool dirSyncAtFlush = false;
@@ -171,9 +175,12 @@ TEST_F(PowerCut, EveryImageAPowerCutLeavesOpensWholeBeforeOrAfterInPlaceAndCopie
   for (const std::string& name : names) {
     const int step = std::stoi(name.substr(4, name.find('-') - 4));
     steps.insert(step);
-    // The image where the folder was (its journals name the master journal there), and a copy.
+    // The image where the folder was (its journals name the master journal there) with the files'
+    // times, and a copy that gives them new ones.
     fs::remove_all(at);
     fs::copy(images + "/" + name, at);
+    for (const auto& entry : fs::directory_iterator(images + "/" + name))
+      fs::last_write_time(at + "/" + entry.path().filename().string(), entry.last_write_time());
     const std::string copy = folder + "/copies/" + name;
     fs::copy(at, copy);
     // The copy first, while the folder still holds whatever master journal the journals name.

@@ -28,7 +28,7 @@ struct ConnDeleter {
 
 }  // namespace
 
-PrivateServer::PrivateServer() {
+PrivateServer::PrivateServer() : owner_(getpid()) {
   char pattern[] = "/tmp/kovar-server-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("No temporary folder for the server.");
   folder_ = pattern;
@@ -43,17 +43,20 @@ PrivateServer::PrivateServer() {
   }
   Run("initdb", {kBin + "/initdb", "-D", data_, "-U", kUser, "-A", "scram-sha-256", "--pwfile=" + folder_ + "/password",
                  "--no-locale", "-E", "UTF8", "-N", "--no-instructions"});
-  Run("pg_ctl", {kBin + "/pg_ctl", "-D", data_, "-l", folder_ + "/log", "-w", "-s", "-o",
-                 "-c listen_addresses='' -k " + folder_ + " -c lc_messages=C -c fsync=off", "start"});
+  Run("pg_ctl", {kBin + "/pg_ctl", "-D", data_, "-l", folder_ + "/log", "-w", "-s", "-o", Options(), "start"});
   started_ = true;
 }
 
-PrivateServer& PrivateServer::Shared() {
-  static PrivateServer server;
-  return server;
+std::string PrivateServer::Options() const {
+  return "-c listen_addresses='' -k " + folder_ + " -c lc_messages=C -c fsync=off";
+}
+
+void PrivateServer::Restart() const {
+  Run("pg_ctl", {kBin + "/pg_ctl", "-D", data_, "-l", folder_ + "/log", "-m", "fast", "-w", "-s", "-o", Options(), "restart"});
 }
 
 PrivateServer::~PrivateServer() {
+  if (getpid() != owner_) return;
   try {
     if (started_) Run("pg_ctl", {kBin + "/pg_ctl", "-D", data_, "-m", "immediate", "-w", "-s", "stop"});
   } catch (const std::exception&) {
@@ -109,3 +112,8 @@ std::string PrivateServer::Answer(const std::string& database, const std::string
 }
 
 void PrivateServer::Sql(const std::string& database, const std::string& sql) const { Answer(database, sql); }
+
+PrivateServer& ProgramServer() {
+  static PrivateServer server;
+  return server;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 class PrivateServer {
@@ -13,9 +14,6 @@ class PrivateServer {
   static constexpr const char* kPassword = "clerk-test-password";
 
   PrivateServer();  // started, or throws std::runtime_error with the server's log
-  // The one server of the test program that tests share: started at its first use, stopped as
-  // the program ends.
-  static PrivateServer& Shared();
   ~PrivateServer();
   PrivateServer(const PrivateServer&) = delete;
   PrivateServer& operator=(const PrivateServer&) = delete;
@@ -27,11 +25,18 @@ class PrivateServer {
   void Sql(const std::string& database, const std::string& sql) const;
   // The first column of a query's rows, joined by ",".
   std::string Answer(const std::string& database, const std::string& sql) const;
+  // Stopped and started again, every session ended (pg_ctl restart, its "fast" mode).
+  void Restart() const;
 
  private:
+  std::string Options() const;
   void Run(const std::string& what, const std::vector<std::string>& arguments) const;
 
   std::string folder_;
   std::string data_;
   bool started_ = false;
+  pid_t owner_ = 0;  // a forked child that ends does not stop its parent's server
 };
+
+// The test program's one server, started at its first use and stopped as the program ends.
+PrivateServer& ProgramServer();

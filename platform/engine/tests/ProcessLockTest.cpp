@@ -42,7 +42,7 @@ class ProcessLockTest : public EngineFixture {
     pid_t pid = fork();
     if (pid == 0) {
       ADSHANDLE c = 0;
-      AdsConnect(folder.c_str(), &c);
+      ConnectAgain(&c);
       char ok = hold(c) ? '1' : '0';
       (void)!write(ready[1], &ok, 1);
       (void)!read(go[0], &ok, 1);
@@ -71,7 +71,11 @@ class ProcessLockTest : public EngineFixture {
   int goFd_ = -1;
 };
 
-TEST_F(ProcessLockTest, ExclusiveOpenKeepsOthersOut) {
+// The locks a company on a server keeps as a folder's: the same tests on both.
+class ProcessLocks : public OnBothBackends<ProcessLockTest> {};
+INSTANTIATE_TEST_SUITE_P(Backends, ProcessLocks, BothBackends(), BackendName);
+
+TEST_P(ProcessLocks, ExclusiveOpenKeepsOthersOut) {
   pid_t child = Child([](ADSHANDLE c) {
     ADSHANDLE t = 0;
     return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, ADS_EXCLUSIVE, &t) == AE_SUCCESS;
@@ -144,7 +148,7 @@ TEST_F(ProcessLockTest, ARefusalNamesTheUserAndProcessHoldingTheLock) {
   }
 }
 
-TEST_F(ProcessLockTest, RecordLockConflictsAcrossProcesses) {
+TEST_P(ProcessLocks, RecordLockConflictsAcrossProcesses) {
   pid_t child = Child([](ADSHANDLE c) {
     ADSHANDLE t = 0;
     return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t) == AE_SUCCESS && AdsLockRecord(t, 1) == AE_SUCCESS;
@@ -159,7 +163,7 @@ TEST_F(ProcessLockTest, RecordLockConflictsAcrossProcesses) {
   AdsCloseTable(t);
 }
 
-TEST_F(ProcessLockTest, ATableLockKeepsTheRowsToItsProcessUntilItEnds) {
+TEST_P(ProcessLocks, ATableLockKeepsTheRowsToItsProcessUntilItEnds) {
   pid_t child = Child([](ADSHANDLE c) {
     ADSHANDLE t = 0;
     return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t) == AE_SUCCESS && AdsLockTable(t) == AE_SUCCESS;
@@ -306,6 +310,64 @@ TEST_F(ProcessLockTest, AWriteRaisesTheNewLockFilesCounterAtOnce) {
   AdsCloseTable(t);
 }
 
+// A table opened after the lock file was replaced maps the new file: its stamp is trusted again
+// and follows another program's write, and its own writes reach that file, where a process that
+// kept the old mapping would pay a mapping of its own at every write for the rest of its life.
+TEST_F(ProcessLockTest, ATableOpenedAfterTheLockFileWasReplacedMapsTheNewOne) {
+  std::uint64_t stamp = 0, after = 0;
+  ADSHANDLE t = Open("PEOPLE");
+  ASSERT_EQ(EngineGetWriteStamp(t, &stamp), AE_SUCCESS) << LastErrorText();
+  AdsCloseTable(t);
+  const std::string lockFile = folder + "/.ads.lock";
+  ASSERT_TRUE(std::filesystem::remove(lockFile));
+  { std::ofstream(lockFile, std::ios::binary) << std::string(8192 * 8, '\0'); }
+  WaitPastTheLockFileRecheck();
+
+  t = Open("PEOPLE");
+  ASSERT_EQ(EngineGetWriteStamp(t, &stamp), AE_SUCCESS) << LastErrorText();
+  pid_t writer = fork();
+  if (writer == 0) {
+    ADSHANDLE c = 0, table = 0;
+    const bool wrote = AdsConnect(folder.c_str(), &c) == AE_SUCCESS &&
+                       AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &table) == AE_SUCCESS &&
+                       AdsAppendRecord(table) == AE_SUCCESS && AdsWriteRecord(table) == AE_SUCCESS;
+    _exit(wrote ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(EngineGetWriteStamp(t, &after), AE_SUCCESS) << LastErrorText();
+  EXPECT_NE(after, stamp) << "another program's write was seen through the new file";
+  ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
+  ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(EngineGetWriteStamp(t, &stamp), AE_SUCCESS) << LastErrorText();
+  EXPECT_NE(stamp, after) << "this program's write raised the mapped counter";
+  AdsCloseTable(t);
+}
+
+// A name left in place of the lock file that is not a plain file (a pipe, a folder) is not
+// mapped, nor waited on: tables opened after keep working on the mapping they had.
+TEST_F(ProcessLockTest, ALockFileReplacedByAPipeOrAFolderIsNotMapped) {
+  const std::string lockFile = folder + "/.ads.lock";
+  for (const bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "a pipe" : "a folder");
+    ADSHANDLE t = Open("PEOPLE");
+    std::uint64_t stamp = 0;
+    EngineGetWriteStamp(t, &stamp);
+    AdsCloseTable(t);
+    ASSERT_TRUE(std::filesystem::remove(lockFile));
+    ASSERT_EQ(pipe ? mkfifo(lockFile.c_str(), 0600) : mkdir(lockFile.c_str(), 0700), 0);
+    WaitPastTheLockFileRecheck();
+    t = Open("PEOPLE");
+    ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS) << LastErrorText();
+    ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+    EXPECT_EQ(EngineGetWriteStamp(t, &stamp), AE_NOT_SUPPORTED);
+    AdsCloseTable(t);
+    std::filesystem::remove(lockFile);
+    { std::ofstream(lockFile, std::ios::binary) << std::string(8192 * 8, '\0'); }
+  }
+}
+
 // A walk asks for the stamp at every row: the lock file's path is looked at once per interval at
 // most, not at every call.
 TEST_F(ProcessLockTest, TheLockFileIsLookedAtOncePerIntervalNotPerCall) {
@@ -376,7 +438,7 @@ TEST_F(ProcessLockTest, NoWriteStampWithoutALockFileToMap) {
   AdsDisconnect(c);
 }
 
-TEST_F(ProcessLockTest, ATableLockWaitsForAnotherProcesssRecordLocks) {
+TEST_P(ProcessLocks, ATableLockWaitsForAnotherProcesssRecordLocks) {
   pid_t child = Child([](ADSHANDLE c) {
     ADSHANDLE t = 0;
     return AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &t) == AE_SUCCESS && AdsLockRecord(t, 1) == AE_SUCCESS;
@@ -390,7 +452,7 @@ TEST_F(ProcessLockTest, ATableLockWaitsForAnotherProcesssRecordLocks) {
 
 // In one process the lock belongs to its handle: a second handle cannot take it until the first
 // lets go or closes, but it may still change rows.
-TEST_F(ProcessLockTest, ATableLockBelongsToItsHandle) {
+TEST_P(ProcessLocks, ATableLockBelongsToItsHandle) {
   ADSHANDLE first = Open("PEOPLE");
   ADSHANDLE second = Open("PEOPLE");
   ASSERT_EQ(AdsLockTable(first), AE_SUCCESS);

@@ -1,7 +1,7 @@
 // Connecting to a company on a database server: the remote server type with a "postgresql://"
 // address reaches one schema of a private server; the connection answers its type and server;
 // every wrong address, password or schema is refused by name with nothing written; and what the
-// server backend does not do yet is refused, never done in the working folder.
+// server backend cannot do is refused, never done in the working folder.
 #include "platform/engine/Ace.h"
 #include "platform/engine/AliasFile.h"
 #include "platform/engine/TableDefinition.h"
@@ -144,10 +144,10 @@ TEST_F(ServerConnectionTest, AFolderStaysTheLocalDefault) {
   std::filesystem::remove_all(folder);
 }
 
-// Tables and new tables are not served from a server yet, nor SQL on a company whose table list
-// is no more than names: each is refused naming the company, and nothing lands in the working
-// folder in its place.
-TEST_F(ServerConnectionTest, WhatTheServerDoesNotServeYetIsRefusedNotDoneInTheWorkingFolder) {
+// A company whose catalogue is not of the engine's shape has no table to open, make or query, and
+// SQL makes no tables on a server: each is refused naming the company, and nothing lands in the
+// working folder in its place.
+TEST_F(ServerConnectionTest, WhatTheServerCannotServeIsRefusedNotDoneInTheWorkingFolder) {
   char pattern[] = "/tmp/engine-test-XXXXXX";
   const std::filesystem::path work = mkdtemp(pattern);
   const std::filesystem::path before = std::filesystem::current_path();
@@ -155,11 +155,12 @@ TEST_F(ServerConnectionTest, WhatTheServerDoesNotServeYetIsRefusedNotDoneInTheWo
   ADSHANDLE c = Connect(server->Address("payroll", "acme"));
   UNSIGNED32 code = 0;
   ADSHANDLE table = 0;
-  EXPECT_EQ(AdsOpenTable(c, "EMPLOYEE", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &table), AE_NOT_SUPPORTED);
+  EXPECT_EQ(AdsOpenTable(c, "EMPLOYEE", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &table), AE_TABLE_DAMAGED);
   EXPECT_NE(LastError(&code).find("\"acme\""), std::string::npos) << LastError();
   TableDefinition definition;
   definition.AddField("NAME", ADS_STRING, 10);
-  EXPECT_EQ(EngineCreateTable(c, "NEWTABLE", definition), AE_NOT_SUPPORTED) << LastError();
+  EXPECT_EQ(EngineCreateTable(c, "NEWTABLE", definition), AE_TABLE_DAMAGED) << LastError();
+  EXPECT_NE(LastError(&code).find("\"acme\""), std::string::npos) << LastError();
   ADSHANDLE statement = 0, cursor = 0;
   ASSERT_EQ(AdsCreateSQLStatement(c, &statement), AE_SUCCESS);
   EXPECT_EQ(AdsExecuteSQLDirect(statement, "CREATE TABLE other (id INTEGER)", &cursor), AE_NOT_SUPPORTED);

@@ -96,7 +96,7 @@ class ServerSql : public EngineFixture {
     return out;
   }
 
-  std::string Answer(const std::string& sql) const { return PrivateServer::Shared().Answer("tests", sql); }
+  std::string Answer(const std::string& sql) const { return ProgramServer().Answer("tests", sql); }
   // The table's rows as the server holds them, record numbers and index keys with them.
   std::string Stored(const std::string& in) const {
     return Answer("SELECT string_agg(concat_ws(',', ace_recno, code, name, amount, qty, encode(ace_key_1, 'hex'),"
@@ -133,7 +133,7 @@ TEST_F(ServerSql, TheSameQueriesGiveTheSameRowsAndTypesOnBoth) {
 // INSERT, UPDATE and DELETE made the same on both: the server's rows, numbers and keys then equal
 // those the folder's copy gets when it is moved, where the keys are the folder's own.
 TEST_F(ServerSql, ChangesKeepRecordNumbersKeysAndTheChangeNumber) {
-  const std::string before = Answer("SELECT change_number FROM " + schema + ".ace_catalog");
+  const std::string before = Answer("SELECT changes FROM " + schema + ".ace_catalog");
   struct Change {
     std::string sql;
     std::vector<std::string> params;
@@ -156,7 +156,7 @@ TEST_F(ServerSql, ChangesKeepRecordNumbersKeysAndTheChangeNumber) {
       ASSERT_EQ(AdsExecuteSQL(s, &cursor), AE_SUCCESS) << c.sql << "\n" << LastErrorText();
       AdsCloseSQLStatement(s);
     }
-  EXPECT_EQ(Answer("SELECT change_number FROM " + schema + ".ace_catalog"), std::to_string(std::stoi(before) + 5));
+  EXPECT_EQ(Answer("SELECT changes FROM " + schema + ".ace_catalog"), std::to_string(std::stoi(before) + 5));
   // The folder, moved as it stands now, holds the same rows under the same numbers and keys.
   AdsDisconnect(connection);
   connection = 0;

@@ -7,7 +7,7 @@
 
 ADSHANDLE MoveToServer(const std::string& folder) {
   static int schemas = 0;
-  PrivateServer& server = PrivateServer::Shared();
+  PrivateServer& server = ProgramServer();
   if (schemas == 0) server.Sql("postgres", "CREATE DATABASE tests");
   const std::string address = server.Address("tests", "company_" + std::to_string(++schemas));
   MoveOptions options;

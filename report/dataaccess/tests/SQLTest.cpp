@@ -601,3 +601,20 @@ TEST(SQL, TheLongestColumnAliasFallsBackWhenTheMetaDataKnowsNone) {
 }
 
 }  // namespace sqltest
+
+// A total's column is named after what it computes: a sum turned into a count is no SUM_...
+// column in the SQL. A name of the user's own stays through a change of function.
+TEST(SQL, ATotalsColumnIsNamedAfterItsFunctionUnlessItHasANameOfItsOwn) {
+  TdaSQL sql(nullptr);
+  sqltest::BuildShopQuery(sql);
+  TdaCalculation* total = sql.Calculations(0);
+  ASSERT_EQ(total->SQLFieldName(), "SUM_orders_Amount");
+  total->SetCalcType(dacaCount);
+  EXPECT_EQ(total->SQLFieldName().rfind("SUM_", 0), String::npos) << total->SQLFieldName();
+  EXPECT_EQ(total->SQLFieldName().rfind("COUNT", 0), 0u) << total->SQLFieldName();
+  total->SetCalcType(dacaMax);
+  EXPECT_EQ(total->SQLFieldName(), "MAX_orders_Amount");
+  total->SetSQLFieldName("Largest");
+  total->SetCalcType(dacaMin);
+  EXPECT_EQ(total->SQLFieldName(), "Largest");
+}

@@ -164,8 +164,6 @@ void TppPositionDialog::Activate() {
     Rows[i].Edit->SetTop(top);
     Rows[i].UpDown->SetTop(top + 2);
   }
-  if (firstActivation_)
-    for (Integer i = 0; i < riCount; ++i) found_[i] = ValueOf(i);
   firstActivation_ = false;
   ShowValues();
 }
@@ -253,10 +251,9 @@ void TppPositionDialog::UpDownClick(TObject* Sender, TUDBtnType Button) {
 // focused, and nothing is handed over.
 bool TppPositionDialog::LengthsHold() {
   for (Integer row : {riLeft, riTop, riHeight}) {
+    // Typed or found: a component found reaching beyond its band (laid out so elsewhere) is
+    // refused as a typed one is, so OK never leaves it cut at the band's edge.
     if (!Rows[row].Edit->Enabled()) continue;
-    // A component already reaching beyond its band (laid out so elsewhere) may keep its place.
-    const bool moved = ValueOf(row) != found_[row] || (row == riHeight && ValueOf(riTop) != found_[riTop]);
-    if (!moved) continue;
     const String refusal = LengthRefusal(row, ValueOf(row));
     if (refusal.empty()) continue;
     ShowWarning(refusal);

@@ -82,5 +82,4 @@ class TppPositionDialog : public TppCustomPositionDialog {
 
   Single step_ = 0.1f;
   bool firstActivation_ = true;
-  Single found_[riCount] = {};  // the values as the dialog found them
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Button.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/ListBox.h"
 #include "platform/gui/Messages.h"
@@ -21,6 +22,8 @@
 #include "report/designer/toolwindows/DataTreeWindow.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/dialogs/FormatDialog.h"
+#include "report/designer/dialogs/PositionDialog.h"
+#include "report/designer/tests/DialogRun.h"
 #include "report/designer/wizards/LayoutFactory.h"
 #include "report/designer/toolwindows/ReportListView.h"
 #include "report/designer/toolwindows/ReportTreeView.h"
@@ -299,6 +302,37 @@ TEST_F(DesignWorkspaceTest, AClickWithTheLabelButtonDownMakesALabelInTheNearestB
   auto* sub = dynamic_cast<TppSubReport*>(listener_.Created.back());
   ASSERT_NE(sub, nullptr);
   EXPECT_NE(sub->Report(), nullptr);
+}
+
+// A click near the page's right edge places the whole new component on the page: it ends at
+// the printable width, never past it, whatever its class.
+TEST_F(DesignWorkspaceTest, AClickNearTheRightEdgePlacesTheComponentWithinThePrintableWidth) {
+  TppDesignerWindow* w = Open();
+  const Integer printable = header_->GetSpWidth();
+  ASSERT_EQ(w->Workspace()->Width(), printable + 1);
+  const struct {
+    const char* button;
+    Integer x;
+  } cases[] = {{"TppLabel", printable - 5}, {"TppLabel", printable}, {"TppShape", printable - 20}, {"TppLabel", 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " at " + std::to_string(c.x));
+    TppToolbarButton* button = PaletteButton(c.button);
+    ASSERT_NE(button, nullptr);
+    TestKit::Click(button);
+    const std::size_t made = listener_.Created.size();
+    TestKit::Click(w->Workspace(), c.x, 10);
+    ASSERT_EQ(listener_.Created.size(), made + 1);
+    auto* component = dynamic_cast<TppComponent*>(listener_.Created.back());
+    ASSERT_NE(component, nullptr);
+    ASSERT_GT(component->spWidth(), 5);
+    EXPECT_LE(component->mmLeft() + component->mmWidth(), header_->GetmmWidth());
+    // Moved only as far as it must.
+    EXPECT_EQ(component->spLeft(), std::min(c.x, printable - component->spWidth()));
+    // Gone, with its handles, before the next click.
+    delete component;
+    listener_.Created.pop_back();
+    TestKit::ProcessMessages();
+  }
 }
 
 // Subreports made with the palette and a click get their report tabs at once, in the order of
@@ -838,6 +872,67 @@ TEST_F(DesignWorkspaceTest, TheHostsDisplayFormatsAreAskedForTheComponentWhoseMe
   EXPECT_EQ(w->PopupComponent(), text);
   EXPECT_EQ(host.AskedFor, text);
   EXPECT_EQ(listed, (std::vector<String>{String("Whole pounds") + '\x01' + "#,0"}));
+}
+
+
+// Position's OK and Apply move the selection's handles and the status bar with the component,
+// as selecting it again would show them.
+TEST_F(DesignWorkspaceTest, PositionMovesTheHandlesAndTheStatusBarWithTheComponent) {
+  report_->SetUnits(utScreenPixels);
+  for (const bool apply : {false, true}) {
+    SCOPED_TRACE(apply ? "Apply, then Cancel" : "OK");
+    TppLabel* label = AddLabel(footer_, apply ? "Label2" : "Label1", 8, 8, 40, 16);
+    TppDesignerWindow* w = Open();
+    const auto handles = [w] {
+      std::vector<TRect> rects;
+      for (int i = 0; i < 8; ++i) rects.push_back(w->SizingHandles()->Handle(i)->BoundsRect());
+      return rects;
+    };
+    const auto status = [w] {
+      std::vector<String> texts;
+      for (int i = 0; i < w->stbStatusBar->Panels()->Count(); ++i) texts.push_back(w->stbStatusBar->Panel(i)->Text());
+      return texts;
+    };
+    Drag(label->DesignControl(), Point(20, 8), {});
+    ASSERT_EQ(Selected(), (std::vector<TppComponent*>{label}));
+    const std::vector<TRect> before = handles();
+    const std::vector<String> statusBefore = status();
+    auto* menu = dynamic_cast<TppPopupMenu*>(label->DesignControl()->PopupMenu());
+    ASSERT_NE(menu, nullptr);
+    TMenuItem* command = menu->ItemByName("Position");
+    ASSERT_NE(command, nullptr);
+    int shown = 0;
+    {
+      TModalResponderScope responder([&](TModalRequest& r) {
+        if (r.Kind == mkMenu) r.Result = command->Command();
+        auto* dialog = r.Kind == mkForm ? dynamic_cast<TppPositionDialog*>(r.Subject) : nullptr;
+        if (!dialog) return;
+        ++shown;
+        TypeInto(dialog->Rows[TppPositionDialog::riLeft].Edit, "30");
+        TypeInto(dialog->Rows[TppPositionDialog::riTop].Edit, "20");
+        TestKit::Click(apply ? dialog->btnApply : dialog->btnOK);
+        if (apply) TestKit::Click(dialog->btnCancel);
+      });
+      TestKit::Click(label->DesignControl(), 20, 8, mbRight);
+      TestKit::ProcessMessages();
+    }
+    ASSERT_EQ(shown, 1) << "the Position dialog appeared";
+    ASSERT_EQ(label->spLeft(), 30);
+    ASSERT_EQ(label->spTop(), 20);
+    const std::vector<TRect> after = handles();
+    const std::vector<String> statusAfter = status();
+    EXPECT_NE(after, before);
+    EXPECT_NE(statusAfter, statusBefore);
+    // Selected again, from elsewhere and back: what it shows then is what it showed at once.
+    Drag(w->Workspace(), Point(300, 4), {});
+    ASSERT_TRUE(Selected().empty());
+    Drag(label->DesignControl(), Point(20, 8), {});
+    ASSERT_EQ(Selected(), (std::vector<TppComponent*>{label}));
+    EXPECT_EQ(handles(), after);
+    EXPECT_EQ(status(), statusAfter);
+    window_.reset();
+    TestKit::ProcessMessages();
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/TestKit.h"
 #include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/runtime/Streams.h"
 #include "report/designer/tests/EventHandlers.h"
 #include "report/designer/tests/ShownDesignerWindow.h"
 #include "report/designer/base/DesignerInterfaces.h"
@@ -59,6 +60,7 @@
 #include "report/engine/Text.h"
 #include "report/foundation/Forms.h"
 #include "report/foundation/PrinterSetup.h"
+#include "report/foundation/Units.h"
 #include "report/foundation/tests/PrivateSettingsStorage.h"
 
 namespace {
@@ -1175,6 +1177,65 @@ TEST_F(DesignerMenusTest, ABlankNewReportStartsOnTheDefaultPageNotTheLastLayouts
   EXPECT_EQ(page->GetPaperName(), defaults->GetPaperName());
   EXPECT_EQ(page->Copies(), 3);
   EXPECT_EQ(page->DocumentName(), "Ledger");
+}
+
+// A report wizard that turns its new report's page, as the crosstab wizard does for a wide table.
+class TLandscapeWizard : public TppCustomReportWizard {
+  KOVAR_CLASS(TLandscapeWizard, TppCustomReportWizard)
+  using OwnerType = TComponent;
+  using TppCustomReportWizard::TppCustomReportWizard;
+  static String GetDescription(TClass) { return "Landscape Wizard"; }
+  bool Execute() override {
+    DoCreateReport("", report_);
+    if (report_) report_->PrinterSetup()->SetOrientation(poLandscape);
+    return report_ != nullptr;
+  }
+  TppCustomReport* GetReport() override { return report_; }
+  String GetReportText() override { return ""; }
+
+ private:
+  TppCustomReport* report_ = nullptr;
+};
+
+// A new report's design page is as wide as its own page: after a wide layout was opened, the
+// report File > New makes draws its workspace and band dividers at its own page's printable
+// width, so nothing is placed where it would print off the paper.
+TEST_F(DesignerMenusTest, ANewReportsDesignPageIsAsWideAsItsOwnPage) {
+  const auto pixels = [](Integer aMM) { return ppUnitsToScreenPixels(utMMThousandths, 0, nullptr, aMM) + 1; };
+  const auto fresh = std::make_unique<TppReport>(nullptr);
+  const struct {
+    const char* name;
+    TppWizardClass wizard;
+    Integer pageWidth;  // pixels
+  } cases[] = {
+      {"blank", ppWizardClass<TppBlankReportWizard>(), pixels(fresh->PrintableWidth())},
+      {"turned to landscape", ppWizardClass<TLandscapeWizard>(), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto wide = std::make_unique<TppReport>(nullptr);
+    wide->CreateDefaultBands();
+    wide->PrinterSetup()->SetPaperWidth(14.0f);
+    TMemoryStream stream;
+    wide->Template()->SaveToStream(stream);
+    stream.SetPosition(0);
+    report_->Template()->LoadFromStream(stream);
+    TestKit::ProcessMessages();
+    const Integer wideWidth = pixels(report_->PrintableWidth());
+    ASSERT_EQ(window_->Workspace()->Width(), wideWidth) << "the wide layout is drawn wide";
+
+    window_->RunWizard(c.wizard);
+    TestKit::ProcessMessages();
+    const Integer own = pixels(report_->PrintableWidth());
+    if (c.pageWidth) EXPECT_EQ(own, c.pageWidth) << "the default page";
+    EXPECT_LT(own, wideWidth);
+    EXPECT_EQ(window_->Workspace()->Width(), own);
+    for (int i = 0; i < report_->BandCount(); ++i) {
+      TppBand* band = report_->GetBand(i);
+      ASSERT_NE(band->DesignPanel(), nullptr);
+      EXPECT_EQ(band->DesignPanel()->Width(), own) << band->ClassName();
+    }
+  }
 }
 
 // The label wizard strips the window's report to its detail band; the window, seeing several

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QtWidgets/QAbstractItemView>
+#include <QtGui/QFontMetrics>
 
 #include "platform/gui/Button.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/PageControl.h"
+#include "report/designer/pictures/WizardGlyphs.h"
 #include "report/designer/wizards/LabelTemplateWizard.h"
 #include "report/designer/wizards/NewReportChoice.h"
 #include "report/designer/wizards/ReportWizard.h"
@@ -64,6 +67,13 @@ class TNamedWizard : public TTestWizard {
   KOVAR_CLASS(TNamedWizard, TTestWizard)
   using TTestWizard::TTestWizard;
   static String GetDescription(TClass) { return "Named"; }
+  static std::unique_ptr<TBitmap> GetGlyph(TClass) { return Square(32, clBlue); }
+};
+
+class TLongNamedWizard : public TTestWizard {
+  KOVAR_CLASS(TLongNamedWizard, TTestWizard)
+  using TTestWizard::TTestWizard;
+  static String GetDescription(TClass) { return "Quarterly Cost Centre Summary Wizard"; }
   static std::unique_ptr<TBitmap> GetGlyph(TClass) { return Square(32, clBlue); }
 };
 
@@ -225,6 +235,26 @@ TEST_F(NewDialogTest, EachClassShowsItsOwnPictureAndCaption) {
          EXPECT_TRUE(Shows(d.imlTemplates, 0, *Square(32, clYellow)));
          EXPECT_TRUE(Shows(d.imlTemplates, 1, *none)) << "no report picture is compiled in";
          EXPECT_TRUE(Shows(d.imlTemplates, 2, *none));
+         TestKit::Click(d.btnCancel);
+       });
+}
+
+// Every caption shows whole, a long one too: each row is as wide as its picture and caption
+// need.
+TEST_F(NewDialogTest, NoCaptionIsCutShort) {
+  Open({ppWizardClass<TSmallWizard>(), ppWizardClass<TLongNamedWizard>()}, {ppTemplateClass<TTestView>()},
+       [&](TppNewDialog& d) {
+         for (TListView* list : {d.lvwWizards, d.lvwTemplates}) {
+           auto* view = qobject_cast<QAbstractItemView*>(list->Widget());
+           ASSERT_NE(view, nullptr);
+           for (int i = 0; i < list->Items()->Count(); ++i) {
+             SCOPED_TRACE(list->Items()->Item(i)->Caption());
+             const QModelIndex index = view->model()->index(i, 0);
+             // The picture and the caption in the list's font.
+             const int needed = ppWizardGlyphSize + QFontMetrics(view->font()).horizontalAdvance(index.data().toString());
+             EXPECT_GE(view->visualRect(index).width(), needed);
+           }
+         }
          TestKit::Click(d.btnCancel);
        });
 }

@@ -259,8 +259,8 @@ TEST_F(PositionDialogTest, AComponentIsNotPlacedBeyondThePage) {
 
 // A component stays inside its band: a Top at or below the band's bottom, a Top and Height that
 // reach below it, or a Left at or beyond the band's right edge (a column's, with columns) is
-// refused with its reason and the component keeps its place. A component found reaching below
-// its band keeps its place through OK when neither Top nor Height changes.
+// refused with its reason and the component keeps its place. So is a component found reaching
+// below its band (laid out so elsewhere) on OK, though neither Top nor Height was typed.
 TEST_F(PositionDialogTest, AComponentIsNotPlacedBeyondItsBand) {
   report->SetUnits(utInches);
   const auto inches = [](Integer aThousandths, Integer aAxis) {
@@ -283,7 +283,9 @@ TEST_F(PositionDialogTest, AComponentIsNotPlacedBeyondItsBand) {
        "Invalid Value: the band is " + inches(25400 * 4 - 1, 0) + " wide; the component would not show in it."},
       {"Top inside", 1, 6000, TppPositionDialog::riTop, "0.1", ""},
       {"Height to the bottom", 1, 6000, TppPositionDialog::riHeight, "0.3", ""},
-      {"found below, Width changed", 1, 20000, TppPositionDialog::riWidth, "2", ""},
+      {"found below, Width changed", 1, 20000, TppPositionDialog::riWidth, "2", high + "the component would reach below it."},
+      {"found below, Left typed as it was", 1, 20000, TppPositionDialog::riLeft, "0.3937008",
+       high + "the component would reach below it."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -354,6 +356,7 @@ TEST_F(PositionDialogTest, AStretchablesOffsetsAreApplied) {
   report->SetUnits(utMillimeters);
   auto* memo = new TppMemo(&form);
   memo->SetBand(detail);
+  memo->SetmmHeight(5000);  // within its band, which OK asks
   memo->SetmmBottomOffset(2000);
   run.ShowFrom<TppPositionDialog>([memo] { memo->EditPosition(); },
                                   [](TppPositionDialog& d) {
@@ -432,6 +435,7 @@ TEST_F(PositionDialogTest, AComponentWithoutOverflowOffsetLosesThatRowOnce) {
   EXPECT_EQ(run.Shown, 1);
   auto* limited = new TNoOverFlowStretchable(&form);
   limited->SetBand(detail);
+  limited->SetmmHeight(5000);  // within its band, which OK asks
   limited->SetmmBottomOffset(3000);
   run.ShowFrom<TppPositionDialog>([limited] { limited->EditPosition(); },
                                   [&](TppPositionDialog& d) {

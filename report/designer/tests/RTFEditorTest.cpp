@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,12 @@
 
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QDropEvent>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -37,6 +43,7 @@
 #include "platform/gui/tests/PrintTestSupport.h"
 #include "platform/richedit/RichEdit.h"
 #include "report/designer/docks/FontComboBox.h"
+#include "report/designer/tests/BulletPlacement.h"
 #include "report/designer/tests/DialogRun.h"
 #include "report/engine/BandClasses.h"
 #include "report/engine/Report.h"
@@ -671,6 +678,59 @@ TEST_F(RTFEditorTest, APictureOfTheEditorWithFormattedText) {
     EXPECT_TRUE(fs::exists(picture));
     d.FileExit(nullptr);
   });
+}
+
+// A centred 20-point bulleted line in the editor's own view: its bullet stands just before the
+// text, sized by the biggest text on the line as the design page sizes it, also when the first
+// character kept the default 10 points; the editor's text and formats stay as they were.
+TEST_F(RTFEditorTest, ABulletStandsJustBeforeItsCentredLineAsOnTheDesignPage) {
+  for (const Integer from : {0, 1}) {
+    SCOPED_TRACE(from == 0 ? "the whole line at 20 points" : "the first character at 10 points");
+    const String line = "Net pay due";
+    TCustomRichEdit* edit = text->RichEdit();
+    edit->Lines()->SetText(line);
+    edit->SelectAll();
+    edit->SelAttributes()->SetName("DejaVu Sans");
+    edit->SetSelStart(from);
+    edit->SetSelLength(static_cast<Integer>(line.size()) - from);
+    edit->SelAttributes()->SetSize(20);
+    edit->Paragraph()->SetAlignment(taCenter);
+    edit->Paragraph()->SetNumbering(nsBullet);
+    text->RefreshText();
+    const String before = text->GetRichText();
+    // The design page's picture of the same text.
+    constexpr Integer kWidth = 300, kHeight = 60;
+    text->SetSpBounds(0, 0, kWidth, kHeight);
+    TBitmap design;
+    design.SetSize(kWidth, kHeight);
+    design.Canvas()->Brush()->SetColor(clWhite);
+    design.Canvas()->FillRect(Rect(0, 0, kWidth, kHeight));
+    text->PaintDesignControl(design.Canvas());
+    const TBulletPlacement onDesign = PlacementIn(design.Image().copy(), QRect(1, 1, kWidth - 2, kHeight - 2));
+    ASSERT_EQ(onDesign.Fault(), "") << "on the design page";
+
+    run.Answers = {mrNo};
+    run.Open(text, [&](TppRTFEditor& d) {
+      auto* view = qobject_cast<QTextEdit*>(d.RichEdit()->Widget());
+      ASSERT_NE(view, nullptr);
+      TestKit::ProcessMessages();
+      const QTextCharFormat marker = view->document()->firstBlock().charFormat();
+      const int undoSteps = view->document()->availableUndoSteps();
+      const QImage shown = view->viewport()->grab().toImage();
+      const QTextBlock first = view->document()->firstBlock();
+      const QRect block = view->document()->documentLayout()->blockBoundingRect(first).toAlignedRect().translated(
+          -view->horizontalScrollBar()->value(), -view->verticalScrollBar()->value());
+      const TBulletPlacement inEditor = PlacementIn(shown, block.intersected(shown.rect().adjusted(1, 0, -1, 0)));
+      EXPECT_EQ(inEditor.Fault(), "") << "in the editor's view";
+      EXPECT_LE(std::abs(inEditor.Bullet.height() - onDesign.Bullet.height()), 2) << "sized as on the design page";
+      EXPECT_LE(std::abs(inEditor.Bullet.width() - onDesign.Bullet.width()), 2);
+      EXPECT_EQ(view->document()->firstBlock().charFormat(), marker) << "drawing changed no format";
+      EXPECT_EQ(view->document()->availableUndoSteps(), undoSteps);
+      d.FileExit(nullptr);
+    });
+    EXPECT_EQ(run.Shown, 1);
+    EXPECT_EQ(text->GetRichText(), before);
+  }
 }
 
 class RTFEditorPrint : public printtest::CupsTest {};

@@ -34,6 +34,8 @@ struct TppDesignerMessageTable {
   // Makes the report current and shows its tab.
   static void MakeCurrent(TWindow& w, LPARAM aLParam) {
     TppCustomReport* report = ReportOf(aLParam);
+    // Bound already (by an update nested in this one): its page may have changed since.
+    if (report && report == w.currentReport_) w.UpdateWorkspaceWidth();
     w.SetCurrentReport(report);
     w.SelectReportTab(report);
   }
@@ -88,6 +90,7 @@ struct TppDesignerMessageTable {
     const TComponentStateSet state = w.currentReport_->ComponentState();
     if (state.Contains(csReading) || state.Contains(csLoading)) return;
     w.NotifyModified();
+    for (TppSelectionObject* object : w.selectionObjects_) object->UpdateBounds(), object->ShowHandles(true);
     w.UpdateSelectionRect();
     w.RefreshToolbars();
     w.UpdateStatus();

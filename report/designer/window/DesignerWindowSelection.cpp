@@ -209,6 +209,10 @@ TppComponent* TppDesignerWindow::CreateComponentAt(Integer x, Integer y) {
         if (TppCustomRegion* region = RegionAt(band, Point(x, y))) component->SetRegion(region);
         // A subreport makes its child report here.
         component->InitNewComponent();
+        // A click near the right edge puts the whole component on the page, not past its
+        // printable width.
+        if (component->mmLeft() + component->mmWidth() > band->GetmmWidth())
+          component->SetmmLeft(std::max<Integer>(band->GetmmWidth() - component->mmWidth(), 0));
       } catch (...) {
         // A failed creation takes back what it made.
         delete component;

@@ -167,6 +167,9 @@ void TppDesignerWindow::UpdateWorkspaceWidth() {
   if (!currentReport_ || !workspace_) return;
   const Integer width = ppUnitsToScreenPixels(utMMThousandths, 0, nullptr, currentReport_->PrintableWidth()) + 1;
   workspace_->SetWidth(width);
+  // The dividers were made at the width their band had then; a page changed since is its own.
+  for (int i = 0; i < currentReport_->BandCount(); ++i)
+    if (TControl* panel = currentReport_->GetBand(i)->DesignPanel()) panel->SetWidth(currentReport_->GetBand(i)->GetSpWidth() + 1);
   TppBand* header = nullptr;
   TppBand* footer = nullptr;
   for (int i = 0; i < currentReport_->BandCount(); ++i) {
