@@ -44,7 +44,8 @@
 //   names to the schema's tables through ace_catalog, field names to their columns; the engine's
 //   functions the server lacks are SQL functions of the schema, made with the move or at connect,
 //   before the server's own in the search path; a change keeps numbers, keys and the change
-//   number as a table's write does. Text that could reach past the schema is refused.
+//   number as a table's write does, and is a part of the connection's transaction (taken back
+//   alone when refused, a savepoint). Text that could reach past the schema is refused.
 // - Dictionary users are server roles, their passwords the roles' (AdsConnect60's user and
 //   password). An encrypted table is decrypted on the client when it moves and relies on the
 //   server's own protection then (roles, grants, TLS): its password hides its rows neither from
@@ -207,7 +208,10 @@ class ServerBackend final : public StorageBackend {
       }
     }
     if (readOnly) link_.Run("SELECT pg_catalog.set_config('default_transaction_read_only', 'on', false)");
-    sql_ = std::make_unique<ServerSql>(link_);
+    sql_ = std::make_unique<ServerSql>(link_, [this](const std::string& file) {
+      if (auto it = tables_.find(UpperCase(file)); it != tables_.end())
+        if (auto rows = it->second.lock()) rows->ChangedElsewhere();
+    });
   }
 
  private:

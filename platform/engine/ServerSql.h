@@ -13,6 +13,7 @@
 
 #include <libpq-fe.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,8 +23,10 @@ class TableFile;
 
 class ServerSql {
  public:
-  // The link, the connection's session and transaction, stays the backend's.
-  explicit ServerSql(ServerLink& link) : link_(link), conn_(link.Conn()), schema_(link.Schema()), where_(link.Where()) {}
+  // The link, the connection's session and transaction, stays the backend's; changed is told the
+  // file name of each table a change wrote, so that the connection's cursors read it again.
+  ServerSql(ServerLink& link, std::function<void(const std::string&)> changed)
+      : link_(link), conn_(link.Conn()), schema_(link.Schema()), where_(link.Where()), changed_(std::move(changed)) {}
 
   // The statement rewritten for the server; throws naming what is refused: a table outside the
   // company's catalogue, a name of another schema, a function the dialect does not offer, a
@@ -39,9 +42,10 @@ class ServerSql {
     UNSIGNED32 rows = 0;
     UNSIGNED32 lastRecno = 0;  // the last record number an INSERT gave
   };
-  // An INSERT, UPDATE or DELETE as one server transaction: new rows numbered by the table's
-  // sequence, every inserted or updated row's index keys made again by KeyBuilder, and the
-  // table's change number raised. A failure leaves the table as it was.
+  // An INSERT, UPDATE or DELETE: new rows numbered by the table's sequence, every inserted or
+  // updated row's index keys made again by KeyBuilder, and the table's change number raised. A
+  // server transaction of its own, or a part of the connection's; a failure leaves the tables as
+  // they were before the statement.
   Changed Change(const RewrittenSql& change, const std::vector<SqlValue>& values, const std::string& text);
 
   struct Table {
@@ -74,15 +78,17 @@ class ServerSql {
   PGconn* conn_;
   std::string schema_;
   std::string where_;
+  std::function<void(const std::string&)> changed_;
   std::map<std::string, std::unique_ptr<Table>> tables_;  // by upper-case file name
   std::string statement_;  // the text of the statement running, as written
 };
 
 // The engine's functions a server lacks, made in the company's schema where missing (moving a
-// company in, or connecting to one whose schema does not have them yet); and the catalogue's
-// change numbers. Throws naming the schema when the server refuses.
+// company in, or connecting to one whose schema does not have them yet). A company moved before
+// its catalogue kept change numbers is left without them, as its tables are. Throws naming the
+// schema when the server refuses.
 void MakeServerFunctions(PGconn* conn, const std::string& schema);
-// Whether the schema has every function and the change numbers MakeServerFunctions makes.
+// Whether the schema has every function MakeServerFunctions makes.
 bool HasServerFunctions(PGconn* conn, const std::string& schema);
 // Refuses SQL text that could reach past the company's schema, naming what: a second
 // statement, a function outside the dialect's, a "$", a table named with a schema, a second

@@ -1,8 +1,10 @@
-// A data change on a server as the engine's own writes make it, in one server transaction: new
-// rows take their record numbers from the table's sequence (never one given before); every row
-// an INSERT or UPDATE writes gets its index keys made again by KeyBuilder on the client from
-// the row as stored, so index orders and unique keys stay those of a folder (a key a unique
-// index holds already refuses the whole change); the table's change number is raised. An
+// A data change on a server as the engine's own writes make it: new rows take their record
+// numbers from the table's sequence (never one given before); every row an INSERT or UPDATE
+// writes gets its index keys made again by KeyBuilder on the client from the row as stored, so
+// index orders and unique keys stay those of a folder (a key a unique index holds already refuses
+// the whole change); the table's change number is raised as a table's write raises it. Outside the
+// connection's transaction the change is a server transaction of its own; inside it, it is taken
+// back alone when refused (a savepoint), and committed or taken back with the transaction. An
 // INSERT's rows are made apart first, in a temporary table of the same columns, where they get
 // their keys before they join the table.
 #include "platform/engine/ServerSql.h"
@@ -63,7 +65,9 @@ ServerSql::Changed ServerSql::Change(const RewrittenSql& change, const std::vect
   while (!sql.empty() && (sql.back() == ';' || sql.back() == ' ')) sql.pop_back();
   const std::string verb = UpperCase(sql.substr(0, 6));
   const std::string name = "\"" + table.name + "\"";
-  Run("BEGIN");
+  // Inside the connection's transaction the change is a part of it, taken back alone if refused.
+  const bool inTransaction = link_.InTransaction();
+  Run(inTransaction ? "SAVEPOINT ace_sql" : "BEGIN");
   try {
     Changed done;
     if (verb == "INSERT") {
@@ -86,12 +90,20 @@ ServerSql::Changed ServerSql::Change(const RewrittenSql& change, const std::vect
       Result deleted = Run(sql, values, &table);
       done.rows = static_cast<UNSIGNED32>(std::stoul("0" + std::string(PQcmdTuples(deleted.get()))));
     }
-    if (done.rows > 0 && link_.KeepsChangeNumbers())
-      Run("UPDATE ace_catalog SET changes = changes + 1 WHERE file_name = $1", {SqlValue::OfText(table.file)});
-    Run("COMMIT");
+    if (done.rows > 0 && link_.KeepsChangeNumbers()) {
+      if (inTransaction) link_.Changed(table.file);  // raised at the commit, with the tables' writes
+      else Run("UPDATE ace_catalog SET changes = changes + 1 WHERE file_name = $1", {SqlValue::OfText(table.file)});
+    }
+    Run(inTransaction ? "RELEASE SAVEPOINT ace_sql" : "COMMIT");
+    if (done.rows > 0 && changed_) changed_(table.file);
     return done;
   } catch (...) {
-    Result(PQexec(conn_, "ROLLBACK"));
+    if (inTransaction) {
+      Result(PQexec(conn_, "ROLLBACK TO SAVEPOINT ace_sql"));
+      Result(PQexec(conn_, "RELEASE SAVEPOINT ace_sql"));
+    } else {
+      Result(PQexec(conn_, "ROLLBACK"));
+    }
     throw;
   }
 }

@@ -1,7 +1,7 @@
 // The engine's functions a server lacks, as SQL functions of the company's schema, which the
 // session's search path puts before the server's own: UPPER and UCASE fold the letters of the
 // engine's code page and no others, whatever the server's locale, as the folder's do; IFNULL,
-// INSTR and ROUND of a double are SQLite's. And the change number of every table.
+// INSTR and ROUND of a double are SQLite's.
 #include "platform/engine/ServerSql.h"
 
 #include "platform/engine/EngineError.h"
@@ -43,10 +43,7 @@ bool HasServerFunctions(PGconn* conn, const std::string& schema) {
   Answer r(PQexecParams(conn,
                         "SELECT (SELECT count(DISTINCT p.proname) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n"
                         " ON n.oid = p.pronamespace WHERE n.nspname = $1"
-                        " AND p.proname IN ('upper', 'ucase', 'ifnull', 'instr', 'round')) = 5"
-                        " AND EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
-                        " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = $1"
-                        " AND c.relname = 'ace_catalog' AND a.attname = 'changes')",
+                        " AND p.proname IN ('upper', 'ucase', 'ifnull', 'instr', 'round')) = 5",
                         1, nullptr, values, nullptr, nullptr, 0));
   return PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQgetvalue(r.get(), 0, 0)[0] == 't';
 }
@@ -64,8 +61,7 @@ void MakeServerFunctions(PGconn* conn, const std::string& schema) {
           "'SELECT coalesce($1, $2)'",
       "CREATE OR REPLACE FUNCTION " + s + "instr(text, text) RETURNS integer" + made + "'SELECT pg_catalog.strpos($1, $2)'",
       "CREATE OR REPLACE FUNCTION " + s + "round(double precision, integer) RETURNS double precision" + made +
-          "'SELECT pg_catalog.round($1::numeric, $2)::double precision'",
-      "ALTER TABLE " + s + "ace_catalog ADD COLUMN IF NOT EXISTS changes bigint NOT NULL DEFAULT 0"};
+          "'SELECT pg_catalog.round($1::numeric, $2)::double precision'"};
   for (const std::string& sql : statements) {
     Answer r(PQexec(conn, sql.c_str()));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
