@@ -1,5 +1,6 @@
 #include "app/start/FormSH.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "app/base/DataModule1.h"
@@ -14,6 +15,7 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Label.h"
+#include "platform/runtime/CodePages.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -140,6 +142,11 @@ String DefaultDatabaseFolder() {
   return ExpandFileName(IncludeTrailingPathDelimiter(ProgramFolder()) + "../sample-company");
 }
 
+String ProposedCompany() {
+  const char* named = std::getenv("KOVAR_COMPANY");
+  return named != nullptr && *named != '\0' ? Utf8ToAnsi(named) : DefaultDatabaseFolder();
+}
+
 TFormSH::TFormSH(TComponent* AOwner) : TForm(AOwner) {}
 
 TFormSH::~TFormSH() {
@@ -160,7 +167,7 @@ void TFormSH::Publish(TPublisher<TFormSH>& p) {
   p.Method("Button4Click", &TFormSH::Button4Click);
 }
 
-void TFormSH::FormCreate(TObject*) { Edit1->SetText(DefaultDatabaseFolder()); }
+void TFormSH::FormCreate(TObject*) { Edit1->SetText(ProposedCompany()); }
 
 void TFormSH::Button1Click(TObject*) {
   ShowingErrors([this] {

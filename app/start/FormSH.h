@@ -51,7 +51,9 @@ struct TStartupFunctions {
 };
 TStartupFunctions& StartupFunctions();
 
-// The sample company's database folder beside the program's build folder: the folder the
-// form proposes.
+// The sample company's database folder beside the program's build folder.
 String DefaultDatabaseFolder();
+// The company the form proposes: the environment's KOVAR_COMPANY (a folder or a server's address,
+// as `scripts/run --server` sets it), else the sample company's folder.
+String ProposedCompany();
 

@@ -7,12 +7,22 @@
 #include "app/base/DataModule1.h"
 #include "app/base/FormMsg.h"
 #include "platform/data/Fields.h"
+#include "platform/engine/AliasFile.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Variant.h"
 
 namespace {
 
 constexpr const char* kMonthFirstMarker = "MM/DD/YYYY";
+
+// What the form's box names: a folder, a server's "postgresql://" address, or a name of the alias
+// file standing for either. A folder of that name in the working folder stays a folder.
+String CompanyNamed(const String& typed) {
+  if (typed.empty() || typed.find_first_of("/\\:") != String::npos || DirectoryExists(typed)) return typed;
+  const TAdsAlias alias = ReadAdsAlias(typed);
+  return alias.path.empty() ? typed : alias.path;
+}
 
 void FreeRunObjects() {
   WithdrawCompanyDatabase();
@@ -63,7 +73,7 @@ void RunWithSetUp(TPayrollSession& formSession, const String& folder, const TSta
   try {
     FormMsg = NewFormMsg();
     DataModule1 = NewDataModule1();
-    SetUp(formSession, folder, setUp);
+    SetUp(formSession, CompanyNamed(folder), setUp);
     if (openFunction) openFunction();
   } catch (...) {
     FreeRunObjects();

@@ -25,8 +25,8 @@ inline constexpr TStartupSetUp kExportJournalSetUp{200608, 2006, 8, "GEP"};
 inline constexpr const char* kDayFirstDateFormat = "DD/MM/CCYY";
 inline constexpr const char* kMonthFirstDateFormat = "MM/DD/CCYY";
 
-// Writes the set-up's values into formSession, sets the session up on the database folder and
-// calls openFunction while FormMsg and DataModule1 exist. Both are freed and their references
+// Writes the set-up's values into formSession, sets the session up on the company (a folder, a
+// server's "postgresql://" address, or an alias of the alias file for either) and calls openFunction while FormMsg and DataModule1 exist. Both are freed and their references
 // cleared afterwards, also when the set-up or the function raises (the exception passes on).
 void RunWithSetUp(TPayrollSession& formSession, const String& folder, const TStartupSetUp& setUp,
                   const std::function<void()>& openFunction);

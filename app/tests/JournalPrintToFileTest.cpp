@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "adsdb/AdsQuery.h"
 #include "app/tests/GLExportSupport.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"

@@ -11,6 +11,7 @@
 #include "platform/engine/KeyBuilder.h"
 #include "platform/engine/RecordImage.h"
 #include "platform/engine/ServerSession.h"
+#include "platform/engine/ServerSql.h"
 #include "platform/engine/ServerValues.h"
 #include "platform/engine/TableDefinition.h"
 #include "platform/engine/TableFile.h"
@@ -81,19 +82,6 @@ Digest RowDigest(const RowData& row) {
 }
 
 using Cell = ServerCell;
-
-RowData ImageOf(const TableSchema& schema, UNSIGNED32 recno, const std::vector<Cell>& cells) {
-  RowData row;
-  RecordImage::InitRow(schema, row);
-  row.recno = recno;
-  auto* base = reinterpret_cast<unsigned char*>(row.image.data());
-  for (std::size_t i = 0; i < schema.Fields().size(); ++i) {
-    const FieldDef& f = schema.Fields()[i];
-    RecordImage::FromSql(f, cells[i].View(), base + f.offset,
-                         f.IsBlob() ? &row.blobs[static_cast<std::size_t>(f.blobSlot)] : nullptr);
-  }
-  return row;
-}
 
 // ---- the server side ----
 
@@ -425,7 +413,7 @@ void CopyTableToServer(const Server& server, const std::string& file, ADSHANDLE 
   }
   std::vector<Digest> copy;
   ForEachServerRow(server, TableNameOf(file), schema, [&](UNSIGNED32 recno, const std::vector<Cell>& cells) {
-    copy.push_back(RowDigest(ImageOf(schema, recno, cells)));
+    copy.push_back(RowDigest(ServerImageOf(schema, recno, cells)));
   });
   Compare(file, digests, copy, numbers);
   result.tables.push_back(Summary(file, digests));
@@ -484,6 +472,7 @@ MoveResult ToServer(const std::string& folder, const std::string& address, const
   if (!exists) server.Run("CREATE SCHEMA " + server.Schema());
   server.Run("SET LOCAL search_path = " + server.Schema());
   for (const char* sql : kCatalogSql) server.Run(sql);
+  MakeServerFunctions(server.conn(), server.Schema());
   for (std::size_t i = 0; i < files.tables.size(); ++i) {
     if (options.beforeTable) options.beforeTable(files.tables[i]);
     CopyTableToServer(server, files.tables[i], handles[i], result);
@@ -567,7 +556,7 @@ void CopyTableToFolder(const Server& server, Folder& target, const ServerTable& 
       sqlite3_bind_int64(insert.s, 1, recno);
       for (std::size_t i = 0; i < cells.size(); ++i) BindCell(insert.s, static_cast<int>(i) + 2, cells[i]);
       insert.Step();
-      digests.push_back(RowDigest(ImageOf(schema, recno, cells)));
+      digests.push_back(RowDigest(ServerImageOf(schema, recno, cells)));
       numbers.push_back(recno);
     });
     PgResult seq = server.Run("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM " +

@@ -105,8 +105,10 @@ namespace detail {
 // without passing the guard of the engine object's first use; the look-up is read and written
 // under the lock only.
 struct EngineGate {
+  // No handle is ever this one; 0 is what a failed open leaves, and must find no target.
+  static constexpr ADSHANDLE kNoHandle = ~ADSHANDLE{0};
   EngineMutex mutex;
-  ADSHANDLE lastHandle = 0;
+  ADSHANDLE lastHandle = kNoHandle;
   CursorTarget lastTarget{};
 };
 inline constinit EngineGate engineGate;
@@ -154,7 +156,7 @@ class Engine {
   void CloseIndexFile(ADSHANDLE cursor, const std::string& file);
 
  private:
-  void ForgetLookups() { detail::engineGate.lastHandle = 0; }
+  void ForgetLookups() { detail::engineGate.lastHandle = detail::EngineGate::kNoHandle; }
   [[gnu::noinline]] CursorTarget LookUpTarget(ADSHANDLE handle);
 
   ADSHANDLE next_ = 0x100;

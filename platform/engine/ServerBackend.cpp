@@ -5,7 +5,8 @@
 // parameters pass through, host= may name a socket folder) opens one session on one schema,
 // "public" when none is named. The schema name is a plain lower-case identifier, never quoted and
 // never the server's own, and the session's search path is that schema alone, so no name the
-// engine writes reaches another schema. A schema holds a company when it has the engine's table
+// engine writes reaches another schema (the server's own catalog aside, whose functions the
+// schema's may stand in for). A schema holds a company when it has the engine's table
 // list ace_catalog (file_name text, one row per table file name). A wrong host, port, database,
 // password, schema or table list, and a server older than PostgreSQL 13, are refused by name,
 // having only read the server's catalogs; a table whose rows' table is missing, or lacks a column
@@ -13,10 +14,10 @@
 // session ends with the connection; a read-only connection makes its transactions read-only.
 //
 // Built so far: the above, the connection's type and server ("host:port", the socket folder for
-// a socket), the table list, moving a company in and out (CompanyMove.h), and a table's open,
+// a socket), the table list, moving a company in and out (CompanyMove.h), a table's open,
 // walks, seeks, scopes, filters, writes, locks and the connection's transaction (ServerTable.cpp,
-// ServerCursor.cpp). What needs a table file (index files, encryption, packing, SQL) is refused by
-// name, never done in the working folder. How it maps:
+// ServerCursor.cpp), and SQL statements (ServerSql.h). What needs a table file (index files,
+// encryption, packing) is refused by name, never done in the working folder. How it maps:
 // - A table file NAME.adt is the table "name" of the schema (lower-cased, quoted as needed):
 //   ace_recno bigint, the primary key, from its own sequence "name_recno" (sequences never go
 //   back, so numbers are never reused; it stands at the folder's last number handed out); one
@@ -41,8 +42,12 @@
 //   number (ace_catalog.changes, raised by each transaction that writes the table, read with each
 //   batch and by EngineGetWriteStamp) plus the connection's own writes: read-ahead rows hold while
 //   it does, and an edit or a return to its row reads the row again.
-// - The engine's SQL dialect goes through the same token rewriter, table names to the schema's
-//   tables; the engine's functions become SQL functions of the schema.
+// - The engine's SQL dialect goes through the same token rewriter (SqlDialect::Server), table
+//   names to the schema's tables through ace_catalog, field names to their columns; the engine's
+//   functions the server lacks are SQL functions of the schema, made with the move or at connect,
+//   before the server's own in the search path; a change keeps numbers, keys and the change
+//   number as a table's write does, and is a part of the connection's transaction (taken back
+//   alone when refused, a savepoint). Text that could reach past the schema is refused.
 // - Dictionary users are server roles, their passwords the roles' (AdsConnect60's user and
 //   password). An encrypted table is decrypted on the client when it moves and relies on the
 //   server's own protection then (roles, grants, TLS): its password hides its rows neither from
@@ -54,6 +59,7 @@
 #include "platform/engine/ServerTable.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/engine/ServerSql.h"
 #include "platform/runtime/Strings.h"
 
 #include <libpq-fe.h>
@@ -134,6 +140,7 @@ class ServerBackend final : public StorageBackend {
     RaiseEngineError(AE_NOT_SUPPORTED,
                      "The company in " + link_.Where() + " is on a database server and has no folder of table files.");
   }
+  ServerSql* Sql() override { return sql_.get(); }
   std::vector<std::string> TableNames(const std::string& mask) const override {
     const std::string pattern = UpperCase(mask.empty() ? "*.adt" : mask);
     ServerResult r = link_.Run("SELECT file_name FROM " + link_.Schema() + "." + kCatalog + " ORDER BY file_name");
@@ -189,9 +196,28 @@ class ServerBackend final : public StorageBackend {
     if (PQresultStatus(shape.get()) != PGRES_TUPLES_OK)
       RaiseEngineError(AE_TABLE_DAMAGED, "The table list " + Quoted(kCatalog) + " of the " + link_.Where() +
                                              " has the wrong shape: " + ServerMessage(shape.get()));
-    // Unqualified names reach this schema only (and the server's own catalog).
-    link_.Run("SELECT pg_catalog.set_config('search_path', $1, false)", {Text(schema)});
+    // Unqualified names reach this schema only, and then the server's own catalog.
+    link_.Run("SELECT pg_catalog.set_config('search_path', $1, false)", {Text(schema + ", pg_catalog")});
+    // Values travel in the text the engine reads, whatever the server's defaults.
+    for (const char* setting : {"DateStyle=ISO, YMD", "IntervalStyle=postgres", "standard_conforming_strings=on",
+                                "extra_float_digits=1"}) {
+      const std::string s = setting;
+      link_.Run("SELECT pg_catalog.set_config($1, $2, false)", {Text(s.substr(0, s.find('='))), Text(s.substr(s.find('=') + 1))});
+    }
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    // A company moved in by an earlier version lacks them; a clerk without the right to make
+    // them gets the server's own message when a statement calls one.
+    if (!readOnly && !HasServerFunctions(conn, schema)) {
+      try {
+        MakeServerFunctions(conn, schema);
+      } catch (const EngineError&) {
+      }
+    }
     if (readOnly) link_.Run("SELECT pg_catalog.set_config('default_transaction_read_only', 'on', false)");
+    sql_ = std::make_unique<ServerSql>(link_, [this](const std::string& file) {
+      if (auto it = tables_.find(UpperCase(file)); it != tables_.end())
+        if (auto rows = it->second.lock()) rows->ChangedElsewhere();
+    });
   }
 
  private:
@@ -201,6 +227,7 @@ class ServerBackend final : public StorageBackend {
   std::string server_;
   // The tables the connection's cursors have open, by upper-case file name.
   std::map<std::string, std::weak_ptr<TableRows>> tables_;
+  std::unique_ptr<ServerSql> sql_;
 };
 
 // What a failed connection names: its server and database as the address gave them.

@@ -114,6 +114,7 @@ class ServerTable final : public TableRows {
   const std::string& Name() const override { return name_; }
   bool ReadOnly() const override { return false; }
   std::uint64_t WriteStamp() const override { return changes_ + writes_; }
+  void ChangedElsewhere() override { ++writes_; }
 
   std::uint64_t ReadWriteStamp() override {
     if (fileLiteral_.empty())

@@ -126,6 +126,19 @@ ServerCell CellFromServer(const FieldDef& f, const PGresult* r, int row, int col
   }
 }
 
+RowData ServerImageOf(const TableSchema& schema, UNSIGNED32 recno, const std::vector<ServerCell>& cells) {
+  RowData row;
+  RecordImage::InitRow(schema, row);
+  row.recno = recno;
+  auto* base = reinterpret_cast<unsigned char*>(row.image.data());
+  for (std::size_t i = 0; i < schema.Fields().size(); ++i) {
+    const FieldDef& f = schema.Fields()[i];
+    RecordImage::FromSql(f, cells[i].View(), base + f.offset,
+                         f.IsBlob() ? &row.blobs[static_cast<std::size_t>(f.blobSlot)] : nullptr);
+  }
+  return row;
+}
+
 std::string ServerTableNameOf(const std::string& file) {
   return LowerCase(std::filesystem::path(file).stem().string());
 }

@@ -31,6 +31,8 @@ std::optional<std::string> ServerParameter(const FieldDef& field, const SqlCell&
                                            int& binary);
 // A server value (text result) back as the table file would store it.
 ServerCell CellFromServer(const FieldDef& field, const PGresult* result, int row, int column);
+// The record image a row's stored values make, one cell per field.
+RowData ServerImageOf(const TableSchema& schema, UNSIGNED32 recno, const std::vector<ServerCell>& cells);
 
 // The names a table file's parts take on the server: its table, a field's column, an index's key
 // column.

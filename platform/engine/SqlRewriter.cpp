@@ -86,7 +86,9 @@ struct Rewriter {
   RewrittenSql out;
   // Replacement text per significant token; "\x01" marks a dropped token.
   std::vector<std::string> text;
+  SqlDialect dialect = SqlDialect::Sqlite;
 
+  bool Server() const { return dialect == SqlDialect::Server; }
   const SqlToken& T(std::size_t i) const { return all[sig[i]]; }
   std::size_t N() const { return sig.size(); }
 
@@ -125,7 +127,8 @@ struct Rewriter {
           number = k + 1;
           break;
         }
-      text[first] = "t" + std::to_string(number) + ".data" + (allowAlias ? " AS \"" + ref.alias + "\"" : "");
+      const std::string source = Server() ? ref.sqlName : "t" + std::to_string(number) + ".data";
+      text[first] = source + (allowAlias ? " AS " + AliasText(ref) : "");
       out.tables.push_back(ref);
       if (out.tables.size() > 10) RaiseSqlErrorAt(sql, t.position, "More than 10 tables in one statement");
       // Joins: ", table" or "[INNER|LEFT [OUTER]|CROSS] JOIN table ON ...".
@@ -180,9 +183,15 @@ struct Rewriter {
     return nullptr;
   }
 
+  // A table's alias as the statement's SQL writes it: a server folds unquoted names to lower case,
+  // so its aliases are lower case there and every qualifier written for one is made the same.
+  std::string AliasText(const SqlTableRef& t) const {
+    return Server() ? QuoteIdentifier(LowerCase(t.alias)) : "\"" + t.alias + "\"";
+  }
+
   std::string FieldList(const SqlTableRef& t) const {
     std::string list;
-    for (const FieldDef& f : t.schema->Fields()) list += (list.empty() ? "" : ", ") + QuoteIdentifier(t.alias) + "." + f.column;
+    for (const FieldDef& f : t.schema->Fields()) list += (list.empty() ? "" : ", ") + (Server() ? AliasText(t) : QuoteIdentifier(t.alias)) + "." + f.column;
     return list;
   }
 
@@ -351,11 +360,12 @@ struct Rewriter {
     // Tables first, so "*" and qualifiers can be expanded.
     const Shape shape = ReadTables(select);
     if (!select) DropTableQualifiers();
+    if (Server()) ServerNames();
     bool plainColumns = true;
     if (select) plainColumns = RewriteSelectList(shape.selectEnd);
     RewriteParametersAndLogicals();
     ExpandAggregateArguments();
-    if (!select && shape.assignmentsAt > 0) WrapAssignments(shape.assignmentsAt, Is(first, "INSERT"));
+    if (!select && shape.assignmentsAt > 0 && !Server()) WrapAssignments(shape.assignmentsAt, Is(first, "INSERT"));
     AssembleSql(select, shape.fromAt, shape.selectEnd);
     out.dynamic = select && plainColumns && out.tables.size() == 1 && !shape.subquery && !shape.grouped &&
                   !shape.distinct && !shape.joined;
@@ -371,6 +381,10 @@ struct Rewriter {
     // Text literals come in the caller's code page; the tables hold text as UTF-8.
     for (std::size_t i = 0; i < N(); ++i)
       text[i] = T(i).kind == K::String && T(i).text[0] == '\'' ? AnsiToUtf8(T(i).text) : T(i).text;
+    // A server reads X'..' as bits: its bytes are written as bytea there.
+    for (std::size_t i = 0; i < N() && Server(); ++i)
+      if (T(i).kind == K::String && T(i).text[0] != '\'')
+        text[i] = "'\\x" + T(i).text.substr(2, T(i).text.size() - 3) + "'::bytea";
   }
 
   // CREATE or DROP of a table or an index: passed on as it stands.
@@ -467,6 +481,8 @@ struct Rewriter {
         if (list.empty()) RaiseSqlErrorAt(sql, T(itemStart).position, "\"*\" needs a table");
         text[itemStart] = list;
         starred = true;
+        for (const SqlTableRef& t : out.tables)
+          for (const FieldDef& f : t.schema->Fields()) out.resultNames.push_back(f.name);
         for (const SqlTableRef& t : out.tables) out.named.insert(out.named.end(), t.schema->Fields().size(), true);
       } else if (i - itemStart == 3 && IsSym(T(itemStart + 1), ".") && IsSym(T(itemStart + 2), "*")) {
         const SqlTableRef* t = TableByAlias(Unquote(T(itemStart)));
@@ -474,13 +490,16 @@ struct Rewriter {
         text[itemStart] = FieldList(*t);
         text[itemStart + 1] = text[itemStart + 2] = "\x01";
         plainColumns = false;  // a qualified star of a join
+        for (const FieldDef& f : t->schema->Fields()) out.resultNames.push_back(f.name);
         out.named.insert(out.named.end(), t->schema->Fields().size(), true);
       } else if (PlainColumn(itemStart, i)) {
         out.named.push_back(true);
+        out.resultNames.push_back(Unquote(T(i - 1)));
         RefuseLongName(i - 1);
       } else {
         out.named.push_back(Named(itemStart, i));
         if (out.named.back()) RefuseLongName(i - 1);
+        out.resultNames.push_back(out.named.back() ? Unquote(T(i - 1)) : ItemText(itemStart, i));
         if (i - itemStart >= 3 && T(itemStart).kind == K::Word && IsSym(T(itemStart + 1), "(")) {
           std::string f = UpperCase(T(itemStart).text);
           if (f == "SUM" || f == "MIN" || f == "MAX" || f == "AVG" || f == "COUNT") {
@@ -502,13 +521,49 @@ struct Rewriter {
     return plainColumns && !(starred && !out.columns.empty());
   }
 
+  // An expression's text as SQLite names its result column: the rewritten tokens, blank-separated.
+  std::string ItemText(std::size_t from, std::size_t to) const {
+    std::size_t parameter = 0;
+    for (std::size_t k = 0; k < from; ++k) parameter += T(k).kind == K::Param ? 1 : 0;
+    std::string item;
+    for (std::size_t k = from; k < to; ++k) {
+      const SqlToken& t = T(k);
+      std::string word = t.kind == K::String && t.text[0] == '\'' ? AnsiToUtf8(t.text) : t.text;
+      if (t.kind == K::Param) word = "?" + std::to_string(++parameter);
+      if (Is(t, "TRUE") || Is(t, "FALSE")) word = Is(t, "TRUE") ? "1" : "0";
+      item += (item.empty() ? "" : " ") + word;
+    }
+    return item;
+  }
+
+  // On a server, a name of a field is its table's column, and a qualifier of a table its alias
+  // as written in FROM; an unquoted word the dialect reserves is no field's name.
+  void ServerNames() {
+    for (std::size_t k = 0; k < N(); ++k) {
+      const SqlToken& t = T(k);
+      if ((t.kind != K::Word && t.kind != K::Quoted) || text[k] != t.text) continue;
+      if (k + 1 < N() && IsSym(T(k + 1), "(")) continue;
+      if (k + 1 < N() && IsSym(T(k + 1), ".")) {
+        if (const SqlTableRef* table = TableByAlias(Unquote(t))) text[k] = AliasText(*table);
+        continue;
+      }
+      if (t.kind == K::Word && IsReservedSqlWord(t.text)) continue;
+      if (k > 0 && Is(T(k - 1), "AS")) continue;
+      for (const SqlTableRef& table : out.tables)
+        if (const int field = table.schema->FindField(Unquote(t)); field >= 0) {
+          text[k] = table.schema->Fields()[static_cast<std::size_t>(field)].column;
+          break;
+        }
+    }
+  }
+
   void RewriteParametersAndLogicals() {
     for (std::size_t i = 0; i < N(); ++i) {
       const SqlToken& t = T(i);
       if (t.kind == K::Param) {
         out.parameters.push_back(t.text.substr(1));
-        text[i] = "?" + std::to_string(out.parameters.size());
-      } else if (Is(t, "TRUE") || Is(t, "FALSE")) {
+        text[i] = (Server() ? "$" : "?") + std::to_string(out.parameters.size());
+      } else if (!Server() && (Is(t, "TRUE") || Is(t, "FALSE"))) {
         text[i] = Is(t, "TRUE") ? "1" : "0";
       }
     }
@@ -559,6 +614,14 @@ struct Rewriter {
         if (havingAt > 0 && havingEnd == N() && (Is(t, "ORDER") || closing)) havingEnd = i;
         if (Is(t, "LIMIT") && limitAt == N()) limitAt = i;
         if (IsSym(t, ";") && end == N()) end = i;
+      }
+      // A server groups the rows without GROUP BY itself; a condition there names the select
+      // items' expressions, not their aliases, which SQLite's reads as the items.
+      if (Server() && havingAt > 0) {
+        out.sql = Span(0, havingAt + 1).substr(1) + HavingWithAliasesResolved(havingAt + 1, havingEnd, selectEnd) +
+                  Span(havingEnd, N());
+        out.fromTail = Span(fromAt, N());
+        return;
       }
       if (grouping || limitAt < havingAt) havingAt = 0;
     }
@@ -769,8 +832,8 @@ void MakeResultNamesUnique(std::vector<std::string>& names) {
   }
 }
 
-RewrittenSql RewriteSql(const std::string& sql, const SqlTableResolver& resolve) {
-  Rewriter r{sql, resolve, {}, {}, {}, {}};
+RewrittenSql RewriteSql(const std::string& sql, const SqlTableResolver& resolve, SqlDialect dialect) {
+  Rewriter r{sql, resolve, {}, {}, {}, {}, dialect};
   r.Run();
   return std::move(r.out);
 }

@@ -25,7 +25,13 @@ struct SqlTableRef {
   std::string alias;  // as written, or the name without its extension
   std::string path;   // resolved table file
   const TableSchema* schema = nullptr;
+  std::string sqlName;  // a server's table as its SQL names it; empty: the attached file tN
 };
+
+// SQLite's SQL over the attached table files, or a database server's over its schema's tables:
+// there TRUE and FALSE stay, parameters are $n, byte literals bytea, a name of a field its
+// column, and the values assigned are converted by the server's own columns.
+enum class SqlDialect { Sqlite, Server };
 
 struct RewrittenSql {
   enum class Kind { Select, Modify, CreateTable, CreateIndex, DropTable, DropIndex };
@@ -47,6 +53,9 @@ struct RewrittenSql {
   // Per result column ("*" counts each column it stands for): whether the statement names it, by
   // an alias ("x AS n", "x n") or as a column ("c", "t.c").
   std::vector<bool> named;
+  // Per result column: the name the folder's query gives it (a field's, an alias or column as
+  // written, or an expression's text), before the rules of result names apply.
+  std::vector<std::string> resultNames;
   std::string fromTail;                // " FROM ..." of the rewritten statement
   std::vector<SqlToken> tokens;        // the DDL statement's tokens
 };
@@ -59,7 +68,8 @@ using SqlTableResolver = std::function<void(SqlTableRef&)>;
 void MakeResultNamesUnique(std::vector<std::string>& names);
 
 // Throws 7200 with the position for statements it cannot read.
-RewrittenSql RewriteSql(const std::string& sql, const SqlTableResolver& resolve);
+RewrittenSql RewriteSql(const std::string& sql, const SqlTableResolver& resolve,
+                        SqlDialect dialect = SqlDialect::Sqlite);
 
 // The parameter names of a statement, by occurrence; throws only for unterminated texts.
 std::vector<std::string> SqlParameterNames(const std::string& sql);

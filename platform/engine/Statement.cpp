@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/LockFile.h"
 #include "platform/engine/OneShotStatement.h"
+#include "platform/engine/ServerSql.h"
 #include "platform/engine/SqlFunctions.h"
 #include "platform/engine/TablePath.h"
 #include "platform/engine/TestHook.h"
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+
+using namespace query_results;
 
 namespace {
 
@@ -47,6 +50,10 @@ bool FieldFromDecltype(const char* declared, FieldDefinition& f) {
   return false;
 }
 
+}  // namespace
+
+namespace query_results {
+
 // A column the statement names (a column under its own name, or an alias) keeps that name, as a
 // live cursor does, whatever letters, blanks or quotes it holds; only control characters go. The
 // text of an expression without a name becomes a name of letters, digits, "_", "%", "$", "#".
@@ -60,6 +67,10 @@ std::string FieldName(std::string name, std::size_t column, bool named) {
   if (name.empty() || name.size() > ADS_MAX_FIELD_NAME) name = "EXPR_" + std::to_string(column + 1);
   return name;
 }
+
+}  // namespace query_results
+
+namespace {
 
 SqlValue ValueOfColumn(sqlite3_stmt* s, int column) {
   switch (sqlite3_column_type(s, column)) {
@@ -84,6 +95,15 @@ Statement::~Statement() {
 
 void Statement::Prepare(const std::string& sql) {
   Engine& e = Engine::Instance();
+  if (ServerSql* server = e.ConnectionOf(connection_).backend->Sql()) {
+    auto rewritten = std::make_unique<RewrittenSql>(server->Rewrite(sql));
+    text_ = sql;
+    prepared_ = std::move(rewritten);
+    files_.clear();
+    values_.assign(prepared_->parameters.size(), SqlValue::Null());
+    rowsAffected_.reset();
+    return;
+  }
   const std::string folder = e.ConnectionOf(connection_).Folder();
   std::vector<std::shared_ptr<TableFile>> files;
   const Dictionary* dictionary = e.ConnectionOf(connection_).dictionary.get();
@@ -254,6 +274,7 @@ std::unique_ptr<CursorObject> Statement::Execute() {
   if (!prepared_) RaiseEngineError(AE_SQL_ERROR, "The statement has not been prepared.");
   rowsAffected_.reset();
   if (prepared_->kind != RewrittenSql::Kind::Select) Engine::Instance().RequireWritable(connection_);
+  if (ServerSql* server = Engine::Instance().ConnectionOf(connection_).backend->Sql()) return ExecuteOnServer(*server, true);
   switch (prepared_->kind) {
     case RewrittenSql::Kind::Select: return prepared_->dynamic ? DynamicCursor() : StaticCursor();
     case RewrittenSql::Kind::Modify: Modify(); return nullptr;
@@ -542,6 +563,10 @@ std::vector<FieldDefinition> DeclaredResultFields(sqlite3_stmt* s, sqlite3* db, 
   return fields;
 }
 
+}  // namespace
+
+namespace query_results {
+
 void MakeFieldNamesUnique(std::vector<FieldDefinition>& fields) {
   std::vector<std::string> names;
   for (const FieldDefinition& f : fields) names.push_back(f.name);
@@ -598,6 +623,10 @@ TableDefinition ResultDefinition(const std::vector<FieldDefinition>& fields, con
   }
   return definition;
 }
+
+}  // namespace query_results
+
+namespace {
 
 // Binds a column of the row `from` stands on. Text and bytes are bound in place, not copied: the
 // row is written before `from` steps again.
@@ -667,6 +696,7 @@ std::unique_ptr<CursorObject> Statement::Describe() {
   if (!prepared_) RaiseEngineError(AE_SQL_ERROR, "The statement has not been prepared.");
   rowsAffected_.reset();
   if (prepared_->kind != RewrittenSql::Kind::Select) return nullptr;
+  if (ServerSql* server = Engine::Instance().ConnectionOf(connection_).backend->Sql()) return ExecuteOnServer(*server, false);
   if (!prepared_->dynamic) return StaticCursor(false);
   // A live cursor would show the table's own fields, or those listed under their result names.
   std::shared_ptr<TableFile> file = Engine::Instance().PooledFile(connection_, prepared_->tables[0].path, false);

@@ -14,7 +14,22 @@
 #include <vector>
 
 struct CursorObject;
+class ServerSql;
 class TableFile;
+
+// How a query's result table is made, on a folder and on a server alike.
+namespace query_results {
+// A result column's name: one the statement names keeps it (only control characters go); an
+// expression's text becomes letters, digits, "_", "%", "$", "#".
+std::string FieldName(std::string name, std::size_t column, bool named);
+void MakeFieldNamesUnique(std::vector<FieldDefinition>& fields);
+// Columns not typed yet take the type their values need.
+void InferFieldTypesFromValues(std::vector<FieldDefinition>& fields, const std::vector<bool>& typed,
+                               const std::vector<std::vector<SqlValue>>& rows);
+// The result table's fields and, for a query of one table, that table's indexes whose fields
+// all come along unchanged.
+TableDefinition ResultDefinition(const std::vector<FieldDefinition>& fields, const RewrittenSql& query);
+}  // namespace query_results
 
 class Statement {
  public:
@@ -53,6 +68,9 @@ class Statement {
   // the one the connection's dictionary holds; throws AE_PASSWORD_REQUIRED naming the table.
   std::string PasswordFor(const SqlTableRef& table) const;
   std::unique_ptr<CursorObject> DynamicCursor();
+  // On a server company: a query's rows (none when describing) as a read-only result, or a data
+  // change (ServerSqlStatement.cpp).
+  std::unique_ptr<CursorObject> ExecuteOnServer(ServerSql& server, bool withRows);
   // A read-only cursor over a query's result table, as filled (a described query: empty).
   static std::unique_ptr<CursorObject> ResultCursor(std::shared_ptr<TableFile> file);
   // Refuses a live cursor's condition naming a column its table lacks.

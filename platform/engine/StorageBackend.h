@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class ServerSql;
 class TableRows;
 class TableSchema;
 
@@ -38,6 +39,8 @@ class StorageBackend {
   // tables); false for a folder, whose transaction is the engine's own.
   enum class Step { Begin, Commit, Rollback };
   virtual bool Transaction(Step) { return false; }
+  // Where SQL statements run on the server itself; null for a folder, whose SQL runs on its files.
+  virtual ServerSql* Sql() { return nullptr; }
 };
 
 // The embedded default: the table files of one folder.

@@ -13,6 +13,7 @@
 #include "platform/engine/CipherKeys.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/OneShotStatement.h"
+#include "platform/engine/TablePath.h"
 
 #include <filesystem>
 #include <fstream>

@@ -38,6 +38,10 @@ class TableRows {
   // The same, the change number asked of the table now; throws AE_NOT_SUPPORTED where none is kept.
   virtual std::uint64_t ReadWriteStamp() = 0;
 
+  // The connection changed rows of the table another way (an SQL statement): rows read before
+  // are no longer current.
+  virtual void ChangedElsewhere() = 0;
+
   virtual UNSIGNED32 ReserveRecordNumber() = 0;
   virtual void Insert(const RowData& row) = 0;
   // False when the row is gone.

@@ -40,6 +40,8 @@ class TableSchema {
   static TableSchema FromDefinition(const TableDefinition& definition, bool resultNames = false);
   void AddField(FieldDef field);  // used when reading metadata; offsets are assigned here
   void AddIndex(IndexDef index);
+  // A server's table names its columns itself (ServerSql.h); a field's is its name otherwise.
+  void SetColumn(std::size_t field, std::string column) { fields_[field].column = std::move(column); }
 
   const std::vector<FieldDef>& Fields() const { return fields_; }
   const std::vector<IndexDef>& Indexes() const { return indexes_; }

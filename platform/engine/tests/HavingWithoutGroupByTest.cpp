@@ -7,8 +7,15 @@
 
 namespace havingwithoutgroupby {
 
-class HavingWithoutGroupBy : public SqlTableFixture {
+class HavingWithoutGroupBy : public SqlTableFixture, public ::testing::WithParamInterface<CompanyStorage> {
  protected:
+  CompanyStorage StorageOfTest() const override { return GetParam(); }
+  void SetUp() override {
+    // A server refuses GROUP BY NULL, a constant, which groups every row in SQLite.
+    if (GetParam() == CompanyStorage::Server && RunningTestIsOneOf({"TheRowsAreOneGroupEvenNone"}))
+      GTEST_SKIP() << "GROUP BY NULL is no grouping a server takes.";
+    SqlTableFixture::SetUp();
+  }
   TableDefinition Fields() const override {
     TableDefinition d;
     d.AddField("Qty", ADS_INTEGER);
@@ -35,7 +42,7 @@ class HavingWithoutGroupBy : public SqlTableFixture {
   }
 };
 
-TEST_F(HavingWithoutGroupBy, TheRowsAreOneGroupEvenNone) {
+TEST_P(HavingWithoutGroupBy, TheRowsAreOneGroupEvenNone) {
   ASSERT_EQ(Exec("INSERT INTO T VALUES (1)"), AE_SUCCESS) << LastErrorText();
   ASSERT_EQ(Exec("INSERT INTO T VALUES (2)"), AE_SUCCESS) << LastErrorText();
   using Texts = std::vector<std::string>;
@@ -61,7 +68,7 @@ TEST_F(HavingWithoutGroupBy, TheRowsAreOneGroupEvenNone) {
   for (const Case& c : cases) EXPECT_EQ(Values(c.sql, c.params), c.values) << c.sql;
 }
 
-TEST_F(HavingWithoutGroupBy, HoldsBesideALimitAClosingSemicolonAndAnAlias) {
+TEST_P(HavingWithoutGroupBy, HoldsBesideALimitAClosingSemicolonAndAnAlias) {
   ASSERT_EQ(Exec("INSERT INTO T VALUES (1)"), AE_SUCCESS) << LastErrorText();
   ASSERT_EQ(Exec("INSERT INTO T VALUES (2)"), AE_SUCCESS) << LastErrorText();
   using Texts = std::vector<std::string>;
@@ -85,5 +92,7 @@ TEST_F(HavingWithoutGroupBy, HoldsBesideALimitAClosingSemicolonAndAnAlias) {
   };
   for (const Case& c : cases) EXPECT_EQ(Values(c.sql), c.values) << c.sql;
 }
+
+INSTANTIATE_TEST_SUITE_P(Both, HavingWithoutGroupBy, ::testing::Values(CompanyStorage::Folder, CompanyStorage::Server), StorageName);
 
 }  // namespace havingwithoutgroupby

@@ -164,8 +164,8 @@ TEST_F(ServerConnectionTest, AFolderStaysTheLocalDefault) {
   std::filesystem::remove_all(folder);
 }
 
-// A company whose catalogue is not of the engine's shape has no table to open or make, and SQL is
-// not served from a server yet: each is refused naming the company, and nothing lands in the
+// A company whose catalogue is not of the engine's shape has no table to open, make or query, and
+// SQL makes no tables on a server: each is refused naming the company, and nothing lands in the
 // working folder in its place.
 TEST_F(ServerConnectionTest, WhatTheServerCannotServeIsRefusedNotDoneInTheWorkingFolder) {
   char pattern[] = "/tmp/engine-test-XXXXXX";
@@ -184,7 +184,9 @@ TEST_F(ServerConnectionTest, WhatTheServerCannotServeIsRefusedNotDoneInTheWorkin
   ADSHANDLE statement = 0, cursor = 0;
   ASSERT_EQ(AdsCreateSQLStatement(c, &statement), AE_SUCCESS);
   EXPECT_EQ(AdsExecuteSQLDirect(statement, "CREATE TABLE other (id INTEGER)", &cursor), AE_NOT_SUPPORTED);
-  EXPECT_EQ(AdsExecuteSQLDirect(statement, "SELECT * FROM employee", &cursor), AE_NOT_SUPPORTED);
+  // This company's table list is no more than its file names.
+  EXPECT_EQ(AdsExecuteSQLDirect(statement, "SELECT * FROM employee", &cursor), AE_TABLE_DAMAGED);
+  EXPECT_NE(LastError().find("\"acme\""), std::string::npos) << LastError();
   AdsCloseSQLStatement(statement);
   AdsDisconnect(c);
   std::filesystem::current_path(before);

@@ -3,14 +3,19 @@
 #include "platform/engine/tests/EngineFixture.h"
 
 #include "platform/engine/TestHook.h"
+#include "platform/engine/tests/ServerStorage.h"
 
 #include <map>
+#include <set>
 
 namespace {
 
-class SqlTest : public EngineFixture {
+// Each test runs on a folder and on a server. There the company is made on a folder and moved.
+class SqlTest : public EngineFixture, public ::testing::WithParamInterface<CompanyStorage> {
  protected:
   void SetUp() override {
+    if (GetParam() == CompanyStorage::Server && RunningTestIsOneOf(kNotOnAServer))
+      GTEST_SKIP() << "It needs tables, cursors or transactions on a server, which its SQL path does not give.";
     EngineFixture::SetUp();
     Exec("CREATE TABLE GLCOST (USERID CHAR(10), EMPCODE CHAR(12), DEBIT_CREDIT CHAR(1), GLCODE CHAR(10),"
          " COST_CENTRE CHAR(10), AMOUNT CURDOUBLE(15,4), DEBIT NUMERIC(12,2), CREDIT NUMERIC(12,2), \"DESC\" CHAR(20))");
@@ -34,7 +39,20 @@ class SqlTest : public EngineFixture {
     Exec("INSERT INTO MEDICAL VALUES('E1',TRUE,12.5,'C1')");
     Exec("INSERT INTO MEDICAL VALUES('E1',FALSE,99,'C1')");
     Exec("INSERT INTO MEDICAL VALUES('E2',TRUE,7.5,NULL)");
+    if (GetParam() == CompanyStorage::Server) {
+      AdsCloseSQLStatement(statement);
+      statement = 0;
+      AdsDisconnect(connection);
+      connection = MoveToServer(folder);
+      ASSERT_NE(connection, 0u);
+    }
   }
+  // Live cursors, transactions and tables made by SQL are not the SQL path's on a server; SQLite's
+  // own words for a syntax error and for a name in backquotes are not the server's.
+  static inline const std::set<std::string> kNotOnAServer = {
+      "LiveCursorSeesAppendsAndWrites", "ListedColumnsGiveALiveCursorOfJustThoseColumns",
+      "TransactionsCommitAndRollBack", "MorePayrollStatementsGiveTheirRows", "BadStatementsNameWhatIsWrong",
+      "TheEnginesOwnFunctionsAreNoPartOfTheDialect"};
   void TearDown() override {
     for (ADSHANDLE c : cursors) AdsCloseTable(c);
     if (statement) AdsCloseSQLStatement(statement);
@@ -98,7 +116,7 @@ class SqlTest : public EngineFixture {
   std::vector<ADSHANDLE> cursors;
 };
 
-TEST_F(SqlTest, PayrollStatementsGiveTheirRows) {
+TEST_P(SqlTest, PayrollStatementsGiveTheirRows) {
   struct Case {
     const char* sql;
     std::vector<std::string> params;
@@ -128,7 +146,7 @@ TEST_F(SqlTest, PayrollStatementsGiveTheirRows) {
   for (const Case& c : cases) EXPECT_EQ(Rows(Query(c.sql, c.params)), c.rows) << c.sql;
 }
 
-TEST_F(SqlTest, ResultColumnsFollowTheirSources) {
+TEST_P(SqlTest, ResultColumnsFollowTheirSources) {
   ADSHANDLE c = Query("SELECT EMPCODE, SUM(AMOUNT) AS AMOUNT, SUM(DEBIT) DEBIT, COUNT(*) AS N, AVG(DEBIT) AS A, MAX(GLCODE) AS G"
                       " FROM GLCOST GROUP BY EMPCODE");
   EXPECT_EQ(Type(c, "EMPCODE"), ADS_STRING);
@@ -149,7 +167,7 @@ TEST_F(SqlTest, ResultColumnsFollowTheirSources) {
   EXPECT_EQ(kind, ADS_CURSOR);
 }
 
-TEST_F(SqlTest, LiveCursorSeesAppendsAndWrites) {
+TEST_P(SqlTest, LiveCursorSeesAppendsAndWrites) {
   ADSHANDLE live = Query("SELECT * FROM GLCOST", {}, 2);
   ADSHANDLE other = Open("GLCOST");
   ASSERT_EQ(AdsAppendRecord(other), AE_SUCCESS);
@@ -176,7 +194,7 @@ TEST_F(SqlTest, LiveCursorSeesAppendsAndWrites) {
   EXPECT_EQ(count, 2u);
 }
 
-TEST_F(SqlTest, ListedColumnsGiveALiveCursorOfJustThoseColumns) {
+TEST_P(SqlTest, ListedColumnsGiveALiveCursorOfJustThoseColumns) {
   ADSHANDLE live = Query("SELECT EMP_NAME AS NAME, Employee.EMP_NO, hide_wage \"HIDE\" FROM Employee WHERE hide_wage = 'F'", {}, 2);
   UNSIGNED16 kind = 0, fields = 0;
   AdsGetHandleType(live, &kind);
@@ -229,7 +247,7 @@ TEST_F(SqlTest, ListedColumnsGiveALiveCursorOfJustThoseColumns) {
   AdsDisconnect(reader);
 }
 
-TEST_F(SqlTest, OtherSelectListsStayStaticResults) {
+TEST_P(SqlTest, OtherSelectListsStayStaticResults) {
   const char* statements[] = {
       "SELECT DISTINCT EMP_NO FROM Employee",
       "SELECT EMP_NO, 1 AS ONE FROM Employee",
@@ -248,7 +266,7 @@ TEST_F(SqlTest, OtherSelectListsStayStaticResults) {
   }
 }
 
-TEST_F(SqlTest, AStaticQueryRunAgainReadsItsTablesAfresh) {
+TEST_P(SqlTest, AStaticQueryRunAgainReadsItsTablesAfresh) {
   // The pages a filled result no longer needs are let go; the next run reads them back.
   ADSHANDLE s = 0, cursor = 0;
   ASSERT_EQ(AdsCreateSQLStatement(connection, &s), AE_SUCCESS);
@@ -267,7 +285,7 @@ TEST_F(SqlTest, AStaticQueryRunAgainReadsItsTablesAfresh) {
   AdsCloseSQLStatement(s);
 }
 
-TEST_F(SqlTest, DataChangesCountRowsAndBindParameters) {
+TEST_P(SqlTest, DataChangesCountRowsAndBindParameters) {
   ADSHANDLE s = Statement();
   UNSIGNED32 count = 0;
   ASSERT_EQ(AdsPrepareSQL(s, "DELETE FROM GLCOST WHERE DEBIT_CREDIT = :X"), AE_SUCCESS);
@@ -287,7 +305,7 @@ TEST_F(SqlTest, DataChangesCountRowsAndBindParameters) {
   EXPECT_EQ(count, 2u);
 }
 
-TEST_F(SqlTest, BadStatementsNameWhatIsWrong) {
+TEST_P(SqlTest, BadStatementsNameWhatIsWrong) {
   struct Case {
     const char* sql;
     UNSIGNED32 code;
@@ -324,7 +342,7 @@ TEST_F(SqlTest, BadStatementsNameWhatIsWrong) {
   EXPECT_EQ(Rows(Query("SELECT COUNT(*) AS N FROM GLCOST")), std::vector<std::string>{"4"});
 }
 
-TEST_F(SqlTest, TheEnginesOwnFunctionsAreNoPartOfTheDialect) {
+TEST_P(SqlTest, TheEnginesOwnFunctionsAreNoPartOfTheDialect) {
   // However the name is written, and on every path a statement takes to SQLite.
   const char* calls[] = {
       "SELECT ads_fn('UPPER:T', EMPCODE) FROM GLCOST",
@@ -355,7 +373,7 @@ TEST_F(SqlTest, TheEnginesOwnFunctionsAreNoPartOfTheDialect) {
   EXPECT_EQ(Rows(Query("SELECT COUNT(*) AS N FROM GLCOST WHERE EMPCODE = 'E1'")), std::vector<std::string>{"2"});
 }
 
-TEST_F(SqlTest, TransactionsCommitAndRollBack) {
+TEST_P(SqlTest, TransactionsCommitAndRollBack) {
   ADSHANDLE t = Open("GLCOST");
   ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
   AdsAppendRecord(t);
@@ -374,7 +392,7 @@ TEST_F(SqlTest, TransactionsCommitAndRollBack) {
   EXPECT_EQ(Rows(Query("SELECT EMPCODE FROM GLCOST WHERE EMPCODE LIKE 'T%'")), std::vector<std::string>{"T2"});
 }
 
-TEST_F(SqlTest, TablesAreListedByMask) {
+TEST_P(SqlTest, TablesAreListedByMask) {
   char name[300];
   UNSIGNED16 len = sizeof name;
   ADSHANDLE find = 0;
@@ -396,7 +414,7 @@ TEST_F(SqlTest, TablesAreListedByMask) {
 
 }  // namespace
 
-TEST_F(SqlTest, MorePayrollStatementsGiveTheirRows) {
+TEST_P(SqlTest, MorePayrollStatementsGiveTheirRows) {
   Exec("CREATE TABLE P_HIST3 (USERID CHAR(10), DEPT_CODE CHAR(4), EMP_CODE CHAR(12))");
   Exec("INSERT INTO P_HIST3 VALUES('U1','D1','E1')");
   Exec("INSERT INTO P_HIST3 VALUES('@MASTER','D1','E2')");
@@ -436,7 +454,7 @@ TEST_F(SqlTest, MorePayrollStatementsGiveTheirRows) {
 
 // A FROM clause goes on past a join's condition to the next table, whatever the condition holds:
 // parentheses, quoted names, literals that read like join words.
-TEST_F(SqlTest, JoinsInARowEachBringTheirTable) {
+TEST_P(SqlTest, JoinsInARowEachBringTheirTable) {
   struct Case {
     const char* sql;
     std::vector<std::string> rows;
@@ -463,7 +481,7 @@ TEST_F(SqlTest, JoinsInARowEachBringTheirTable) {
 
 // Describing a query gives the columns running it gives (names, types, lengths) and no row; a
 // statement that returns no rows is neither described nor run.
-TEST_F(SqlTest, DescribingAQueryGivesTheColumnsOfItsRunWithoutReadingARow) {
+TEST_P(SqlTest, DescribingAQueryGivesTheColumnsOfItsRunWithoutReadingARow) {
   auto structure = [](ADSHANDLE cursor) {
     std::vector<std::string> columns;
     UNSIGNED16 fields = 0;
@@ -513,3 +531,5 @@ TEST_F(SqlTest, DescribingAQueryGivesTheColumnsOfItsRunWithoutReadingARow) {
   AdsCloseSQLStatement(s);
   EXPECT_EQ(Rows(Query("SELECT COUNT(*) AS N FROM GLCOST")), std::vector<std::string>{"4"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Both, SqlTest, ::testing::Values(CompanyStorage::Folder, CompanyStorage::Server), StorageName);

@@ -66,7 +66,7 @@ TEST_P(WriteStamp, ACursorsReadAheadGivesWayToAChangeTheStampShows) {
 INSTANTIATE_TEST_SUITE_P(Backends, WriteStamp, BothBackends(), BackendName);
 
 // A company moved to the server before its catalogue kept change numbers: no stamp is given, and
-// its tables are read and written as ever.
+// its tables are read and written as ever, by cursors and by SQL; connecting adds no column.
 class OlderServerCompany : public EngineFixture {
  protected:
   Backend Where() const override { return Backend::Server; }
@@ -86,6 +86,12 @@ TEST_F(OlderServerCompany, GivesNoStampAndStillWorks) {
   SetText(t, "AMOUNT", "9");
   ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
   EXPECT_EQ(Walk(t), (std::vector<UNSIGNED32>{1, 2}));
+  // SQL changes its rows too, raising no number it does not keep.
+  ADSHANDLE statement = 0, cursor = 0;
+  ASSERT_EQ(AdsCreateSQLStatement(connection, &statement), AE_SUCCESS);
+  EXPECT_EQ(AdsExecuteSQLDirect(statement, "UPDATE PAY SET AMOUNT = 5", &cursor), AE_SUCCESS) << LastErrorText();
+  AdsCloseSQLStatement(statement);
+  EXPECT_EQ(EngineGetWriteStamp(t, &stamp), AE_NOT_SUPPORTED);
   AdsCloseTable(t);
 }
 
