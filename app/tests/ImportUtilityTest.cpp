@@ -151,6 +151,11 @@ class ImportUtilityTest : public StartupFormSuite {
 
 };
 
+// The imports killed at each step of their commit, and those whose disk fills, each a suite of
+// their own: together they took longer than a test entry's share of the payroll's suites.
+class ImportCommitKilledTest : public ImportUtilityTest {};
+class ImportDiskFullTest : public ImportUtilityTest {};
+
 const char* const kTemplateHeader = "TABLENAME,SEQ_NO,COLUMN_NO,FIELD_CODE,MAP_COLUMN_NO,MAPCODE\n";
 
 const std::string kEmployeeTemplate = std::string(kTemplateHeader) +
@@ -1010,7 +1015,7 @@ TEST_F(ImportUtilityTest, AnImportIntoATableAnotherUserHoldsIsRefusedWhole) {
 
 // The child of the test below: the newcomers' workbook, killed at the commit step its parent
 // names.
-TEST_F(ImportUtilityTest, ImportsInAChildUntilItsCommitIsKilled) {
+TEST_F(ImportCommitKilledTest, ImportsInAChildUntilItsCommitIsKilled) {
   const char* folder = killedchild::ChildFolder();
   if (!folder || !commitsteps::StopAtTheNamedStep())
     GTEST_SKIP() << "run by AKilledCommitLeavesTheImportWholeOrAbsent only";
@@ -1019,7 +1024,7 @@ TEST_F(ImportUtilityTest, ImportsInAChildUntilItsCommitIsKilled) {
 
 // An import killed at any step of its commit leaves every table as before it, or every one as
 // after it: never calendars, bank or employment rows of employees that do not exist.
-TEST_F(ImportUtilityTest, AKilledCommitLeavesTheImportWholeOrAbsent) {
+TEST_F(ImportCommitKilledTest, AKilledCommitLeavesTheImportWholeOrAbsent) {
   const std::string folder = NewcomersCompany(*folders, "killedcommit");
   const std::vector<Rows> before = EmployeeTables(folder);
   const std::string done = NewcomersCompany(*folders, "committed");
@@ -1027,13 +1032,13 @@ TEST_F(ImportUtilityTest, AKilledCommitLeavesTheImportWholeOrAbsent) {
   const std::vector<Rows> after = EmployeeTables(done);
 
   commitsteps::ExpectEveryKilledCommitWholeOrAbsent<std::vector<Rows>>(
-      "ImportUtilityTest.ImportsInAChildUntilItsCommitIsKilled", folder, before, after,
+      "ImportCommitKilledTest.ImportsInAChildUntilItsCommitIsKilled", folder, before, after,
       [&] { return EmployeeTables(folder); });
 }
 
 // A disk that fills at any step of the import's commit leaves the tables as before the import (as
 // after it when nothing was left to write), and the message names the cause and the file.
-TEST_F(ImportUtilityTest, ADiskThatFillsDuringTheCommitLeavesTheImportWholeOrAbsent) {
+TEST_F(ImportDiskFullTest, ADiskThatFillsDuringTheCommitLeavesTheImportWholeOrAbsent) {
   const std::string original = NewcomersCompany(*folders, "fullcommit");
   const std::vector<Rows> before = EmployeeTables(original);
   const std::string done = NewcomersCompany(*folders, "fullcommitted");
@@ -1105,7 +1110,7 @@ struct DiskFilledAtPost : TObject {
 // disk is full, names the file that could not be written and that nothing was imported. A row
 // that met the full disk is never passed over as a row of its own fault: with the disk freed
 // again the import is still refused whole, or went through whole when nothing met it.
-TEST_F(ImportUtilityTest, ADiskThatFillsWhileTheImportWritesLeavesTheTablesAsTheyWere) {
+TEST_F(ImportDiskFullTest, ADiskThatFillsWhileTheImportWritesLeavesTheTablesAsTheyWere) {
   const std::string original = NewcomersCompany(*folders, "fullrows");
   const std::vector<Rows> before = EmployeeTables(original);
   const std::string done = NewcomersCompany(*folders, "fullrowsdone");

@@ -45,9 +45,9 @@ std::string UserOf(pid_t pid) {
 // What /proc/locks says of the watched files: the processes it names as holding a lock that
 // answers a query (this one left out), and whether some such lock names no process for sure (an
 // open file description's lock shows -1, a flock its taker, not the children sharing it), so
-// that only a scan of every process can tell its holders. Nothing when it cannot be
-// read. One read of it spares the scan of every descriptor of every process while a wait asks
-// again and again.
+// that only a scan of every process can tell its holders. Nothing when it cannot be read. One
+// read of it spares the scan of every descriptor of every process while a wait asks again and
+// again.
 struct Named {
   std::set<pid_t> processes;
   bool anonymous = false;
@@ -77,7 +77,7 @@ std::optional<Named> NamedInProcLocks(const std::vector<Watched>& watched) {
   return named;
 }
 
-// The processes among `pids` (all of them when empty) that hold, through a descriptor of their
+// The processes among `pids` (names of /proc's entries) that hold, through a descriptor of their
 // own, a lock answering a query.
 std::set<pid_t> ScanDescriptors(const std::vector<Watched>& watched, const std::vector<std::string>& pids) {
   std::set<pid_t> holders;
