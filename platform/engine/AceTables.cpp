@@ -2,6 +2,7 @@
 // creating tables.
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineText.h"
+#include "platform/engine/FolderChecks.h"
 #include "platform/engine/LockFile.h"
 #include "platform/engine/TablePath.h"
 #include "platform/runtime/Paths.h"
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -145,25 +147,28 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
       wanted = detail::TableFileName(FolderOf(connection), t->file);
       password = t->password;
     }
-    auto path = detail::ResolveExisting(wanted);
+    const std::optional<std::string> path = detail::CanonicalExisting(wanted);
     if (!path) {
       if (std::string denied = detail::DeniedPart(ResolvePath(wanted)); !denied.empty())
         RaiseEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
       RaiseEngineError(AE_TABLE_NOT_FOUND, detail::QuotedPath(name) + ".");
     }
-    std::string canonical = std::filesystem::weakly_canonical(*path).string();
+    const std::string& canonical = *path;
     bool exclusive = (options & ADS_EXCLUSIVE) != 0;
     auto file = e.PooledFile(connection, canonical, (options & ADS_READONLY) != 0);
     TableShare& share = file->Share();
     if (share.exclusive || (exclusive && share.opens > 0))
       RaiseEngineError(AE_TABLE_IN_USE, detail::QuotedPath(name) + ".");
     // Other processes: the folder's lock file.
-    AcquireOpenLock(*file, exclusive, share.opens == 0);
+    const bool heldExclusively = AcquireOpenLock(*file, exclusive, share.opens == 0);
     auto object = std::make_unique<CursorObject>();
     object->options = (options & (ADS_EXCLUSIVE | ADS_READONLY)) | (file->ReadOnly() ? ADS_READONLY : 0);
     object->cursor = std::make_unique<Cursor>(std::move(file), exclusive);
     ++share.opens;
-    if (exclusive) share.exclusive = true;
+    if (exclusive) {
+      share.exclusive = true;
+      share.exclusiveProcess = heldExclusively ? CurrentProcess() : 0;
+    }
     Cursor* cursor = object->cursor.get();
     ADSHANDLE h = e.AddCursor(connection, std::move(object));
     try {

@@ -510,7 +510,7 @@ void Cursor::CheckNotLockedByOther(UNSIGNED32 recno) const {
   auto& locks = file_->Share().recordLocks;
   auto it = locks.find(recno);
   if (it != locks.end() && it->second != this) RaiseEngineError(AE_RECORD_LOCKED, "Record " + std::to_string(recno) + ".");
-  if (it == locks.end() && !file_->Share().OtherProgramsLockedOut() && RecordLockedElsewhere(*file_, recno))
+  if (it == locks.end() && !file_->Share().OtherProgramsKeptOut() && RecordLockedElsewhere(*file_, recno))
     RaiseEngineError(AE_RECORD_LOCKED,
                      "Record " + std::to_string(recno) + " is locked by another program." + RecordLockHeldBy(*file_, recno));
 }
@@ -602,7 +602,7 @@ void Cursor::Write() {
   if (appending_ && rows_) {
     rows_->CheckTableFree(this);
   } else if (appending_) {
-    if (!file_->Share().OtherProgramsLockedOut() && TableLockedElsewhere(*file_))
+    if (!file_->Share().OtherProgramsKeptOut() && TableLockedElsewhere(*file_))
       RaiseEngineError(AE_TABLE_LOCKED, "\"" + file_->Path() + "\" is locked by another program." + TableLockHeldBy(*file_));
   } else {
     CheckNotLockedByOther(row_.recno);

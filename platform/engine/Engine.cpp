@@ -160,7 +160,10 @@ void Engine::CloseCursor(ADSHANDLE handle) {
   } else if (it->second->kind == ADS_TABLE) {
     TableShare& share = it->second->cursor->File().Share();
     --share.opens;
-    if (it->second->cursor->Exclusive()) share.exclusive = false;
+    if (it->second->cursor->Exclusive()) {
+      share.exclusive = false;
+      share.exclusiveProcess = 0;
+    }
     ReleaseOpenLock(it->second->cursor->File(), it->second->cursor->Exclusive());
   }
   cursors.erase(it);

@@ -30,13 +30,13 @@ constexpr off_t kCounterBytes = kCounterSlots * sizeof(std::uint64_t);
 int LockFd(const TableFile& file) {
   if (file.Path().empty() || file.Path()[0] != '/') return -1;
   static std::map<std::string, int> fds;
-  static pid_t owner = getpid();
+  static pid_t owner = CurrentProcess();
   std::string folder = std::filesystem::path(file.Path()).parent_path().string();
   std::lock_guard lock(lockMutex);
   // A forked child shares its parent's descriptions and with them the locks: it opens its own.
-  if (owner != getpid()) {
+  if (owner != CurrentProcess()) {
     fds.clear();
-    owner = getpid();
+    owner = CurrentProcess();
   }
   auto it = fds.find(folder);
   if (it != fds.end()) return it->second;
@@ -64,12 +64,12 @@ struct TableFd {
 int TableLockFd(const TableFile& file, bool recheck) {
   if (file.Path().empty() || file.Path()[0] != '/') return -1;
   static std::map<std::string, TableFd> fds;
-  static pid_t owner = getpid();
+  static pid_t owner = CurrentProcess();
   std::lock_guard lock(lockMutex);
   // A forked child shares its parent's descriptions and with them the locks: it opens its own.
-  if (owner != getpid()) {
+  if (owner != CurrentProcess()) {
     fds.clear();
-    owner = getpid();
+    owner = CurrentProcess();
   }
   auto it = fds.find(file.Path());
   if (!recheck) return it != fds.end() ? it->second.fd : -1;
@@ -193,10 +193,15 @@ bool HeldElsewhere(int fd, off_t byte, off_t length = 1) {
   return l.l_type != F_UNLCK;
 }
 
-bool TryLock(int fd, short type, off_t byte) {
+// `held` tells whether the lock was taken for real (or needs none: a table in memory).
+bool TryLock(int fd, short type, off_t byte, bool* held = nullptr) {
+  if (held != nullptr) *held = fd < 0;
   if (fd < 0) return true;
   struct flock l = Range(type, byte);
-  if (fcntl(fd, F_OFD_SETLK, &l) == 0) return true;
+  if (fcntl(fd, F_OFD_SETLK, &l) == 0) {
+    if (held != nullptr) *held = true;
+    return true;
+  }
   if (errno != EBADF) return false;
   // A lock file this process may only read carries no write lock. Such a process changes no
   // table, so the byte being free is all an exclusive open needs.
@@ -244,15 +249,18 @@ bool FileSystemRefusesLocks(const std::string& path) {
   return refused;
 }
 
-void AcquireOpenLock(const TableFile& file, bool exclusive, bool first) {
-  if (!exclusive && !first) return;  // this process already holds the shared lock
-  if (!TryLock(LockFd(file), exclusive ? F_WRLCK : F_RDLCK, OpenByte(file))) {
+bool AcquireOpenLock(const TableFile& file, bool exclusive, bool first) {
+  if (!exclusive && !first) return false;  // this process already holds the shared lock
+  const int fd = LockFd(file);
+  bool held = false;
+  if (!TryLock(fd, exclusive ? F_WRLCK : F_RDLCK, OpenByte(file), &held)) {
     if (errno == ENOLCK)
       RaiseEngineError(AE_NOT_SUPPORTED, "\"" + file.Path() + "\": its file system takes no locks (" +
                                              std::strerror(ENOLCK) + "), so the table cannot be shared safely.");
     RaiseEngineError(AE_TABLE_IN_USE, "\"" + file.Path() + "\" is open in another program." +
                                           HeldBy(file, OpenByte(file), !exclusive));
   }
+  return exclusive && held;
 }
 
 void ReleaseOpenLock(const TableFile& file, bool exclusive) {

@@ -19,8 +19,9 @@
 class TableFile;
 
 // Throws AE_TABLE_IN_USE when another process holds a conflicting open. `first` is true when
-// this process has no other open of the file.
-void AcquireOpenLock(const TableFile& file, bool exclusive, bool first);
+// this process has no other open of the file. Answers whether an exclusive open holds its write
+// lock for real (a lock file this process may only read carries none; a table in memory needs none).
+bool AcquireOpenLock(const TableFile& file, bool exclusive, bool first);
 // Called after the process's open count of the file went down.
 void ReleaseOpenLock(const TableFile& file, bool exclusive);
 // Throws AE_RECORD_LOCKED when another process holds the record's lock.
@@ -105,8 +106,13 @@ class ChangeCounter {
   explicit ChangeCounter(const TableFile& file);
   std::uint64_t Read() const { return at_ ? __atomic_load_n(at_, __ATOMIC_ACQUIRE) : 0; }
   void Raise() {
-    if (writable_) __atomic_add_fetch(at_, 1, __ATOMIC_ACQ_REL);
+    RaiseMapped();
     if (!local_ && !(watch_ != nullptr && watch_->StillMappedNow())) RaiseAtPath();
+  }
+  // Only the mapped counter, without looking at the path: for a change no other process can see
+  // yet, whose commit raises it again through Raise.
+  void RaiseMapped() {
+    if (writable_) __atomic_add_fetch(at_, 1, __ATOMIC_ACQ_REL);
   }
   // Whether Read follows every process's changes: the table lives in this process's memory, or
   // its counter is mapped from the lock file that is still at the folder's path, as

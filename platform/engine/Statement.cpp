@@ -321,12 +321,12 @@ bool Statement::RecordLockedByOthers(std::size_t table, UNSIGNED32 recno) const 
     }
     return true;
   }
-  return !file->Share().OtherProgramsLockedOut() && RecordLockedElsewhere(*file, recno);
+  return !file->Share().OtherProgramsKeptOut() && RecordLockedElsewhere(*file, recno);
 }
 
 bool Statement::RowLocksMayStandInTheWay(std::size_t table) const {
   const TableShare& share = Engine::Instance().PooledFile(connection_, prepared_->tables[table].path, false)->Share();
-  return !share.OtherProgramsLockedOut() || !share.recordLocks.empty();
+  return !share.OtherProgramsKeptOut() || !share.recordLocks.empty();
 }
 
 void Statement::Modify() {

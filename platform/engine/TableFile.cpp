@@ -5,6 +5,7 @@
 #include "platform/engine/BusyWait.h"
 #include "platform/engine/CipherKeys.h"
 #include "platform/engine/EngineError.h"
+#include "platform/engine/FolderChecks.h"
 #include "platform/engine/JournalGuard.h"
 #include "platform/engine/KeyBuilder.h"
 #include "platform/engine/LockHolders.h"
@@ -364,14 +365,22 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
   if (!head->regular) deniedOr(AE_TABLE_NOT_FOUND);
   std::shared_ptr<TableFile> file(new TableFile);
   file->path_ = path;
-  file->storageReadOnly_ = !detail::MayWrite(path);
-  file->readOnly_ = readOnly || file->storageReadOnly_;
   // Before SQLite reads anything: what the earlier commit over several files may have left (its
-  // own journals go through the engine's file system layer).
-  guard::CheckNoOldCommitRecord(FolderOf(path));
+  // own journals go through the engine's file system layer). Whether the file itself may be
+  // written, its open for writing tells; an open for reading asks.
+  file->storageReadOnly_ =
+      !detail::FolderWritableAndClear(FolderOf(path)) || (readOnly && ::access(path.c_str(), W_OK) != 0);
+  file->readOnly_ = readOnly || file->storageReadOnly_;
   // Checked before any statement reads the file, so a foreign file is left exactly as it was.
   auto openAndReadHeader = [&] {
-    if (const int rc = file->OpenSqliteHandle(); rc != SQLITE_OK) {
+    int rc = file->OpenSqliteHandle();
+    if (rc == SQLITE_OK && !file->readOnly_ && sqlite3_db_readonly(file->db_, "main") == 1) {
+      // Not ours to change: read as it stands, without the side files a write would make.
+      file->CloseHandle();
+      file->storageReadOnly_ = file->readOnly_ = true;
+      rc = file->OpenSqliteHandle();
+    }
+    if (rc != SQLITE_OK) {
       file->CloseHandle();
       if (std::string denied = detail::DeniedPart(path); !denied.empty())
         RaiseEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");

@@ -20,11 +20,18 @@ struct TableShare {
   std::map<UNSIGNED32, const void*> recordLocks;  // record number -> owning cursor
   const void* tableLock = nullptr;                // the cursor holding the table lock
   pid_t tableLockProcess = 0;                     // who took it: a forked child inherits the note, not the lock
+  pid_t exclusiveProcess = 0;  // who holds the exclusive open's write lock in the lock file, if anyone
   std::uint64_t writes = 0;                       // changes made through any handle of this process
   // While this process holds the table lock, no other program holds it or a record lock of the
   // table: taking it was refused while one was held, and a record lock asked for since backs off
   // on seeing it. Only this process's own locks can then stand in the way of a change.
   bool OtherProgramsLockedOut() const { return tableLock != nullptr && tableLockProcess == CurrentProcess(); }
+  // The same holds while this process has the table open exclusively by a lock it really holds:
+  // no other program can open the table, and only an open table takes the table lock or a record
+  // lock. A change then asks the lock file nothing.
+  bool OtherProgramsKeptOut() const {
+    return OtherProgramsLockedOut() || (exclusive && exclusiveProcess != 0 && exclusiveProcess == CurrentProcess());
+  }
 };
 
 class TableFile {
@@ -109,9 +116,12 @@ class TableFile {
   // folder's lock file was deleted or replaced, or when it could not be mapped.
   bool WriteStampTrusted() const { return changeCounter_.Trusted(); }
   // Called after every change made through this handle (and after commits and rollbacks).
+  // Inside a transaction other processes see none of it before the commit, whose end raises the
+  // counter with the full check (LeaveTransaction): a write there only adds to the mapped counter.
   void NoteWrite() {
     ++share_->writes;
-    changeCounter_.Raise();
+    if (began_) changeCounter_.RaiseMapped();
+    else changeCounter_.Raise();
   }
 
   // Transactions of the owning connection: the first write inside one joins the file to the

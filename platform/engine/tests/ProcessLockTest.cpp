@@ -495,4 +495,42 @@ TEST_F(ProcessLockTest, ACursorSeesAnotherProcesssChangesAtItsNextStep) {
   AdsCloseTable(t);
 }
 
+// A transaction's writes to a table this process holds exclusively look at the lock file's path
+// not once: nobody sees them before the commit, whose end raises the counter with that look and
+// so reaches a lock file another program put in place meanwhile. Another process then reads
+// every row.
+TEST_F(ProcessLockTest, ATransactionsWritesLookAtTheLockFileOnlyAtTheCommit) {
+  ADSHANDLE t = Open("PEOPLE", ADS_EXCLUSIVE);
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS) << LastErrorText();
+  const std::uint64_t looks = LockFileLooks();
+  constexpr int kRows = 300;
+  for (int i = 0; i < kRows; ++i) {
+    ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS) << LastErrorText();
+    SetText(t, "NAME", "ROW" + std::to_string(i));
+    ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
+  }
+  EXPECT_EQ(LockFileLooks(), looks) << "a look per write";
+  const std::string lockFile = folder + "/.ads.lock";
+  ASSERT_TRUE(std::filesystem::remove(lockFile));
+  { std::ofstream(lockFile, std::ios::binary) << std::string(8192 * 8, '\0'); }
+  ASSERT_EQ(AdsCommitTransaction(connection), AE_SUCCESS) << LastErrorText();
+  EXPECT_GT(LockFileLooks(), looks);
+  std::ifstream in(lockFile, std::ios::binary);
+  const std::string counters((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(counters.find_first_not_of('\0'), std::string::npos) << "the new lock file's counter was raised";
+  AdsCloseTable(t);
+  const pid_t reader = fork();
+  if (reader == 0) {
+    ADSHANDLE c = 0, table = 0;
+    UNSIGNED32 count = 0;
+    const bool read = AdsConnect(folder.c_str(), &c) == AE_SUCCESS &&
+                      AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &table) == AE_SUCCESS &&
+                      AdsGetRecordCount(table, ADS_IGNOREFILTERS, &count) == AE_SUCCESS;
+    _exit(read && count == kRows + 1 ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(reader, &status, 0), reader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process reads every row";
+}
+
 }  // namespace
