@@ -10,6 +10,10 @@
 // Each repetition measures the four in turn on a fresh copy of the sample, so the figures of one
 // run are interleaved; each checks its window shows what it should (the preview a page with text,
 // the designer the journal's bands). The goal is under 0.5 s each.
+// Measured (3 repetitions, machine at load 35 on 8 cores, so a process gets about a quarter of a
+// core): Start 0.03-0.28 s (CPU 0.01-0.10 s), Button4 0.30-0.75 s (CPU 0.04-0.12 s), Preview
+// 1.06-1.58 s (CPU 0.26-0.35 s), Designer 0.25-0.34 s (CPU 0.06-0.08 s). Preview is over the goal
+// by its CPU alone once the machine is busy.
 //   scripts/real-display build/release/app/payroll_waits_bench --benchmark_repetitions=5
 // Where one wait's time goes: KOVAR_PROFILE_WAIT=Preview (or another wait's name) and
 //   valgrind --tool=callgrind --collect-atstart=no payroll_waits_bench
@@ -210,7 +214,7 @@ class Story {
       case kShowStart:
         watch_.Start();
         if (Profiled(kStart)) CALLGRIND_TOGGLE_COLLECT;
-        start_ = new TFormSH(nullptr);
+        start_ = NewForm<TFormSH>(nullptr);
         start_->Edit1->SetText(folder_);
         start_->Show();
         return Next(kStartShown);
