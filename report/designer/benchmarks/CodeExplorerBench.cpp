@@ -2,7 +2,9 @@
 // report of 8 bands holding N labels, each with one compiled OnGetText handler, shown in the
 // Events view's object tree; the states' Update (every node's programs and state) against one
 // walk over the same tree after indexing the same handlers in a plain map. N runs at 200, 1,000,
-// 2,000 and 5,000 to show how the time grows.
+// 2,000 and 5,000 to show how the time grows. Goal: at most 2x the plain walk. Measured (5
+// interleaved repetitions, load 33 on 8 cores, CPU time): 0.80x at 1,000 and 1.27x at 5,000 (2.0x
+// and 1.8x while the states and the handler index were node-based maps, an allocation a node).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

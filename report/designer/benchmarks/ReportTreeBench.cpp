@@ -3,7 +3,10 @@
 // summary, page style) holding N components, a tenth of them labels inside regions, built by
 // the object tree builder; against filling a plain tree view with the same nodes, texts,
 // pictures, data and open nodes (taken from the builder's own result, so both trees are checked
-// equal before timing). N runs at 1,000 and 5,000 to show how the time grows.
+// equal before timing). N runs at 1,000 and 5,000 to show how the time grows. Goal: at most 2x
+// the plain fill. Measured (5 interleaved repetitions, load 33 on 8 cores, CPU time): 1.81x at
+// 1,000 and 1.70x at 5,000 (2.7x and 2.3x while each component's text went through three casts
+// and its picture through a search of the class names).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

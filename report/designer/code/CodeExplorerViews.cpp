@@ -232,13 +232,13 @@ void TraReportTreeView::PaintTriangles(QWidget* aViewport) {
 // ---- node states ----
 
 Byte TraTreeNodeProgramStates::State(const TTreeNode* aNode) const {
-  auto it = entries_.find(aNode);
-  return it == entries_.end() ? 0 : it->second.state;
+  const TEntry* entry = entries_.Find(aNode);
+  return entry ? entry->state : 0;
 }
 
 int TraTreeNodeProgramStates::ProgramCount(const TTreeNode* aNode) const {
-  auto it = entries_.find(aNode);
-  return it == entries_.end() ? 0 : it->second.count;
+  const TEntry* entry = entries_.Find(aNode);
+  return entry ? entry->count : 0;
 }
 
 Byte TraTreeNodeProgramStates::Visit(TraCodeModule* aModule, TTreeNode* aNode) {
@@ -268,10 +268,9 @@ Byte TraTreeNodeProgramStates::Visit(TraCodeModule* aModule, TTreeNode* aNode) {
 
 void TraTreeNodeProgramStates::Reset(TraCodeModule* aModule) {
   nodes_.clear();
-  entries_.clear();
   const auto count = static_cast<std::size_t>(tree_->Items()->Count());
   nodes_.reserve(count);
-  entries_.reserve(count);
+  entries_.Clear();
   if (aModule) Prepare(aModule);
 }
 
@@ -292,10 +291,9 @@ void TraObjectTreeNodeProgramStates::Update() {
 }
 
 void TraHandlerIndex::Build(TraCodeModule* aModule) {
-  first_.clear();
   links_.clear();
   const int count = aModule->GetEventHandlerCount();
-  first_.reserve(static_cast<std::size_t>(count));
+  first_.Clear();
   links_.reserve(static_cast<std::size_t>(count));
   std::vector<int> last;  // the last link of each component's chain, by its first link
   last.reserve(static_cast<std::size_t>(count));
@@ -306,18 +304,20 @@ void TraHandlerIndex::Build(TraCodeModule* aModule) {
     const int at = static_cast<int>(links_.size());
     links_.push_back(TLink{handler, -1});
     last.push_back(at);
-    const auto [it, added] = first_.emplace(static_cast<const TObject*>(component), at);
-    if (!added) {
-      links_[static_cast<std::size_t>(last[static_cast<std::size_t>(it->second)])].next = at;
-      last[static_cast<std::size_t>(it->second)] = at;
+    const auto [first, added] = first_.TryEmplace(static_cast<const TObject*>(component));
+    if (added) {
+      *first = at;
+    } else {
+      links_[static_cast<std::size_t>(last[static_cast<std::size_t>(*first)])].next = at;
+      last[static_cast<std::size_t>(*first)] = at;
     }
   }
 }
 
 void TraHandlerIndex::AppendOf(const TObject* aComponent, std::vector<TraProgram*>& aList) const {
-  auto it = first_.find(aComponent);
-  if (it == first_.end()) return;
-  for (int at = it->second; at >= 0; at = links_[static_cast<std::size_t>(at)].next)
+  const int* first = first_.Find(aComponent);
+  if (!first) return;
+  for (int at = *first; at >= 0; at = links_[static_cast<std::size_t>(at)].next)
     aList.push_back(links_[static_cast<std::size_t>(at)].program);
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/runtime/FlatHashMap.h"
 #include "report/designer/toolwindows/ReportListView.h"
 #include "report/designer/toolwindows/ReportTreeView.h"
 
@@ -151,7 +152,8 @@ class TraTreeNodeProgramStates : public TObject {
   TraReportTreeView* tree_;
   std::vector<TTreeNode*> nodes_;
   std::vector<TraProgram*> programs_;  // one node's programs at a time, kept for its capacity
-  std::unordered_map<const TTreeNode*, TEntry> entries_;
+  // Flat: refilled at every update, a node-based map cost an allocation per node.
+  TFlatHashMap<const TTreeNode*, TEntry> entries_;
 };
 
 // Handlers by their component, made once per Update so each node finds its own at once. Each
@@ -169,7 +171,7 @@ class TraHandlerIndex {
     TraProgram* program;
     int next;  // the component's next handler, -1 after its last
   };
-  std::unordered_map<const TObject*, int> first_;
+  TFlatHashMap<const TObject*, int> first_;
   std::vector<TLink> links_;
 };
 

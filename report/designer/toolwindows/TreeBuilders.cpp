@@ -42,6 +42,25 @@ void TppTreeBuilder::SetPicture(TTreeNode* aNode, const String& aClassName) cons
   aNode->SetSelectedIndex(index);
 }
 
+void TppTreeBuilder::SetPictureOfClass(TTreeNode* aNode, TObject* aObject) const {
+  const void* images = treeView_ ? treeView_->ClassImages() : nullptr;
+  if (images != picturesFrom_) {
+    pictureOfClass_.clear();
+    picturesFrom_ = images;
+  }
+  const TClass type = aObject->ClassType();
+  for (const auto& [known, index] : pictureOfClass_)
+    if (known == type) {
+      aNode->SetImageIndex(index);
+      aNode->SetSelectedIndex(index);
+      return;
+    }
+  const Integer index = ImageIndexOf(aObject->ClassName());
+  pictureOfClass_.emplace_back(type, index);
+  aNode->SetImageIndex(index);
+  aNode->SetSelectedIndex(index);
+}
+
 void TppTreeBuilder::AddToLists(TObject* aObject, TTreeNode* aNode) {
   objects_.push_back(aObject);
   nodes_->AddObject(aNode->Text(), aNode);
@@ -52,6 +71,7 @@ void TppTreeBuilder::ClearTree() {
   objects_.clear();
   nodes_->Clear();
   nodeOf_.clear();
+  pictureOfClass_.clear();
   if (Items()) Items()->Clear();
 }
 
@@ -281,10 +301,12 @@ void TppReportObjectTreeBuilder::AddComponent(TTreeNode* aParent, TppComponent* 
   // sibling search walks the band, so skipping it keeps a build linear.
   TppComponent* sibling = building_ ? nullptr : aComponent->GetNextSibling();
   TTreeNode* next = sibling ? NodeOf(sibling) : nullptr;
-  TTreeNode* node = next ? Items()->InsertObject(next, GetNodeText(aComponent), aComponent)
-                         : Items()->AddChildObject(aParent, GetNodeText(aComponent), aComponent);
+  // A component is no band or group: its text is its user name (GetNodeText's casts cost more
+  // than the rest of the node).
+  const String text = aComponent->UserName();
+  TTreeNode* node = next ? Items()->InsertObject(next, text, aComponent) : Items()->AddChildObject(aParent, text, aComponent);
   AddToLists(aComponent, node);
-  SetPicture(node, aComponent->ClassName());
+  SetPictureOfClass(node, aComponent);
   if (auto* region = dynamic_cast<TppCustomRegion*>(aComponent)) {
     for (int i = 0; i < region->GetObjectCount(); ++i) AddComponent(node, region->GetObject(i));
     node->Expand(false);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/TreeView.h"
@@ -54,6 +55,8 @@ class TppTreeBuilder : public TObject {
   void AddToLists(TObject* aObject, TTreeNode* aNode);
   void ClearTree();
   void SetPicture(TTreeNode* aNode, const String& aClassName) const;
+  // The picture of the object's class, looked up by name once per class and build.
+  void SetPictureOfClass(TTreeNode* aNode, TObject* aObject) const;
   // The node of the nearest parent component that has one; null for top level.
   TTreeNode* ParentNodeOf(TObject* aObject) const;
   TTreeNode* NodeOf(TObject* aObject) const;
@@ -66,6 +69,9 @@ class TppTreeBuilder : public TObject {
   std::vector<TObject*> objects_;
   std::unique_ptr<TStringList> nodes_;  // texts; each object is the node
   std::unordered_map<TObject*, TTreeNode*> nodeOf_;  // finds a node without walking the lists
+  // The pictures of the classes met since the tree was last cleared: a few, one per class.
+  mutable std::vector<std::pair<TClass, Integer>> pictureOfClass_;
+  mutable const void* picturesFrom_ = nullptr;  // the image list they were read from
 };
 
 class TppReportObjectTreeBuilder : public TppTreeBuilder {
