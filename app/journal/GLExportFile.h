@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/base/CompanyTables.h"
 #include "app/posting/JournalRun.h"
 #include "platform/runtime/Types.h"
 
@@ -90,7 +91,7 @@ class TGLExportFile {
   void PostBatchNumbers();
   void TakeColumnSums();
 
-  std::vector<std::unique_ptr<TDataSet>> tables_;  // owns the tables above
+  TCompanyTables tables_;  // owns the tables above
   TAdsTable* outsideTable_ = nullptr;              // layout code TRADE, during WriteOutsideTable
   TextFile* file_ = nullptr;                       // the file being written, during Write only
   std::vector<String> lines_;

@@ -21,7 +21,6 @@
 // (platform/runtime/WriteFailureHook.h), which text files and file streams ask before each write.
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
-#include "app/base/DataModule1.h"
 #include "app/base/ExportPassingFile.h"
 #include "app/base/PayrollCodes.h"
 #include "app/base/PayrollStrings.h"
@@ -171,25 +170,9 @@ class NonZeroRows {
 
 TGLExportFile::TGLExportFile(const TJournalRun& run, const TExportReference& reference)
     : Run(run), Reference(reference) {
-  TAdsConnection* connection = DataModule1->AdsConnection1;
-  auto query = [&] {
-    auto owned = std::make_unique<TAdsQuery>(nullptr);
-    owned->SetAdsConnection(connection);
-    TAdsQuery* made = owned.get();
-    tables_.push_back(std::move(owned));
-    return made;
-  };
-  // `index`: the fields of the index, or the name of the table's primary index.
+  auto query = [&] { return tables_.Query(); };
   auto table = [&](const char* name, const char* index) {
-    auto owned = std::make_unique<TAdsTable>(nullptr);
-    owned->SetAdsConnection(connection);
-    owned->SetTableName(name);
-    if (String(index) == "PRIMARY")
-      owned->SetIndexName(index);
-    else
-      owned->SetIndexFieldNames(index);
-    TAdsTable* made = owned.get();
-    tables_.push_back(std::move(owned));
+    TAdsTable* made = tables_.Table(name, index);
     made->Open();
     return made;
   };

@@ -1116,10 +1116,11 @@ TEST_F(ExcelForm, TheWorkbooksAfterTwoUsersPreviewsHoldTheRunUsersJournal) {
 
 namespace {
 
-// The road with no dialog: the run of `company`'s GL parameters (2006, month 8, user MASTER) is
-// posted, and the Excel form, made on its own with that run, generates into `file`.
-std::vector<String> GenerateWithNoDialog(const std::string& folder, const char* company,
-                                         const std::filesystem::path& file) {
+// The run of `company`'s GL parameters (2006, month 8, user MASTER) posted with no dialog or form,
+// then `write` given the run; `program`, when given, is the program's session (the data module's)
+// beside the run's own. The messages shown.
+std::vector<String> PostAugustRun(const std::string& folder, const char* company, const TPayrollSession* program,
+                                  const std::function<void(const TJournalRun&)>& write) {
   std::vector<String> messages;
   TModalResponderScope responder([&](TModalRequest& r) {
     if (r.Kind == mkMessage) messages.push_back(r.Text);
@@ -1131,21 +1132,47 @@ std::vector<String> GenerateWithNoDialog(const std::string& folder, const char* 
     DataModule1->Session.UserCode = "MASTER";
     TJournalRun run{.Period = "200608", .CompanyCode = company, .Session = formSession};
     TakeGLParameters(run, ReadGLParameters(DataModule1->AdsConnection1, company));
+    if (program) DataModule1->Session = *program;
     {
       std::unique_ptr<TDataGL1> module(NewDataGL1(run));
       DataGL1 = module.get();
       module->ComputeGLCost();
       DataGL1 = nullptr;
     }
+    write(run);
+  });
+  TestKit::ProcessMessages();
+  return messages;
+}
+
+// The road with no dialog: the Excel form, made on its own with the run, generates into `file`.
+std::vector<String> GenerateWithNoDialog(const std::string& folder, const char* company,
+                                         const std::filesystem::path& file) {
+  return PostAugustRun(folder, company, nullptr, [&](const TJournalRun& run) {
     std::unique_ptr<TFormGLexcel2> form(NewFormGLexcel2(run));
     FormGLexcel2 = form.get();
     if (LayoutCodeTraits(run.LayoutCode).HeadCountFileExport) form->Edit1->SetText("C:\\HEADCOUNT.TXT");
     GenerateInto(file)(*form);
     FormGLexcel2 = nullptr;
   });
-  TestKit::ProcessMessages();
-  return messages;
 }
+
+// A company of each output of the Excel form, with the tables that company changes in its folder:
+// KESTREL's head-count file takes `kestrelParameters`' GLPARA.
+struct OutputCase {
+  const char* company;
+  const char* output;
+  std::map<std::string, std::string> tables;
+};
+std::vector<OutputCase> EachOutput(const std::string& kestrelParameters) {
+  return {{"PELLAM", "layout journal", {}},
+          {"VOSKE", "cell-layout journal", {}},
+          {"ZUB", "template journal", {}},
+          {"ROWAN", "payroll summary", {}},
+          {"FELMOR", "salary summary", {}},
+          {"KESTREL", "head-count file", {{"GLPARA", kestrelParameters}}}};
+}
+constexpr const char* kKestrelHeadCount = "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,DRUMLE,\nKESTREL,2,JNDT,,31/08/2006,\n";
 
 }  // namespace
 
@@ -1153,22 +1180,7 @@ std::vector<String> GenerateWithNoDialog(const std::string& folder, const char* 
 // the run of the company's parameters, the form writes the workbook (or the head-count file)
 // the dialog's Preview leads to, cell for cell.
 TEST_F(ExcelForm, EachOutputIsWrittenTheSameWithNoDialog) {
-  const struct {
-    const char* company;
-    const char* output;
-    std::map<std::string, std::string> tables;
-  } cases[] = {
-      {"PELLAM", "layout journal", {}},
-      {"VOSKE", "cell-layout journal", {}},
-      {"ZUB", "template journal", {}},
-      {"ROWAN", "payroll summary", {}},
-      {"FELMOR", "salary summary", {}},
-      {"KESTREL",
-       "head-count file",
-       {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,DRUMLE,\nKESTREL,2,JNDT,,31/08/2006,\n"
-                   "KESTREL,3,EXPORT,,YES,\n"}}},
-  };
-  for (const auto& c : cases) {
+  for (const OutputCase& c : EachOutput(std::string(kKestrelHeadCount) + "KESTREL,3,EXPORT,,YES,\n")) {
     SCOPED_TRACE(c.output);
     const std::string folder = folders->WithTables(std::string("alone-") + c.company, c.tables);
     const bool textFile = String(c.output) == "head-count file";
@@ -1203,28 +1215,11 @@ struct RunOutcome {
 RunOutcome WriteRunsOutput(const std::string& folder, const char* company, const std::filesystem::path& file,
                            const TPayrollSession* program) {
   RunOutcome outcome;
-  TModalResponderScope responder([&](TModalRequest& r) {
-    if (r.Kind == mkMessage) outcome.messages.push_back(r.Text);
-    r.Result = mrOk;
-  });
-  TPayrollSession formSession;
-  RunWithSetUp(formSession, folder, TStartupSetUp{200608, 2006, 8, company}, [&] {
-    formSession.UserCode = "MASTER";
-    DataModule1->Session.UserCode = "MASTER";
-    TJournalRun run{.Period = "200608", .CompanyCode = company, .Session = formSession};
-    TakeGLParameters(run, ReadGLParameters(DataModule1->AdsConnection1, company));
-    if (program) DataModule1->Session = *program;
-    {
-      std::unique_ptr<TDataGL1> module(NewDataGL1(run));
-      DataGL1 = module.get();
-      module->ComputeGLCost();
-      DataGL1 = nullptr;
-    }
+  outcome.messages = PostAugustRun(folder, company, program, [&](const TJournalRun& run) {
     for (const char* field : {"GLCODE", "COST_CENTRE", "DEBIT_CREDIT", "AMOUNT"})
       for (const String& value : journaltest::FieldValues("GLCOST", field)) outcome.journal.push_back(value);
     TGLWorkbooks(run).Write(file.string());
   });
-  TestKit::ProcessMessages();
   return outcome;
 }
 
@@ -1246,21 +1241,7 @@ TEST_F(ExcelForm, NoOutputReadsTheProgramsSessionBesideTheRun) {
   elsewhere.PayYear = 2001;
   elsewhere.PayMonth = 1;
   elsewhere.Period = 200101;
-  const struct {
-    const char* company;
-    const char* output;
-    std::map<std::string, std::string> tables;
-  } cases[] = {
-      {"PELLAM", "layout journal", {}},
-      {"VOSKE", "cell-layout journal", {}},
-      {"ZUB", "template journal", {}},
-      {"ROWAN", "payroll summary", {}},
-      {"FELMOR", "salary summary", {}},
-      {"KESTREL",
-       "head-count file",
-       {{"GLPARA", "CODE,ID,KEY,DESC,PARAMETER,FLAG\nKESTREL,1,ID,,DRUMLE,\nKESTREL,2,JNDT,,31/08/2006,\n"}}},
-  };
-  for (const auto& c : cases) {
+  for (const OutputCase& c : EachOutput(kKestrelHeadCount)) {
     SCOPED_TRACE(c.output);
     const std::string folder = folders->WithTables(std::string("sessions-") + c.company, c.tables);
     const bool textFile = String(c.output) == "head-count file";

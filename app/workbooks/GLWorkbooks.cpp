@@ -4,7 +4,6 @@
 
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
-#include "app/base/DataModule1.h"
 #include "app/base/PayrollCodes.h"
 #include "office/DataSetModel.h"
 #include "office/Excel.h"
@@ -57,50 +56,28 @@ TGLWorkbooks::TGLWorkbooks(const TJournalRun& run) : Run(run) {
   ComponentFromText(kWorkbookLayout, excel_.get());
   model_ = std::make_unique<TOpDataSetModel>(nullptr);
 
-  TAdsConnection* connection = DataModule1->AdsConnection1;
-  auto query = [&](std::initializer_list<const char*> lines = {}) {
-    auto owned = std::make_unique<TAdsQuery>(nullptr);
-    owned->SetAdsConnection(connection);
-    for (const char* line : lines) owned->SQL()->Add(line);
-    TAdsQuery* made = owned.get();
-    tables_.push_back(std::move(owned));
-    return made;
-  };
-  // `index`: the fields of the index, or the name of the table's primary index.
-  auto table = [&](const char* name, const char* index) {
-    auto owned = std::make_unique<TAdsTable>(nullptr);
-    owned->SetAdsConnection(connection);
-    owned->SetTableName(name);
-    if (String(index) == "PRIMARY")
-      owned->SetIndexName(index);
-    else
-      owned->SetIndexFieldNames(index);
-    TAdsTable* made = owned.get();
-    tables_.push_back(std::move(owned));
-    return made;
-  };
-  costRows_ = query();
-  layoutRows_ = table("OUTGL_D.ADT", "CODE;FIELDTYPE");
-  accounts_ = table("GLCODE.ADT", "GLCODE");
-  codes_ = table("CODE.ADT", "CATEGORY;CODE");
-  deductions_ = query();
-  nettPay_ = query();
-  funds_ = query();
-  postedCosts_ = query();
-  headCounts_ = query();
-  columnMap_ = table("P_HIST5.ADT", "USERID;DEPT_CODE;COL_DESC1;COL_DESC2");
-  costCentres_ = query();
-  classifications_ = query({"SELECT CODE, \"DESC\", MAPFIELD FROM CODE", "WHERE CATEGORY='MAP'", "ORDER BY CODE"});
-  countedHeads_ = query();
-  accountCells_ = table("GLCODE.ADT", "GLCODE");
-  journalCostCentres_ = table("CTRSETUP.adt", "PRIMARY");
+  costRows_ = tables_.Query();
+  layoutRows_ = tables_.Table("OUTGL_D.ADT", "CODE;FIELDTYPE");
+  accounts_ = tables_.Table("GLCODE.ADT", "GLCODE");
+  codes_ = tables_.Table("CODE.ADT", "CATEGORY;CODE");
+  deductions_ = tables_.Query();
+  nettPay_ = tables_.Query();
+  funds_ = tables_.Query();
+  postedCosts_ = tables_.Query();
+  headCounts_ = tables_.Query();
+  columnMap_ = tables_.Table("P_HIST5.ADT", "USERID;DEPT_CODE;COL_DESC1;COL_DESC2");
+  costCentres_ = tables_.Query();
+  classifications_ = tables_.Query({"SELECT CODE, \"DESC\", MAPFIELD FROM CODE", "WHERE CATEGORY='MAP'", "ORDER BY CODE"});
+  countedHeads_ = tables_.Query();
+  accountCells_ = tables_.Table("GLCODE.ADT", "GLCODE");
+  journalCostCentres_ = tables_.Table("CTRSETUP.adt", "PRIMARY");
 }
 
 // A connected server is let go first, then the model, then the tables it may have read.
 TGLWorkbooks::~TGLWorkbooks() {
   excel_.reset();
   model_.reset();
-  tables_.clear();
+  tables_.Clear();
 }
 
 void TGLWorkbooks::Write(const String& target) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/base/CompanyTables.h"
 #include "app/posting/JournalRun.h"
 #include "platform/runtime/Types.h"
 
@@ -87,7 +88,7 @@ class TGLWorkbooks {
   // deductions into a range.
   std::unique_ptr<TOpExcel> excel_;
   std::unique_ptr<TOpDataSetModel> model_;
-  std::vector<std::unique_ptr<TDataSet>> tables_;  // owns the tables below
+  TCompanyTables tables_;  // owns the tables below
   TAdsQuery* costRows_ = nullptr;           // GLCOST
   TAdsTable* layoutRows_ = nullptr;         // OUTGL_D
   TAdsTable* accounts_ = nullptr;           // GLCODE

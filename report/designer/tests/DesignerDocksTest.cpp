@@ -158,7 +158,7 @@ TEST_F(DesignerDocksTest, AToolWindowDockedAtASideKeepsTheRulersAtTheWorkspacesE
 }
 
 TEST_F(DesignerDocksTest, HostedTheRulersCornerButtonSelectsTheReportItself) {
-  EXPECT_EQ(window_->SelectReportButton(), nullptr) << "a window of its own has none";
+  EXPECT_EQ(window_->ToolWindows().SelectReportButton(), nullptr) << "a window of its own has none";
   window_.reset();
   TppDesignWindow host(nullptr);
   host.CreateNew();
@@ -172,7 +172,7 @@ TEST_F(DesignerDocksTest, HostedTheRulersCornerButtonSelectsTheReportItself) {
   window_->SetReport(report_);
   window_->Show();
   TestKit::ProcessMessages();
-  TppToolbarButton97* button = window_->SelectReportButton();
+  TppToolbarButton97* button = window_->ToolWindows().SelectReportButton();
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->Parent(), window_->pnlHorizontalRuler);
   EXPECT_EQ(button->BoundsRect(), Rect(0, 0, 23, 23));

@@ -240,13 +240,13 @@ TEST_F(SelectionCommandsTest, FormatActionsChangeTheSelectedTextComponentsOnly) 
   {
     int warnings = 0;
     TModalResponderScope answers([&](TModalRequest& r) { warnings += r.Kind == mkMessage; });
-    w->FontSizeChange(format->FontSizeComboBox());
+    w->ToolWindows().FontSizeChange(format->FontSizeComboBox());
     EXPECT_EQ(warnings, 1);
   }
   EXPECT_EQ(label->Font()->Size(), size);
   EXPECT_EQ(format->FontSizeComboBox()->Text(), IntToStr(size));
   format->FontSizeComboBox()->SetText("14");
-  w->FontSizeChange(format->FontSizeComboBox());
+  w->ToolWindows().FontSizeChange(format->FontSizeComboBox());
   EXPECT_EQ(label->Font()->Size(), 14);
 
   format->CenterButton()->Click();
@@ -257,10 +257,10 @@ TEST_F(SelectionCommandsTest, FormatActionsChangeTheSelectedTextComponentsOnly) 
   // Highlight "clear": the label becomes transparent.
   label->SetTransparent(false);
   format->HighlightColorButton()->SetColor(clYellow, true);
-  w->HighlightColorChange(format->HighlightColorButton());
+  w->ToolWindows().HighlightColorChange(format->HighlightColorButton());
   EXPECT_TRUE(label->Transparent());
   format->HighlightColorButton()->SetColor(clYellow, false);
-  w->HighlightColorChange(format->HighlightColorButton());
+  w->ToolWindows().HighlightColorChange(format->HighlightColorButton());
   EXPECT_FALSE(label->Transparent());
   EXPECT_EQ(label->Color(), clYellow);
 }
@@ -276,7 +276,7 @@ TEST_F(SelectionCommandsTest, DrawActionsChangeTheOtherComponents) {
   EXPECT_TRUE(draw->LineThicknessButton()->PaletteEnabled());
   EXPECT_FLOAT_EQ(draw->LineThicknessButton()->LineThickness(), line->Weight());
   draw->LineColorButton()->SetColor(clRed, false);
-  w->LineColorChange(draw->LineColorButton());
+  w->ToolWindows().LineColorChange(draw->LineColorButton());
   EXPECT_EQ(line->Pen()->Color(), clRed);
   EXPECT_NE(label->Font()->Color(), clRed);
 
@@ -302,11 +302,11 @@ TEST_F(SelectionCommandsTest, BringToFrontAndSelectAll) {
   TppLabel* two = Add(header_, "Two", 20, 8);
   TppLabel* three = Add(footer_, "Three", 20, 8);
   Select({one});
-  w->EditBringToFrontClick(w);
+  w->ToolWindows().EditBringToFrontClick(w);
   EXPECT_EQ(header_->GetObject(header_->GetObjectCount() - 1), one);
-  w->EditSendToBackClick(w);
+  w->ToolWindows().EditSendToBackClick(w);
   EXPECT_EQ(header_->GetObject(0), one);
-  w->EditSelectAllClick(w);
+  w->ToolWindows().EditSelectAllClick(w);
   EXPECT_EQ(w->Selection(), (std::vector<TppComponent*>{one, two, three}));
 }
 
@@ -328,7 +328,7 @@ TEST_F(SelectionCommandsTest, TheEditBoxShowsALabelsCaptionAndTypingChangesItAtO
   EXPECT_EQ(label->Caption(), "Grand Total");
   EXPECT_GT(label->spWidth(), width);
   EXPECT_EQ(w->SelectionObjectOf(label)->BoundsRect()->Width(), label->spWidth());
-  EXPECT_EQ(w->EditBoxCurrentText(), "Grand Total");
+  EXPECT_EQ(w->ToolWindows().EditBoxCurrentText(), "Grand Total");
   EXPECT_TRUE(report_->Modified());
   // Two selected: no editor.
   TppLabel* other = Add(header_, "Other", 90, 4);

@@ -321,7 +321,7 @@ void TppDesignerWindow::DeleteSelection() {
   AddState(TppDesignerState::UndeleteAvailable);
   report->SetModified(true);
   PublishSelection();
-  if (deletesText) RestoreDefaultFont();
+  if (deletesText) toolWindows_.RestoreDefaultFont();
 }
 
 void TppDesignerWindow::Undelete() {

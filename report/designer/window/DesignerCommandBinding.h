@@ -12,6 +12,10 @@ template <>
 inline TppDesignerWindow& ppDesignerPart(TppDesignerWindow& aWindow) { return aWindow; }
 template <>
 inline TppDesignerFileCommands& ppDesignerPart(TppDesignerWindow& aWindow) { return aWindow.Files(); }
+template <>
+inline TppDesignerMenuCommands& ppDesignerPart(TppDesignerWindow& aWindow) { return aWindow.Menus(); }
+template <>
+inline TppDesignerToolWindows& ppDesignerPart(TppDesignerWindow& aWindow) { return aWindow.ToolWindows(); }
 
 template <class>
 struct TppCommandPart;

@@ -1,5 +1,6 @@
 // The designer window's main menu as one table of items (name, message, shortcut, command):
-// the menus are built from it and the language reload walks it again for the captions.
+// the menus are built from it and the language reload walks it again for the captions; the
+// commands of View, Report and Help.
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Menus.h"
 #include "report/designer/window/DesignerCommandBinding.h"
+#include "report/designer/window/DesignerMenuCommands.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/dialogs/ReportDialogOpeners.h"
 #include "report/designer/window/Ruler.h"
@@ -37,6 +39,8 @@ TShortCut Ctrl(Word aKey) { return ShortCut(aKey, {ssCtrl}); }
 
 using W = TppDesignerWindow;
 using F = TppDesignerFileCommands;
+using M = TppDesignerMenuCommands;
+using T = TppDesignerToolWindows;
 
 const std::vector<TMenuRow>& MenuRows() {
   static const std::vector<TMenuRow> rows = {
@@ -58,10 +62,10 @@ const std::vector<TMenuRow>& MenuRows() {
       {"mniFile", "mniFileLoadSubreportFromFile", 700, false, 0, &ppBindCommand<&F::mniFileLoadSubreportFromFileClick>, 0},
       {"mniFile", "mniFileSaveSubReportToFile", 1101, false, 0, &ppBindCommand<&F::mniFileSaveSubReportToFileClick>, 0},
       {"mniFile", "mniFileSubreportToFileSeparator", 0, false, 0, nullptr, 0},
-      {"mniFile", "mniFilePageSetup", 135, false, 0, &ppBindCommand<&W::FilePageSetupClick>, 0},
+      {"mniFile", "mniFilePageSetup", 135, false, 0, &ppBindCommand<&M::FilePageSetupClick>, 0},
       {"mniFile", "mniFilePrint", 136, false, Ctrl('P'), &ppBindCommand<&F::FilePrintClick>, 0},
       {"mniFile", "mniFilePrintSeparator", 0, false, 0, nullptr, 0},
-      {"mniFile", "mniFilePrintToFileSetup", 137, false, 0, &ppBindCommand<&W::FilePrintToFileSetupClick>, 0},
+      {"mniFile", "mniFilePrintToFileSetup", 137, false, 0, &ppBindCommand<&M::FilePrintToFileSetupClick>, 0},
       {"", "mniEdit", 120, false, 0, &ppBindCommand<&W::mniEditClick>, 0},
       {"mniEdit", "mniEditUndo", 130, false, 0, &ppBindCommand<&W::EditUndoClick>, 0},
       {"mniEdit", "mniEditRedo", 126, false, 0, nullptr, 0},
@@ -70,47 +74,47 @@ const std::vector<TMenuRow>& MenuRows() {
       {"mniEdit", "mniEditCopy", 122, false, Ctrl('C'), &ppBindCommand<&W::EditCopyClick>, 0},
       {"mniEdit", "mniEditPaste", 125, false, Ctrl('V'), &ppBindCommand<&W::EditPasteClick>, 0},
       {"mniEdit", "mniEditDelete", 124, false, Ctrl(VK_DELETE), &ppBindCommand<&W::EditDeleteClick>, 0},
-      {"mniEdit", "mniEditSelectAll", 127, false, Ctrl('A'), &ppBindCommand<&W::EditSelectAllClick>, 0},
+      {"mniEdit", "mniEditSelectAll", 127, false, Ctrl('A'), &ppBindCommand<&T::EditSelectAllClick>, 0},
       {"mniEdit", "mniEditSelectAllSeparator", 0, false, 0, nullptr, 0},
-      {"mniEdit", "mniEditBringToFront", 121, false, 0, &ppBindCommand<&W::EditBringToFrontClick>, 0},
-      {"mniEdit", "mniEditSendToBack", 128, false, 0, &ppBindCommand<&W::EditSendToBackClick>, 0},
-      {"", "mniView", 155, false, 0, &ppBindCommand<&W::mniViewClick>, 0},
-      {"mniView", "mniViewRulers", 158, false, 0, &ppBindCommand<&W::mniViewRulersClick>, 0},
-      {"mniView", "mniViewGridOptions", 344, true, 0, &ppBindCommand<&W::mniViewGridOptionsClick>, 0},
+      {"mniEdit", "mniEditBringToFront", 121, false, 0, &ppBindCommand<&T::EditBringToFrontClick>, 0},
+      {"mniEdit", "mniEditSendToBack", 128, false, 0, &ppBindCommand<&T::EditSendToBackClick>, 0},
+      {"", "mniView", 155, false, 0, &ppBindCommand<&M::mniViewClick>, 0},
+      {"mniView", "mniViewRulers", 158, false, 0, &ppBindCommand<&M::mniViewRulersClick>, 0},
+      {"mniView", "mniViewGridOptions", 344, true, 0, &ppBindCommand<&M::mniViewGridOptionsClick>, 0},
       {"mniView", "mniViewGridSeparator", 0, false, 0, nullptr, 0},
-      {"mniView", "mniViewShowData", 159, false, 0, &ppBindCommand<&W::mniViewShowDataClick>, 0},
-      {"", "mniReport", 145, false, 0, &ppBindCommand<&W::mniReportClick>, 0},
-      {"mniReport", "mniReportData", 394, false, 0, &ppBindCommand<&W::mniReportDataClick>, 0},
+      {"mniView", "mniViewShowData", 159, false, 0, &ppBindCommand<&M::mniViewShowDataClick>, 0},
+      {"", "mniReport", 145, false, 0, &ppBindCommand<&M::mniReportClick>, 0},
+      {"mniReport", "mniReportData", 394, false, 0, &ppBindCommand<&M::mniReportDataClick>, 0},
       {"mniReport", "mniReportDataSeparator", 0, false, 0, nullptr, 0},
-      {"mniReport", "mniReportTitle", 150, false, 0, &ppBindCommand<&W::mniReportTitleClick>, 0},
-      {"mniReport", "mniReportSummary", 149, false, 0, &ppBindCommand<&W::mniReportSummaryClick>, 0},
+      {"mniReport", "mniReportTitle", 150, false, 0, &ppBindCommand<&M::mniReportTitleClick>, 0},
+      {"mniReport", "mniReportSummary", 149, false, 0, &ppBindCommand<&M::mniReportSummaryClick>, 0},
       {"mniReport", "mniReportSummarySeparator", 0, false, 0, nullptr, 0},
-      {"mniReport", "mniReportHeader", 193, false, 0, &ppBindCommand<&W::mniReportHeaderClick>, 0},
-      {"mniReport", "mniReportFooter", 190, false, 0, &ppBindCommand<&W::mniReportFooterClick>, 0},
+      {"mniReport", "mniReportHeader", 193, false, 0, &ppBindCommand<&M::mniReportHeaderClick>, 0},
+      {"mniReport", "mniReportFooter", 190, false, 0, &ppBindCommand<&M::mniReportFooterClick>, 0},
       {"mniReport", "mniReportFooterSeparator", 0, false, 0, nullptr, 0},
-      {"mniReport", "mniReportPageStyle", 691, false, 0, &ppBindCommand<&W::mniReportPageStyleClick>, 0},
+      {"mniReport", "mniReportPageStyle", 691, false, 0, &ppBindCommand<&M::mniReportPageStyleClick>, 0},
       {"mniReport", "mniReportPageStyleSeparator", 0, false, 0, nullptr, 0},
-      {"mniReport", "mniReportGroups", 146, false, Ctrl('G'), &ppBindCommand<&W::mniReportGroupsClick>, 0},
+      {"mniReport", "mniReportGroups", 146, false, Ctrl('G'), &ppBindCommand<&M::mniReportGroupsClick>, 0},
       {"mniReport", "mniReportGroupsSeparator", 0, false, 0, nullptr, 0},
       // Position 12: the outline settings item (and the text search one) go in here.
-      {"mniReport", "mniReportPortrait", 148, false, 0, &ppBindCommand<&W::mniReportPortraitClick>, 0},
-      {"mniReport", "mniReportLandscape", 147, false, 0, &ppBindCommand<&W::mniReportLandscapeClick>, 0},
+      {"mniReport", "mniReportPortrait", 148, false, 0, &ppBindCommand<&M::mniReportPortraitClick>, 0},
+      {"mniReport", "mniReportLandscape", 147, false, 0, &ppBindCommand<&M::mniReportLandscapeClick>, 0},
       {"mniReport", "mniReportLandscapeSeparator", 0, false, 0, nullptr, 0},
-      {"mniReport", "mniReportCachePages", 1113, false, 0, &ppBindCommand<&W::mniReportCachePagesClick>, 0},
+      {"mniReport", "mniReportCachePages", 1113, false, 0, &ppBindCommand<&M::mniReportCachePagesClick>, 0},
       {"mniReport", "mniReportPassSetting", 1114, false, 0, nullptr, 0},
-      {"mniReportPassSetting", "mniPassSettingOnePass", 1115, false, 0, &ppBindCommand<&W::mniPassSettingClick>, psOnePass},
-      {"mniReportPassSetting", "mniPassSettingTwoPass", 1116, false, 0, &ppBindCommand<&W::mniPassSettingClick>, psTwoPass},
+      {"mniReportPassSetting", "mniPassSettingOnePass", 1115, false, 0, &ppBindCommand<&M::mniPassSettingClick>, psOnePass},
+      {"mniReportPassSetting", "mniPassSettingTwoPass", 1116, false, 0, &ppBindCommand<&M::mniPassSettingClick>, psTwoPass},
       {"mniReport", "mniReportPassSettingSeparator", 0, false, 0, nullptr, 0},
       {"mniReport", "mniReportUnits", 151, false, 0, nullptr, 0},
-      {"mniReportUnits", "mniReportUnitsScreenPixels", 387, false, 0, &ppBindCommand<&W::mniReportUnitsClick>, utScreenPixels},
-      {"mniReportUnits", "mniReportUnitsPrinterPixels", 388, false, 0, &ppBindCommand<&W::mniReportUnitsClick>, utPrinterPixels},
-      {"mniReportUnits", "mniReportUnitsInches", 152, false, 0, &ppBindCommand<&W::mniReportUnitsClick>, utInches},
-      {"mniReportUnits", "mniReportUnitsMillimeters", 153, false, 0, &ppBindCommand<&W::mniReportUnitsClick>, utMillimeters},
-      {"mniReportUnits", "mniReportUnitsMMThousandths", 389, false, 0, &ppBindCommand<&W::mniReportUnitsClick>, utMMThousandths},
+      {"mniReportUnits", "mniReportUnitsScreenPixels", 387, false, 0, &ppBindCommand<&M::mniReportUnitsClick>, utScreenPixels},
+      {"mniReportUnits", "mniReportUnitsPrinterPixels", 388, false, 0, &ppBindCommand<&M::mniReportUnitsClick>, utPrinterPixels},
+      {"mniReportUnits", "mniReportUnitsInches", 152, false, 0, &ppBindCommand<&M::mniReportUnitsClick>, utInches},
+      {"mniReportUnits", "mniReportUnitsMillimeters", 153, false, 0, &ppBindCommand<&M::mniReportUnitsClick>, utMillimeters},
+      {"mniReportUnits", "mniReportUnitsMMThousandths", 389, false, 0, &ppBindCommand<&M::mniReportUnitsClick>, utMMThousandths},
       {"", "mniHelp", 142, false, 0, nullptr, 0},
-      {"mniHelp", "mniHelpTopics", 144, false, 0, &ppBindCommand<&W::mniHelpTopicsClick>, 0},
+      {"mniHelp", "mniHelpTopics", 144, false, 0, &ppBindCommand<&M::mniHelpTopicsClick>, 0},
       {"mniHelp", "mniHelpSeparator", 0, false, 0, nullptr, 0},
-      {"mniHelp", "mniHelpAbout", 143, false, 0, &ppBindCommand<&W::mniHelpAboutClick>, 0},
+      {"mniHelp", "mniHelpAbout", 143, false, 0, &ppBindCommand<&M::mniHelpAboutClick>, 0},
   };
   return rows;
 }
@@ -132,119 +136,120 @@ const struct {
 
 }  // namespace
 
-void TppDesignerWindow::BuildMenu() {
-  mnuMain = new TMainMenu(this);
-  mnuMain->SetName("mnuMain");
+void TppDesignerMenuCommands::BuildMenu() {
+  window_.mnuMain = new TMainMenu(&window_);
+  window_.mnuMain->SetName("mnuMain");
   Byte groupIndex = 0;
   for (const TMenuRow& row : MenuRows()) {
-    auto* item = new TMenuItem(this);
+    auto* item = new TMenuItem(&window_);
     item->SetName(row.name);
     item->SetCaption(CaptionOf(row));
     item->SetShortCut(row.shortCut);
     item->SetTag(row.tag);
-    if (row.handler) item->OnClick = row.handler(*this);
+    if (row.handler) item->OnClick = row.handler(window_);
     if (*row.parent) {
-      MenuItemNamed(row.parent)->Add(item);
+      window_.MenuItemNamed(row.parent)->Add(item);
     } else {
       // File 10 … Help 50, so that a merged application menu can interleave.
       groupIndex = static_cast<Byte>(groupIndex + 10);
       item->SetGroupIndex(groupIndex);
-      mnuMain->Items()->Add(item);
+      window_.mnuMain->Items()->Add(item);
     }
   }
-  mniFile = MenuItemNamed("mniFile");
-  mniEdit = MenuItemNamed("mniEdit");
-  mniView = MenuItemNamed("mniView");
-  mniReport = MenuItemNamed("mniReport");
-  MenuItemNamed("mniEditRedo")->SetEnabled(false);
-  MenuItemNamed("mniViewRulers")->SetChecked(true);
+  window_.mniFile = window_.MenuItemNamed("mniFile");
+  window_.mniEdit = window_.MenuItemNamed("mniEdit");
+  window_.mniView = window_.MenuItemNamed("mniView");
+  window_.mniReport = window_.MenuItemNamed("mniReport");
+  window_.MenuItemNamed("mniEditRedo")->SetEnabled(false);
+  window_.MenuItemNamed("mniViewRulers")->SetChecked(true);
   for (const char* name : {"mniPassSettingOnePass", "mniPassSettingTwoPass", "mniReportUnitsScreenPixels",
                            "mniReportUnitsPrinterPixels", "mniReportUnitsInches", "mniReportUnitsMillimeters",
                            "mniReportUnitsMMThousandths"})
-    MenuItemNamed(name)->SetRadioItem(true);
+    window_.MenuItemNamed(name)->SetRadioItem(true);
   // The outline settings item stands at position 12, after the separator that follows Groups.
-  auto* outline = new TMenuItem(this);
+  auto* outline = new TMenuItem(&window_);
   outline->SetName("mniReportOutlineSettings");
   outline->SetCaption(ppLoadStr(1140));
-  auto* outlineSeparator = new TMenuItem(this);
+  auto* outlineSeparator = new TMenuItem(&window_);
   outlineSeparator->SetName("mniReportOutlineSeparator");
   outlineSeparator->SetCaption("-");
-  outline->OnClick = TNotifyEvent(this, &TppDesignerWindow::mniReportOutlineSettingsClick);
-  mniReport->Insert(12, outline);
-  mniReport->Insert(13, outlineSeparator);
+  outline->OnClick = TNotifyEvent(this, &TppDesignerMenuCommands::mniReportOutlineSettingsClick);
+  window_.mniReport->Insert(12, outline);
+  window_.mniReport->Insert(13, outlineSeparator);
   if (ppTextSearchSettingsDialogRegistered()) {
-    auto* textSearch = new TMenuItem(this);
+    auto* textSearch = new TMenuItem(&window_);
     textSearch->SetName("mniReportTextSearchSettings");
     textSearch->SetCaption(ppLoadStr(1150) + "...");
-    textSearch->OnClick = TNotifyEvent(this, &TppDesignerWindow::mniReportTextSearchSettingsClick);
-    mniReport->Insert(13, textSearch);
+    textSearch->OnClick = TNotifyEvent(this, &TppDesignerMenuCommands::mniReportTextSearchSettingsClick);
+    window_.mniReport->Insert(13, textSearch);
   }
-  if (!hosted_) MenuItemNamed("mniFileSave")->SetShortCut(ShortCut('S', {ssCtrl}));
-  SetMenu(mnuMain);
+  if (!window_.Hosted()) window_.MenuItemNamed("mniFileSave")->SetShortCut(ShortCut('S', {ssCtrl}));
+  window_.SetMenu(window_.mnuMain);
 }
 
-void TppDesignerWindow::LoadMenuCaptions() {
+void TppDesignerMenuCommands::LoadMenuCaptions() {
   for (const TMenuRow& row : MenuRows())
-    if (TMenuItem* item = MenuItemNamed(row.name)) item->SetCaption(CaptionOf(row));
-  if (TMenuItem* outline = MenuItemNamed("mniReportOutlineSettings")) outline->SetCaption(ppLoadStr(1140));
-  if (TMenuItem* toolbars = MenuItemNamed("mniViewToolbars")) toolbars->SetCaption(ppLoadStr(499));
-  if (TMenuItem* textSearch = MenuItemNamed("mniReportTextSearchSettings")) textSearch->SetCaption(ppLoadStr(1150) + "...");
+    if (TMenuItem* item = window_.MenuItemNamed(row.name)) item->SetCaption(CaptionOf(row));
+  if (TMenuItem* outline = window_.MenuItemNamed("mniReportOutlineSettings")) outline->SetCaption(ppLoadStr(1140));
+  if (TMenuItem* toolbars = window_.MenuItemNamed("mniViewToolbars")) toolbars->SetCaption(ppLoadStr(499));
+  if (TMenuItem* textSearch = window_.MenuItemNamed("mniReportTextSearchSettings"))
+    textSearch->SetCaption(ppLoadStr(1150) + "...");
 }
 
 // ---- View ----
 
-void TppDesignerWindow::mniViewClick(TObject*) {
-  MenuItemNamed("mniViewRulers")->SetChecked(pnlHorizontalRuler->Visible());
-  TMenuItem* showData = MenuItemNamed("mniViewShowData");
-  showData->SetChecked(showData_);
-  showData->SetEnabled(currentReport_ != nullptr);
+void TppDesignerMenuCommands::mniViewClick(TObject*) {
+  window_.MenuItemNamed("mniViewRulers")->SetChecked(window_.pnlHorizontalRuler->Visible());
+  TMenuItem* showData = window_.MenuItemNamed("mniViewShowData");
+  showData->SetChecked(window_.ShowData());
+  showData->SetEnabled(window_.CurrentReport() != nullptr);
 }
 
-void TppDesignerWindow::mniViewRulersClick(TObject*) {
-  TMenuItem* rulers = MenuItemNamed("mniViewRulers");
+void TppDesignerMenuCommands::mniViewRulersClick(TObject*) {
+  TMenuItem* rulers = window_.MenuItemNamed("mniViewRulers");
   rulers->SetChecked(!rulers->Checked());
-  pnlHorizontalRuler->SetVisible(rulers->Checked());
-  pnlVerticalRuler->SetVisible(rulers->Checked());
+  window_.pnlHorizontalRuler->SetVisible(rulers->Checked());
+  window_.pnlVerticalRuler->SetVisible(rulers->Checked());
 }
 
-void TppDesignerWindow::mniViewShowDataClick(TObject*) {
-  TMenuItem* showData = MenuItemNamed("mniViewShowData");
+void TppDesignerMenuCommands::mniViewShowDataClick(TObject*) {
+  TMenuItem* showData = window_.MenuItemNamed("mniViewShowData");
   showData->SetChecked(!showData->Checked());
-  SetShowData(showData->Checked());
+  window_.SetShowData(showData->Checked());
 }
 
 // ---- Report ----
 
-void TppDesignerWindow::mniReportClick(TObject*) {
-  if (!currentReport_) return;
+void TppDesignerMenuCommands::mniReportClick(TObject*) {
+  if (!window_.CurrentReport()) return;
   for (const auto& band : kBandItems)
-    MenuItemNamed(band.item)->SetChecked(currentReport_->FindBand(band.kind) != nullptr);
-  const bool isReport = currentReport_ == report_;
-  MenuItemNamed("mniReportCachePages")->SetEnabled(isReport);
-  MenuItemNamed("mniReportPassSetting")->SetEnabled(isReport);
-  if (report_) {
-    MenuItemNamed("mniReportCachePages")->SetChecked(report_->CachePages());
-    MenuItemNamed("mniPassSettingOnePass")->SetChecked(report_->PassSetting() == psOnePass);
-    MenuItemNamed("mniPassSettingTwoPass")->SetChecked(report_->PassSetting() == psTwoPass);
+    window_.MenuItemNamed(band.item)->SetChecked(window_.CurrentReport()->FindBand(band.kind) != nullptr);
+  const bool isReport = window_.CurrentReport() == window_.Report();
+  window_.MenuItemNamed("mniReportCachePages")->SetEnabled(isReport);
+  window_.MenuItemNamed("mniReportPassSetting")->SetEnabled(isReport);
+  if (window_.Report()) {
+    window_.MenuItemNamed("mniReportCachePages")->SetChecked(window_.Report()->CachePages());
+    window_.MenuItemNamed("mniPassSettingOnePass")->SetChecked(window_.Report()->PassSetting() == psOnePass);
+    window_.MenuItemNamed("mniPassSettingTwoPass")->SetChecked(window_.Report()->PassSetting() == psTwoPass);
   }
-  const bool portrait = currentReport_->PrinterSetup()->Orientation() == poPortrait;
-  MenuItemNamed("mniReportPortrait")->SetChecked(portrait);
-  MenuItemNamed("mniReportLandscape")->SetChecked(!portrait);
-  TMenuItem* units = MenuItemNamed("mniReportUnits");
+  const bool portrait = window_.CurrentReport()->PrinterSetup()->Orientation() == poPortrait;
+  window_.MenuItemNamed("mniReportPortrait")->SetChecked(portrait);
+  window_.MenuItemNamed("mniReportLandscape")->SetChecked(!portrait);
+  TMenuItem* units = window_.MenuItemNamed("mniReportUnits");
   for (int i = 0; i < units->Count(); ++i)
-    units->Items(i)->SetChecked(units->Items(i)->Tag() == static_cast<Integer>(currentReport_->Units()));
+    units->Items(i)->SetChecked(units->Items(i)->Tag() == static_cast<Integer>(window_.CurrentReport()->Units()));
 }
 
-void TppDesignerWindow::ToggleBand(const char* aItem, Integer aKind, const char* aClass) {
-  if (!currentReport_) return;
-  TMenuItem* item = MenuItemNamed(aItem);
+void TppDesignerMenuCommands::ToggleBand(const char* aItem, Integer aKind, const char* aClass) {
+  if (!window_.CurrentReport()) return;
+  TMenuItem* item = window_.MenuItemNamed(aItem);
   item->SetChecked(!item->Checked());
   if (item->Checked()) {
-    if (!currentReport_->FindBand(aKind)) {
-      auto* band = dynamic_cast<TppBand*>(ppCreateReportComponent(currentReport_, GetClass(aClass)));
-      if (band && band->Report() != currentReport_) band->SetReport(currentReport_);
+    if (!window_.CurrentReport()->FindBand(aKind)) {
+      auto* band = dynamic_cast<TppBand*>(ppCreateReportComponent(window_.CurrentReport(), GetClass(aClass)));
+      if (band && band->Report() != window_.CurrentReport()) band->SetReport(window_.CurrentReport());
     }
-  } else if (TppBand* band = currentReport_->FindBand(aKind)) {
+  } else if (TppBand* band = window_.CurrentReport()->FindBand(aKind)) {
     // Nothing can bring a deleted band back, so a band with components in it goes only on a Yes
     // the user chose: Enter answers No.
     if (band->GetObjectCount() > 0) {
@@ -258,65 +263,68 @@ void TppDesignerWindow::ToggleBand(const char* aItem, Integer aKind, const char*
   }
 }
 
-void TppDesignerWindow::mniReportTitleClick(TObject*) { ToggleBand("mniReportTitle", ppBandKindNo::Title, "TppTitleBand"); }
-void TppDesignerWindow::mniReportSummaryClick(TObject*) {
+void TppDesignerMenuCommands::mniReportTitleClick(TObject*) {
+  ToggleBand("mniReportTitle", ppBandKindNo::Title, "TppTitleBand");
+}
+void TppDesignerMenuCommands::mniReportSummaryClick(TObject*) {
   ToggleBand("mniReportSummary", ppBandKindNo::Summary, "TppSummaryBand");
 }
-void TppDesignerWindow::mniReportHeaderClick(TObject*) {
+void TppDesignerMenuCommands::mniReportHeaderClick(TObject*) {
   ToggleBand("mniReportHeader", ppBandKindNo::Header, "TppHeaderBand");
 }
-void TppDesignerWindow::mniReportFooterClick(TObject*) {
+void TppDesignerMenuCommands::mniReportFooterClick(TObject*) {
   ToggleBand("mniReportFooter", ppBandKindNo::Footer, "TppFooterBand");
-  if (workspace_ && currentReport_) workspace_->Footer = currentReport_->FindBand(ppBandKindNo::Footer) != nullptr;
+  TppCustomReport* report = window_.CurrentReport();
+  if (window_.Workspace() && report) window_.Workspace()->Footer = report->FindBand(ppBandKindNo::Footer) != nullptr;
 }
-void TppDesignerWindow::mniReportPageStyleClick(TObject*) {
+void TppDesignerMenuCommands::mniReportPageStyleClick(TObject*) {
   ToggleBand("mniReportPageStyle", ppBandKindNo::PageStyle, "TppPageStyle");
 }
 
 // The printer setup and the units tell the window nothing of their changes: each command that
 // changes them marks the layout itself, so closing asks to save it.
-void TppDesignerWindow::mniReportPortraitClick(TObject*) {
-  if (!currentReport_ || currentReport_->PrinterSetup()->Orientation() == poPortrait) return;
-  currentReport_->PrinterSetup()->SetOrientation(poPortrait);
-  NotifyModified();
+void TppDesignerMenuCommands::mniReportPortraitClick(TObject*) {
+  if (!window_.CurrentReport() || window_.CurrentReport()->PrinterSetup()->Orientation() == poPortrait) return;
+  window_.CurrentReport()->PrinterSetup()->SetOrientation(poPortrait);
+  window_.NotifyModified();
 }
 
-void TppDesignerWindow::mniReportLandscapeClick(TObject*) {
-  if (!currentReport_ || currentReport_->PrinterSetup()->Orientation() == poLandscape) return;
-  currentReport_->PrinterSetup()->SetOrientation(poLandscape);
-  NotifyModified();
+void TppDesignerMenuCommands::mniReportLandscapeClick(TObject*) {
+  if (!window_.CurrentReport() || window_.CurrentReport()->PrinterSetup()->Orientation() == poLandscape) return;
+  window_.CurrentReport()->PrinterSetup()->SetOrientation(poLandscape);
+  window_.NotifyModified();
 }
 
-void TppDesignerWindow::mniPassSettingClick(TObject* Sender) {
+void TppDesignerMenuCommands::mniPassSettingClick(TObject* Sender) {
   auto* item = dynamic_cast<TMenuItem*>(Sender);
-  if (!report_ || !item) return;
-  report_->SetPassSetting(item->Tag() == psTwoPass ? psTwoPass : psOnePass);
+  if (!window_.Report() || !item) return;
+  window_.Report()->SetPassSetting(item->Tag() == psTwoPass ? psTwoPass : psOnePass);
 }
 
-void TppDesignerWindow::mniReportCachePagesClick(TObject*) {
-  if (report_) report_->SetCachePages(!report_->CachePages());
+void TppDesignerMenuCommands::mniReportCachePagesClick(TObject*) {
+  if (window_.Report()) window_.Report()->SetCachePages(!window_.Report()->CachePages());
 }
 
-void TppDesignerWindow::mniReportUnitsClick(TObject* Sender) {
+void TppDesignerMenuCommands::mniReportUnitsClick(TObject* Sender) {
   auto* item = dynamic_cast<TMenuItem*>(Sender);
-  if (!currentReport_ || !item) return;
+  if (!window_.CurrentReport() || !item) return;
   for (TppUnitType unit : {utScreenPixels, utInches, utMillimeters, utPrinterPixels, utMMThousandths})
-    if (item->Tag() == static_cast<Integer>(unit) && currentReport_->Units() != unit) {
-      currentReport_->SetUnits(unit);
-      NotifyModified();
+    if (item->Tag() == static_cast<Integer>(unit) && window_.CurrentReport()->Units() != unit) {
+      window_.CurrentReport()->SetUnits(unit);
+      window_.NotifyModified();
     }
 }
 
-void TppDesignerWindow::mniReportGroupsClick(TObject*) {
-  if (!currentReport_ || !ppShowGroupDialog(currentReport_)) return;
-  if (workspace_) workspace_->Invalidate();
-  currentReport_->SetModified(true);
+void TppDesignerMenuCommands::mniReportGroupsClick(TObject*) {
+  if (!window_.CurrentReport() || !ppShowGroupDialog(window_.CurrentReport())) return;
+  if (window_.Workspace()) window_.Workspace()->Invalidate();
+  window_.CurrentReport()->SetModified(true);
 }
 
-void TppDesignerWindow::FilePrintToFileSetupClick(TObject*) {
-  if (report_) ppShowPrintToFileSetupDialog(report_, currentReport_);
+void TppDesignerMenuCommands::FilePrintToFileSetupClick(TObject*) {
+  if (window_.Report()) ppShowPrintToFileSetupDialog(window_.Report(), window_.CurrentReport());
 }
 
 // ---- Help ----
 
-void TppDesignerWindow::mniHelpTopicsClick(TObject*) { ShowHelp(String()); }
+void TppDesignerMenuCommands::mniHelpTopicsClick(TObject*) { window_.ShowHelp(String()); }

@@ -84,7 +84,7 @@ struct TppDesignerMessageTable {
     if (w.horizontalRuler_) w.horizontalRuler_->SetUnits(static_cast<TppUnitType>(aLParam));
     w.UpdateStatus();
   }
-  static void GroupsDialog(TWindow& w, LPARAM) { w.mniReportGroupsClick(&w); }
+  static void GroupsDialog(TWindow& w, LPARAM) { w.Menus().mniReportGroupsClick(&w); }
   static void PropertyChanged(TWindow& w, LPARAM) {
     if (!w.currentReport_ || !w.Visible() || w.HasState(TppDesignerState::Previewing)) return;
     const TComponentStateSet state = w.currentReport_->ComponentState();
@@ -92,12 +92,12 @@ struct TppDesignerMessageTable {
     w.NotifyModified();
     for (TppSelectionObject* object : w.selectionObjects_) object->UpdateBounds(), object->ShowHandles(true);
     w.UpdateSelectionRect();
-    w.RefreshToolbars();
+    w.ToolWindows().RefreshToolbars();
     w.UpdateStatus();
   }
   static void DataPipelineRefresh(TWindow& w, LPARAM) {
     if (w.currentReport_ && w.currentReport_->ComponentState().Contains(csDesigning) && w.Visible())
-      w.RefreshToolbars();
+      w.ToolWindows().RefreshToolbars();
   }
   static void ReportHandedOver(TWindow& w, LPARAM aLParam) {
     if (!Destroying(w) && ObjectOf(aLParam) != w.report_) w.SetReport(ReportOf(aLParam));

@@ -1,4 +1,4 @@
-// The designer window's grid options: the grid dialog and the workspace's grid drawing.
+// The designer window's grid options drawn on the workspace.
 #include <memory>
 
 #include "report/designer/window/DesignerWindow.h"
@@ -12,23 +12,4 @@ void TppDesignerWindow::ApplyGridToWorkspace() {
   workspace_->SetDisplayGrid(DisplayGrid);
   workspace_->SetXGridSpace(XGridSpace);
   workspace_->SetYGridSpace(YGridSpace);
-}
-
-void TppDesignerWindow::mniViewGridOptionsClick(TObject*) {
-  if (!report_) return;
-  std::unique_ptr<TppForm> form(ppCreateReplaceableForm(TppCustomGridDialog::StaticClass(), this));
-  auto* dialog = dynamic_cast<TppCustomGridDialog*>(form.get());
-  if (!dialog) return;
-  dialog->SetLanguageIndex(report_->LanguageIndex());
-  dialog->SnapToGrid = SnapToGrid;
-  dialog->DisplayGrid = DisplayGrid;
-  dialog->GridSizeX = XGridSpace;
-  dialog->GridSizeY = YGridSpace;
-  if (dialog->ShowModal() != mrOk) return;
-  SnapToGrid = dialog->SnapToGrid;
-  // The display box is taken too: a grid the user switched off does not stay drawn.
-  DisplayGrid = dialog->DisplayGrid;
-  XGridSpace = dialog->GridSizeX;
-  YGridSpace = dialog->GridSizeY;
-  ApplyGridToWorkspace();
 }

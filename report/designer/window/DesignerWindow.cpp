@@ -53,7 +53,7 @@ class TManagedToolbars : public IppDesignerToolbars {
   void Deactivate() override { manager_.DesignerActivated(false); }
   void ShowFloating() override { manager_.ShowFloatingBars(); }
   void HideFloating() override { manager_.HideFloatingBars(); }
-  void Refresh() override { window_->RefreshToolbars(); }
+  void Refresh() override { window_->ToolWindows().RefreshToolbars(); }
   void SetComponentClasses(TStrings* aClasses) override {
     std::set<String> names;
     for (int i = 0; i < aClasses->Count(); ++i) names.insert(aClasses->Strings(i));
@@ -97,7 +97,7 @@ TppDesignerWindow::TppDesignerWindow(TComponent* AOwner) : TppComponentDesigner(
     HookApplicationKeys();
     CreateOwnState();
     BuildControls();
-    BuildMenu();
+    menus_.BuildMenu();
     CreatePreview();
     CreateWorkspace();
     CreateHorizontalRuler();
@@ -194,17 +194,17 @@ void TppDesignerWindow::TakeTabStopsOffPages() {
 // The four docks of the design page and the toolbars in them. The side docks flank the rulers and
 // the workspace together, so a tool window docked there moves both rulers' zero with the workspace.
 void TppDesignerWindow::CreateDocksAndToolbars() {
-  CreateSelectReportButton();
+  toolWindows_.CreateSelectReportButton();
   TppDock97* top = NewDock(this, tshDesign, "dckDesignTop", ppdpTop);
   TppDock97* bottom = NewDock(this, tshDesign, "dckDesignBottom", ppdpBottom);
   TppDock97* left = NewDock(this, tshDesign, "dckDesignLeft", ppdpLeft);
   TppDock97* right = NewDock(this, tshDesign, "dckDesignRight", ppdpRight);
   auto toolbars = std::make_unique<TManagedToolbars>(this);
   toolbars->Manager().SetDocks(top, bottom, right, left);
-  WireToolbars(toolbars->Manager());
+  toolWindows_.WireToolbars(toolbars->Manager());
   toolbars->Manager().LoadSettings();
   toolbars_ = std::move(toolbars);
-  ConnectToolbarActions();
+  toolWindows_.ConnectToolbarActions();
 }
 
 // The recent layouts under File.

@@ -19,6 +19,8 @@
 #include "report/designer/window/DesignPages.h"
 #include "report/designer/base/DesignerInterfaces.h"
 #include "report/designer/window/DesignerFileCommands.h"
+#include "report/designer/window/DesignerMenuCommands.h"
+#include "report/designer/window/DesignerToolWindows.h"
 #include "report/designer/window/DesignerToolbarLink.h"
 #include "report/designer/wizards/Wizard.h"
 
@@ -109,6 +111,8 @@ class TppDesignerWindow : public TppComponentDesigner {
 
   // ---- the window's parts, each a concern of its own ----
   TppDesignerFileCommands& Files() { return files_; }
+  TppDesignerMenuCommands& Menus() { return menus_; }
+  TppDesignerToolWindows& ToolWindows() { return toolWindows_; }
 
   // ---- report binding ----
   TppReport* Report() const { return report_; }
@@ -165,9 +169,6 @@ class TppDesignerWindow : public TppComponentDesigner {
   // ---- preferences ----
   void LoadPreferences();
   void SavePreferences();
-  // View > Grid Options: the grid dialog with the window's grid settings; OK takes them all
-  // and redraws the workspace's grid (DesignerPreferences.cpp).
-  void mniViewGridOptionsClick(TObject* Sender);
   // The grid display and spacing the workspace draws.
   void ApplyGridToWorkspace();
 
@@ -186,53 +187,13 @@ class TppDesignerWindow : public TppComponentDesigner {
   void SetToolbars(std::unique_ptr<IppDesignerToolbars> aToolbars);
   IppDesignerToolbars* Toolbars() const { return toolbars_.get(); }
 
-  // ---- selection commands and toolbar actions (SelectionCommands.cpp, ToolbarActions.cpp,
-  // ToolbarRefresh.cpp) ----
+  // ---- selection commands (SelectionCommands.cpp) ----
   // Align kinds 0-5 and 8-9, space kinds 6-7 (the Align toolbar's Tags), size kinds 0-3, nudge
   // kinds 0-3 (up, down, left, right by one pixel).
   void AlignSelection(Integer aKind);
   void SpaceSelection(Integer aKind);
   void SizeSelection(Integer aKind);
   void NudgeSelection(Integer aKind);
-  // The Align, Size and Nudge toolbars' buttons (their Tags are the kinds).
-  void AlignToolbarAction(TObject* Sender, Byte aAction);
-  void SizeToolbarAction(TObject* Sender, Byte aAction);
-  void NudgeToolbarAction(TObject* Sender, Byte aAction);
-  // The toolbars show what is selected; the edit toolbar gets the editor of a single component.
-  void RefreshToolbars();
-  // Once the text components the default font was copied from are deleted: the designer's own
-  // default font again (the stored preference), shown by the Format toolbar.
-  void RestoreDefaultFont();
-  void EditBringToFrontClick(TObject* Sender);
-  void EditSendToBackClick(TObject* Sender);
-  void EditSelectAllClick(TObject* Sender);
-  // Format toolbar: font name, size, styles, alignment, colours on the selected text components.
-  void FontNameChange(TObject* Sender);
-  // The size box applies its size on Enter, on leaving it and on a pick from its list, never
-  // while a size is being typed; a text that is no font size is refused with a warning.
-  void FontSizeChange(TObject* Sender);
-  void FontSizeKeyPress(TObject* Sender, char& Key);
-  void FontSizeExit(TObject* Sender);
-  void FontStyleClick(TObject* Sender);
-  void TextAlignmentClick(TObject* Sender);
-  void FontColorChange(TObject* Sender);
-  void HighlightColorChange(TObject* Sender);
-  // Draw toolbar: fill and line colours, line thickness and style on the other components.
-  void FillColorChange(TObject* Sender);
-  void LineColorChange(TObject* Sender);
-  void LineThicknessChange(TObject* Sender);
-  void LineStyleChange(TObject* Sender);
-  // Edit toolbar: the box, the value combo and the pipeline combo.
-  void EditBoxEnter(TObject* Sender);
-  void EditBoxExit(TObject* Sender);
-  void EditBoxChange(TObject* Sender);
-  void EditBoxKeyPress(TObject* Sender, char& Key);
-  void ValueComboChange(TObject* Sender);
-  void PipelineComboChange(TObject* Sender);
-  // The edit box's one-step undo texts.
-  const String& EditBoxCurrentText() const { return editBoxCurrent_; }
-  const String& EditBoxPreviousText() const { return editBoxPrevious_; }
-
   // A File menu item by its name ("mniFileNew" …), null when the menu has none.
   TMenuItem* MenuItemNamed(const String& aName) const;
 
@@ -349,50 +310,6 @@ class TppDesignerWindow : public TppComponentDesigner {
   // Whether the Edit menu's first item may take something back.
   bool CanTakeBack() const;
 
-  // ---- toolbars and tool windows (DesignerDocks.cpp) ----
-  // Each bar's controls to the window's commands, and the "Toolbars" submenu under View.
-  void WireToolbars(TppToolbarManager& aManager);
-  void PreviewButtonClick(TObject* Sender);
-  void PageSetupButtonClick(TObject* Sender);
-  // Hosted only: the button in the rulers' corner that selects the report itself.
-  void CreateSelectReportButton();
-  void SelectReportButtonClick(TObject* Sender);
-  void ReportOutlineObjectSelected(TObject* Sender);
-  void ReportOutlineReportSelected(TObject* Sender);
-  void ToolWindowContent(TObject* aView, String& aHelpFile, bool& aCallHelp, String& aKeyword);
-
-  // ---- menu commands (the main menu's items call these) ----
-  void FilePrintToFileSetupClick(TObject* Sender);
-  void mniReportGroupsClick(TObject* Sender);
-  void mniViewClick(TObject* Sender);
-  void mniViewRulersClick(TObject* Sender);
-  void mniViewShowDataClick(TObject* Sender);
-  void mniReportClick(TObject* Sender);
-  void mniReportTitleClick(TObject* Sender);
-  void mniReportSummaryClick(TObject* Sender);
-  void mniReportHeaderClick(TObject* Sender);
-  void mniReportFooterClick(TObject* Sender);
-  void mniReportPageStyleClick(TObject* Sender);
-  void mniReportPortraitClick(TObject* Sender);
-  void mniReportLandscapeClick(TObject* Sender);
-  void mniPassSettingClick(TObject* Sender);
-  void mniReportCachePagesClick(TObject* Sender);
-  void mniReportUnitsClick(TObject* Sender);
-  void mniHelpTopicsClick(TObject* Sender);
-  // The dialog commands (DesignerWindowDialogs.cpp).
-  void FilePageSetupClick(TObject* Sender);
-  void mniReportDataClick(TObject* Sender);
-  void mniReportOutlineSettingsClick(TObject* Sender);
-  void mniReportTextSearchSettingsClick(TObject* Sender);
-  void mniHelpAboutClick(TObject* Sender);
-
-  // Reloads every menu caption from the current messages.
-  // The main menu (`DesignerMenus.cpp`) is one table of rows (parent, item name, message number,
-  // shortcut, command, tag): the menus are built from it and this walks the same rows. File 10 …
-  // Help 50 carry GroupIndex for menu merging; the outline settings item is inserted at position 12
-  // of Report, and Find Text Settings is offered only when a text search settings dialog is
-  // registered.
-  void LoadMenuCaptions();
   // Every text of the window in the Report's language: menus, pages, status, tabs, modules,
   // rulers and the preview (DesignerWindowDialogs.cpp).
   void LanguageChanged();
@@ -418,8 +335,6 @@ class TppDesignerWindow : public TppComponentDesigner {
   TppWorkspace* Workspace() const { return workspace_; }
   TEdit* HiddenEdit() const { return hiddenEdit_; }
   TppRuler* HorizontalRuler() const { return horizontalRuler_; }
-  // Null unless hosted.
-  TppToolbarButton97* SelectReportButton() const { return selectReportButton_; }
   TppDocHistory* DocHistory() const { return docHistory_.get(); }
   TFont* DefaultFont() const { return defaultFont_.get(); }
 
@@ -464,7 +379,6 @@ class TppDesignerWindow : public TppComponentDesigner {
   void HookApplicationKeys();
   void CreateOwnState();
   void BuildControls();
-  void BuildMenu();
   void CreatePreview();
   void CreateWorkspace();
   void CreateHorizontalRuler();
@@ -474,7 +388,6 @@ class TppDesignerWindow : public TppComponentDesigner {
   void CreateDocHistory();
   void CreatePagesAndLoadPreferences();
   void StartOnDesignPage();
-  void ToggleBand(const char* aItem, Integer aKind, const char* aClass);
   void SizeStatusPanels();
   bool HookMessage(TMessage& Message);
 
@@ -541,17 +454,10 @@ class TppDesignerWindow : public TppComponentDesigner {
 
   // Report messages (DesignerMessages.cpp) and toolbar wiring.
   friend struct TppDesignerMessageTable;
-  void ConnectToolbarActions();
+  // The parts reach the selection's objects and the band the window keeps selected.
+  friend class TppDesignerToolWindows;
   TppComponent* SingleSelected() const { return selection_.size() == 1 ? selection_.front() : nullptr; }
-  void ApplyToTextComponents(const std::function<void(TppPrintable*)>& aChange);
-  void ApplyToOtherComponents(const std::function<void(TppPrintable*)>& aChange);
-  void FillFieldCombo(TppPrintable* aComponent);
-  // RefreshToolbars' share for the format and edit toolbars.
-  void ShowTextStyle(TppPrintable* aText, TppCustomFormatToolbar* aFormat);
-  void RefreshEditToolbar(TppEditToolbar* aEdit);
   Integer bindingReport_ = 0;
-  String editBoxCurrent_;
-  String editBoxPrevious_;
 
   unsigned state_ = 0;
   bool hosted_ = false;
@@ -583,11 +489,12 @@ class TppDesignerWindow : public TppComponentDesigner {
   TppCustomPreview* preview_ = nullptr;
   TppViewer* viewer_ = nullptr;
   TppRuler* horizontalRuler_ = nullptr;
-  TppToolbarButton97* selectReportButton_ = nullptr;
   TppWorkspace* workspace_ = nullptr;
   TEdit* hiddenEdit_ = nullptr;
 
   TppDesignerFileCommands files_{*this};
+  TppDesignerMenuCommands menus_{*this};
+  TppDesignerToolWindows toolWindows_{*this};
 
   std::vector<std::pair<TppBand*, TppRuler*>> bandRulers_;
   std::vector<TppComponent*> selection_;

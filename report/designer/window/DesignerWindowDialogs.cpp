@@ -1,6 +1,5 @@
-// The designer window's dialog commands (File > Page Setup, Report > Data, Outline Settings and
-// Find Text Settings, Help > About), its help requests and the reload of its texts when the
-// Report's language changes.
+// The designer window's help requests and the reload of its texts when the Report's language
+// changes.
 #include <utility>
 #include <vector>
 
@@ -21,37 +20,6 @@
 #include "report/foundation/ReportUtils.h"
 #include "report/foundation/ResourceManager.h"
 #include "report/preview/Preview.h"
-
-// ---- dialogs ----
-
-// The dialog edits the live layout and Cancel puts it back; the changes and their undoing reach
-// this window as posted messages, which are taken here, so that a cancelled dialog leaves the
-// layouts' modified marks as they were.
-void TppDesignerWindow::FilePageSetupClick(TObject*) {
-  if (!currentReport_) return;
-  std::vector<std::pair<TppCustomReport*, bool>> marks;
-  for (TppCustomReport* r = currentReport_; r; r = r->ParentReport() == r ? nullptr : r->ParentReport())
-    marks.emplace_back(r, r->Modified());
-  if (ppShowPageSetupDialog(currentReport_)) return;
-  Application->ProcessMessages();
-  if (!currentReport_ || currentReport_ != marks.front().first) return;
-  // Nearest first: a subreport passes its mark up to its parent.
-  for (const auto& [report, modified] : marks) report->SetModified(modified);
-}
-
-void TppDesignerWindow::mniReportDataClick(TObject*) {
-  if (currentReport_ && ppShowDataDialog(currentReport_)) currentReport_->SetModified(true);
-}
-
-void TppDesignerWindow::mniReportOutlineSettingsClick(TObject*) {
-  if (report_) ppShowOutlineSettingsDialog(report_, currentReport_);
-}
-
-void TppDesignerWindow::mniReportTextSearchSettingsClick(TObject*) {
-  if (report_) ppShowTextSearchSettingsDialog(report_, currentReport_);
-}
-
-void TppDesignerWindow::mniHelpAboutClick(TObject*) { ppShowAboutDialog(); }
 
 // ---- help ----
 
@@ -97,11 +65,11 @@ void TppDesignerWindow::LanguageChanged() {
   }
   tshDesign->SetCaption(ppLoadStr(185));
   tshPreview->SetCaption(ppLoadStr(186));
-  LoadMenuCaptions();
+  menus_.LoadMenuCaptions();
   if (tbsReport->Tabs()->Count() > 0) tbsReport->Tabs()->SetStrings(0, TabCaptionOf(report_));
   if (pages_) pages_->LanguageChanged(report_->LanguageIndex());
   if (horizontalRuler_) horizontalRuler_->SetLanguage(report_->Language());
-  if (selectReportButton_) selectReportButton_->SetHint(ppLoadStr(392));
+  if (TppToolbarButton97* select = toolWindows_.SelectReportButton()) select->SetHint(ppLoadStr(392));
   for (const auto& [band, ruler] : bandRulers_)
     if (ruler && band && band->Report() == currentReport_) ruler->SetLanguage(report_->Language());
   if (preview_) preview_->LanguageChanged();

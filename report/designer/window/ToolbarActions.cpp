@@ -10,6 +10,7 @@
 #include "platform/gui/GraphicsObjects.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/docks/DesignerToolbars.h"
+#include "report/designer/window/DesignerToolWindows.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/docks/FontButton.h"
 #include "report/designer/docks/FontComboBox.h"
@@ -40,97 +41,97 @@ T* Bar(const TppDesignerWindow& aWindow, const char* aName) {
 
 }  // namespace
 
-void TppDesignerWindow::ConnectToolbarActions() {
-  if (auto* align = Bar<TppAlignToolbar>(*this, "Align"))
-    align->OnAction = TppToolbarActionEvent(this, &TppDesignerWindow::AlignToolbarAction);
-  if (auto* size = Bar<TppSizeToolbar>(*this, "Size"))
-    size->OnAction = TppToolbarActionEvent(this, &TppDesignerWindow::SizeToolbarAction);
-  if (auto* nudge = Bar<TppNudgeToolbar>(*this, "Nudge"))
-    nudge->OnAction = TppToolbarActionEvent(this, &TppDesignerWindow::NudgeToolbarAction);
-  if (auto* format = Bar<TppFormatToolbar>(*this, "Format")) {
-    format->FontComboBox()->OnChange = TNotifyEvent(this, &TppDesignerWindow::FontNameChange);
-    format->FontNameButton()->OnClick = TNotifyEvent(this, &TppDesignerWindow::FontNameChange);
-    format->FontSizeComboBox()->OnClick = TNotifyEvent(this, &TppDesignerWindow::FontSizeChange);
-    format->FontSizeComboBox()->OnKeyPress = TKeyPressEvent(this, &TppDesignerWindow::FontSizeKeyPress);
-    format->FontSizeComboBox()->OnExit = TNotifyEvent(this, &TppDesignerWindow::FontSizeExit);
-    format->FontSizeButton()->OnClick = TNotifyEvent(this, &TppDesignerWindow::FontSizeChange);
+void TppDesignerToolWindows::ConnectToolbarActions() {
+  if (auto* align = Bar<TppAlignToolbar>(window_, "Align"))
+    align->OnAction = TppToolbarActionEvent(this, &TppDesignerToolWindows::AlignToolbarAction);
+  if (auto* size = Bar<TppSizeToolbar>(window_, "Size"))
+    size->OnAction = TppToolbarActionEvent(this, &TppDesignerToolWindows::SizeToolbarAction);
+  if (auto* nudge = Bar<TppNudgeToolbar>(window_, "Nudge"))
+    nudge->OnAction = TppToolbarActionEvent(this, &TppDesignerToolWindows::NudgeToolbarAction);
+  if (auto* format = Bar<TppFormatToolbar>(window_, "Format")) {
+    format->FontComboBox()->OnChange = TNotifyEvent(this, &TppDesignerToolWindows::FontNameChange);
+    format->FontNameButton()->OnClick = TNotifyEvent(this, &TppDesignerToolWindows::FontNameChange);
+    format->FontSizeComboBox()->OnClick = TNotifyEvent(this, &TppDesignerToolWindows::FontSizeChange);
+    format->FontSizeComboBox()->OnKeyPress = TKeyPressEvent(this, &TppDesignerToolWindows::FontSizeKeyPress);
+    format->FontSizeComboBox()->OnExit = TNotifyEvent(this, &TppDesignerToolWindows::FontSizeExit);
+    format->FontSizeButton()->OnClick = TNotifyEvent(this, &TppDesignerToolWindows::FontSizeChange);
     for (TppToolbarButton* button : {format->BoldButton(), format->ItalicButton(), format->UnderlineButton()})
-      button->OnClick = TNotifyEvent(this, &TppDesignerWindow::FontStyleClick);
+      button->OnClick = TNotifyEvent(this, &TppDesignerToolWindows::FontStyleClick);
     for (TppToolbarButton* button :
          {format->AlignLeftButton(), format->CenterButton(), format->AlignRightButton(), format->JustifyButton()})
-      button->OnClick = TNotifyEvent(this, &TppDesignerWindow::TextAlignmentClick);
-    format->TextColorButton()->OnClick = TNotifyEvent(this, &TppDesignerWindow::FontColorChange);
-    format->TextColorButton()->OnColorChange = TNotifyEvent(this, &TppDesignerWindow::FontColorChange);
-    format->HighlightColorButton()->OnClick = TNotifyEvent(this, &TppDesignerWindow::HighlightColorChange);
-    format->HighlightColorButton()->OnColorChange = TNotifyEvent(this, &TppDesignerWindow::HighlightColorChange);
+      button->OnClick = TNotifyEvent(this, &TppDesignerToolWindows::TextAlignmentClick);
+    format->TextColorButton()->OnClick = TNotifyEvent(this, &TppDesignerToolWindows::FontColorChange);
+    format->TextColorButton()->OnColorChange = TNotifyEvent(this, &TppDesignerToolWindows::FontColorChange);
+    format->HighlightColorButton()->OnClick = TNotifyEvent(this, &TppDesignerToolWindows::HighlightColorChange);
+    format->HighlightColorButton()->OnColorChange = TNotifyEvent(this, &TppDesignerToolWindows::HighlightColorChange);
     if (format->BringToFrontButton())
-      format->BringToFrontButton()->OnClick = TNotifyEvent(this, &TppDesignerWindow::EditBringToFrontClick);
+      format->BringToFrontButton()->OnClick = TNotifyEvent(this, &TppDesignerToolWindows::EditBringToFrontClick);
     if (format->SendToBackButton())
-      format->SendToBackButton()->OnClick = TNotifyEvent(this, &TppDesignerWindow::EditSendToBackClick);
+      format->SendToBackButton()->OnClick = TNotifyEvent(this, &TppDesignerToolWindows::EditSendToBackClick);
   }
-  if (auto* draw = Bar<TppDrawToolbar>(*this, "Draw")) {
-    draw->FillColorButton()->OnClick = TNotifyEvent(this, &TppDesignerWindow::FillColorChange);
-    draw->FillColorButton()->OnColorChange = TNotifyEvent(this, &TppDesignerWindow::FillColorChange);
-    draw->LineColorButton()->OnClick = TNotifyEvent(this, &TppDesignerWindow::LineColorChange);
-    draw->LineColorButton()->OnColorChange = TNotifyEvent(this, &TppDesignerWindow::LineColorChange);
-    draw->LineThicknessButton()->OnPaletteButtonClick = TNotifyEvent(this, &TppDesignerWindow::LineThicknessChange);
-    draw->LineStyleButton()->OnPaletteButtonClick = TNotifyEvent(this, &TppDesignerWindow::LineStyleChange);
+  if (auto* draw = Bar<TppDrawToolbar>(window_, "Draw")) {
+    draw->FillColorButton()->OnClick = TNotifyEvent(this, &TppDesignerToolWindows::FillColorChange);
+    draw->FillColorButton()->OnColorChange = TNotifyEvent(this, &TppDesignerToolWindows::FillColorChange);
+    draw->LineColorButton()->OnClick = TNotifyEvent(this, &TppDesignerToolWindows::LineColorChange);
+    draw->LineColorButton()->OnColorChange = TNotifyEvent(this, &TppDesignerToolWindows::LineColorChange);
+    draw->LineThicknessButton()->OnPaletteButtonClick = TNotifyEvent(this, &TppDesignerToolWindows::LineThicknessChange);
+    draw->LineStyleButton()->OnPaletteButtonClick = TNotifyEvent(this, &TppDesignerToolWindows::LineStyleChange);
   }
-  if (auto* edit = Bar<TppEditToolbar>(*this, "Edit")) {
-    edit->Edit()->OnEnter = TNotifyEvent(this, &TppDesignerWindow::EditBoxEnter);
-    edit->Edit()->OnExit = TNotifyEvent(this, &TppDesignerWindow::EditBoxExit);
-    edit->Edit()->OnChange = TNotifyEvent(this, &TppDesignerWindow::EditBoxChange);
-    edit->Edit()->OnKeyPress = TKeyPressEvent(this, &TppDesignerWindow::EditBoxKeyPress);
-    edit->PanelComboBox()->OnChange = TNotifyEvent(this, &TppDesignerWindow::ValueComboChange);
-    edit->FirstComboBox()->OnChange = TNotifyEvent(this, &TppDesignerWindow::PipelineComboChange);
+  if (auto* edit = Bar<TppEditToolbar>(window_, "Edit")) {
+    edit->Edit()->OnEnter = TNotifyEvent(this, &TppDesignerToolWindows::EditBoxEnter);
+    edit->Edit()->OnExit = TNotifyEvent(this, &TppDesignerToolWindows::EditBoxExit);
+    edit->Edit()->OnChange = TNotifyEvent(this, &TppDesignerToolWindows::EditBoxChange);
+    edit->Edit()->OnKeyPress = TKeyPressEvent(this, &TppDesignerToolWindows::EditBoxKeyPress);
+    edit->PanelComboBox()->OnChange = TNotifyEvent(this, &TppDesignerToolWindows::ValueComboChange);
+    edit->FirstComboBox()->OnChange = TNotifyEvent(this, &TppDesignerToolWindows::PipelineComboChange);
   }
 }
 
-void TppDesignerWindow::AlignToolbarAction(TObject*, Byte aAction) { AlignSelection(aAction); }
-void TppDesignerWindow::SizeToolbarAction(TObject*, Byte aAction) { SizeSelection(aAction); }
-void TppDesignerWindow::NudgeToolbarAction(TObject*, Byte aAction) { NudgeSelection(static_cast<Integer>(aAction)); }
+void TppDesignerToolWindows::AlignToolbarAction(TObject*, Byte aAction) { window_.AlignSelection(aAction); }
+void TppDesignerToolWindows::SizeToolbarAction(TObject*, Byte aAction) { window_.SizeSelection(aAction); }
+void TppDesignerToolWindows::NudgeToolbarAction(TObject*, Byte aAction) { window_.NudgeSelection(static_cast<Integer>(aAction)); }
 
-void TppDesignerWindow::ApplyToTextComponents(const std::function<void(TppPrintable*)>& aChange) {
+void TppDesignerToolWindows::ApplyToTextComponents(const std::function<void(TppPrintable*)>& aChange) {
   bool changed = false;
-  for (TppComponent* component : std::vector<TppComponent*>(selection_))
+  for (TppComponent* component : std::vector<TppComponent*>(window_.Selection()))
     if (IsTextComponent(component)) {
       aChange(component);
       changed = true;
     }
   if (!changed) return;
-  UpdateSelectionRect();
-  for (TppSelectionObject* object : selectionObjects_) object->UpdateBounds();
-  NotifyModified();
+  window_.UpdateSelectionRect();
+  for (TppSelectionObject* object : window_.selectionObjects_) object->UpdateBounds();
+  window_.NotifyModified();
 }
 
-void TppDesignerWindow::ApplyToOtherComponents(const std::function<void(TppPrintable*)>& aChange) {
+void TppDesignerToolWindows::ApplyToOtherComponents(const std::function<void(TppPrintable*)>& aChange) {
   bool changed = false;
-  BeginRefresh();
+  window_.BeginRefresh();
   try {
-    for (TppComponent* component : std::vector<TppComponent*>(selection_))
+    for (TppComponent* component : std::vector<TppComponent*>(window_.Selection()))
       if (!IsTextComponent(component)) {
         aChange(component);
         changed = true;
       }
   } catch (...) {
-    EndRefresh();
+    window_.EndRefresh();
     throw;
   }
-  EndRefresh();
-  if (changed) NotifyModified();
+  window_.EndRefresh();
+  if (changed) window_.NotifyModified();
 }
 
 // ---- Format toolbar ----
 
-void TppDesignerWindow::FontNameChange(TObject* Sender) {
-  auto* format = Bar<TppCustomFormatToolbar>(*this, "Format");
+void TppDesignerToolWindows::FontNameChange(TObject* Sender) {
+  auto* format = Bar<TppCustomFormatToolbar>(window_, "Format");
   if (!format) return;
   TFont* chosen = Sender == format->FontNameButton() ? format->FontNameButton()->Font()
                                                       : format->FontComboBox()->GetFont();
   const String name = chosen->Name();
   const TFontCharset charset = chosen->Charset();
-  defaultFont_->SetCharset(charset);
-  defaultFont_->SetName(name);
+  window_.DefaultFont()->SetCharset(charset);
+  window_.DefaultFont()->SetName(name);
   ApplyToTextComponents([&](TppPrintable* component) {
     TFont font;
     font.Assign(component->Font());
@@ -140,22 +141,22 @@ void TppDesignerWindow::FontNameChange(TObject* Sender) {
   });
 }
 
-void TppDesignerWindow::FontSizeChange(TObject* Sender) {
-  auto* format = Bar<TppCustomFormatToolbar>(*this, "Format");
+void TppDesignerToolWindows::FontSizeChange(TObject* Sender) {
+  auto* format = Bar<TppCustomFormatToolbar>(window_, "Format");
   if (!format) return;
   if (Sender == format->FontSizeButton()) {
-    defaultFont_->SetSize(format->FontSizeButton()->Font()->Size());
+    window_.DefaultFont()->SetSize(format->FontSizeButton()->Font()->Size());
   } else {
     Integer size = 0;
     if (!TppCustomFormatToolbar::TryFontSize(format->FontSizeComboBox()->Text(), size)) {
       // No font size: the box shows the size in force again, and says why.
-      format->FontSizeComboBox()->SetText(IntToStr(defaultFont_->Size()));
+      format->FontSizeComboBox()->SetText(IntToStr(window_.DefaultFont()->Size()));
       ppShowMessageDialog(String(), TppCustomFormatToolbar::FontSizeRefusal(), mtWarning, TMsgDlgButtons{mbOK});
       return;
     }
-    defaultFont_->SetSize(size);
+    window_.DefaultFont()->SetSize(size);
   }
-  const Integer size = defaultFont_->Size();
+  const Integer size = window_.DefaultFont()->Size();
   ApplyToTextComponents([&](TppPrintable* component) {
     TFont font;
     font.Assign(component->Font());
@@ -164,28 +165,28 @@ void TppDesignerWindow::FontSizeChange(TObject* Sender) {
   });
 }
 
-void TppDesignerWindow::FontSizeKeyPress(TObject* Sender, char& Key) {
+void TppDesignerToolWindows::FontSizeKeyPress(TObject* Sender, char& Key) {
   if (Key != '\r') return;
   Key = 0;
   FontSizeChange(Sender);
 }
 
-void TppDesignerWindow::FontSizeExit(TObject* Sender) {
-  auto* format = Bar<TppCustomFormatToolbar>(*this, "Format");
+void TppDesignerToolWindows::FontSizeExit(TObject* Sender) {
+  auto* format = Bar<TppCustomFormatToolbar>(window_, "Format");
   // Leaving the box on the size it showed changes nothing.
-  if (!format || format->FontSizeComboBox()->Text() == IntToStr(defaultFont_->Size())) return;
+  if (!format || format->FontSizeComboBox()->Text() == IntToStr(window_.DefaultFont()->Size())) return;
   FontSizeChange(Sender);
 }
 
-void TppDesignerWindow::FontStyleClick(TObject* Sender) {
+void TppDesignerToolWindows::FontStyleClick(TObject* Sender) {
   auto* button = dynamic_cast<TppToolbarButton*>(Sender);
-  auto* format = Bar<TppCustomFormatToolbar>(*this, "Format");
+  auto* format = Bar<TppCustomFormatToolbar>(window_, "Format");
   if (!button || !format) return;
   const TFontStyle style = button == format->BoldButton()     ? fsBold
                            : button == format->ItalicButton() ? fsItalic
                                                               : fsUnderline;
-  const bool add = button->Down() && !defaultFont_->Style().Contains(style);
-  defaultFont_->SetStyle(add ? defaultFont_->Style() << style : defaultFont_->Style() >> style);
+  const bool add = button->Down() && !window_.DefaultFont()->Style().Contains(style);
+  window_.DefaultFont()->SetStyle(add ? window_.DefaultFont()->Style() << style : window_.DefaultFont()->Style() >> style);
   ApplyToTextComponents([&](TppPrintable* component) {
     TFont font;
     font.Assign(component->Font());
@@ -194,20 +195,20 @@ void TppDesignerWindow::FontStyleClick(TObject* Sender) {
   });
 }
 
-void TppDesignerWindow::TextAlignmentClick(TObject* Sender) {
-  auto* format = Bar<TppCustomFormatToolbar>(*this, "Format");
+void TppDesignerToolWindows::TextAlignmentClick(TObject* Sender) {
+  auto* format = Bar<TppCustomFormatToolbar>(window_, "Format");
   if (!format) return;
   TppTextAlignment alignment = taLeftJustified;
   if (Sender == format->CenterButton()) alignment = taCentered;
   else if (Sender == format->AlignRightButton()) alignment = taRightJustified;
   else if (Sender == format->JustifyButton()) alignment = taFullJustified;
-  DefaultAlignment = alignment == taCentered         ? taCenter
+  window_.DefaultAlignment = alignment == taCentered         ? taCenter
                      : alignment == taRightJustified ? taRightJustify
                                                      : taLeftJustify;
   ApplyToTextComponents([&](TppPrintable* component) { component->SetTextAlignment(alignment); });
 }
 
-void TppDesignerWindow::FontColorChange(TObject* Sender) {
+void TppDesignerToolWindows::FontColorChange(TObject* Sender) {
   auto* button = dynamic_cast<TppColorButton*>(Sender);
   if (!button) return;
   TColor color = clBlack;
@@ -221,7 +222,7 @@ void TppDesignerWindow::FontColorChange(TObject* Sender) {
   });
 }
 
-void TppDesignerWindow::HighlightColorChange(TObject* Sender) {
+void TppDesignerToolWindows::HighlightColorChange(TObject* Sender) {
   auto* button = dynamic_cast<TppColorButton*>(Sender);
   if (!button) return;
   TColor color = clWhite;
@@ -232,7 +233,7 @@ void TppDesignerWindow::HighlightColorChange(TObject* Sender) {
 
 // ---- Draw toolbar ----
 
-void TppDesignerWindow::FillColorChange(TObject* Sender) {
+void TppDesignerToolWindows::FillColorChange(TObject* Sender) {
   auto* button = dynamic_cast<TppColorButton*>(Sender);
   if (!button) return;
   TColor color = clWhite;
@@ -241,7 +242,7 @@ void TppDesignerWindow::FillColorChange(TObject* Sender) {
   ApplyToOtherComponents([&](TppPrintable* component) { component->SetFillColor(color, clear); });
 }
 
-void TppDesignerWindow::LineColorChange(TObject* Sender) {
+void TppDesignerToolWindows::LineColorChange(TObject* Sender) {
   auto* button = dynamic_cast<TppColorButton*>(Sender);
   if (!button) return;
   TColor color = clBlack;
@@ -250,7 +251,7 @@ void TppDesignerWindow::LineColorChange(TObject* Sender) {
   ApplyToOtherComponents([&](TppPrintable* component) { component->SetForeColor(color, clear); });
 }
 
-void TppDesignerWindow::LineThicknessChange(TObject* Sender) {
+void TppDesignerToolWindows::LineThicknessChange(TObject* Sender) {
   auto* button = dynamic_cast<TppLineThicknessButton*>(Sender);
   if (!button) return;
   ApplyToOtherComponents([&](TppPrintable* component) {
@@ -261,7 +262,7 @@ void TppDesignerWindow::LineThicknessChange(TObject* Sender) {
   });
 }
 
-void TppDesignerWindow::LineStyleChange(TObject* Sender) {
+void TppDesignerToolWindows::LineStyleChange(TObject* Sender) {
   auto* button = dynamic_cast<TppLineStyleButton*>(Sender);
   if (!button) return;
   ApplyToOtherComponents([&](TppPrintable* component) {
@@ -276,43 +277,43 @@ void TppDesignerWindow::LineStyleChange(TObject* Sender) {
 
 // ---- Edit menu ----
 
-void TppDesignerWindow::EditBringToFrontClick(TObject*) {
-  if (!primary_) return;
-  for (TppComponent* component : std::vector<TppComponent*>(selection_)) component->BringToFront();
+void TppDesignerToolWindows::EditBringToFrontClick(TObject*) {
+  if (!window_.PrimaryComponent()) return;
+  for (TppComponent* component : std::vector<TppComponent*>(window_.Selection())) component->BringToFront();
   // The handles go above the controls again.
-  for (TppSelectionObject* object : selectionObjects_) object->ShowHandles(true);
-  NotifyModified();
+  for (TppSelectionObject* object : window_.selectionObjects_) object->ShowHandles(true);
+  window_.NotifyModified();
 }
 
-void TppDesignerWindow::EditSendToBackClick(TObject*) {
-  if (!primary_) return;
-  for (TppComponent* component : std::vector<TppComponent*>(selection_)) component->SendToBack();
-  for (TppSelectionObject* object : selectionObjects_) object->ShowHandles(true);
-  NotifyModified();
+void TppDesignerToolWindows::EditSendToBackClick(TObject*) {
+  if (!window_.PrimaryComponent()) return;
+  for (TppComponent* component : std::vector<TppComponent*>(window_.Selection())) component->SendToBack();
+  for (TppSelectionObject* object : window_.selectionObjects_) object->ShowHandles(true);
+  window_.NotifyModified();
 }
 
-void TppDesignerWindow::EditSelectAllClick(TObject*) {
-  if (auto* edit = Bar<TppEditToolbar>(*this, "Edit"); edit && ActiveControl() == edit->Edit()) {
+void TppDesignerToolWindows::EditSelectAllClick(TObject*) {
+  if (auto* edit = Bar<TppEditToolbar>(window_, "Edit"); edit && window_.ActiveControl() == edit->Edit()) {
     edit->Edit()->SelectAll();
     return;
   }
   // Ctrl+A in a box of the toolbars (the font size box) is the box's own.
-  if (auto* box = dynamic_cast<TCustomComboBox*>(ActiveControl()); box && box->Style() == csDropDown) {
+  if (auto* box = dynamic_cast<TCustomComboBox*>(window_.ActiveControl()); box && box->Style() == csDropDown) {
     if (auto* combo = qobject_cast<QComboBox*>(box->WidgetIfAllocated()); combo && combo->lineEdit())
       combo->lineEdit()->selectAll();
     return;
   }
-  if (!currentReport_) return;
-  BeginRefresh();
+  if (!window_.CurrentReport()) return;
+  window_.BeginRefresh();
   try {
-    ClearSelection(false);
-    for (int b = 0; b < currentReport_->GetBandCount(); ++b) {
-      TppBand* band = currentReport_->GetBand(b);
-      for (int i = 0; i < band->GetObjectCount(); ++i) AddToSelection(band->GetObject(i));
+    window_.ClearSelection(false);
+    for (int b = 0; b < window_.CurrentReport()->GetBandCount(); ++b) {
+      TppBand* band = window_.CurrentReport()->GetBand(b);
+      for (int i = 0; i < band->GetObjectCount(); ++i) window_.AddToSelection(band->GetObject(i));
     }
   } catch (...) {
-    EndRefresh();
+    window_.EndRefresh();
     throw;
   }
-  EndRefresh();
+  window_.EndRefresh();
 }

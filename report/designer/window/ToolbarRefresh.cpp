@@ -8,6 +8,7 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/GraphicsObjects.h"
 #include "report/designer/docks/DesignerToolbars.h"
+#include "report/designer/window/DesignerToolWindows.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/docks/FontComboBox.h"
 #include "report/designer/docks/FormatToolbar.h"
@@ -128,34 +129,34 @@ void ShowDrawStyle(const TSelectionStyleSources& s, TppDrawToolbar* aDraw) {
 
 }  // namespace
 
-void TppDesignerWindow::RestoreDefaultFont() {
+void TppDesignerToolWindows::RestoreDefaultFont() {
   String name = "Arial";
   Integer size = 10;
   if (std::unique_ptr<TppIniStorage> storage = TppIniStoragePlugIn::CreateInstance()) {
     name = storage->ReadString("Format", "DefaultFontName", name);
     size = storage->ReadInteger("Format", "DefaultFontSize", size);
   }
-  defaultFont_->SetName(name);
-  defaultFont_->SetSize(size);
-  defaultFont_->SetStyle(TFontStyles());
-  if (auto* format = RefreshBar<TppCustomFormatToolbar>(*this, "Format")) format->SetFont(defaultFont_.get());
+  window_.DefaultFont()->SetName(name);
+  window_.DefaultFont()->SetSize(size);
+  window_.DefaultFont()->SetStyle(TFontStyles());
+  if (auto* format = RefreshBar<TppCustomFormatToolbar>(window_, "Format")) format->SetFont(window_.DefaultFont());
 }
 
-void TppDesignerWindow::RefreshToolbars() {
-  if (HasState(TppDesignerState::Destroying) || !currentReport_ || !report_ || !toolbars_ || refreshCount_ > 0)
+void TppDesignerToolWindows::RefreshToolbars() {
+  if (window_.HasState(TppDesignerState::Destroying) || !window_.CurrentReport() || !window_.Report() || !window_.Toolbars() || window_.refreshCount_ > 0)
     return;
-  auto* format = RefreshBar<TppCustomFormatToolbar>(*this, "Format");
-  auto* draw = RefreshBar<TppDrawToolbar>(*this, "Draw");
-  const TSelectionStyleSources sources = StyleSourcesOf(selection_);
+  auto* format = RefreshBar<TppCustomFormatToolbar>(window_, "Format");
+  auto* draw = RefreshBar<TppDrawToolbar>(window_, "Draw");
+  const TSelectionStyleSources sources = StyleSourcesOf(window_.Selection());
   EnableStylePalettes(sources, draw, format);
   if (sources.text) ShowTextStyle(sources.text, format);
   if (draw) ShowDrawStyle(sources, draw);
-  if (auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit")) RefreshEditToolbar(edit);
+  if (auto* edit = RefreshBar<TppEditToolbar>(window_, "Edit")) RefreshEditToolbar(edit);
 }
 
 // The first text component's font becomes the one new text components get.
-void TppDesignerWindow::ShowTextStyle(TppPrintable* aText, TppCustomFormatToolbar* aFormat) {
-  defaultFont_->Assign(aText->Font());
+void TppDesignerToolWindows::ShowTextStyle(TppPrintable* aText, TppCustomFormatToolbar* aFormat) {
+  window_.DefaultFont()->Assign(aText->Font());
   if (!aFormat) return;
   aFormat->SetTextAlignment(aText->TextAlignment());
   aFormat->SetFont(aText->Font());
@@ -163,8 +164,8 @@ void TppDesignerWindow::ShowTextStyle(TppPrintable* aText, TppCustomFormatToolba
 }
 
 // The single selected component's own property, in the editor its kind asks for.
-void TppDesignerWindow::RefreshEditToolbar(TppEditToolbar* edit) {
-  TppComponent* single = SingleSelected();
+void TppDesignerToolWindows::RefreshEditToolbar(TppEditToolbar* edit) {
+  TppComponent* single = window_.SingleSelected();
   const String property = single ? single->DefaultPropName() : String();
   if (!single || property.empty()) {
     ShowNoEditor(edit);
@@ -191,7 +192,7 @@ void TppDesignerWindow::RefreshEditToolbar(TppEditToolbar* edit) {
     case etPipeline: {
       edit->ShowEditControl(values);
       values->SetSorted(false);
-      FillPipelines(values, report_);
+      FillPipelines(values, window_.Report());
       values->SetItemIndex(values->Items()->IndexOfObject(single->DataPipeline()));
       values->SetHint(ppLoadStr(606));
       break;
@@ -203,7 +204,7 @@ void TppDesignerWindow::RefreshEditToolbar(TppEditToolbar* edit) {
       }
       edit->ShowEditControl(pipelines);
       pipelines->SetHint(ppLoadStr(606));
-      FillPipelines(pipelines, report_);
+      FillPipelines(pipelines, window_.Report());
       TppDataPipeline* pipeline = PipelineOf(single);
       pipelines->SetItemIndex(pipeline ? pipelines->Items()->IndexOf(pipeline->UserName()) : -1);
       FillFieldCombo(single);
@@ -214,8 +215,8 @@ void TppDesignerWindow::RefreshEditToolbar(TppEditToolbar* edit) {
 
 // The value combo lists the component's pipeline's fields by display name, sorted, and selects
 // the component's field.
-void TppDesignerWindow::FillFieldCombo(TppPrintable* aComponent) {
-  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
+void TppDesignerToolWindows::FillFieldCombo(TppPrintable* aComponent) {
+  auto* edit = RefreshBar<TppEditToolbar>(window_, "Edit");
   if (!edit) return;
   TComboBox* values = edit->PanelComboBox();
   values->Items()->Clear();
@@ -229,39 +230,39 @@ void TppDesignerWindow::FillFieldCombo(TppPrintable* aComponent) {
 
 // ---- edit toolbar ----
 
-void TppDesignerWindow::EditBoxEnter(TObject*) {
-  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
+void TppDesignerToolWindows::EditBoxEnter(TObject*) {
+  auto* edit = RefreshBar<TppEditToolbar>(window_, "Edit");
   if (!edit) return;
   editBoxCurrent_ = edit->Edit()->Text();
   editBoxPrevious_.clear();
-  if (TMenuItem* paste = MenuItemNamed("mniEditPaste")) paste->SetEnabled(Clipboard()->HasFormat(CF_TEXT));
+  if (TMenuItem* paste = window_.MenuItemNamed("mniEditPaste")) paste->SetEnabled(Clipboard()->HasFormat(CF_TEXT));
 }
 
-void TppDesignerWindow::EditBoxExit(TObject*) {
-  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
-  TppComponent* single = SingleSelected();
+void TppDesignerToolWindows::EditBoxExit(TObject*) {
+  auto* edit = RefreshBar<TppEditToolbar>(window_, "Edit");
+  TppComponent* single = window_.SingleSelected();
   editBoxCurrent_.clear();
   editBoxPrevious_.clear();
   if (!edit || !single || single->DefaultPropName().empty()) return;
   if (single->DefaultPropEditType() != etEdit) return;
   ppSetStrProp(single, single->DefaultPropName(), edit->Edit()->Text());
-  for (TppSelectionObject* object : selectionObjects_) object->UpdateBounds(), object->ShowHandles(true);
-  UpdateSelectionRect();
-  NotifyModified();
+  for (TppSelectionObject* object : window_.selectionObjects_) object->UpdateBounds(), object->ShowHandles(true);
+  window_.UpdateSelectionRect();
+  window_.NotifyModified();
 }
 
-void TppDesignerWindow::EditBoxKeyPress(TObject* Sender, char& Key) {
+void TppDesignerToolWindows::EditBoxKeyPress(TObject* Sender, char& Key) {
   if (Key != '\r') return;
   Key = 0;
   EditBoxExit(Sender);
-  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
-  if (TppComponent* single = SingleSelected(); edit && single)
+  auto* edit = RefreshBar<TppEditToolbar>(window_, "Edit");
+  if (TppComponent* single = window_.SingleSelected(); edit && single)
     ShowEditText(edit->Edit(), ppGetStrProp(single, single->DefaultPropName()));
 }
 
-void TppDesignerWindow::EditBoxChange(TObject*) {
-  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
-  TppComponent* single = SingleSelected();
+void TppDesignerToolWindows::EditBoxChange(TObject*) {
+  auto* edit = RefreshBar<TppEditToolbar>(window_, "Edit");
+  TppComponent* single = window_.SingleSelected();
   if (!edit || !single || !edit->Edit()->Enabled() || single->DefaultPropName().empty()) return;
   editBoxPrevious_ = editBoxCurrent_;
   editBoxCurrent_ = edit->Edit()->Text();
@@ -270,14 +271,14 @@ void TppDesignerWindow::EditBoxChange(TObject*) {
   ppSetStrProp(single, property, editBoxCurrent_);
   const String shown = ppGetStrProp(single, property);
   if (shown != edit->Edit()->Text()) ShowEditText(edit->Edit(), shown);
-  for (TppSelectionObject* object : selectionObjects_) object->UpdateBounds(), object->ShowHandles(true);
-  UpdateSelectionRect();
-  NotifyModified();
+  for (TppSelectionObject* object : window_.selectionObjects_) object->UpdateBounds(), object->ShowHandles(true);
+  window_.UpdateSelectionRect();
+  window_.NotifyModified();
 }
 
-void TppDesignerWindow::ValueComboChange(TObject*) {
-  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
-  TppComponent* single = SingleSelected();
+void TppDesignerToolWindows::ValueComboChange(TObject*) {
+  auto* edit = RefreshBar<TppEditToolbar>(window_, "Edit");
+  TppComponent* single = window_.SingleSelected();
   if (!edit || !single) return;
   TComboBox* values = edit->PanelComboBox();
   const Integer index = values->ItemIndex();
@@ -292,7 +293,7 @@ void TppDesignerWindow::ValueComboChange(TObject*) {
       TppField* field = pipeline->GetFieldForAlias(values->Items()->Strings(index));
       if (!field) return;
       single->SetDataField(field->FieldName());
-      OnAssignField.CallIfAssigned(single);
+      window_.OnAssignField.CallIfAssigned(single);
       break;
     }
     case etPipeline:
@@ -304,17 +305,17 @@ void TppDesignerWindow::ValueComboChange(TObject*) {
     default:
       return;
   }
-  NotifyModified();
+  window_.NotifyModified();
 }
 
-void TppDesignerWindow::PipelineComboChange(TObject*) {
-  auto* edit = RefreshBar<TppEditToolbar>(*this, "Edit");
-  TppComponent* single = SingleSelected();
+void TppDesignerToolWindows::PipelineComboChange(TObject*) {
+  auto* edit = RefreshBar<TppEditToolbar>(window_, "Edit");
+  TppComponent* single = window_.SingleSelected();
   if (!edit || !single || !single->IsDataAware()) return;
   TComboBox* pipelines = edit->FirstComboBox();
   const Integer index = pipelines->ItemIndex();
   if (index < 0) return;
   single->SetDataPipeline(dynamic_cast<TppCommunicator*>(pipelines->Items()->Objects(index)));
   FillFieldCombo(single);
-  NotifyModified();
+  window_.NotifyModified();
 }

@@ -30,7 +30,7 @@ TEST_F(CrossTabEditBox, ListsTheReportsPipelinesAndAChoiceBindsTheCrossTab) {
   auto* edit = dynamic_cast<TppEditToolbar*>(w->FindComponent("Edit"));
   ASSERT_NE(edit, nullptr);
   Select({crossTab});
-  w->RefreshToolbars();
+  w->ToolWindows().RefreshToolbars();
   TComboBox* box = edit->PanelComboBox();
   ASSERT_TRUE(box->Visible()) << "the pipeline box shown for the crosstab";
   const Integer choice = box->Items()->IndexOf("Costs");

@@ -6,6 +6,7 @@
 #include "platform/gui/Menus.h"
 #include "report/designer/docks/DesignerToolbars.h"
 #include "report/designer/window/DesignerCommandBinding.h"
+#include "report/designer/window/DesignerToolWindows.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/toolwindows/DataTreeWindow.h"
 #include "report/designer/toolwindows/ReportTreeWindow.h"
@@ -18,14 +19,14 @@
 #include "report/foundation/ResourceManager.h"
 #include "report/foundation/WindowUtils.h"
 
-void TppDesignerWindow::WireToolbars(TppToolbarManager& aManager) {
+void TppDesignerToolWindows::WireToolbars(TppToolbarManager& aManager) {
   if (auto* outline = dynamic_cast<TppReportTreeWindow*>(aManager.FindBar("ReportOutline"))) {
-    outline->OnObjectSelected = TNotifyEvent(this, &TppDesignerWindow::ReportOutlineObjectSelected);
-    outline->OnReportSelected = TNotifyEvent(this, &TppDesignerWindow::ReportOutlineReportSelected);
-    outline->OnContentEvent = TppContentEvent(this, &TppDesignerWindow::ToolWindowContent);
+    outline->OnObjectSelected = TNotifyEvent(this, &TppDesignerToolWindows::ReportOutlineObjectSelected);
+    outline->OnReportSelected = TNotifyEvent(this, &TppDesignerToolWindows::ReportOutlineReportSelected);
+    outline->OnContentEvent = TppContentEvent(this, &TppDesignerToolWindows::ToolWindowContent);
   }
   if (auto* dataTree = dynamic_cast<TppDataTreeWindow*>(aManager.FindBar("DataTree")))
-    dataTree->OnContentEvent = TppContentEvent(this, &TppDesignerWindow::ToolWindowContent);
+    dataTree->OnContentEvent = TppContentEvent(this, &TppDesignerToolWindows::ToolWindowContent);
   if (auto* standard = dynamic_cast<TppStandardToolbar*>(aManager.FindBar("Standard"))) {
     const struct {
       TppToolbarButton* button;
@@ -34,64 +35,64 @@ void TppDesignerWindow::WireToolbars(TppToolbarManager& aManager) {
                    {standard->OpenButton, &ppBindCommand<&TppDesignerFileCommands::FileOpenClick>},
                    {standard->SaveButton, &ppBindCommand<&TppDesignerFileCommands::FileSaveClick>},
                    {standard->PrintButton, &ppBindCommand<&TppDesignerFileCommands::FilePrintClick>},
-                   {standard->PrintPreviewButton, &ppBindCommand<&TppDesignerWindow::PreviewButtonClick>},
+                   {standard->PrintPreviewButton, &ppBindCommand<&TppDesignerToolWindows::PreviewButtonClick>},
                    {standard->CutButton, &ppBindCommand<&TppDesignerWindow::EditCutClick>},
                    {standard->CopyButton, &ppBindCommand<&TppDesignerWindow::EditCopyClick>},
                    {standard->PasteButton, &ppBindCommand<&TppDesignerWindow::EditPasteClick>}};
     for (const auto& b : buttons)
-      if (b.button) b.button->OnClick = b.handler(*this);
+      if (b.button) b.button->OnClick = b.handler(window_);
     // Page Setup runs the File menu's item, whatever that item is given to run.
     if (standard->PageSetupButton)
-      standard->PageSetupButton->OnClick = TNotifyEvent(this, &TppDesignerWindow::PageSetupButtonClick);
+      standard->PageSetupButton->OnClick = TNotifyEvent(this, &TppDesignerToolWindows::PageSetupButtonClick);
   }
   // The manager's submenu leads the View menu.
-  if (mniView && !MenuItemNamed("mniViewToolbars")) {
-    TMenuItem* toolbars = aManager.CreateToolbarsMenuItem(this);
+  if (window_.mniView && !window_.MenuItemNamed("mniViewToolbars")) {
+    TMenuItem* toolbars = aManager.CreateToolbarsMenuItem(&window_);
     toolbars->SetName("mniViewToolbars");
     toolbars->SetCaption(ppLoadStr(499));
-    mniView->Insert(0, toolbars);
+    window_.mniView->Insert(0, toolbars);
   }
 }
 
-void TppDesignerWindow::CreateSelectReportButton() {
-  if (!hosted_ || selectReportButton_) return;
-  selectReportButton_ = new TppToolbarButton97(this);
+void TppDesignerToolWindows::CreateSelectReportButton() {
+  if (!window_.Hosted() || selectReportButton_) return;
+  selectReportButton_ = new TppToolbarButton97(&window_);
   selectReportButton_->SetName("btnSelectReport");
   if (std::unique_ptr<TBitmap> glyph = ppLoadBitmap("PPSELECTREPORT")) selectReportButton_->SetGlyph(glyph.get());
   selectReportButton_->SetHint(ppLoadStr(392));
-  selectReportButton_->OnClick = TNotifyEvent(this, &TppDesignerWindow::SelectReportButtonClick);
-  selectReportButton_->SetParent(pnlHorizontalRuler);
+  selectReportButton_->OnClick = TNotifyEvent(this, &TppDesignerToolWindows::SelectReportButtonClick);
+  selectReportButton_->SetParent(window_.pnlHorizontalRuler);
   selectReportButton_->SetBounds(0, 0, 23, 23);
 }
 
 // With no component and no band selected, the report itself is the selection.
-void TppDesignerWindow::SelectReportButtonClick(TObject*) {
-  if (selectedBand_) {
-    if (TppRuler* ruler = BandRuler(selectedBand_)) ruler->HideGuides();
-    selectedBand_ = nullptr;
+void TppDesignerToolWindows::SelectReportButtonClick(TObject*) {
+  if (window_.selectedBand_) {
+    if (TppRuler* ruler = window_.BandRuler(window_.selectedBand_)) ruler->HideGuides();
+    window_.selectedBand_ = nullptr;
   }
-  ClearSelection(true);
+  window_.ClearSelection(true);
 }
 
-void TppDesignerWindow::PreviewButtonClick(TObject*) {
-  if (tshPreview) ActivatePage(tshPreview);
+void TppDesignerToolWindows::PreviewButtonClick(TObject*) {
+  if (window_.tshPreview) window_.ActivatePage(window_.tshPreview);
 }
 
-void TppDesignerWindow::PageSetupButtonClick(TObject*) {
-  if (TMenuItem* item = MenuItemNamed("mniFilePageSetup")) item->Click();
+void TppDesignerToolWindows::PageSetupButtonClick(TObject*) {
+  if (TMenuItem* item = window_.MenuItemNamed("mniFilePageSetup")) item->Click();
 }
 
-void TppDesignerWindow::ReportOutlineObjectSelected(TObject* Sender) {
+void TppDesignerToolWindows::ReportOutlineObjectSelected(TObject* Sender) {
   auto* outline = dynamic_cast<TppReportTreeWindow*>(Sender);
-  if (outline) ReportTreeObjectClick(outline->GetSelectedObject());
+  if (outline) window_.ReportTreeObjectClick(outline->GetSelectedObject());
 }
 
-void TppDesignerWindow::ReportOutlineReportSelected(TObject* Sender) {
+void TppDesignerToolWindows::ReportOutlineReportSelected(TObject* Sender) {
   auto* outline = dynamic_cast<TppReportTreeWindow*>(Sender);
   if (auto* report = outline ? dynamic_cast<TppCustomReport*>(outline->GetSelectedReport()) : nullptr)
-    UpdateReport(report);
+    window_.UpdateReport(report);
 }
 
-void TppDesignerWindow::ToolWindowContent(TObject* aView, String& aHelpFile, bool& aCallHelp, String& aKeyword) {
-  DoHelp(aView, aHelpFile, aKeyword, aCallHelp);
+void TppDesignerToolWindows::ToolWindowContent(TObject* aView, String& aHelpFile, bool& aCallHelp, String& aKeyword) {
+  window_.DoHelp(aView, aHelpFile, aKeyword, aCallHelp);
 }
