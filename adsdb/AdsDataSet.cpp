@@ -521,15 +521,16 @@ void TAdsDataSet::InternalRefresh() {
 void TAdsDataSet::InternalHandleException() { HandleApplicationException(std::current_exception()); }
 
 TGetResult TAdsDataSet::FetchRecord(TRecordBuffer buffer, TGetMode mode) {
+  // Each end is asked only where it ends this fetch: a walk forward never stops at the top.
+  const bool stopsAtEnd = mode == gmCurrent || mode == gmNext;
+  const bool stopsAtStart = mode == gmCurrent || mode == gmPrior;
   for (;;) {
-    UNSIGNED16 fieldCount = 0;
-    Check(AdsGetNumFields(cursor_, &fieldCount));
     UNSIGNED16 atEnd = 0;
-    Check(AdsAtEOF(cursor_, &atEnd));
-    if (atEnd && (mode == gmCurrent || mode == gmNext)) return grEOF;
+    if (stopsAtEnd) Check(AdsAtEOF(cursor_, &atEnd));
+    if (atEnd) return grEOF;
     UNSIGNED16 atStart = 0;
-    Check(AdsAtBOF(cursor_, &atStart));
-    if (atStart && (mode == gmCurrent || mode == gmPrior)) return grBOF;
+    if (stopsAtStart) Check(AdsAtBOF(cursor_, &atStart));
+    if (atStart) return grBOF;
     UNSIGNED16 visible = 1;
     UNSIGNED32 result = AdsIsRecordVisible(indexHandle_, &visible);
     if (result != AE_NO_CURRENT_RECORD) Check(result);
@@ -584,7 +585,9 @@ TGetResult TAdsDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCh
     RecordInfo* info = Info(buffer);
     info->updateStatus = 0;
     info->bookmarkFlag = bfCurrent;
-    info->recordNumber = GetCursorRecNo();
+    // The bookmark just read is the record number; only a place in index order asks again.
+    info->recordNumber = indexKind_ == 0 || !sequenced_ ? static_cast<Integer>(BufferRecordNumber(buffer))
+                                                        : GetCursorRecNo();
   }
   return result;
 }

@@ -1,5 +1,7 @@
 // A temporary table folder for the database layer's tests: tables are made and rows written
-// with raw engine calls, so what the layer reads is checked against bytes worked out by hand.
+// with raw engine calls, so what the layer reads is checked against bytes worked out by hand. A
+// suite run on both backends (OnBothBackends<…>) runs a second time on a server company, its
+// datasets bound to a connection component of the company named by `place`.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,25 +10,32 @@
 #include <memory>
 #include <string>
 
+#include "adsdb/AdsConnection.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "platform/engine/Ace.h"
 #include "platform/engine/TableDefinition.h"
 #include "platform/engine/TestHook.h"
+#include "platform/engine/tests/EngineFixture.h"
 #include "platform/engine/tests/RecordImages.h"
 #include "platform/runtime/StringList.h"
 
-class AdsFixture : public ::testing::Test {
+class AdsFixture : public EngineFixture {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/adsdb-test-XXXXXX";
-    folder = mkdtemp(pattern);
-    ASSERT_EQ(AdsConnect(folder.c_str(), &connection), AE_SUCCESS);
+    EngineFixture::SetUp();
+    if (serverAddress.empty()) return;
+    // A dataset naming the address would keep a connection of its own for the program's run.
+    company = std::make_unique<TAdsConnection>(nullptr);
+    company->SetName("ServerCompany");
+    company->SetAdsServerTypes(TAdsServerTypes{stADS_REMOTE});
+    company->SetConnectPath(place);
+    place = company->Name();
   }
   void TearDown() override {
     AdsTestClearFailures();
-    AdsDisconnect(connection);
-    std::filesystem::remove_all(folder);
+    company.reset();
+    EngineFixture::TearDown();
   }
 
   void Create(const char* name, const TableDefinition& definition) {
@@ -57,7 +66,7 @@ class AdsFixture : public ::testing::Test {
   std::unique_ptr<TAdsTable> Table(const char* name) {
     auto table = std::make_unique<TAdsTable>();
     table->SetName("AdsTable1");
-    table->SetDatabaseName(folder);
+    table->SetDatabaseName(place);
     table->SetTableName(name);
     return table;
   }
@@ -65,7 +74,7 @@ class AdsFixture : public ::testing::Test {
   std::unique_ptr<TAdsQuery> MakeQuery(const String& sql) {
     auto query = std::make_unique<TAdsQuery>();
     query->SetName("AdsQuery1");
-    query->SetDatabaseName(folder);
+    query->SetDatabaseName(place);
     query->SQL()->SetText(sql);
     return query;
   }
@@ -73,6 +82,5 @@ class AdsFixture : public ::testing::Test {
   static std::string Le32(std::int32_t v) { return detail::Le32(v); }
   static std::string LeDouble(double v) { return detail::LeDouble(v); }
 
-  std::string folder;
-  ADSHANDLE connection = 0;
+  std::unique_ptr<TAdsConnection> company;  // on a server company
 };

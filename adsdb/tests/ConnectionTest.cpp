@@ -1,5 +1,5 @@
-// The connection: dictionary paths and folders, aliases, what a connect sends, the messages
-// of bad input, and the statement cache's matching.
+// The connection: dictionary paths and folders, aliases, a company on a server, what a connect
+// sends, the messages of bad input, and the statement cache's matching.
 #include "adsdb/tests/AdsFixture.h"
 
 #include <fstream>
@@ -77,6 +77,53 @@ TEST_F(Connection, AliasValuesWithAndWithoutTableTypeLetters) {
   TAdsConnection dictionary(nullptr);
   dictionary.SetAliasName("DICT");
   EXPECT_TRUE(dictionary.IsDictionaryConnection());
+}
+
+// A company on the program's private server, reached by its address or an alias of it; what
+// the engine refuses reaches the program in the engine's words, with no password shown.
+class ServerConnection : public Connection {
+ protected:
+  Backend Where() const override { return Backend::Server; }
+};
+
+TEST_F(ServerConnection, AServerCompanyIsReachedOrRefusedByNameThroughTheComponent) {
+  const std::string address = company->GetConnectPath();  // serverAddress and the server's password file
+  const std::string passwordFile = address.substr(serverAddress.size());
+  WriteAliases("PAY=" + address + "\nNOWHERE=" + serverAddress.substr(0, serverAddress.find("&schema=")) +
+               "&schema=nosuch" + passwordFile + "\n");
+  struct Case {
+    String path, alias;
+    TAdsServerTypes types;
+    String named;  // what the refusal names, or "" where it connects
+  };
+  const Case cases[] = {
+      {address, "", TAdsServerTypes{stADS_REMOTE}, ""},
+      {"", "PAY", TAdsServerTypes{stADS_REMOTE, stADS_LOCAL}, ""},
+      {address, "", TAdsServerTypes{stADS_LOCAL}, "remote server type"},
+      {"", "NOWHERE", TAdsServerTypes{stADS_REMOTE}, "\"nosuch\""},
+      {serverAddress + "&password=not-the-password", "", TAdsServerTypes{stADS_REMOTE}, "\"kovar\""},
+  };
+  for (const Case& c : cases) {
+    TAdsConnection connection(nullptr);
+    if (c.alias.empty()) connection.SetConnectPath(c.path);
+    else connection.SetAliasName(c.alias);
+    connection.SetAdsServerTypes(c.types);
+    String message;
+    try {
+      connection.Connect();
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    if (c.named.empty()) {
+      EXPECT_EQ(message, "") << c.path << c.alias;
+      EXPECT_EQ(connection.GetServerType(), "Remote");
+      EXPECT_EQ(connection.GetServerName(), ProgramServer().SocketFolder() + ":5432");
+    } else {
+      EXPECT_NE(message.find(c.named), String::npos) << c.path << c.alias << ": " << message;
+      EXPECT_EQ(message.find("not-the-password"), String::npos) << message;
+      EXPECT_FALSE(connection.IsConnected());
+    }
+  }
 }
 
 TEST_F(Connection, BadAliasesAndMissingPathsGiveTheirMessages) {

@@ -18,7 +18,7 @@ class TOpenTwiceTable : public TAdsTable {
 
 }  // namespace
 
-class DataSetCore : public AdsFixture {
+class DataSetCore : public OnBothBackends<AdsFixture> {
  protected:
   // Ten rows, CODE 10, 9, ... 1 in record order: the CODE index runs backwards.
   void SetUp() override {
@@ -37,7 +37,7 @@ class DataSetCore : public AdsFixture {
   }
 };
 
-TEST_F(DataSetCore, WalksForwardAndBackward) {
+TEST_P(DataSetCore, WalksForwardAndBackward) {
   auto table = Table("ROWS");
   table->Open();
   EXPECT_EQ(table->RecordCount(), 10);
@@ -55,7 +55,7 @@ TEST_F(DataSetCore, WalksForwardAndBackward) {
   EXPECT_EQ(table->RecNo(), 1);
 }
 
-TEST_F(DataSetCore, BookmarksReturnToTheirRecord) {
+TEST_P(DataSetCore, BookmarksReturnToTheirRecord) {
   auto table = Table("ROWS");
   table->Open();
   table->MoveBy(3);
@@ -73,7 +73,7 @@ TEST_F(DataSetCore, BookmarksReturnToTheirRecord) {
   EXPECT_FALSE(table->BookmarkValid(TBookmark()));
 }
 
-TEST_F(DataSetCore, RecNoThroughAnIndexSetsTheRelativeKeyPosition) {
+TEST_P(DataSetCore, RecNoThroughAnIndexSetsTheRelativeKeyPosition) {
   auto table = Table("ROWS");
   table->SetIndexName("CODE");
   table->SetSequenced(true);
@@ -96,7 +96,7 @@ TEST_F(DataSetCore, RecNoThroughAnIndexSetsTheRelativeKeyPosition) {
 
 // Inside a range, the number is the row's place among the rows the range shows: CODE 4 .. 8 are
 // five rows, numbered 1 .. 5 in key order whatever the ten rows of the file.
-TEST_F(DataSetCore, RecNoThroughAnIndexCountsTheRowsOfTheRange) {
+TEST_P(DataSetCore, RecNoThroughAnIndexCountsTheRowsOfTheRange) {
   auto table = Table("ROWS");
   table->SetIndexName("CODE");
   table->SetSequenced(true);
@@ -117,7 +117,7 @@ TEST_F(DataSetCore, RecNoThroughAnIndexCountsTheRowsOfTheRange) {
   }
 }
 
-TEST_F(DataSetCore, RecNoWithoutAnIndexGoesToTheRecord) {
+TEST_P(DataSetCore, RecNoWithoutAnIndexGoesToTheRecord) {
   auto table = Table("ROWS");
   table->Open();
   table->SetRecNo(7);
@@ -125,10 +125,10 @@ TEST_F(DataSetCore, RecNoWithoutAnIndexGoesToTheRecord) {
   EXPECT_EQ(table->RecNo(), 7);
 }
 
-TEST_F(DataSetCore, OpeningAnOpenCursorAgainIsRefused) {
+TEST_P(DataSetCore, OpeningAnOpenCursorAgainIsRefused) {
   TOpenTwiceTable table;
   table.SetName("AdsTable1");
-  table.SetDatabaseName(folder);
+  table.SetDatabaseName(place);
   table.SetTableName("ROWS");
   table.Open();
   try {
@@ -143,7 +143,7 @@ TEST_F(DataSetCore, OpeningAnOpenCursorAgainIsRefused) {
   EXPECT_EQ(table.GetCursorHandle(), AdsNoHandle);
 }
 
-TEST_F(DataSetCore, AFailedOpenLeavesNothingOpen) {
+TEST_P(DataSetCore, AFailedOpenLeavesNothingOpen) {
   auto table = Table("ROWS");
   AdsTestFailNextCall("AdsGetRecordLength", AE_INVALID_HANDLE);
   EXPECT_THROW(table->Open(), EADSDatabaseError);
@@ -152,3 +152,5 @@ TEST_F(DataSetCore, AFailedOpenLeavesNothingOpen) {
   table->Open();
   EXPECT_EQ(table->RecordCount(), 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, DataSetCore, BothBackends(), BackendName);

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <map>
 
-class Editing : public EmployeeFixture {
+class Editing : public OnBothBackends<EmployeeFixture> {
  protected:
   // Rows counted with raw engine calls, past whatever the dataset buffers.
   UNSIGNED32 RawCount() {
@@ -29,7 +29,7 @@ class Editing : public EmployeeFixture {
   }
 };
 
-TEST_F(Editing, FailedPostThenCancelLeavesNoRow) {
+TEST_P(Editing, FailedPostThenCancelLeavesNoRow) {
   auto table = Table("EMP");
   table->SetIndexFieldNames("EMPCODE");
   table->Open();
@@ -45,7 +45,7 @@ TEST_F(Editing, FailedPostThenCancelLeavesNoRow) {
   EXPECT_EQ(WalkAll(table.get()), (Codes{"E01", "E02", "E03", "E04", "E05", "E06"}));
 }
 
-TEST_F(Editing, PostRepeatedAfterAFailureAppendsOnce) {
+TEST_P(Editing, PostRepeatedAfterAFailureAppendsOnce) {
   auto table = Table("EMP");
   table->Open();
   table->Append();
@@ -57,7 +57,7 @@ TEST_F(Editing, PostRepeatedAfterAFailureAppendsOnce) {
   EXPECT_EQ(RawCount(), 7u);
 }
 
-TEST_F(Editing, CountsAndBookmarksAcrossEdits) {
+TEST_P(Editing, CountsAndBookmarksAcrossEdits) {
   auto table = Table("EMP");
   table->Open();
   table->MoveBy(1);
@@ -87,7 +87,7 @@ TEST_F(Editing, CountsAndBookmarksAcrossEdits) {
 
 // Appends posted from the middle of an index order, with rows buffered around the cursor: each
 // leaves the dataset on its new row, in its place in the order.
-TEST_F(Editing, AppendedRowsStandInTheirPlaceOfTheIndexOrder) {
+TEST_P(Editing, AppendedRowsStandInTheirPlaceOfTheIndexOrder) {
   auto table = Table("EMP");
   table->SetIndexFieldNames("EMPCODE");
   TDataSource source(nullptr);
@@ -112,7 +112,7 @@ TEST_F(Editing, AppendedRowsStandInTheirPlaceOfTheIndexOrder) {
   EXPECT_EQ(RawCount(), 9u);
 }
 
-TEST_F(Editing, ZapTableOnAClosedTableOpensAndClosesItsOwnCursor) {
+TEST_P(Editing, ZapTableOnAClosedTableOpensAndClosesItsOwnCursor) {
   auto table = Table("EMP");
   table->SetExclusive(true);
   UNSIGNED16 before = 0, after = 0;
@@ -124,7 +124,7 @@ TEST_F(Editing, ZapTableOnAClosedTableOpensAndClosesItsOwnCursor) {
   EXPECT_EQ(RawCount(), 0u);
 }
 
-TEST_F(Editing, ZapTableOnAnOpenTableEmptiesIt) {
+TEST_P(Editing, ZapTableOnAnOpenTableEmptiesIt) {
   auto table = Table("EMP");
   table->SetExclusive(true);
   table->Open();
@@ -135,7 +135,7 @@ TEST_F(Editing, ZapTableOnAnOpenTableEmptiesIt) {
   EXPECT_EQ(RawCount(), 0u);
 }
 
-TEST_F(Editing, RenameTableIsRefusedAndChangesNothing) {
+TEST_P(Editing, RenameTableIsRefusedAndChangesNothing) {
   auto table = Table("EMP");
   table->SetIndexFieldNames("EMPCODE");
   table->Open();
@@ -162,10 +162,12 @@ TEST_F(Editing, RenameTableIsRefusedAndChangesNothing) {
   EXPECT_EQ(WalkAll(table.get(), "NAME"), (Codes{"SMITH", "SMIRNOV", "PENDING", "SMYTH", "O\"NEIL", "ADAMS"}));
 }
 
-TEST_F(Editing, UnsupportedMethodsSaySo) {
+TEST_P(Editing, UnsupportedMethodsSaySo) {
   auto table = Table("EMP");
   EXPECT_EQ(ErrorOf([&] { table->BatchMove(); }), "AdsTable1: The method BatchMove in TAdsDataSet is not supported.");
   EXPECT_EQ(ErrorOf([&] { table->RenameTable(); }), "AdsTable1: The method RenameTable in TAdsDataSet is not supported.");
   EXPECT_EQ(ErrorOf([&] { (void)table->UpdateStatus(); }),
             "AdsTable1: The method UpdateStatus in TAdsDataSet is not supported.");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Editing, BothBackends(), BackendName);

@@ -20,7 +20,7 @@ struct ValueCase {
 
 }  // namespace
 
-class FieldValues : public AdsFixture {
+class FieldValues : public OnBothBackends<AdsFixture> {
  protected:
   void SetUp() override {
     AdsFixture::SetUp();
@@ -33,7 +33,7 @@ class FieldValues : public AdsFixture {
   FormatSettingsScope keepFormats;
 };
 
-TEST_F(FieldValues, EveryEngineTypeReadsItsTextFromHandWrittenBytes) {
+TEST_P(FieldValues, EveryEngineTypeReadsItsTextFromHandWrittenBytes) {
   // 2451911 is the Julian day of 2001-01-01; 43200000 ms is noon; 3723004 ms is 01:02:03.004.
   const std::vector<ValueCase> values = {
       {"L", "y", "True"},
@@ -87,7 +87,7 @@ TEST_F(FieldValues, EveryEngineTypeReadsItsTextFromHandWrittenBytes) {
   EXPECT_TRUE(table->FieldByName("M")->IsNull());
 }
 
-TEST_F(FieldValues, FieldTypesFollowTheEngineTypes) {
+TEST_P(FieldValues, FieldTypesFollowTheEngineTypes) {
   auto table = Table("ALLTYPES");
   table->Open();
   const std::vector<std::pair<const char*, TFieldType>> types = {
@@ -164,7 +164,7 @@ TEST(FieldEncoding, ANumericTextThatIsNoNumberHasNoValue) {
   EXPECT_EQ(value, -1);
 }
 
-TEST_F(FieldValues, WritingThroughFieldsEncodesTheRecordImage) {
+TEST_P(FieldValues, WritingThroughFieldsEncodesTheRecordImage) {
   ADSHANDLE raw = RawOpen("ALLTYPES");
   ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
   ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
@@ -187,7 +187,7 @@ TEST_F(FieldValues, WritingThroughFieldsEncodesTheRecordImage) {
   table->Cancel();
 }
 
-TEST_F(FieldValues, AFieldReadThatCannotConvertRaisesTheConversionError) {
+TEST_P(FieldValues, AFieldReadThatCannotConvertRaisesTheConversionError) {
   ADSHANDLE raw = RawOpen("ALLTYPES");
   ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
   Raw(raw, "C", "ab   ");
@@ -203,7 +203,7 @@ TEST_F(FieldValues, AFieldReadThatCannotConvertRaisesTheConversionError) {
   }
 }
 
-TEST_F(FieldValues, MemoAndBlobContentsComeThroughBlobStreams) {
+TEST_P(FieldValues, MemoAndBlobContentsComeThroughBlobStreams) {
   ADSHANDLE raw = RawOpen("ALLTYPES");
   ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
   Text(raw, "M", "caf\xE9 memo");
@@ -256,7 +256,7 @@ TEST_F(FieldValues, MemoAndBlobContentsComeThroughBlobStreams) {
   EXPECT_EQ(memo->AsString(), "caf\xE9 memo");
 }
 
-TEST_F(FieldValues, ACalculatedBlobFieldHasNoEngineBlobBehindIt) {
+TEST_P(FieldValues, ACalculatedBlobFieldHasNoEngineBlobBehindIt) {
   ADSHANDLE raw = RawOpen("ALLTYPES");
   ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
   ASSERT_EQ(AdsWriteRecord(raw), AE_SUCCESS);
@@ -283,3 +283,5 @@ TEST_F(FieldValues, ACalculatedBlobFieldHasNoEngineBlobBehindIt) {
   }
   table->Cancel();
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, FieldValues, BothBackends(), BackendName);

@@ -5,7 +5,7 @@
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/FormatSettings.h"
 
-class Filters : public EmployeeFixture {
+class Filters : public OnBothBackends<EmployeeFixture> {
  protected:
   static UNSIGNED16 Exact(TAdsDataSet* table) {
     UNSIGNED16 exact = 9;
@@ -14,7 +14,7 @@ class Filters : public EmployeeFixture {
   }
 };
 
-TEST_F(Filters, StarLiteralsMatchBeginningsOfThatComparisonOnly) {
+TEST_P(Filters, StarLiteralsMatchBeginningsOfThatComparisonOnly) {
   struct Case {
     const char* filter;
     Codes codes;
@@ -43,7 +43,7 @@ TEST_F(Filters, StarLiteralsMatchBeginningsOfThatComparisonOnly) {
   EXPECT_TRUE(exact);
 }
 
-TEST_F(Filters, RefusedFilterTextKeepsThePreviousFilter) {
+TEST_P(Filters, RefusedFilterTextKeepsThePreviousFilter) {
   auto table = Table("EMP");
   table->SetFilter("DEPT = 'D2'");
   table->SetFiltered(true);
@@ -53,7 +53,7 @@ TEST_F(Filters, RefusedFilterTextKeepsThePreviousFilter) {
   EXPECT_EQ(WalkAll(table.get()), (Codes{"E02", "E04"}));
 }
 
-TEST_F(Filters, ChangingTheFilterKindOnAFilteredTableInstallsItAgain) {
+TEST_P(Filters, ChangingTheFilterKindOnAFilteredTableInstallsItAgain) {
   auto table = Table("EMP");
   table->SetIndexFieldNames("EMPCODE");
   table->SetFilter("DEPT = 'D2'");
@@ -88,7 +88,7 @@ TEST_F(Filters, ChangingTheFilterKindOnAFilteredTableInstallsItAgain) {
   EXPECT_EQ(AdsGetAOF(cursor, text, &len), AE_NO_FILTER);
 }
 
-TEST_F(Filters, AFilterTheOtherKindRefusesKeepsTheOldKind) {
+TEST_P(Filters, AFilterTheOtherKindRefusesKeepsTheOldKind) {
   auto table = Table("EMP");
   table->SetFilter("DEPT = 'D2'");
   table->SetFiltered(true);
@@ -101,7 +101,7 @@ TEST_F(Filters, AFilterTheOtherKindRefusesKeepsTheOldKind) {
   EXPECT_EQ(WalkAll(table.get()).size(), 6u);
 }
 
-TEST_F(Filters, FindFirstUsesTheFilterTextForTheSearchOnly) {
+TEST_P(Filters, FindFirstUsesTheFilterTextForTheSearchOnly) {
   auto table = Table("EMP");
   table->Open();
   table->SetFilter("DEPT = 'D2'");
@@ -113,7 +113,7 @@ TEST_F(Filters, FindFirstUsesTheFilterTextForTheSearchOnly) {
   EXPECT_EQ(WalkAll(table.get()).size(), 6u);
 }
 
-TEST_F(Filters, LocateByIndexAndByTemporaryFilterLeavesFilterAndExactSwitch) {
+TEST_P(Filters, LocateByIndexAndByTemporaryFilterLeavesFilterAndExactSwitch) {
   auto table = Table("EMP");
   table->SetFilter("DEPT = 'D1' .OR. DEPT = 'D2'");
   table->SetFiltered(true);
@@ -135,14 +135,14 @@ TEST_F(Filters, LocateByIndexAndByTemporaryFilterLeavesFilterAndExactSwitch) {
   EXPECT_EQ(WalkAll(table.get()), (Codes{"E01", "E02", "E03", "E04", "E05"}));
 }
 
-TEST_F(Filters, LocateTakesAValueWithADoubleQuote) {
+TEST_P(Filters, LocateTakesAValueWithADoubleQuote) {
   auto table = Table("EMP");
   table->Open();
   EXPECT_TRUE(table->Locate("NAME;DEPT", VarArrayOf({Variant("O\"NEIL"), Variant("D1")}), loCaseInsensitive));
   EXPECT_EQ(Code(table.get()), "E05");
 }
 
-TEST_F(Filters, LookupMissIsNullAndLeavesTheRecord) {
+TEST_P(Filters, LookupMissIsNullAndLeavesTheRecord) {
   auto table = Table("EMP");
   table->Open();
   table->MoveBy(2);
@@ -169,7 +169,7 @@ class DeptFilter : public TObject {
 
 }  // namespace
 
-TEST_F(Filters, OnFilterRecordAndThePlainEngineFilterRestrictTogether) {
+TEST_P(Filters, OnFilterRecordAndThePlainEngineFilterRestrictTogether) {
   auto table = Table("EMP");
   table->SetIndexFieldNames("EMPCODE");
   DeptFilter filter;
@@ -204,7 +204,7 @@ TEST_F(Filters, OnFilterRecordAndThePlainEngineFilterRestrictTogether) {
   EXPECT_EQ(AdsGetFilter(table->GetCursorHandle(), text, &len), AE_NO_FILTER);
 }
 
-class DateLocate : public AdsFixture {
+class DateLocate : public OnBothBackends<AdsFixture> {
  protected:
   void SetUp() override {
     AdsFixture::SetUp();
@@ -235,7 +235,7 @@ class DateLocate : public AdsFixture {
   std::string engineFormat;
 };
 
-TEST_F(DateLocate, ADateIsFoundUnderEitherDateFormat) {
+TEST_P(DateLocate, ADateIsFoundUnderEitherDateFormat) {
   TAdsSettings settings(nullptr);
   for (const char* format : {"dd/MM/ccyy", "MM/dd/ccyy"}) {
     settings.SetDateFormat(format);
@@ -251,3 +251,6 @@ TEST_F(DateLocate, ADateIsFoundUnderEitherDateFormat) {
     EXPECT_EQ(table->FieldByName("CODE")->AsString(), "C") << format;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Filters, BothBackends(), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, DateLocate, BothBackends(), BackendName);

@@ -5,7 +5,7 @@
 
 #include "platform/data/DataSource.h"
 
-class Keys : public EmployeeFixture {
+class Keys : public OnBothBackends<EmployeeFixture> {
  protected:
   // A master table of departments D1, D2 and D9, ordered by DEPT.
   void CreateDepartments() {
@@ -29,7 +29,7 @@ class NewRecordSpy : public TObject {
   String deptSeen = "(not fired)";
 };
 
-TEST_F(Keys, FindKeyWithFullAndLeadingValuesAndAMissKeepsTheRecord) {
+TEST_P(Keys, FindKeyWithFullAndLeadingValuesAndAMissKeepsTheRecord) {
   auto table = Table("EMP");
   table->SetIndexFieldNames("DEPT;EMPCODE");
   table->Open();
@@ -44,7 +44,7 @@ TEST_F(Keys, FindKeyWithFullAndLeadingValuesAndAMissKeepsTheRecord) {
   EXPECT_EQ(Code(table.get()), "E04");
 }
 
-TEST_F(Keys, FindNearestLandsOnTheFirstDuplicate) {
+TEST_P(Keys, FindNearestLandsOnTheFirstDuplicate) {
   auto table = Table("EMP");
   table->SetIndexName("DEPT");
   table->Open();
@@ -55,7 +55,7 @@ TEST_F(Keys, FindNearestLandsOnTheFirstDuplicate) {
   EXPECT_EQ(Code(table.get()), "E02");
 }
 
-TEST_F(Keys, BadKeysAndIndexNamesRaiseAndChangeNothing) {
+TEST_P(Keys, BadKeysAndIndexNamesRaiseAndChangeNothing) {
   auto table = Table("EMP");
   table->Open();
   EXPECT_EQ(ErrorOf([&] { table->FindKey({Variant("E01")}); }),
@@ -73,7 +73,7 @@ TEST_F(Keys, BadKeysAndIndexNamesRaiseAndChangeNothing) {
   EXPECT_EQ(table->FieldByName("NAME")->AsString(), "JONES");
 }
 
-TEST_F(Keys, IndexSwitchInTheMiddleOfAWalkKeepsTheRecord) {
+TEST_P(Keys, IndexSwitchInTheMiddleOfAWalkKeepsTheRecord) {
   auto table = Table("EMP");
   table->SetIndexFieldNames("EMPCODE");
   table->Open();
@@ -84,7 +84,7 @@ TEST_F(Keys, IndexSwitchInTheMiddleOfAWalkKeepsTheRecord) {
   EXPECT_EQ(Walk(table.get()), (Codes{"E03", "E05", "E02", "E01", "E04"}));
 }
 
-TEST_F(Keys, PostedKeyChangeLeavesTheCursorOnTheRecordAtItsNewPlace) {
+TEST_P(Keys, PostedKeyChangeLeavesTheCursorOnTheRecordAtItsNewPlace) {
   auto table = Table("EMP");
   table->SetIndexFieldNames("EMPCODE");
   table->Open();
@@ -98,7 +98,7 @@ TEST_F(Keys, PostedKeyChangeLeavesTheCursorOnTheRecordAtItsNewPlace) {
   EXPECT_EQ(WalkAll(table.get()), (Codes{"E01", "E03", "E04", "E045", "E05", "E06"}));
 }
 
-TEST_F(Keys, RangesLimitTheRowsAndTheSameRangeAgainCallsNoEngine) {
+TEST_P(Keys, RangesLimitTheRowsAndTheSameRangeAgainCallsNoEngine) {
   auto table = Table("EMP");
   table->SetIndexFieldNames("DEPT;EMPCODE");
   table->Open();
@@ -117,7 +117,7 @@ TEST_F(Keys, RangesLimitTheRowsAndTheSameRangeAgainCallsNoEngine) {
   AdsTestClearFailures();
 }
 
-TEST_F(Keys, RangeEndsEditedThroughTheFieldsInTheKeyState) {
+TEST_P(Keys, RangeEndsEditedThroughTheFieldsInTheKeyState) {
   auto table = Table("EMP");
   table->Open();
   EXPECT_NE(ErrorOf([&] { table->SetRangeStart(); }).find("Index is not set."), String::npos);
@@ -154,7 +154,7 @@ TEST_F(Keys, RangeEndsEditedThroughTheFieldsInTheKeyState) {
 
 // A range with a value that does not convert is refused whole: the range asked for before it
 // stays, start and end, and applying it again asks the engine for nothing.
-TEST_F(Keys, ARangeWithAValueThatDoesNotConvertKeepsTheRangeAskedForBefore) {
+TEST_P(Keys, ARangeWithAValueThatDoesNotConvertKeepsTheRangeAskedForBefore) {
   TableDefinition d;
   d.AddField("AMOUNT", ADS_DOUBLE).AddIndex("AMOUNT", "AMOUNT");
   Create("PAY", d);
@@ -187,7 +187,7 @@ TEST_F(Keys, ARangeWithAValueThatDoesNotConvertKeepsTheRangeAskedForBefore) {
   }
 }
 
-TEST_F(Keys, ScopesAndRangesExcludeEachOther) {
+TEST_P(Keys, ScopesAndRangesExcludeEachOther) {
   auto table = Table("EMP");
   table->SetIndexName("DEPT");
   table->Open();
@@ -210,7 +210,7 @@ TEST_F(Keys, ScopesAndRangesExcludeEachOther) {
   EXPECT_NO_THROW(table->SetScopeBegin(String(256, 'A')));
 }
 
-TEST_F(Keys, DetailFollowsItsMaster) {
+TEST_P(Keys, DetailFollowsItsMaster) {
   CreateDepartments();
 
   auto master = Table("DEPTS");
@@ -233,7 +233,7 @@ TEST_F(Keys, DetailFollowsItsMaster) {
   EXPECT_EQ(ErrorOf([&] { master->SetMasterSource(&detailSource); }), "Depts: Circular Data Link");
 }
 
-TEST_F(Keys, ADetailRecordStartsWithItsMastersValuesAndStaysInTheRange) {
+TEST_P(Keys, ADetailRecordStartsWithItsMastersValuesAndStaysInTheRange) {
   CreateDepartments();
   auto master = Table("DEPTS");
   auto source = std::make_unique<TDataSource>(nullptr);
@@ -264,7 +264,7 @@ TEST_F(Keys, ADetailRecordStartsWithItsMastersValuesAndStaysInTheRange) {
   detail->Cancel();
 }
 
-TEST_F(Keys, CountsRespectingFiltersHonourARangeWithOnlyAnEnd) {
+TEST_P(Keys, CountsRespectingFiltersHonourARangeWithOnlyAnEnd) {
   auto table = Table("EMP");
   table->SetIndexFieldNames("EMPCODE");
   table->AdsTableOptions()->SetAdsFilterOptions(RESPECT_WHEN_COUNTING);
@@ -286,7 +286,7 @@ TEST_F(Keys, CountsRespectingFiltersHonourARangeWithOnlyAnEnd) {
 
 // A cost table keyed on company, cost centre, account and department, where the centre and
 // department are mostly empty.
-class EmptyKeyTexts : public EmployeeFixture {
+class EmptyKeyTexts : public OnBothBackends<EmployeeFixture> {
  protected:
   void SetUp() override {
     EmployeeFixture::SetUp();
@@ -312,7 +312,7 @@ class EmptyKeyTexts : public EmployeeFixture {
   static Integer Amt(TDataSet* d) { return d->FieldByName("AMT")->AsInteger(); }
 };
 
-TEST_F(EmptyKeyTexts, FindKeyFindNearestAndRangesWithEmptyTextsBeforeOtherValues) {
+TEST_P(EmptyKeyTexts, FindKeyFindNearestAndRangesWithEmptyTextsBeforeOtherValues) {
   auto table = Table("COST");
   table->SetIndexName("GL");
   table->Open();
@@ -333,7 +333,7 @@ TEST_F(EmptyKeyTexts, FindKeyFindNearestAndRangesWithEmptyTextsBeforeOtherValues
   EXPECT_EQ(seen, (std::vector<Integer>{1, 2, 4}));
 }
 
-TEST_F(EmptyKeyTexts, AnEmptyValueOnASingleTextIndexFindsOnlyAnEmptyRow) {
+TEST_P(EmptyKeyTexts, AnEmptyValueOnASingleTextIndexFindsOnlyAnEmptyRow) {
   TableDefinition d;
   d.AddField("NAME", ADS_STRING, 8).AddIndex("NAME", "NAME");
   Create("SETUP", d);
@@ -371,3 +371,6 @@ TEST_F(AdsFixture, IndexDefsFollowANewTableNameOnAClosedTable) {
   EXPECT_EQ(table->IndexDefs()->Items(2)->Fields(), "A;B");
   EXPECT_FALSE(table->Active());
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Keys, BothBackends(), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, EmptyKeyTexts, BothBackends(), BackendName);

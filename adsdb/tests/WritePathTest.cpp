@@ -87,7 +87,10 @@ class EditingChild {
   pid_t pid_ = -1;
 };
 
-TEST_F(WritePath, EditLocksTheRecordAndPostOrCancelLetsItGo) {
+// The locks of this program's own datasets, on a folder and on a server company.
+class Locks : public OnBothBackends<WritePath> {};
+
+TEST_P(Locks, EditLocksTheRecordAndPostOrCancelLetsItGo) {
   auto table = Table("EMP");
   table->Open();
   table->Next();
@@ -197,7 +200,7 @@ TEST_F(WritePath, AnEditKeepsWhatAnotherProgramChangedAfterTheRowWasRead) {
   }
 }
 
-TEST_F(WritePath, AnExclusiveTableNeverLocks) {
+TEST_P(Locks, AnExclusiveTableNeverLocks) {
   auto table = Table("EMP");
   table->SetExclusive(true);
   table->Open();
@@ -220,7 +223,7 @@ TEST_F(WritePath, AnExclusiveTableNeverLocks) {
   EXPECT_EQ(table->FieldByName("NAME")->AsString(), "ALONE");
 }
 
-class Defaults : public AdsFixture {
+class Defaults : public OnBothBackends<AdsFixture> {
  protected:
   void SetUp() override {
     AdsFixture::SetUp();
@@ -240,7 +243,7 @@ class Defaults : public AdsFixture {
   FormatSettingsScope keepFormats;
 };
 
-TEST_F(Defaults, NewRecordsTakeTheFieldsDefaultExpressions) {
+TEST_P(Defaults, NewRecordsTakeTheFieldsDefaultExpressions) {
   auto table = Table("ITEMS");
   table->Open();
   table->FieldByName("NOTE")->SetDefaultExpression(" 'NEWBIE' ");
@@ -273,7 +276,7 @@ TEST_F(Defaults, NewRecordsTakeTheFieldsDefaultExpressions) {
   EXPECT_EQ(table->FieldByName("START")->AsDateTime(), EncodeDate(2003, 1, 31));
 }
 
-TEST_F(Defaults, ADefaultOutOfRangeIsRefusedWithTheFieldNamed) {
+TEST_P(Defaults, ADefaultOutOfRangeIsRefusedWithTheFieldNamed) {
   auto table = Table("ITEMS");
   table->Open();
   struct Case {
@@ -296,7 +299,7 @@ TEST_F(Defaults, ADefaultOutOfRangeIsRefusedWithTheFieldNamed) {
   EXPECT_TRUE(table->IsEmpty());
 }
 
-class Blobs : public AdsFixture {
+class Blobs : public OnBothBackends<AdsFixture> {
  protected:
   void SetUp() override {
     AdsFixture::SetUp();
@@ -320,7 +323,7 @@ class Blobs : public AdsFixture {
   }
 };
 
-TEST_F(Blobs, PostedBlobsReachTheEngineAndReadBack) {
+TEST_P(Blobs, PostedBlobsReachTheEngineAndReadBack) {
   const std::string binary("\0\x01\xFE\xFF tail", 8);
   auto table = Table("ALLTYPES");
   table->Open();
@@ -351,7 +354,7 @@ TEST_F(Blobs, PostedBlobsReachTheEngineAndReadBack) {
   EXPECT_EQ(RawBlob("B"), binary + "!");
 }
 
-TEST_F(Blobs, AnEmptyBinaryReadsBackEmpty) {
+TEST_P(Blobs, AnEmptyBinaryReadsBackEmpty) {
   auto table = Table("ALLTYPES");
   table->Open();
   table->Append();
@@ -366,3 +369,7 @@ TEST_F(Blobs, AnEmptyBinaryReadsBackEmpty) {
 }
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, Locks, BothBackends(), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, Defaults, BothBackends(), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, Blobs, BothBackends(), BackendName);

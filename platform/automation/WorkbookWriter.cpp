@@ -9,6 +9,7 @@
 #include <minizip/zip.h>
 #include <xlsxwriter.h>
 
+#include <charconv>
 #include <string_view>
 
 #include <map>
@@ -155,8 +156,42 @@ class FileFormats {
   std::map<int, lxw_format*> made_;
 };
 
+// The fewest significant digits (15 to 17) that read back as `value`.
+String ShortestText(double value) {
+  for (int precision = 15; precision < 17; ++precision) {
+    const String text = FloatToCText(value, precision);
+    double back = 0;
+    if (CTextToFloat(text, back) && back == value) return text;
+  }
+  return FloatToCText(value, 17);
+}
+
+// Whether the copy after the file library's save would rewrite the number it writes for `value`:
+// the library writes 16 significant digits ("%.16G"), which ShortestNumbers reads back and
+// writes as ShortestText. A workbook with no such number is left as the library saved it,
+// sparing the package a second inflate and deflate.
+bool CopyRewritesNumber(double value) {
+  if (!std::isfinite(value)) return false;
+  // Most numbers written are already their shortest text without an exponent, which
+  // ShortestText gives back unchanged: one comparison settles them.
+  char sixteen[40], shortest[40];
+  const auto at16 = std::to_chars(sixteen, sixteen + sizeof sixteen, value, std::chars_format::general, 16).ptr;
+  const auto atShortest = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::general).ptr;
+  const std::string_view plain(sixteen, static_cast<size_t>(at16 - sixteen));
+  if (plain == std::string_view(shortest, static_cast<size_t>(atShortest - shortest)) &&
+      plain.find('e') == std::string_view::npos)
+    return false;
+  String written(plain);
+  for (char& c : written)
+    if (c == 'e') c = 'E';
+  double back = 0;
+  if (!CTextToFloat(written, back) || !std::isfinite(back)) return false;
+  return ShortestText(back) != written;
+}
+
+// `rewrite` is set when the number written needs the copy with the shortest numbers.
 void WriteCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, Cell& cell, lxw_format* format, SheetCells& data,
-               UInt64 stamp) {
+               UInt64 stamp, bool& rewrite) {
   if (cell.formula) {
     const String formula = Utf8(cell.formula->Text());
     const CellValue& result = CellResult(data, cell, stamp, FormatSettings());
@@ -168,6 +203,7 @@ void WriteCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, Cell& cell, lxw_
       worksheet_write_formula_str(ws, row, col, formula.c_str(), format, Utf8(result.text).c_str());
     } else {
       worksheet_write_formula_num(ws, row, col, formula.c_str(), format, result.number);
+      rewrite = rewrite || CopyRewritesNumber(result.number);
     }
     return;
   }
@@ -176,7 +212,10 @@ void WriteCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, Cell& cell, lxw_
     case ValueKind::Empty:
       if (format) worksheet_write_blank(ws, row, col, format);
       break;
-    case ValueKind::Number: worksheet_write_number(ws, row, col, v.number, format); break;
+    case ValueKind::Number:
+      worksheet_write_number(ws, row, col, v.number, format);
+      rewrite = rewrite || CopyRewritesNumber(v.number);
+      break;
     case ValueKind::Text: worksheet_write_string(ws, row, col, Utf8(v.text).c_str(), format); break;
     case ValueKind::Boolean: worksheet_write_boolean(ws, row, col, v.number != 0, format); break;
     case ValueKind::Error:
@@ -254,7 +293,7 @@ void WriteCharts(lxw_workbook* wb, lxw_worksheet* ws, SheetModel& sheet) {
   }
 }
 
-void WriteSheet(lxw_worksheet* ws, SheetModel& sheet, FileFormats& formats, UInt64 stamp) {
+void WriteSheet(lxw_worksheet* ws, SheetModel& sheet, FileFormats& formats, UInt64 stamp, bool& rewrite) {
   SheetCells& data = sheet.data;
   for (auto& [index, line] : data.columns) {
     lxw_row_col_options options{0, static_cast<uint8_t>(line.outlineLevel > 0 ? line.outlineLevel - 1 : 0), 0};
@@ -291,7 +330,8 @@ void WriteSheet(lxw_worksheet* ws, SheetModel& sheet, FileFormats& formats, UInt
   for (auto& [key, cell] : data.cells) {
     const int row = SheetCells::RowOf(key), col = SheetCells::ColumnOf(key);
     const int id = data.EffectiveFormat(row, col, &cell);
-    WriteCell(ws, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(col - 1), cell, formats.For(id), data, stamp);
+    WriteCell(ws, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(col - 1), cell, formats.For(id), data, stamp,
+              rewrite);
   }
 }
 
@@ -315,16 +355,6 @@ class CNumericLocale {
   locale_t c_;
   locale_t old_ = static_cast<locale_t>(nullptr);
 };
-
-// The fewest significant digits (15 to 17) that read back as `value`.
-String ShortestText(double value) {
-  for (int precision = 15; precision < 17; ++precision) {
-    const String text = FloatToCText(value, precision);
-    double back = 0;
-    if (CTextToFloat(text, back) && back == value) return text;
-  }
-  return FloatToCText(value, 17);
-}
 
 // The number cells of a sheet's XML with their values as the shortest decimal that reads back
 // as the same double: the file library writes 16 significant digits, so 97.85 would be stored
@@ -423,6 +453,7 @@ void WriteWorkbookFile(WorkbookModel& book, const String& author, const String& 
   lxw_doc_properties properties{};
   properties.author = const_cast<char*>(authorUtf8.c_str());
   workbook_set_properties(wb, &properties);
+  bool rewriteNumbers = false;
   for (auto& sheet : book.sheets) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, Utf8(sheet->name).c_str());
     if (!ws) {
@@ -430,7 +461,7 @@ void WriteWorkbookFile(WorkbookModel& book, const String& author, const String& 
       unlink(temporary.c_str());
       refuse("the sheet '" + sheet->name + "' cannot be written");
     }
-    WriteSheet(ws, *sheet, formats, book.stamp);
+    WriteSheet(ws, *sheet, formats, book.stamp, rewriteNumbers);
     WriteCharts(wb, ws, *sheet);
     if (sheet.get() == book.activeSheet) worksheet_activate(ws);
   }
@@ -447,15 +478,18 @@ void WriteWorkbookFile(WorkbookModel& book, const String& author, const String& 
     unlink(temporary.c_str());
     refuse(lxw_strerror(result));
   }
-  const String numbered = temporary + ".numbers";
-  const bool copied = CopyWithShortestNumbers(temporary, numbered);
-  unlink(temporary.c_str());
-  if (!copied) {
-    unlink(numbered.c_str());
-    refuse("the file cannot be written");
+  String finished = temporary;
+  if (rewriteNumbers) {
+    finished = temporary + ".numbers";
+    const bool copied = CopyWithShortestNumbers(temporary, finished);
+    unlink(temporary.c_str());
+    if (!copied) {
+      unlink(finished.c_str());
+      refuse("the file cannot be written");
+    }
   }
-  if (rename(numbered.c_str(), target.c_str()) != 0) {
-    unlink(numbered.c_str());
+  if (rename(finished.c_str(), target.c_str()) != 0) {
+    unlink(finished.c_str());
     refuse("the file cannot be replaced");
   }
 }

@@ -243,11 +243,12 @@ TGetResult TBDEDataSet::FetchRecord(TRecordBuffer buffer, TGetMode mode, ADSHAND
   if (mode == gmNext) Check(AdsSkip(order, 1));
   else if (mode == gmPrior) Check(AdsSkip(order, -1));
   for (;;) {
+    // Each end is asked only where it ends this fetch: a walk forward never stops at the top.
     UNSIGNED16 edge = 0;
-    Check(AdsAtEOF(order, &edge));
-    if (edge && mode != gmPrior) return grEOF;
-    Check(AdsAtBOF(order, &edge));
-    if (edge && mode != gmNext) return grBOF;
+    if (mode != gmPrior) Check(AdsAtEOF(order, &edge));
+    if (edge) return grEOF;
+    if (mode != gmNext) Check(AdsAtBOF(order, &edge));
+    if (edge) return grBOF;
     UNSIGNED32 length = static_cast<UNSIGNED32>(recordSize_);
     Check(AdsGetRecord(order, buffer, &length));
     RecordInfo* info = Info(buffer);

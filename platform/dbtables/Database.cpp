@@ -6,6 +6,7 @@
 #include "platform/dbtables/BDEDataSet.h"
 #include "platform/dbtables/EngineErrors.h"
 #include "platform/engine/AliasFile.h"
+#include "platform/engine/TablePath.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Strings.h"
 
@@ -62,18 +63,30 @@ void TDatabase::SetParams(TStrings* value) {
 
 bool TDatabase::IsSQLBased() const { return !SameText(driverName_, "STANDARD"); }
 
-String TDatabase::Directory() const {
-  String folder = params_->Values("PATH");
+String TDatabase::Place() const {
+  String place = params_->Values("PATH");
   String alias = aliasName_;
-  if (folder.empty() && alias.empty()) {
-    if (IsFolderText(databaseName_) || DirectoryExists(databaseName_)) folder = databaseName_;
-    else alias = databaseName_;
+  if (place.empty() && alias.empty()) {
+    if (NamesServer(databaseName_) || IsFolderText(databaseName_) || DirectoryExists(databaseName_))
+      place = databaseName_;
+    else
+      alias = databaseName_;
   }
-  if (folder.empty()) {
+  if (place.empty()) {
     if (alias.empty()) DatabaseError("No folder or alias given for the database", Name());
-    folder = ReadAdsAlias(alias).path;
-    if (folder.empty()) DatabaseError("Unknown alias: " + alias + " is not in the alias file " + AdsAliasFileName());
+    place = ReadAdsAlias(alias).path;
+    if (place.empty()) DatabaseError("Unknown alias: " + alias + " is not in the alias file " + AdsAliasFileName());
   }
+  return place;
+}
+
+bool TDatabase::OnServer() const { return NamesServer(Place()); }
+
+String TDatabase::Directory() const {
+  String folder = Place();
+  // The address is not shown: it may carry a password.
+  if (NamesServer(folder))
+    DatabaseError("The database's company is on a database server and has no folder of table files", Name());
   if (!DirectoryExists(folder)) DatabaseError("Database folder " + folder + " does not exist");
   return folder;
 }
@@ -81,9 +94,17 @@ String TDatabase::Directory() const {
 void TDatabase::SetConnected(bool value) {
   if (value == Connected()) return;
   if (value) {
-    String folder = Directory();
+    String place = Place();
     ADSHANDLE handle = 0;
-    CheckEngine(AdsConnect(folder.c_str(), &handle));
+    if (NamesServer(place)) {
+      // A server's roles are the company's users; a folder of free tables has none.
+      const String user = params_->Values("USER NAME");
+      const String password = params_->Values("PASSWORD");
+      CheckEngine(AdsConnect60(place.c_str(), ADS_LOCAL_SERVER | ADS_REMOTE_SERVER, user.c_str(), password.c_str(), 0,
+                               &handle));
+    } else {
+      CheckEngine(AdsConnect(Directory().c_str(), &handle));
+    }
     handle_ = handle;
     return;
   }

@@ -1,9 +1,10 @@
 // TDatabase: a named place the datasets' tables live in, over one engine connection. It names
-// its folder by an alias (AliasName, or a DatabaseName that is not a folder: read from the alias
-// file the database layer uses) or by "PATH=" in Params. DriverName "STANDARD" (the default)
-// is the local table driver; any other name makes IsSQLBased true, while the data still lives
-// in our engine. A dataset whose DatabaseName names no TDatabase gets a temporary one, freed
-// when its last dataset lets go.
+// its folder, or a company on a database server by its "postgresql://" address, by an alias
+// (AliasName, or a DatabaseName that is neither: read from the alias file the database layer
+// uses) or by "PATH=" in Params; a server's user and password are "USER NAME=" and "PASSWORD=" of
+// Params. DriverName "STANDARD" (the default) is the local table driver; any other name makes
+// IsSQLBased true, while the data still lives in our engine. A dataset whose DatabaseName names
+// no TDatabase gets a temporary one, freed when its last dataset lets go.
 #pragma once
 
 #include <memory>
@@ -41,8 +42,13 @@ class TDatabase : public TComponent {
   void Close() { SetConnected(false); }
   // The engine connection while connected.
   ADSHANDLE Handle() const { return handle_; }
-  // The folder the tables are read from: PATH= of Params, the alias's folder, or DatabaseName
-  // itself when it is a folder. Raises for an unknown alias or a missing folder.
+  // What the connection reaches: PATH= of Params, the alias's path, or DatabaseName itself when it
+  // is a folder or a server's address. Raises for an unknown alias.
+  String Place() const;
+  // Whether Place names a company on a database server.
+  bool OnServer() const;
+  // The folder the tables are read from, Place when it is one. Raises for an unknown alias, a
+  // missing folder or a company on a server, which has none.
   String Directory() const;
 
   // The datasets counted as using the database.

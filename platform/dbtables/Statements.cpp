@@ -42,7 +42,20 @@ bool QuotedName(const String& name, String& quoted) {
 }
 
 bool TableExists(TDatabase& database, const String& name) {
-  return detail::ResolveExisting(detail::TableFileName(database.Directory(), name)).has_value();
+  if (!database.OnServer())
+    return detail::ResolveExisting(detail::TableFileName(database.Directory(), name)).has_value();
+  // A server company's table list, asked with the name as a mask that matches itself alone.
+  String mask;
+  for (char c : name.find('.') == String::npos ? name + ".adt" : name) {
+    if (c == '*' || c == '?' || c == '[' || c == '\\') mask += '\\';
+    mask += c;
+  }
+  char found[261] = {};
+  UNSIGNED16 length = sizeof found;
+  ADSHANDLE find = 0;
+  const UNSIGNED32 result = AdsFindFirstTable(database.Handle(), mask.c_str(), found, &length, &find);
+  if (find) AdsFindClose(database.Handle(), find);
+  return result == AE_SUCCESS;
 }
 
 DBIResult RunSql(TDatabase& database, const String& sql) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -41,24 +42,51 @@ std::string UserOf(pid_t pid) {
   return std::to_string(info.st_uid);
 }
 
-}  // namespace
+// What /proc/locks says of the watched files: the processes it names as holding a lock that
+// answers a query (this one left out), and whether some such lock names no process for sure (an
+// open file description's lock shows -1, a flock its taker, not the children sharing it), so
+// that only a scan of every process can tell its holders. Nothing when it cannot be
+// read. One read of it spares the scan of every descriptor of every process while a wait asks
+// again and again.
+struct Named {
+  std::set<pid_t> processes;
+  bool anonymous = false;
+};
 
-std::string LockHolders(const std::vector<LockQuery>& queries) {
-  std::vector<Watched> watched;
-  for (const LockQuery& q : queries) {
-    struct stat info {};
-    if (::stat(q.path.c_str(), &info) == 0) watched.push_back({info.st_dev, info.st_ino, &q});
+std::optional<Named> NamedInProcLocks(const std::vector<Watched>& watched) {
+  std::ifstream locks("/proc/locks");
+  if (!locks) return std::nullopt;
+  Named named;
+  for (std::string line; std::getline(locks, line);) {
+    // "1: POSIX  ADVISORY  WRITE 4711 08:01:1234 0 EOF"; a waiter's line has "->" before its kind.
+    std::istringstream fields(line);
+    std::string id, type, advisory, kind, pid, where;
+    fields >> id >> type;
+    if (type == "->") continue;
+    fields >> advisory >> kind >> pid >> where;
+    const std::size_t colon = where.rfind(':');
+    if (colon == std::string::npos) continue;
+    const auto inode = static_cast<ino_t>(std::strtoull(where.c_str() + colon + 1, nullptr, 10));
+    for (const Watched& w : watched) {
+      if (w.inode != inode || !Answers("lock: " + line, *w.query)) continue;
+      const long holder = std::atol(pid.c_str());
+      if (type != "POSIX" || holder <= 0) named.anonymous = true;
+      else if (holder != ::getpid()) named.processes.insert(static_cast<pid_t>(holder));
+    }
   }
-  if (watched.empty()) return {};
+  return named;
+}
+
+// The processes among `pids` (all of them when empty) that hold, through a descriptor of their
+// own, a lock answering a query.
+std::set<pid_t> ScanDescriptors(const std::vector<Watched>& watched, const std::vector<std::string>& pids) {
   std::set<pid_t> holders;
   const pid_t self = ::getpid();
-  DIR* processes = ::opendir("/proc");
-  if (!processes) return {};
-  while (const dirent* p = ::readdir(processes)) {
+  for (const std::string& name : pids) {
     char* tail = nullptr;
-    const long pid = std::strtol(p->d_name, &tail, 10);
+    const long pid = std::strtol(name.c_str(), &tail, 10);
     if (pid <= 0 || *tail != '\0' || pid == self) continue;
-    const std::string base = "/proc/" + std::string(p->d_name);
+    const std::string base = "/proc/" + name;
     DIR* fds = ::opendir((base + "/fd").c_str());
     if (!fds) continue;
     while (const dirent* f = ::readdir(fds)) {
@@ -74,7 +102,39 @@ std::string LockHolders(const std::vector<LockQuery>& queries) {
     }
     ::closedir(fds);
   }
+  return holders;
+}
+
+std::vector<std::string> EveryProcess() {
+  std::vector<std::string> pids;
+  DIR* processes = ::opendir("/proc");
+  if (!processes) return pids;
+  while (const dirent* p = ::readdir(processes)) pids.emplace_back(p->d_name);
   ::closedir(processes);
+  return pids;
+}
+
+}  // namespace
+
+std::string LockHolders(const std::vector<LockQuery>& queries) {
+  std::vector<Watched> watched;
+  for (const LockQuery& q : queries) {
+    struct stat info {};
+    if (::stat(q.path.c_str(), &info) == 0) watched.push_back({info.st_dev, info.st_ino, &q});
+  }
+  if (watched.empty()) return {};
+  // The processes /proc/locks names are looked at alone; a lock it names nobody for, or a named
+  // process that turns out not to hold it (a lock taken over by a child), needs every process.
+  const std::optional<Named> named = NamedInProcLocks(watched);
+  if (named && named->processes.empty() && !named->anonymous) return {};
+  std::set<pid_t> holders;
+  if (named && !named->anonymous) {
+    std::vector<std::string> pids;
+    for (const pid_t pid : named->processes) pids.push_back(std::to_string(pid));
+    holders = ScanDescriptors(watched, pids);
+    if (holders.size() < named->processes.size()) holders.clear();
+  }
+  if (holders.empty()) holders = ScanDescriptors(watched, EveryProcess());
   std::string text;
   for (const pid_t pid : holders) {
     if (!text.empty()) text += ", ";

@@ -7,7 +7,9 @@
 // never the server's own, and the session's search path is that schema alone, so no name the
 // engine writes reaches another schema. A schema holds a company when it has the engine's table
 // list ace_catalog (file_name text, one row per table file name). A wrong host, port, database,
-// password, schema or table list is refused by name, having only read the server's catalogs. The
+// password, schema or table list, and a server older than PostgreSQL 13, are refused by name,
+// having only read the server's catalogs; a table whose rows' table is missing, or lacks a column
+// or has one of another type than its field's, is refused by name at its open. The
 // session ends with the connection; a read-only connection makes its transactions read-only.
 //
 // Built so far: the above, the connection's type and server ("host:port", the socket folder for
@@ -170,10 +172,14 @@ class ServerBackend final : public StorageBackend {
   // Opens the session on the schema: checks the server's version, the schema and its table list.
   void Check(bool readOnly) {
     PGconn* conn = link_.Conn();
-    if (PQserverVersion(conn) < kOldestServer)
-      RaiseEngineError(AE_NOT_SUPPORTED, "Server " + Quoted(server_) + " runs version " +
-                                             std::to_string(PQserverVersion(conn)) +
+    // The number server_version_num holds, which the server reports as the session starts: a
+    // server too old is refused before anything is asked of it.
+    if (PQserverVersion(conn) < kOldestServer) {
+      const char* version = PQparameterStatus(conn, "server_version");
+      RaiseEngineError(AE_NOT_SUPPORTED, "Server " + Quoted(server_) + " runs PostgreSQL " +
+                                             (version ? version : "of an unknown version") +
                                              "; the engine needs PostgreSQL 13 or later.");
+    }
     const std::string& schema = link_.Schema();
     if (PQntuples(link_.Run("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", {Text(schema)}).get()) == 0)
       RaiseEngineError(AE_PATH_NOT_FOUND, "There is no " + link_.Where() + ".");

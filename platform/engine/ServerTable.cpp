@@ -34,6 +34,7 @@ namespace server_table {
 
 constexpr const char* kDuplicate = "23505";
 constexpr int kLockRetries = 25;
+constexpr unsigned kBigintOid = 20, kByteaOid = 17;  // built-in types' numbers are fixed
 constexpr std::chrono::milliseconds kLockRetryPause{10};
 constexpr int kMostNumbersAhead = 256;
 
@@ -73,6 +74,7 @@ class ServerTable final : public TableRows {
       sets += (sets.empty() ? "" : ", ") + k + " = $" + std::to_string(p);
     }
     insertSql_ = "INSERT INTO " + table_ + " (" + names + ") VALUES (" + values + ")";
+    columnList_ = names;
     updateSql_ = "UPDATE " + table_ + " SET " + sets + " WHERE ace_recno = $1";
     OpenCellStatement();
   }
@@ -86,11 +88,23 @@ class ServerTable final : public TableRows {
     ServerResult r = link_.Run("SELECT pg_catalog.to_regclass($1)::oid", {Text(table_)});
     if (PQgetisnull(r.get(), 0, 0)) RaiseEngineError(AE_TABLE_DAMAGED, "The " + name_ + " is missing its rows' table.");
     oid_ = static_cast<std::uint32_t>(IntegerOf(r.get(), 0, 0));
-    std::string keys;
-    for (const std::string& k : keyColumns_) keys += ", " + k;
-    ServerResult shape(PQexec(link_.Conn(), ("SELECT " + selectList_ + keys + " FROM " + table_ + " LIMIT 0").c_str()));
+    ServerResult shape(
+        PQexec(link_.Conn(), ("SELECT " + columnList_ + ", " + selectList_ + " FROM " + table_ + " LIMIT 0").c_str()));
     if (PQresultStatus(shape.get()) != PGRES_TUPLES_OK)
       RaiseEngineError(AE_TABLE_DAMAGED, "The " + name_ + " has the wrong shape: " + ServerMessage(shape.get()));
+    // A column of another type than its field's would read back other values, or none.
+    auto checkType = [&](int column, unsigned wanted, const std::string& what) {
+      if (PQftype(shape.get(), column) != wanted)
+        RaiseEngineError(AE_TABLE_DAMAGED, "The " + name_ + " has the wrong shape: its column " +
+                                               Quoted(PQfname(shape.get(), column)) + " is not of the type of " + what +
+                                               ".");
+    };
+    checkType(0, kBigintOid, "a record number");
+    const auto& fields = schema_.Fields();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      checkType(static_cast<int>(i) + 1, ServerColumnTypeOid(fields[i]), "field " + Quoted(fields[i].name));
+    for (std::size_t k = 0; k < keyColumns_.size(); ++k)
+      checkType(static_cast<int>(fields.size() + 1 + k), kByteaOid, "an index key");
     readList_ = selectList_;
     if (!link_.KeepsChangeNumbers()) return;
     char* literal = PQescapeLiteral(link_.Conn(), file_.data(), file_.size());
@@ -512,6 +526,7 @@ class ServerTable final : public TableRows {
   std::vector<std::string> keyNames_;    // as the catalogue names them
   std::vector<std::string> keyColumns_;  // quoted
   std::string table_, sequence_, selectList_, insertSql_, updateSql_;
+  std::string columnList_;   // record number, fields and keys as stored, in that order
   std::string readList_;     // selectList_ and, where kept, the change number
   std::string fileLiteral_;  // the file name as an SQL literal, where change numbers are kept
   std::uint32_t oid_ = 0;

@@ -44,6 +44,30 @@ std::string ServerColumnType(const FieldDef& f) {
   }
 }
 
+// The built-in types' numbers are fixed in every server version.
+unsigned ServerColumnTypeOid(const FieldDef& f) {
+  switch (f.type) {
+    case ADS_LOGICAL: return 16;
+    case ADS_NUMERIC: return 1700;
+    case ADS_DATE:
+    case ADS_COMPACTDATE: return 1082;
+    case ADS_STRING:
+    case ADS_VARCHAR: return 1043;
+    case ADS_MEMO: return 25;
+    case ADS_BINARY:
+    case ADS_IMAGE:
+    case ADS_RAW: return 17;
+    case ADS_DOUBLE:
+    case ADS_CURDOUBLE: return 701;
+    case ADS_INTEGER:
+    case ADS_AUTOINC: return 23;
+    case ADS_SHORTINT: return 21;
+    case ADS_TIME: return 1083;
+    case ADS_TIMESTAMP: return 1114;
+    default: RaiseEngineError(AE_INVALID_ARGUMENT, "Field \"" + f.name + "\" has a type the server cannot take.");
+  }
+}
+
 // In the very text the table file stores, whatever the server's settings for dates and numbers.
 std::string ServerReadExpression(const FieldDef& f, const std::string& column) {
   switch (f.type) {

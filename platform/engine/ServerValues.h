@@ -23,6 +23,8 @@ struct ServerCell {
 
 // The server column type of a field.
 std::string ServerColumnType(const FieldDef& field);
+// The server's own number (oid) of that type, without its length or precision.
+unsigned ServerColumnTypeOid(const FieldDef& field);
 // The select expression that reads a column back as the table file stores the value.
 std::string ServerReadExpression(const FieldDef& field, const std::string& column);
 // A stored value as a server parameter: text, or raw bytes (binary set) for a bytea column.

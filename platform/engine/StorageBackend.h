@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/engine/Ace.h"
+#include "platform/engine/TablePath.h"
 
 #include <memory>
 #include <string>
@@ -41,8 +42,6 @@ class StorageBackend {
 
 // The embedded default: the table files of one folder.
 std::unique_ptr<StorageBackend> MakeFolderBackend(std::string folder);
-// Whether a connection path names a database server rather than a folder.
-bool NamesServer(const std::string& path);
 // A schema of a database server, reached by a "postgresql://" address; throws a clear engine
 // error naming the server, database or schema that is wrong, having written nothing.
 std::unique_ptr<StorageBackend> ConnectServerBackend(const std::string& address, const std::string& user,

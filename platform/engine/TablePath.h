@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+// Whether a connection path names a database server ("postgresql://…") rather than a folder.
+bool NamesServer(const std::string& path);
+
 namespace detail {
 
 // The operating-system path (UTF-8) of an existing file or folder named by Windows-1252 text.

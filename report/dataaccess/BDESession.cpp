@@ -1,5 +1,5 @@
-// The session over the class library's tables: aliases or folders to TDatabase objects, table
-// lists from the folder, and field descriptions from TQuery cursors.
+// The session over the class library's tables: aliases, folders or server addresses to TDatabase
+// objects, table lists from the engine, and field descriptions from TQuery cursors.
 #include "report/dataaccess/BDESession.h"
 
 #include <atomic>
@@ -7,6 +7,7 @@
 #include "platform/dbtables/Database.h"
 #include "platform/dbtables/Query.h"
 #include "platform/engine/AliasFile.h"
+#include "platform/engine/TablePath.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
@@ -37,7 +38,7 @@ TdaBDEDatabase::TdaBDEDatabase(TComponent* AOwner, const String& aDatabaseName)
     : TppCommunicator(AOwner), databaseName_(aDatabaseName), database_(std::make_unique<TDatabase>(nullptr)) {
   database_->SetDatabaseName(PrivateDatabaseName());
   TStringList params;
-  if (ReadAdsAlias(aDatabaseName).path.empty() && DirectoryExists(aDatabaseName))
+  if (ReadAdsAlias(aDatabaseName).path.empty() && (DirectoryExists(aDatabaseName) || NamesServer(aDatabaseName)))
     params.Add("PATH=" + aDatabaseName);
   else
     database_->SetAliasName(aDatabaseName);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/automation/Range.h"
@@ -33,12 +34,18 @@ class BenchFolder {
 inline double PeakKilobytes() { return PeakResidentKilobytes(); }
 
 // Arguments in reading order; a property put names its value argument as the platform wants.
-inline Variant Invoke(IDispatch* target, DISPID id, Word kind, std::vector<Variant> args) {
-  std::vector<Variant> platform(args.rbegin(), args.rend());
+// They are laid out on the stack, last first, as a caller of the platform would: the helper's
+// own allocations would otherwise count against the server in the ratios.
+inline Variant Invoke(IDispatch* target, DISPID id, Word kind, std::initializer_list<Variant> args) {
+  constexpr size_t kMost = 4;
+  if (args.size() > kMost) std::abort();
+  Variant platform[kMost];
+  size_t slot = args.size();
+  for (const Variant& arg : args) platform[--slot] = arg;
   DISPID put = DISPID_PROPERTYPUT;
   DISPPARAMS params;
-  params.rgvarg = platform.data();
-  params.cArgs = static_cast<UINT>(platform.size());
+  params.rgvarg = platform;
+  params.cArgs = static_cast<UINT>(args.size());
   if (kind == DISPATCH_PROPERTYPUT) {
     params.rgdispidNamedArgs = &put;
     params.cNamedArgs = 1;

@@ -309,3 +309,40 @@ for m in re.finditer(r'<c r="([A-Z]+[0-9]+)"([^>]*)>(?:<f>[^<]*</f>)?<v>([^<]*)<
   EXPECT_EQ(read.at("A1"), "97.85");
   EXPECT_EQ(read.at("A8"), "97.850000000000001");
 }
+
+// A sheet whose only number is already its shortest text is saved as the file library wrote
+// it, without the copy that rewrites numbers; one that is not gets the copy. Each number is
+// alone in its sheet, so each case decides whether the copy runs.
+TEST_F(SaveTest, ALoneNumberIsStoredAsItsShortestDecimal) {
+  TempFolder folder;
+  const struct {
+    const char* input;
+    const char* stored;
+  } cases[] = {
+      {"303.25", "303.25"},          // already shortest: no copy
+      {"8288.7", "8288.7"},          // 16 digits give the shortest
+      {"-0.1", "-0.1"},
+      {"97.85", "97.85"},            // 16 digits give 97.84999999999999
+      {"1E+20", "1e+20"},            // the library's exponent is upper case
+      {"1E+15", "1e+15"},            // 16 digits write all sixteen places
+      {"0.000001", "1e-06"},
+      {"0.30000000000000004", "0.3"},  // 16 digits lose the last one, and the copy cannot restore it
+  };
+  const auto fileOf = [&](size_t index) { return folder.Path() / ("alone" + std::to_string(index) + ".xlsx"); };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Write("A1", Variant(String(cases[i].input)));
+    ASSERT_EQ(SaveAs(fileOf(i).string()), S_OK) << cases[i].input;
+  }
+  // Each file's A1 as stored, read in one run.
+  const auto stored = RunPython(R"py(import sys, re, zipfile, glob, os
+for name in sorted(glob.glob(os.path.join(sys.argv[1], 'alone*.xlsx'))):
+    xml = zipfile.ZipFile(name).read('xl/worksheets/sheet1.xml').decode()
+    m = re.search(r'<c r="A1"[^>]*><v>([^<]*)</v>', xml)
+    print('%s=%s' % (os.path.basename(name), m.group(1) if m else ''))
+)py",
+                                folder.Path());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const String name = fileOf(i).filename().string();
+    EXPECT_EQ(stored.count(name) ? stored.at(name) : "", cases[i].stored) << cases[i].input;
+  }
+}

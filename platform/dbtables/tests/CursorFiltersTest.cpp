@@ -104,7 +104,7 @@ std::vector<Goods> GoodsRows() {
 
 std::string Le16(int v) { return detail::Bytes({v & 0xFF, (v >> 8) & 0xFF}); }
 
-class CursorFiltersTest : public TableFixture {
+class CursorFiltersTest : public OnBothBackends<TableFixture> {
  protected:
   void SetUp() override {
     TableFixture::SetUp();
@@ -163,7 +163,7 @@ std::string Bcd(double v, int places) {
   return std::string(reinterpret_cast<const char*>(&bcd), sizeof bcd);
 }
 
-TEST_F(CursorFiltersTest, ExpressionsKeepTheRowsAPlainLoopSelects) {
+TEST_P(CursorFiltersTest, ExpressionsKeepTheRowsAPlainLoopSelects) {
   auto name = [](const Goods& r) { return std::string(r.name ? r.name : ""); };
   auto ms = [](const Goods& r) { return (Jan2020 + *r.day) * 86400000.0 + *r.minutes * 60000.0; };
   struct Case {
@@ -216,7 +216,7 @@ TEST_F(CursorFiltersTest, ExpressionsKeepTheRowsAPlainLoopSelects) {
   }
 }
 
-TEST_F(CursorFiltersTest, BlobsWithoutAMeaningAreRefusedAndNothingIsInstalled) {
+TEST_P(CursorFiltersTest, BlobsWithoutAMeaningAreRefusedAndNothingIsInstalled) {
   BlobBuilder stringSum;
   const int stringSumRoot =
       stringSum.Binary(EQ, stringSum.Field("NAME"), stringSum.Binary(ADD, stringSum.Field("NAME"), stringSum.Text("x")));
@@ -269,7 +269,7 @@ Integer KeepEven(std::intptr_t data, TRecordBuffer record) {
   return RecordId(record) % 2 == 0;
 }
 
-TEST_F(CursorFiltersTest, ACallbackKeepsTheRecordsItAnswersForAndDroppingItShowsAllAgain) {
+TEST_P(CursorFiltersTest, ACallbackKeepsTheRecordsItAnswersForAndDroppingItShowsAllAgain) {
   Probe probe;
   TFilterHandle handle = 0;
   ASSERT_EQ(AddFilter(*table, reinterpret_cast<std::intptr_t>(&probe), 1, false, {}, KeepEven, handle), 0u);
@@ -284,7 +284,7 @@ TEST_F(CursorFiltersTest, ACallbackKeepsTheRecordsItAnswersForAndDroppingItShows
   EXPECT_NE(AddFilter(*table, 0, 1, false, {}, nullptr, handle), 0u);
 }
 
-TEST_F(CursorFiltersTest, AnExpressionRunsBeforeALaterCallbackWhichSeesOnlyWhatItKeeps) {
+TEST_P(CursorFiltersTest, AnExpressionRunsBeforeALaterCallbackWhichSeesOnlyWhatItKeeps) {
   Probe probe;
   TFilterHandle expression = 0, callback = 0;
   ASSERT_EQ(AddFilter(*table, 0, 1, false, Compare("QTY", GT, 6, Int32(0)), nullptr, expression), 0u);
@@ -298,7 +298,7 @@ TEST_F(CursorFiltersTest, AnExpressionRunsBeforeALaterCallbackWhichSeesOnlyWhatI
 
 Integer Raise(std::intptr_t, TRecordBuffer) { throw EDatabaseError("the handler failed"); }
 
-TEST_F(CursorFiltersTest, ACallbackThatRaisesLeavesTheTableUsableOnItsRecord) {
+TEST_P(CursorFiltersTest, ACallbackThatRaisesLeavesTheTableUsableOnItsRecord) {
   table->First();
   table->Next();
   table->Next();
@@ -329,7 +329,7 @@ Integer RejectThenEscape(std::intptr_t data, TRecordBuffer) {
   return 1;
 }
 
-TEST_F(CursorFiltersTest, ACallbackThatResynchronisesItsOwnDatasetEndsWithEveryRowOnTheFirst) {
+TEST_P(CursorFiltersTest, ACallbackThatResynchronisesItsOwnDatasetEndsWithEveryRowOnTheFirst) {
   TableDefinition d;
   d.AddField("ID", ADS_INTEGER);
   Create("MANY", d);
@@ -359,7 +359,13 @@ TEST_F(CursorFiltersTest, ACallbackThatResynchronisesItsOwnDatasetEndsWithEveryR
   for (int i = 0; i < 150; ++i) EXPECT_EQ(ids[i], std::to_string(i + 1));
 }
 
-TEST_F(CursorFiltersTest, ALiveQueryWithAWhereClauseRefusesCallbacks) {
+// SQL on a server company is not served yet.
+class CursorFiltersOnAFolder : public CursorFiltersTest {
+ protected:
+  Backend Where() const override { return Backend::Folder; }
+};
+
+TEST_F(CursorFiltersOnAFolder, ALiveQueryWithAWhereClauseRefusesCallbacks) {
   CreateEmployees();
   for (bool live : {false, true}) {
     TQuery query;
@@ -379,5 +385,7 @@ TEST_F(CursorFiltersTest, ALiveQueryWithAWhereClauseRefusesCallbacks) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, CursorFiltersTest, BothBackends(), BackendName);
 
 }  // namespace

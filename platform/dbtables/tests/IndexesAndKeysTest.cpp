@@ -4,7 +4,7 @@
 
 namespace {
 
-class Keys : public TableFixture {
+class Keys : public OnBothBackends<TableFixture> {
  protected:
   void SetUp() override {
     TableFixture::SetUp();
@@ -14,7 +14,7 @@ class Keys : public TableFixture {
   std::unique_ptr<TTable> table;
 };
 
-TEST_F(Keys, IndexDefsListTheTablesIndexesWithFieldsAndOptions) {
+TEST_P(Keys, IndexDefsListTheTablesIndexesWithFieldsAndOptions) {
   table->IndexDefs()->Update();  // on a closed table
   EXPECT_FALSE(table->Active());
   TIndexDefs* defs = table->IndexDefs();
@@ -41,7 +41,7 @@ TEST_F(Keys, IndexDefsListTheTablesIndexesWithFieldsAndOptions) {
   EXPECT_EQ(table->GetIndexForFields("AMOUNT", false), nullptr);  // descending never serves
 }
 
-TEST_F(Keys, ADBaseTableListsAnIndexOfSeveralFieldsAsAnExpressionAndSeeksOnIt) {
+TEST_P(Keys, ADBaseTableListsAnIndexOfSeveralFieldsAsAnExpressionAndSeeksOnIt) {
   for (const char* name : {"EMP.DBF", "emp.dbf"}) {
     SCOPED_TRACE(name);
     table->Close();
@@ -79,7 +79,7 @@ TEST_F(Keys, ADBaseTableListsAnIndexOfSeveralFieldsAsAnExpressionAndSeeksOnIt) {
   EXPECT_THROW(table->SetIndexFieldNames("DEPT;CODE"), EDatabaseError);
 }
 
-TEST_F(Keys, IndexNameAndIndexFieldNamesSwitchTheOrder) {
+TEST_P(Keys, IndexNameAndIndexFieldNamesSwitchTheOrder) {
   table->Open();
   table->SetIndexName("BYNAME");
   EXPECT_EQ(WalkAll(*table, "NAME"), (Codes{"BAKER", "CLARK", "DAVIS", "EVANS", "JONES", "SMITH"}));
@@ -116,7 +116,7 @@ TEST_F(Keys, IndexNameAndIndexFieldNamesSwitchTheOrder) {
   EXPECT_EQ(table->IndexName(), "BYNAME");
 }
 
-TEST_F(Keys, FindKeyFindNearestAndTheKeyState) {
+TEST_P(Keys, FindKeyFindNearestAndTheKeyState) {
   table->SetIndexName("BYNAME");
   table->Open();
   EXPECT_TRUE(table->FindKey({Variant("JONES")}));
@@ -163,7 +163,7 @@ TEST_F(Keys, FindKeyFindNearestAndTheKeyState) {
   EXPECT_EQ(table->FieldByName("NAME")->AsString(), "CLARK");
 }
 
-TEST_F(Keys, RangesShowOnlyTheirKeysAndTheRangeEndBufferTellsItWasChanged) {
+TEST_P(Keys, RangesShowOnlyTheirKeysAndTheRangeEndBufferTellsItWasChanged) {
   table->SetIndexName("BYNAME");
   table->Open();
   table->SetRange({Variant("B")}, {Variant("D")});
@@ -196,7 +196,7 @@ TEST_F(Keys, RangesShowOnlyTheirKeysAndTheRangeEndBufferTellsItWasChanged) {
   EXPECT_EQ(WalkAll(*table, "NAME").size(), 6u);
 }
 
-TEST_F(Keys, ADetailFollowsItsMasterTakesItsKeyAndShowsNothingForAnEmptyMaster) {
+TEST_P(Keys, ADetailFollowsItsMasterTakesItsKeyAndShowsNothingForAnEmptyMaster) {
   TableDefinition d;
   d.AddField("DEPT", ADS_STRING, 4).AddField("TITLE", ADS_STRING, 10).AddIndex("BYDEPT", "DEPT");
   Create("DEPTS", d);
@@ -239,5 +239,7 @@ TEST_F(Keys, ADetailFollowsItsMasterTakesItsKeyAndShowsNothingForAnEmptyMaster) 
   source.SetDataSet(nullptr);
   EXPECT_EQ(WalkAll(*table).size(), 7u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Keys, BothBackends(), BackendName);
 
 }  // namespace

@@ -32,10 +32,10 @@ class RecordingTable : public TTable {
   }
 };
 
-TEST_F(TableFixture, OpeningRunsItsStepsInOrderAndClosingReleasesThem) {
+TEST_P(Tables, OpeningRunsItsStepsInOrderAndClosingReleasesThem) {
   CreateEmployees();
   RecordingTable table;
-  table.SetDatabaseName(folder);
+  table.SetDatabaseName(place);
   table.SetTableName("EMP");
   table.Open();
   EXPECT_EQ(table.steps, (std::vector<String>{"CreateHandle", "InitFieldDefs", "PrepareCursor"}));
@@ -47,10 +47,10 @@ TEST_F(TableFixture, OpeningRunsItsStepsInOrderAndClosingReleasesThem) {
   EXPECT_EQ(table.Database(), nullptr);
 }
 
-TEST_F(TableFixture, FieldInformationOnAClosedTableLeavesItClosedAlsoWhenTheCursorFails) {
+TEST_P(Tables, FieldInformationOnAClosedTableLeavesItClosedAlsoWhenTheCursorFails) {
   CreateEmployees();
   RecordingTable table;
-  table.SetDatabaseName(folder);
+  table.SetDatabaseName(place);
   table.SetTableName("EMP");
   table.FieldDefsUpdate();
   EXPECT_EQ(table.FieldDefs()->Count(), 4);
@@ -68,7 +68,7 @@ TEST_F(TableFixture, FieldInformationOnAClosedTableLeavesItClosedAlsoWhenTheCurs
   // A dataset given no cursor says so.
   TDBDataSet bare;
   bare.SetName("Bare");
-  bare.SetDatabaseName(folder);
+  bare.SetDatabaseName(place);
   try {
     bare.Open();
     ADD_FAILURE() << "a dataset without a cursor opened";
@@ -78,7 +78,7 @@ TEST_F(TableFixture, FieldInformationOnAClosedTableLeavesItClosedAlsoWhenTheCurs
   EXPECT_EQ(bare.Database(), nullptr);
 }
 
-TEST_F(TableFixture, CursorCallsReadFieldsBlobsAndTheNextRecordFromBuffers) {
+TEST_P(Tables, CursorCallsReadFieldsBlobsAndTheNextRecordFromBuffers) {
   TableDefinition d;
   d.AddField("CODE", ADS_STRING, 6).AddField("QTY", ADS_INTEGER).AddField("NOTE", ADS_MEMO);
   Create("ITEMS", d);

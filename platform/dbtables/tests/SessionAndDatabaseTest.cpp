@@ -1,5 +1,5 @@
-// Opening tables by folder and by alias, the session's configuration list and passwords, and
-// the database a dataset uses.
+// Opening tables by folder, by server address and by alias, the session's configuration list and
+// passwords, and the database a dataset uses.
 #include <fstream>
 
 #include "platform/dbtables/Database.h"
@@ -158,6 +158,72 @@ TEST_F(TableFixture, NamedAndTemporaryDatabases) {
   EXPECT_EQ(TDatabase::FindDatabase(folder), nullptr);
   byFolder->Close();
   EXPECT_EQ(byFolder->Database(), nullptr);
+}
+
+// A company on the test program's server, reached by its address, by PATH= or by an alias, with
+// the password in Params or in the server's password file.
+class ServerPlaces : public TableFixture {
+ protected:
+  Backend Where() const override { return Backend::Server; }
+  void SetUp() override {
+    TableFixture::SetUp();
+    saved = AdsAliasFileName();
+    const std::string nowhere = serverAddress.substr(0, serverAddress.find("&schema=")) + "&schema=nosuch";
+    std::ofstream(folder + "/ADS.INI") << "[Databases]\r\nCOMPANY=" << serverAddress << ";A\r\nNOWHERE=" << nowhere
+                                       << "\r\n";
+    SetAdsAliasFileName(folder + "/ADS.INI");
+  }
+  void TearDown() override {
+    SetAdsAliasFileName(saved);
+    TableFixture::TearDown();
+  }
+  String saved;
+};
+
+TEST_F(ServerPlaces, ADatabaseReachesAServerCompanyAndARefusalNamesWhatWithoutThePassword) {
+  CreateEmployees();
+  const std::string password = PrivateServer::kPassword;
+  struct Case {
+    String databaseName, aliasName;
+    std::vector<String> params;
+    String expected;  // what the error names, or "" where the table opens
+  };
+  const Case cases[] = {
+      {place, "", {}, ""},
+      {"PAYDB", "COMPANY", {"PASSWORD=" + password}, ""},
+      {"COMPANY", "", {"PASSWORD=" + password}, ""},
+      {"PAYDB", "", {"PATH=" + serverAddress, "USER NAME=kovar", "PASSWORD=" + password}, ""},
+      {"PAYDB", "", {"PATH=" + serverAddress, "PASSWORD=not-the-password"}, "\"kovar\""},
+      {serverAddress, "", {}, "\"kovar\""},
+      {"PAYDB", "NOWHERE", {"PASSWORD=" + password}, "\"nosuch\""},
+  };
+  for (const Case& c : cases) {
+    TDatabase database;
+    database.SetDatabaseName(c.databaseName);
+    database.SetAliasName(c.aliasName);
+    for (const String& param : c.params) database.Params()->Add(param);
+    TTable table;
+    table.SetDatabaseName(c.databaseName);
+    table.SetTableName("EMP");
+    const String message = ErrorOf([&] { table.Open(); });
+    if (c.expected.empty()) {
+      EXPECT_EQ(message, "(no error)") << c.databaseName;
+      EXPECT_TRUE(database.OnServer());
+      EXPECT_EQ(WalkAll(table), (Codes{"E01", "E02", "E03", "E04", "E05", "E06"})) << c.databaseName;
+      // A server company has no folder, and the refusal shows no address (it may carry a password).
+      const String refusal = ErrorOf([&] { database.Directory(); });
+      EXPECT_NE(refusal.find("database server"), String::npos) << refusal;
+      EXPECT_EQ(refusal.find("postgresql:"), String::npos) << refusal;
+    } else {
+      EXPECT_NE(message.find(c.expected), String::npos) << c.databaseName << ": " << message;
+      EXPECT_EQ(message.find("password=not"), String::npos) << message;
+      EXPECT_EQ(message.find(password), String::npos) << message;
+      EXPECT_FALSE(table.Active());
+      EXPECT_FALSE(database.Connected());
+    }
+  }
+  // Nothing was written: the rows are as made.
+  EXPECT_EQ(ProgramServer().Answer("engine", "SELECT count(*) FROM " + serverAddress.substr(serverAddress.find("&schema=") + 8) + ".emp"), "6");
 }
 
 // A dataset that, like a query-by-example, marks its database in use before its cursor exists.

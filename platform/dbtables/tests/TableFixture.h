@@ -62,7 +62,7 @@ class TableFixture : public EngineFixture {
   std::unique_ptr<TTable> Table(const char* name) {
     auto table = std::make_unique<TTable>();
     table->SetName("Table1");
-    table->SetDatabaseName(folder);
+    table->SetDatabaseName(place);
     table->SetTableName(name);
     return table;
   }
@@ -80,3 +80,6 @@ class TableFixture : public EngineFixture {
 };
 
 using Codes = std::vector<String>;
+
+// The same tests on a folder and on a server company (OnBothBackends).
+class Tables : public OnBothBackends<TableFixture> {};

@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST_F(TableFixture, FieldsTakeTheEngineTypesClassesAndReadTheBytesWritten) {
+TEST_P(Tables, FieldsTakeTheEngineTypesClassesAndReadTheBytesWritten) {
   Create("ALLTYPES", detail::AllTypesTable());
   ADSHANDLE raw = RawOpen("ALLTYPES");
   ASSERT_EQ(AdsAppendRecord(raw), AE_SUCCESS);
@@ -41,7 +41,7 @@ TEST_F(TableFixture, FieldsTakeTheEngineTypesClassesAndReadTheBytesWritten) {
     EXPECT_TRUE(table->FieldByName(name)->IsNull()) << name;
 }
 
-TEST_F(TableFixture, AWalkOfAThousandRowsReadsWhatWasWritten) {
+TEST_P(Tables, AWalkOfAThousandRowsReadsWhatWasWritten) {
   TableDefinition d;
   d.AddField("N", ADS_INTEGER).AddField("T", ADS_STRING, 10);
   Create("WALK", d);
@@ -86,7 +86,7 @@ std::vector<String> RawCodes(ADSHANDLE raw) {
   return codes;
 }
 
-TEST_F(TableFixture, EditsArePostedCancelledAndDeletedAsAnotherCursorSees) {
+TEST_P(Tables, EditsArePostedCancelledAndDeletedAsAnotherCursorSees) {
   CreateEmployees();
   auto table = Table("EMP");
   table->Open();
@@ -128,7 +128,7 @@ TEST_F(TableFixture, EditsArePostedCancelledAndDeletedAsAnotherCursorSees) {
   table->Cancel();
 }
 
-TEST_F(TableFixture, ABlobOfAHundredThousandBytesIsWrittenAndReadBack) {
+TEST_P(Tables, ABlobOfAHundredThousandBytesIsWrittenAndReadBack) {
   TableDefinition d;
   d.AddField("ID", ADS_INTEGER).AddField("DATA", ADS_BINARY).AddField("NOTE", ADS_MEMO);
   Create("BLOBS", d);
@@ -164,7 +164,7 @@ TEST_F(TableFixture, ABlobOfAHundredThousandBytesIsWrittenAndReadBack) {
   EXPECT_EQ(table->FieldByName("DATA")->AsString().size(), 100000u);
 }
 
-TEST_F(TableFixture, BookmarksGoBackAndCompareAndCountsAgreeWithTheEngine) {
+TEST_P(Tables, BookmarksGoBackAndCompareAndCountsAgreeWithTheEngine) {
   CreateEmployees();
   auto table = Table("EMP");
   table->Open();
@@ -209,7 +209,7 @@ TEST_F(TableFixture, BookmarksGoBackAndCompareAndCountsAgreeWithTheEngine) {
 
 }  // namespace
 
-TEST_F(TableFixture, TheRecordNumberInAnIndexOrderIsAskedOfTheEngineWhenWanted) {
+TEST_P(Tables, TheRecordNumberInAnIndexOrderIsAskedOfTheEngineWhenWanted) {
   CreateEmployees();
   auto table = Table("EMP");
   table->SetIndexName("BYNAME");
@@ -228,3 +228,6 @@ TEST_F(TableFixture, TheRecordNumberInAnIndexOrderIsAskedOfTheEngineWhenWanted) 
   EXPECT_EQ(table->RecNo(), 5);
   EXPECT_EQ(table->RecNo(), 5);
 }
+
+// One instantiation for the suite's tests in every file of the program.
+INSTANTIATE_TEST_SUITE_P(Backends, Tables, BothBackends(), BackendName);

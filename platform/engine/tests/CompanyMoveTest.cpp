@@ -6,6 +6,7 @@
 #include "platform/engine/CompanyMove.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/tests/EngineFixture.h"
+#include "platform/engine/tests/HoldingChild.h"
 #include "platform/engine/tests/PrivateServer.h"
 
 #include <filesystem>
@@ -319,33 +320,20 @@ TEST_F(CompanyMoveTest, SchemaWithTablesIsRefusedUnlessReplacing) {
 }
 
 TEST_F(CompanyMoveTest, FolderInUseIsRefusedNamingItsHolder) {
-  int ready[2], go[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(go), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
+  HoldingChild holder([&] {
     ADSHANDLE c = 0, t = 0;
-    char ok = AdsConnect(folder.c_str(), &c) == AE_SUCCESS &&
-                      AdsOpenTable(c, "EMPLOYEE", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &t) == AE_SUCCESS
-                  ? '1'
-                  : '0';
-    (void)!write(ready[1], &ok, 1);
-    (void)!read(go[0], &ok, 1);
-    _exit(0);
-  }
-  char ok = 0;
-  ASSERT_EQ(read(ready[0], &ok, 1), 1);
-  ASSERT_EQ(ok, '1');
+    return AdsConnect(folder.c_str(), &c) == AE_SUCCESS &&
+           AdsOpenTable(c, "EMPLOYEE", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &t) == AE_SUCCESS;
+  });
+  ASSERT_TRUE(holder.Held());
+  const pid_t holderPid = holder.Pid();
   const passwd* me = getpwuid(geteuid());
   const auto [code, text] = Refusal([&] { CopyFolderToServer(folder, Schema("held"), options); });
-  (void)!write(go[1], &ok, 1);
-  int status = 0;
-  waitpid(holder, &status, 0);
-  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+  holder.Release();
 
   EXPECT_EQ(code, AE_TABLE_IN_USE) << text;
   EXPECT_NE(text.find("is in use"), std::string::npos) << text;
-  EXPECT_NE(text.find("Held by user " + std::string(me->pw_name) + " (process " + std::to_string(holder) + ")."),
+  EXPECT_NE(text.find("Held by user " + std::string(me->pw_name) + " (process " + std::to_string(holderPid) + ")."),
             std::string::npos)
       << text;
   EXPECT_EQ(server->Answer("payroll", "SELECT count(*) FROM pg_namespace WHERE nspname = 'held'"), "0");

@@ -27,6 +27,7 @@ class EngineFixture : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/engine-test-XXXXXX";
     folder = mkdtemp(pattern);
+    place = folder;
     if (Where() == Backend::Server) return ConnectToServer();
     ASSERT_EQ(AdsConnect(folder.c_str(), &connection), AE_SUCCESS);
   }
@@ -40,6 +41,7 @@ class EngineFixture : public ::testing::Test {
     options.serverPassword = PrivateServer::kPassword;
     ASSERT_NO_THROW(CopyFolderToServer(folder, address, options));
     serverAddress = address;
+    place = server.PasswordFileAddress("engine", "company_" + std::to_string(companies));
     ASSERT_EQ(ConnectAgain(&connection), AE_SUCCESS) << LastErrorText();
   }
   // Another connection to the test's company (a forked child's own, say).
@@ -150,6 +152,9 @@ class EngineFixture : public ::testing::Test {
 
   std::string folder;
   std::string serverAddress;  // the company's on the server, when the test runs there
+  // What a dataset names as its database: the folder, or the company's address with the server's
+  // password file.
+  std::string place;
   ADSHANDLE connection = 0;
 };
 

@@ -34,6 +34,9 @@ PrivateServer::PrivateServer() : owner_(getpid()) {
   folder_ = pattern;
   data_ = folder_ + "/data";
   std::ofstream(folder_ + "/password") << kPassword << "\n";
+  // libpq reads a password file only when no one else may.
+  std::ofstream(folder_ + "/pgpass") << "*:*:*:" << kUser << ":" << kPassword << "\n";
+  std::filesystem::permissions(folder_ + "/pgpass", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   if (geteuid() == 0) {
     const passwd* nobody = getpwnam("nobody");
     if (nobody == nullptr) throw std::runtime_error("The server cannot run as root, and there is no user \"nobody\".");
@@ -94,6 +97,10 @@ void PrivateServer::Run(const std::string& what, const std::vector<std::string>&
 
 std::string PrivateServer::Address(const std::string& database, const std::string& schema) const {
   return "postgresql:///" + database + "?host=" + folder_ + "&user=" + kUser + "&schema=" + schema;
+}
+
+std::string PrivateServer::PasswordFileAddress(const std::string& database, const std::string& schema) const {
+  return Address(database, schema) + "&passfile=" + folder_ + "/pgpass";
 }
 
 std::string PrivateServer::Answer(const std::string& database, const std::string& sql) const {

@@ -21,6 +21,9 @@ class PrivateServer {
   const std::string& SocketFolder() const { return folder_; }
   // The address of a schema of a database, with the server's user; its password is given apart.
   std::string Address(const std::string& database, const std::string& schema) const;
+  // The same with the server's password file named in it, for a caller that sends no password of
+  // its own (a dataset's connection); no password shows in the text.
+  std::string PasswordFileAddress(const std::string& database, const std::string& schema) const;
   // Runs SQL text as the server's user on a database; throws with the server's message.
   void Sql(const std::string& database, const std::string& sql) const;
   // The first column of a query's rows, joined by ",".

@@ -69,6 +69,34 @@ class ProcessLockTest : public EngineFixture {
     waitpid(pid, &status, 0);
   }
   int goFd_ = -1;
+
+  // Another program appends a row to PEOPLE and ends; whether it wrote.
+  bool AppendInAnotherProcess() {
+    pid_t writer = fork();
+    if (writer == 0) {
+      ADSHANDLE c = 0, table = 0;
+      const bool wrote = AdsConnect(folder.c_str(), &c) == AE_SUCCESS &&
+                         AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &table) == AE_SUCCESS &&
+                         AdsAppendRecord(table) == AE_SUCCESS && AdsWriteRecord(table) == AE_SUCCESS;
+      _exit(wrote ? 0 : 1);
+    }
+    int status = -1;
+    return waitpid(writer, &status, 0) == writer && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  // The lock file deleted and made again by another program.
+  void ReplaceLockFileAsAnotherProgram() {
+    ASSERT_TRUE(std::filesystem::remove(LockFilePath()));
+    MakeLockFileAsAnotherProgram();
+  }
+  // Another program's lock file, as it makes one: the counters' size, all zero.
+  void MakeLockFileAsAnotherProgram() { std::ofstream(LockFilePath(), std::ios::binary) << std::string(8192 * 8, '\0'); }
+  // Whether a counter of the lock file at the folder's path was raised.
+  bool LockFileCounterRaised() const {
+    std::ifstream in(LockFilePath(), std::ios::binary);
+    const std::string counters((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return counters.find_first_not_of('\0') != std::string::npos;
+  }
+  std::string LockFilePath() const { return folder + "/.ads.lock"; }
 };
 
 // The locks a company on a server keeps as a folder's: the same tests on both.
@@ -261,31 +289,16 @@ TEST_F(ProcessLockTest, TheWriteStampIsTrustedOnlyWhileTheLockFileStaysTheSame) 
   ADSHANDLE t = Open("PEOPLE");
   std::uint64_t before = 0, after = 0;
   ASSERT_EQ(EngineGetWriteStamp(t, &before), AE_SUCCESS) << LastErrorText();
-  pid_t writer = fork();
-  if (writer == 0) {
-    ADSHANDLE c = 0, table = 0;
-    const bool wrote = AdsConnect(folder.c_str(), &c) == AE_SUCCESS &&
-                       AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &table) == AE_SUCCESS &&
-                       AdsAppendRecord(table) == AE_SUCCESS && AdsWriteRecord(table) == AE_SUCCESS;
-    _exit(wrote ? 0 : 1);
-  }
-  int status = -1;
-  ASSERT_EQ(waitpid(writer, &status, 0), writer);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(AppendInAnotherProcess());
   ASSERT_EQ(EngineGetWriteStamp(t, &after), AE_SUCCESS) << LastErrorText();
   EXPECT_NE(after, before);
 
-  // Another program's lock file, as it makes one: the counters' size, all zero.
-  const std::string lockFile = folder + "/.ads.lock";
-  ASSERT_TRUE(std::filesystem::remove(lockFile));
-  { std::ofstream(lockFile, std::ios::binary) << std::string(8192 * 8, '\0'); }
+  ASSERT_NO_FATAL_FAILURE(ReplaceLockFileAsAnotherProgram());
   WaitPastTheLockFileRecheck();
   EXPECT_EQ(EngineGetWriteStamp(t, &after), AE_NOT_SUPPORTED);
   ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
   ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
-  std::ifstream in(lockFile, std::ios::binary);
-  const std::string counters((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(counters.find_first_not_of('\0'), std::string::npos) << "the new lock file's counter was raised";
+  EXPECT_TRUE(LockFileCounterRaised()) << "the new lock file's counter was raised";
   EXPECT_EQ(EngineGetWriteStamp(t, &after), AE_NOT_SUPPORTED);
   AdsCloseTable(t);
 }
@@ -295,17 +308,13 @@ TEST_F(ProcessLockTest, TheWriteStampIsTrustedOnlyWhileTheLockFileStaysTheSame) 
 TEST_F(ProcessLockTest, AWriteRaisesTheNewLockFilesCounterAtOnce) {
   ADSHANDLE t = Open("PEOPLE");
   std::uint64_t stamp = 0;
-  const std::string lockFile = folder + "/.ads.lock";
   ASSERT_EQ(EngineGetWriteStamp(t, &stamp), AE_SUCCESS) << LastErrorText();
   const std::uint64_t looks = LockFileLooks();
-  ASSERT_TRUE(std::filesystem::remove(lockFile));
-  { std::ofstream(lockFile, std::ios::binary) << std::string(8192 * 8, '\0'); }
+  ASSERT_NO_FATAL_FAILURE(ReplaceLockFileAsAnotherProgram());
   ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
   ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
   EXPECT_GT(LockFileLooks(), looks);
-  std::ifstream in(lockFile, std::ios::binary);
-  const std::string counters((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(counters.find_first_not_of('\0'), std::string::npos) << "the new lock file's counter was raised";
+  EXPECT_TRUE(LockFileCounterRaised()) << "the new lock file's counter was raised";
   EXPECT_EQ(EngineGetWriteStamp(t, &stamp), AE_NOT_SUPPORTED);
   AdsCloseTable(t);
 }
@@ -318,24 +327,12 @@ TEST_F(ProcessLockTest, ATableOpenedAfterTheLockFileWasReplacedMapsTheNewOne) {
   ADSHANDLE t = Open("PEOPLE");
   ASSERT_EQ(EngineGetWriteStamp(t, &stamp), AE_SUCCESS) << LastErrorText();
   AdsCloseTable(t);
-  const std::string lockFile = folder + "/.ads.lock";
-  ASSERT_TRUE(std::filesystem::remove(lockFile));
-  { std::ofstream(lockFile, std::ios::binary) << std::string(8192 * 8, '\0'); }
+  ASSERT_NO_FATAL_FAILURE(ReplaceLockFileAsAnotherProgram());
   WaitPastTheLockFileRecheck();
 
   t = Open("PEOPLE");
   ASSERT_EQ(EngineGetWriteStamp(t, &stamp), AE_SUCCESS) << LastErrorText();
-  pid_t writer = fork();
-  if (writer == 0) {
-    ADSHANDLE c = 0, table = 0;
-    const bool wrote = AdsConnect(folder.c_str(), &c) == AE_SUCCESS &&
-                       AdsOpenTable(c, "PEOPLE", nullptr, ADS_ADT, 1, 1, 1, 0, &table) == AE_SUCCESS &&
-                       AdsAppendRecord(table) == AE_SUCCESS && AdsWriteRecord(table) == AE_SUCCESS;
-    _exit(wrote ? 0 : 1);
-  }
-  int status = -1;
-  ASSERT_EQ(waitpid(writer, &status, 0), writer);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(AppendInAnotherProcess());
   ASSERT_EQ(EngineGetWriteStamp(t, &after), AE_SUCCESS) << LastErrorText();
   EXPECT_NE(after, stamp) << "another program's write was seen through the new file";
   ASSERT_EQ(AdsAppendRecord(t), AE_SUCCESS);
@@ -364,7 +361,7 @@ TEST_F(ProcessLockTest, ALockFileReplacedByAPipeOrAFolderIsNotMapped) {
     EXPECT_EQ(EngineGetWriteStamp(t, &stamp), AE_NOT_SUPPORTED);
     AdsCloseTable(t);
     std::filesystem::remove(lockFile);
-    { std::ofstream(lockFile, std::ios::binary) << std::string(8192 * 8, '\0'); }
+    MakeLockFileAsAnotherProgram();
   }
 }
 

@@ -3,6 +3,7 @@
 // transaction, again and again, waiting while another has it. No increment is lost and no record
 // number given twice; a lock another clerk holds is refused naming that clerk.
 #include "platform/engine/tests/EngineFixture.h"
+#include "platform/engine/tests/HoldingChild.h"
 
 #include <set>
 #include <sys/wait.h>
@@ -100,32 +101,18 @@ TEST_P(ServerClerks, NoUpdateIsLostAndNoRecordNumberGivenTwice) {
 
 // While a clerk holds the row, another's lock of it is refused naming the holder, as on a folder.
 TEST_F(ClerkTables, ALockAnotherClerkHoldsIsRefusedByName) {
-  int ready[2], go[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(go), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  HoldingChild holder([&] {
     ADSHANDLE c = 0, t = 0;
-    char ok = ConnectAgain(&c) == AE_SUCCESS &&
-                      AdsOpenTable(c, "TOTALS", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &t) == AE_SUCCESS &&
-                      AdsLockRecord(t, 1) == AE_SUCCESS
-                  ? '1'
-                  : '0';
-    (void)!write(ready[1], &ok, 1);
-    (void)!read(go[0], &ok, 1);
-    _exit(0);
-  }
-  char ok = 0;
-  ASSERT_EQ(read(ready[0], &ok, 1), 1);
-  EXPECT_EQ(ok, '1');
+    return ConnectAgain(&c) == AE_SUCCESS &&
+           AdsOpenTable(c, "TOTALS", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &t) == AE_SUCCESS &&
+           AdsLockRecord(t, 1) == AE_SUCCESS;
+  });
+  ASSERT_GT(holder.Pid(), 0);
+  EXPECT_TRUE(holder.Held());
   ADSHANDLE t = Open("TOTALS");
   EXPECT_EQ(AdsLockRecord(t, 1), AE_RECORD_LOCKED);
   EXPECT_NE(LastErrorText().find("Held by user kovar"), std::string::npos) << LastErrorText();
-  (void)!write(go[1], &ok, 1);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+  holder.Release();
   AdsCloseTable(t);
 }
 

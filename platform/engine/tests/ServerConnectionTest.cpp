@@ -4,7 +4,9 @@
 // server backend cannot do is refused, never done in the working folder.
 #include "platform/engine/Ace.h"
 #include "platform/engine/AliasFile.h"
+#include "platform/engine/CompanyMove.h"
 #include "platform/engine/TableDefinition.h"
+#include "platform/engine/tests/OldServer.h"
 #include "platform/engine/tests/PrivateServer.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@ std::string LastError(UNSIGNED32* code = nullptr) {
   return text;
 }
 
+
 class ServerConnectionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -37,6 +40,23 @@ class ServerConnectionTest : public ::testing::Test {
                 "CREATE SCHEMA empty_one; CREATE TABLE empty_one.employee (id int);"
                 "CREATE SCHEMA wrong_shape; CREATE TABLE wrong_shape.ace_catalog (name int);"
                 "CREATE SCHEMA \"Mixed\"; CREATE TABLE \"Mixed\".ace_catalog (file_name text)");
+    // A company of one table, EMP(CODE, AMOUNT) with an index on CODE, spoilt on the server.
+    char pattern[] = "/tmp/engine-test-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    ADSHANDLE c = 0;
+    ASSERT_EQ(AdsConnect(folder.c_str(), &c), AE_SUCCESS);
+    TableDefinition d;
+    d.AddField("CODE", ADS_STRING, 4).AddField("AMOUNT", ADS_INTEGER).AddIndex("CODE", "CODE", true);
+    ASSERT_EQ(EngineCreateTable(c, "EMP", d), AE_SUCCESS) << LastError();
+    AdsDisconnect(c);
+    MoveOptions options;
+    options.serverPassword = PrivateServer::kPassword;
+    for (const char* schema : {"sound", "wrong_type", "lost_column", "lost_key", "lost_rows"})
+      CopyFolderToServer(folder, server->Address("payroll", schema), options);
+    std::filesystem::remove_all(folder);
+    server->Sql("payroll",
+                "ALTER TABLE wrong_type.emp ALTER COLUMN amount TYPE text; ALTER TABLE lost_column.emp DROP COLUMN amount;"
+                "ALTER TABLE lost_key.emp DROP COLUMN ace_key_1; DROP TABLE lost_rows.emp");
   }
   static void TearDownTestSuite() {
     delete server;
@@ -172,15 +192,17 @@ TEST_F(ServerConnectionTest, WhatTheServerCannotServeIsRefusedNotDoneInTheWorkin
   std::filesystem::remove_all(work);
 }
 
-TEST_F(ServerConnectionTest, WrongAddressesPasswordsAndSchemasAreRefusedByNameWithNothingWritten) {
+TEST_F(ServerConnectionTest, WrongAddressesPasswordsServersSchemasAndTablesAreRefusedByNameWithNothingWritten) {
   const std::string socket = server->SocketFolder();
   const std::string state = ServerState();
+  OldServer old;
   struct Case {
     std::string address;
     const char* password;
     UNSIGNED16 types;
     UNSIGNED32 code;
     std::string named;  // what the message names
+    const char* table = nullptr;  // opened on a connection made, which it refuses
   };
   const Case cases[] = {
       {"postgresql:///payroll?host=" + socket + "&port=5999&user=kovar&schema=acme", PrivateServer::kPassword,
@@ -210,16 +232,43 @@ TEST_F(ServerConnectionTest, WrongAddressesPasswordsAndSchemasAreRefusedByNameWi
        AE_INVALID_ARGUMENT, "nonsense"},
       {server->Address("payroll", "acme"), PrivateServer::kPassword, ADS_LOCAL_SERVER, AE_NOT_SUPPORTED,
        "remote server type"},
+      {old.Address(), PrivateServer::kPassword,
+       ADS_REMOTE_SERVER, AE_NOT_SUPPORTED, "PostgreSQL 12.22; the engine needs PostgreSQL 13"},
+      {server->Address("payroll", "wrong_type"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_DAMAGED,
+       "\"EMP.adt\" of the schema \"wrong_type\" of database \"payroll\"", "EMP"},
+      {server->Address("payroll", "wrong_type"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_DAMAGED,
+       "column \"amount\" is not of the type of field \"AMOUNT\"", "EMP"},
+      {server->Address("payroll", "lost_column"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_DAMAGED,
+       "\"EMP.adt\" of the schema \"lost_column\"", "EMP"},
+      {server->Address("payroll", "lost_column"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_DAMAGED,
+       "amount", "EMP"},
+      {server->Address("payroll", "lost_key"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_DAMAGED,
+       "ace_key_1", "EMP"},
+      {server->Address("payroll", "lost_rows"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_DAMAGED,
+       "\"EMP.adt\" of the schema \"lost_rows\"", "EMP"},
+      {server->Address("payroll", "lost_rows"), PrivateServer::kPassword, ADS_REMOTE_SERVER, AE_TABLE_NOT_FOUND,
+       "\"NOSUCH\"", "NOSUCH"},
   };
   for (const Case& k : cases) {
     ADSHANDLE c = 0;
-    EXPECT_EQ(AdsConnect60(k.address.c_str(), k.types, nullptr, k.password, 0, &c), k.code) << k.address;
-    EXPECT_EQ(c, 0u);
+    const UNSIGNED32 connected = AdsConnect60(k.address.c_str(), k.types, nullptr, k.password, 0, &c);
+    if (k.table != nullptr) {
+      ASSERT_EQ(connected, AE_SUCCESS) << LastError();
+      ADSHANDLE table = 0;
+      EXPECT_EQ(AdsOpenTable(c, k.table, nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &table), k.code) << k.address;
+      EXPECT_EQ(table, 0u);
+    } else {
+      EXPECT_EQ(connected, k.code) << k.address;
+      EXPECT_EQ(c, 0u);
+    }
     const std::string message = LastError();
+    if (c != 0) AdsDisconnect(c);
     EXPECT_NE(message.find(k.named), std::string::npos) << k.address << ": " << message;
     EXPECT_EQ(message.find(PrivateServer::kPassword), std::string::npos) << "a message shows no password";
   }
   EXPECT_EQ(ServerState(), state);
+  // The old server was asked nothing: the session's only message after its start was its end.
+  EXPECT_EQ(old.Received(), "X");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "platform/dbtables/Database.h"
 #include "platform/dbtables/Query.h"
 #include "platform/engine/AliasFile.h"
+#include "platform/engine/CompanyMove.h"
+#include "platform/engine/tests/PrivateServer.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/runtime/SysUtils.h"
@@ -214,6 +216,21 @@ TEST_F(BDESession, TheAliasFolderListsItsEngineTablesAsDesktopTablesWithTheDeskt
   EXPECT_FALSE(session.GetDefaultIsCaseSensitive(dtOther));
   EXPECT_EQ(session.GetDefaultSQLType(dtOther), sqSQL2);
   EXPECT_EQ(GetSessionClass("BDESession"), TdaBDESession::StaticClass());
+}
+
+// The same tables moved onto the program's private server: the data workspace names the company
+// by its address and lists its tables as it lists a folder's.
+TEST_F(BDESession, AServerCompanyNamedByItsAddressListsItsTablesAsAFolderDoes) {
+  PrivateServer& server = ProgramServer();
+  server.Sql("postgres", "CREATE DATABASE desk");
+  MoveOptions options;
+  options.serverPassword = PrivateServer::kPassword;
+  CopyFolderToServer(DeskFolder::Instance().folder, server.Address("desk", "desk"), options);
+  TdaBDESession session(nullptr);
+  TStringList names;
+  session.GetTableNames(server.PasswordFileAddress("desk", "desk"), names);
+  EXPECT_EQ(names.Text(), "customer.db\r\nGLCOST.db\r\n");
+  EXPECT_EQ(session.GetDatabaseType(server.PasswordFileAddress("desk", "desk")), dtParadox);
 }
 
 TEST_F(BDESession, LocalSQLValuesFindTheirRowsAndAValueNamingAColumnIsNoColumn) {

@@ -148,12 +148,12 @@ void TraCodeManagerMenu::FileClick(TObject* Sender) {
   switch (item->Tag()) {
     case 0:
       page_->CommitEditor();
-      if (window && page_->MainReport()) window->SaveReport(page_->MainReport());
+      if (window && page_->MainReport()) window->Files().SaveReport(page_->MainReport());
       break;
     case 1:
       // Text typed since the editor's last commit belongs in the file as it does for Save.
       page_->CommitEditor();
-      if (window && page_->MainReport()) window->SaveReportAs(page_->MainReport());
+      if (window && page_->MainReport()) window->Files().SaveReportAs(page_->MainReport());
       break;
     case 2:
       if (window) window->Perform(WM_CLOSE);

@@ -126,7 +126,7 @@ TEST_F(DesignerDataFieldsTest, TheDataTreeAndTheWizardsListTheFieldsOfATableNotY
   struct TUnregister {
     ~TUnregister() { UnregisterWizard(ppWizardClass<TFieldsWizard>()); }
   } unregister;
-  window_->RunWizard(ppWizardClass<TFieldsWizard>());
+  window_->Files().RunWizard(ppWizardClass<TFieldsWizard>());
   EXPECT_EQ(TFieldsWizard::fields, (std::vector<String>{"GLCODE", "AMOUNT", "LINE"}));
 }
 

@@ -89,7 +89,7 @@ TEST_F(DesignerHistoryDatabaseTest, ATableEntryClickedWhileStoringToAFileLoadsTh
   tpl->SetDescription("Journal");
   LabelNow()->SetCaption("From the table");
   tpl->Save();
-  window_->LoadReport(report_);
+  window_->Files().LoadReport(report_);
   TppDocHistory* history = window_->DocHistory();
   ASSERT_EQ(history->GetCount(), 1);
   EXPECT_EQ(history->GetMenuItemData(history->GetMenuItem(0))->Text(), "Journal\r\n0\r\n0\r\n");
@@ -143,7 +143,7 @@ TEST_F(DesignerHistoryDatabaseTest, ATableLayoutOpenedByItsNameInAnotherCaseIsOn
   TppDocHistory* history = window_->DocHistory();
   for (const char* name : {"Journal", "Ledger", "journal", "JOURNAL"}) {
     tpl->SetDescription(name);
-    window_->LoadReport(report_);
+    window_->Files().LoadReport(report_);
   }
   // "journal" took the older entry to the top; "JOURNAL" found it there.
   ASSERT_EQ(history->GetCount(), 2);

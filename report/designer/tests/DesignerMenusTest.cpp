@@ -731,7 +731,7 @@ TEST_F(DesignerMenusTest, EveryPathThatChangesWhatIsSavedMarksTheLayout) {
   int shown = 0;
   {
     TModalResponderScope scope(LabelWizardAnswer(shown));
-    window_->RunWizard(ppWizardClass<TppLabelTemplateWizard>());
+    window_->Files().RunWizard(ppWizardClass<TppLabelTemplateWizard>());
     TestKit::ProcessMessages();
   }
   EXPECT_EQ(shown, 1) << "the label wizard appeared";
@@ -1138,9 +1138,9 @@ TEST_F(DesignerMenusTest, AWizardRebuildsTheTabsReportWithinAnUpdateAndMayAskFor
     TRebuildWizard::given = nullptr;
     TRebuildWizard::updating = false;
     if (c.raises)
-      EXPECT_THROW(window_->RunWizard(ppWizardClass<TRebuildWizard>()), Exception);
+      EXPECT_THROW(window_->Files().RunWizard(ppWizardClass<TRebuildWizard>()), Exception);
     else
-      window_->RunWizard(ppWizardClass<TRebuildWizard>());
+      window_->Files().RunWizard(ppWizardClass<TRebuildWizard>());
     EXPECT_TRUE(TRebuildWizard::updating);
     EXPECT_EQ(report_->Flags() & ppcfUpdating, 0) << "the update ended";
     EXPECT_EQ(TRebuildWizard::given, c.raises ? nullptr : report_);
@@ -1165,7 +1165,7 @@ TEST_F(DesignerMenusTest, ABlankNewReportStartsOnTheDefaultPageNotTheLastLayouts
   page->SetCopies(3);
   page->SetDocumentName("Ledger");
   // As File > New runs the gallery's choice (the gallery itself: FileNewRunsTheWizardChosenInTheNewDialog).
-  window_->RunWizard(ppWizardClass<TppBlankReportWizard>());
+  window_->Files().RunWizard(ppWizardClass<TppBlankReportWizard>());
   TestKit::ProcessMessages();
   EXPECT_EQ(LabelNow(), nullptr) << "the layout was cleared";
   EXPECT_EQ(page->Units(), utMillimeters) << "the report's unit stays";
@@ -1224,7 +1224,7 @@ TEST_F(DesignerMenusTest, ANewReportsDesignPageIsAsWideAsItsOwnPage) {
     const Integer wideWidth = pixels(report_->PrintableWidth());
     ASSERT_EQ(window_->Workspace()->Width(), wideWidth) << "the wide layout is drawn wide";
 
-    window_->RunWizard(c.wizard);
+    window_->Files().RunWizard(c.wizard);
     TestKit::ProcessMessages();
     const Integer own = pixels(report_->PrintableWidth());
     if (c.pageWidth) EXPECT_EQ(own, c.pageWidth) << "the default page";
@@ -1247,7 +1247,7 @@ TEST_F(DesignerMenusTest, TheLabelWizardLeavesTheDetailBandBetweenEmptyColumnBan
   TModalResponderScope scope(LabelWizardAnswer(shown));
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
-    window_->RunWizard(ppWizardClass<TppLabelTemplateWizard>());
+    window_->Files().RunWizard(ppWizardClass<TppLabelTemplateWizard>());
     TestKit::ProcessMessages();
     EXPECT_EQ(shown, run) << "the label wizard appeared";
     EXPECT_EQ(report_->Columns(), 3);
@@ -1271,7 +1271,7 @@ TEST_F(DesignerMenusTest, TheLabelWizardLeavesTheDetailBandBetweenEmptyColumnBan
 TEST_F(DesignerMenusTest, AfterTheLabelWizardTheShadingBesideTheFirstColumnShowsAndTheDividersStay) {
   int shown = 0;
   TModalResponderScope scope(LabelWizardAnswer(shown));
-  window_->RunWizard(ppWizardClass<TppLabelTemplateWizard>());
+  window_->Files().RunWizard(ppWizardClass<TppLabelTemplateWizard>());
   TestKit::ProcessMessages();
   ASSERT_EQ(shown, 1) << "the label wizard appeared";
   ASSERT_EQ(report_->Columns(), 3);

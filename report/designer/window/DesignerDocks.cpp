@@ -5,6 +5,7 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Menus.h"
 #include "report/designer/docks/DesignerToolbars.h"
+#include "report/designer/window/DesignerCommandBinding.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/toolwindows/DataTreeWindow.h"
 #include "report/designer/toolwindows/ReportTreeWindow.h"
@@ -28,17 +29,17 @@ void TppDesignerWindow::WireToolbars(TppToolbarManager& aManager) {
   if (auto* standard = dynamic_cast<TppStandardToolbar*>(aManager.FindBar("Standard"))) {
     const struct {
       TppToolbarButton* button;
-      void (TppDesignerWindow::*handler)(TObject*);
-    } buttons[] = {{standard->NewButton, &TppDesignerWindow::FileNewClick},
-                   {standard->OpenButton, &TppDesignerWindow::FileOpenClick},
-                   {standard->SaveButton, &TppDesignerWindow::FileSaveClick},
-                   {standard->PrintButton, &TppDesignerWindow::FilePrintClick},
-                   {standard->PrintPreviewButton, &TppDesignerWindow::PreviewButtonClick},
-                   {standard->CutButton, &TppDesignerWindow::EditCutClick},
-                   {standard->CopyButton, &TppDesignerWindow::EditCopyClick},
-                   {standard->PasteButton, &TppDesignerWindow::EditPasteClick}};
+      TppCommandBinder handler;
+    } buttons[] = {{standard->NewButton, &ppBindCommand<&TppDesignerFileCommands::FileNewClick>},
+                   {standard->OpenButton, &ppBindCommand<&TppDesignerFileCommands::FileOpenClick>},
+                   {standard->SaveButton, &ppBindCommand<&TppDesignerFileCommands::FileSaveClick>},
+                   {standard->PrintButton, &ppBindCommand<&TppDesignerFileCommands::FilePrintClick>},
+                   {standard->PrintPreviewButton, &ppBindCommand<&TppDesignerWindow::PreviewButtonClick>},
+                   {standard->CutButton, &ppBindCommand<&TppDesignerWindow::EditCutClick>},
+                   {standard->CopyButton, &ppBindCommand<&TppDesignerWindow::EditCopyClick>},
+                   {standard->PasteButton, &ppBindCommand<&TppDesignerWindow::EditPasteClick>}};
     for (const auto& b : buttons)
-      if (b.button) b.button->OnClick = TNotifyEvent(this, b.handler);
+      if (b.button) b.button->OnClick = b.handler(*this);
     // Page Setup runs the File menu's item, whatever that item is given to run.
     if (standard->PageSetupButton)
       standard->PageSetupButton->OnClick = TNotifyEvent(this, &TppDesignerWindow::PageSetupButtonClick);

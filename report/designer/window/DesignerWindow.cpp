@@ -210,7 +210,7 @@ void TppDesignerWindow::CreateDocksAndToolbars() {
 // The recent layouts under File.
 void TppDesignerWindow::CreateDocHistory() {
   docHistory_ = std::make_unique<TppDocHistory>(this, mniFile);
-  docHistory_->SetOnMenuItemClick(TNotifyEvent(this, &TppDesignerWindow::HistoryItemClick));
+  docHistory_->SetOnMenuItemClick(TNotifyEvent(&files_, &TppDesignerFileCommands::HistoryItemClick));
 }
 
 // Loading the preferences loads the page modules' own, so the modules come first.

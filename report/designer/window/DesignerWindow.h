@@ -18,6 +18,7 @@
 #include "report/designer/window/DesignGeometry.h"
 #include "report/designer/window/DesignPages.h"
 #include "report/designer/base/DesignerInterfaces.h"
+#include "report/designer/window/DesignerFileCommands.h"
 #include "report/designer/window/DesignerToolbarLink.h"
 #include "report/designer/wizards/Wizard.h"
 
@@ -105,6 +106,9 @@ class TppDesignerWindow : public TppComponentDesigner {
   // Marks the current report modified.
   void NotifyModified() override;
   void SetSelection(TppDesignerSelectionList* aSelection) override { (void)aSelection; }
+
+  // ---- the window's parts, each a concern of its own ----
+  TppDesignerFileCommands& Files() { return files_; }
 
   // ---- report binding ----
   TppReport* Report() const { return report_; }
@@ -358,25 +362,6 @@ class TppDesignerWindow : public TppComponentDesigner {
   void ToolWindowContent(TObject* aView, String& aHelpFile, bool& aCallHelp, String& aKeyword);
 
   // ---- menu commands (the main menu's items call these) ----
-  void mniFileClick(TObject* Sender);
-  void FileNewClick(TObject* Sender);
-  void FileNewReportClick(TObject* Sender);
-  void FileOpenClick(TObject* Sender);
-  void FileLoadSubreportClick(TObject* Sender);
-  void FileCloseClick(TObject* Sender);
-  // The file commands (`DesignerWindowFiles.cpp`) go through the report's template: Save turns into
-  // Save As for a name holding "New Report" or a read-only file (warning 51); Save To File writes
-  // the Report in text form; Load From File, Save To File and a history click put the template's
-  // storage kind, offset, file name and name back through a scope guard, also when the load raises,
-  // so a damaged file leaves the old layout and the old name.
-  void FileSaveClick(TObject* Sender);
-  void FileSaveAsClick(TObject* Sender);
-  void FileSaveSubreportClick(TObject* Sender);
-  void mniFileLoadFromFileClick(TObject* Sender);
-  void mniFileLoadSubreportFromFileClick(TObject* Sender);
-  void mniFileSaveToFileClick(TObject* Sender);
-  void mniFileSaveSubReportToFileClick(TObject* Sender);
-  void FilePrintClick(TObject* Sender);
   void FilePrintToFileSetupClick(TObject* Sender);
   void mniReportGroupsClick(TObject* Sender);
   void mniViewClick(TObject* Sender);
@@ -401,25 +386,6 @@ class TppDesignerWindow : public TppComponentDesigner {
   void mniReportTextSearchSettingsClick(TObject* Sender);
   void mniHelpAboutClick(TObject* Sender);
 
-  // ---- file commands; false when the user stopped ----
-  // The layout's name in the save question.
-  String LayoutTitle(TppCustomReport* aReport);
-  // Asks to save a modified layout; false for Cancel, and for Yes when the save failed, whose
-  // error it shows.
-  // aDeclined, when given, is set when the user answered No.
-  bool SavePrompt(TppCustomReport* aReport, bool* aDeclined = nullptr);
-  bool SaveReport(TppCustomReport* aReport);
-  bool SaveReportAs(TppCustomReport* aReport);
-  void StoreReport(TppCustomReport* aReport);
-  void LoadReport(TppCustomReport* aReport);
-  void OpenReport(TppCustomReport* aReport);
-  void LoadFromFile(TppCustomReport* aReport);
-  void SaveToFile(TppCustomReport* aReport);
-  // Runs the wizard on the selected tab's report, answering its questions from the pipelines
-  // the report reaches (`TppDataPipelineList`), each name listed with its pipeline.
-  void RunWizard(TppWizardClass aWizardClass);
-  // A document history entry's click: loads the layout it names.
-  void HistoryItemClick(TObject* Sender);
   // Reloads every menu caption from the current messages.
   // The main menu (`DesignerMenus.cpp`) is one table of rows (parent, item name, message number,
   // shortcut, command, tag): the menus are built from it and this walks the same rows. File 10 …
@@ -508,10 +474,7 @@ class TppDesignerWindow : public TppComponentDesigner {
   void CreateDocHistory();
   void CreatePagesAndLoadPreferences();
   void StartOnDesignPage();
-  // Warnings 687 and 686: false when the current report's layout may not be replaced.
-  bool CanReplaceLayout();
   void ToggleBand(const char* aItem, Integer aKind, const char* aClass);
-  void AddToHistory(TppCustomReport* aReport);
   void SizeStatusPanels();
   bool HookMessage(TMessage& Message);
 
@@ -623,6 +586,8 @@ class TppDesignerWindow : public TppComponentDesigner {
   TppToolbarButton97* selectReportButton_ = nullptr;
   TppWorkspace* workspace_ = nullptr;
   TEdit* hiddenEdit_ = nullptr;
+
+  TppDesignerFileCommands files_{*this};
 
   std::vector<std::pair<TppBand*, TppRuler*>> bandRulers_;
   std::vector<TppComponent*> selection_;

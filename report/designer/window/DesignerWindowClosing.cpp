@@ -52,7 +52,7 @@ bool TppDesignerWindow::CanClose() {
   std::vector<TppCustomReport*> declined;
   const auto prompt = [&](TppCustomReport* aReport) {
     bool no = false;
-    if (!SavePrompt(aReport, &no)) return false;
+    if (!files_.SavePrompt(aReport, &no)) return false;
     if (no) declined.push_back(aReport);
     return true;
   };

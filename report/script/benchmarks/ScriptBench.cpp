@@ -1,14 +1,18 @@
 // The scripting language beside Lua 5.4, in the same run: a counting loop with arithmetic, a
 // while loop with an if/else in its body, and compiling a long generated program. Each row
-// first checks that both languages give the value a C++ loop gives, then times both and
-// reports script / Lua, the process's peak resident memory and the most value objects alive
-// during a script run (which must not grow with the iteration count).
+// first checks that both languages give the value a C++ loop gives, then times both by
+// processor time, in turn in each iteration, and reports script / Lua, the process's peak
+// resident memory and the most value objects alive during a script run (which must not grow
+// with the iteration count). Goals: loops within 10 times Lua, compiling within 5 times.
+// Release build, machine at load 40: the counting loop 10.5-11.0, the while loop 13.7,
+// compiling 7.9. By instructions (callgrind) the while loop is 10.9 times Lua's; half of the
+// script's are the temporaries' upkeep (taken from and given back to the pool, put in and
+// cleared from the statement's bin), one value object per operator.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -18,13 +22,12 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "platform/runtime/ProcessUsage.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/script/Program.h"
 #include "report/script/TypedValues.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 double PeakRssMb() {
   rusage usage{};
@@ -32,7 +35,9 @@ double PeakRssMb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+// Processor seconds since `since` (a ThreadCpuSeconds reading): on a shared machine the wall
+// clock would also count the time other programs held the core.
+double Seconds(double since) { return ThreadCpuSeconds() - since; }
 
 struct LuaState {
   lua_State* L = luaL_newstate();
@@ -102,12 +107,12 @@ void RunRow(benchmark::State& state, const String& script, const String& lua, In
   for (auto _ : state) {
     const Int64 liveBefore = TraValue::LiveCount();
     TraValue::ResetPeakLiveCount();
-    auto start = Clock::now();
+    double start = ThreadCpuSeconds();
     ScriptCall(*program, got);
     const double script = Seconds(start);
     scriptSeconds += script;
     peakValues = std::max(peakValues, TraValue::PeakLiveCount() - liveBefore);
-    start = Clock::now();
+    start = ThreadCpuSeconds();
     LuaCall(L, got);
     luaSeconds += Seconds(start);
     state.SetIterationTime(script);
@@ -173,12 +178,12 @@ void CompileProgram(benchmark::State& state) {
   double scriptSeconds = 0;
   double luaSeconds = 0;
   for (auto _ : state) {
-    auto start = Clock::now();
+    double start = ThreadCpuSeconds();
     program->CompileSource();
     const double script = Seconds(start);
     scriptSeconds += script;
     if (!program->Compiled()) state.SkipWithError("the generated program no longer compiles");
-    start = Clock::now();
+    start = ThreadCpuSeconds();
     if (!LuaLoad(L, lua)) state.SkipWithError("Lua refused the generated chunk");
     lua_pop(L.L, 1);
     luaSeconds += Seconds(start);

@@ -712,7 +712,7 @@ TEST_F(CrossTabWizardInTheDesigner, ListsTheReachablePipelinesAndBuildsTheCrossT
       TestKit::Click(d->rdbDesign);
       TestKit::Click(d->btnFinish);
     });
-    w->RunWizard(ppWizardClass<TppCrossTabWizard>());
+    w->Files().RunWizard(ppWizardClass<TppCrossTabWizard>());
   }
   ASSERT_EQ(shown, 1) << "the wizard's dialog";
   EXPECT_TRUE(messages.empty()) << messages.front();

@@ -6,6 +6,7 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Menus.h"
+#include "report/designer/window/DesignerCommandBinding.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/dialogs/ReportDialogOpeners.h"
 #include "report/designer/window/Ruler.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-using THandler = void (TppDesignerWindow::*)(TObject*);
+using THandler = TppCommandBinder;
 
 struct TMenuRow {
   const char* parent;  // name of the item holding this one
@@ -35,80 +36,81 @@ struct TMenuRow {
 TShortCut Ctrl(Word aKey) { return ShortCut(aKey, {ssCtrl}); }
 
 using W = TppDesignerWindow;
+using F = TppDesignerFileCommands;
 
 const std::vector<TMenuRow>& MenuRows() {
   static const std::vector<TMenuRow> rows = {
-      {"", "mniFile", 131, false, 0, &W::mniFileClick, 0},
-      {"mniFile", "mniFileNew", 133, true, Ctrl('N'), &W::FileNewClick, 0},
-      {"mniFile", "mniFileNewReport", 572, false, 0, &W::FileNewReportClick, 0},
-      {"mniFile", "mniFileOpen", 134, false, Ctrl('O'), &W::FileOpenClick, 0},
-      {"mniFile", "mniFileClose", 132, false, 0, &W::FileCloseClick, 0},
+      {"", "mniFile", 131, false, 0, &ppBindCommand<&F::mniFileClick>, 0},
+      {"mniFile", "mniFileNew", 133, true, Ctrl('N'), &ppBindCommand<&F::FileNewClick>, 0},
+      {"mniFile", "mniFileNewReport", 572, false, 0, &ppBindCommand<&F::FileNewReportClick>, 0},
+      {"mniFile", "mniFileOpen", 134, false, Ctrl('O'), &ppBindCommand<&F::FileOpenClick>, 0},
+      {"mniFile", "mniFileClose", 132, false, 0, &ppBindCommand<&F::FileCloseClick>, 0},
       {"mniFile", "mniFileCloseSeparator", 0, false, 0, nullptr, 0},
-      {"mniFile", "mniFileSave", 138, false, 0, &W::FileSaveClick, 0},
-      {"mniFile", "mniFileSaveAs", 139, false, 0, &W::FileSaveAsClick, 0},
+      {"mniFile", "mniFileSave", 138, false, 0, &ppBindCommand<&F::FileSaveClick>, 0},
+      {"mniFile", "mniFileSaveAs", 139, false, 0, &ppBindCommand<&F::FileSaveAsClick>, 0},
       {"mniFile", "mniFileSaveAsSeparator", 0, false, 0, nullptr, 0},
-      {"mniFile", "mniFileLoadSubreport", 696, false, 0, &W::FileLoadSubreportClick, 0},
-      {"mniFile", "mniFileSaveSubreport", 697, false, 0, &W::FileSaveSubreportClick, 0},
+      {"mniFile", "mniFileLoadSubreport", 696, false, 0, &ppBindCommand<&F::FileLoadSubreportClick>, 0},
+      {"mniFile", "mniFileSaveSubreport", 697, false, 0, &ppBindCommand<&F::FileSaveSubreportClick>, 0},
       {"mniFile", "mniFileSubreportSeparator", 0, false, 0, nullptr, 0},
-      {"mniFile", "mniFileLoadFromFile", 698, false, 0, &W::mniFileLoadFromFileClick, 0},
-      {"mniFile", "mniFileSaveToFile", 699, false, 0, &W::mniFileSaveToFileClick, 0},
+      {"mniFile", "mniFileLoadFromFile", 698, false, 0, &ppBindCommand<&F::mniFileLoadFromFileClick>, 0},
+      {"mniFile", "mniFileSaveToFile", 699, false, 0, &ppBindCommand<&F::mniFileSaveToFileClick>, 0},
       {"mniFile", "mniFileToFileSeparator", 0, false, 0, nullptr, 0},
-      {"mniFile", "mniFileLoadSubreportFromFile", 700, false, 0, &W::mniFileLoadSubreportFromFileClick, 0},
-      {"mniFile", "mniFileSaveSubReportToFile", 1101, false, 0, &W::mniFileSaveSubReportToFileClick, 0},
+      {"mniFile", "mniFileLoadSubreportFromFile", 700, false, 0, &ppBindCommand<&F::mniFileLoadSubreportFromFileClick>, 0},
+      {"mniFile", "mniFileSaveSubReportToFile", 1101, false, 0, &ppBindCommand<&F::mniFileSaveSubReportToFileClick>, 0},
       {"mniFile", "mniFileSubreportToFileSeparator", 0, false, 0, nullptr, 0},
-      {"mniFile", "mniFilePageSetup", 135, false, 0, &W::FilePageSetupClick, 0},
-      {"mniFile", "mniFilePrint", 136, false, Ctrl('P'), &W::FilePrintClick, 0},
+      {"mniFile", "mniFilePageSetup", 135, false, 0, &ppBindCommand<&W::FilePageSetupClick>, 0},
+      {"mniFile", "mniFilePrint", 136, false, Ctrl('P'), &ppBindCommand<&F::FilePrintClick>, 0},
       {"mniFile", "mniFilePrintSeparator", 0, false, 0, nullptr, 0},
-      {"mniFile", "mniFilePrintToFileSetup", 137, false, 0, &W::FilePrintToFileSetupClick, 0},
-      {"", "mniEdit", 120, false, 0, &W::mniEditClick, 0},
-      {"mniEdit", "mniEditUndo", 130, false, 0, &W::EditUndoClick, 0},
+      {"mniFile", "mniFilePrintToFileSetup", 137, false, 0, &ppBindCommand<&W::FilePrintToFileSetupClick>, 0},
+      {"", "mniEdit", 120, false, 0, &ppBindCommand<&W::mniEditClick>, 0},
+      {"mniEdit", "mniEditUndo", 130, false, 0, &ppBindCommand<&W::EditUndoClick>, 0},
       {"mniEdit", "mniEditRedo", 126, false, 0, nullptr, 0},
       {"mniEdit", "mniEditRedoSeparator", 0, false, 0, nullptr, 0},
-      {"mniEdit", "mniEditCut", 123, false, Ctrl('X'), &W::EditCutClick, 0},
-      {"mniEdit", "mniEditCopy", 122, false, Ctrl('C'), &W::EditCopyClick, 0},
-      {"mniEdit", "mniEditPaste", 125, false, Ctrl('V'), &W::EditPasteClick, 0},
-      {"mniEdit", "mniEditDelete", 124, false, Ctrl(VK_DELETE), &W::EditDeleteClick, 0},
-      {"mniEdit", "mniEditSelectAll", 127, false, Ctrl('A'), &W::EditSelectAllClick, 0},
+      {"mniEdit", "mniEditCut", 123, false, Ctrl('X'), &ppBindCommand<&W::EditCutClick>, 0},
+      {"mniEdit", "mniEditCopy", 122, false, Ctrl('C'), &ppBindCommand<&W::EditCopyClick>, 0},
+      {"mniEdit", "mniEditPaste", 125, false, Ctrl('V'), &ppBindCommand<&W::EditPasteClick>, 0},
+      {"mniEdit", "mniEditDelete", 124, false, Ctrl(VK_DELETE), &ppBindCommand<&W::EditDeleteClick>, 0},
+      {"mniEdit", "mniEditSelectAll", 127, false, Ctrl('A'), &ppBindCommand<&W::EditSelectAllClick>, 0},
       {"mniEdit", "mniEditSelectAllSeparator", 0, false, 0, nullptr, 0},
-      {"mniEdit", "mniEditBringToFront", 121, false, 0, &W::EditBringToFrontClick, 0},
-      {"mniEdit", "mniEditSendToBack", 128, false, 0, &W::EditSendToBackClick, 0},
-      {"", "mniView", 155, false, 0, &W::mniViewClick, 0},
-      {"mniView", "mniViewRulers", 158, false, 0, &W::mniViewRulersClick, 0},
-      {"mniView", "mniViewGridOptions", 344, true, 0, &W::mniViewGridOptionsClick, 0},
+      {"mniEdit", "mniEditBringToFront", 121, false, 0, &ppBindCommand<&W::EditBringToFrontClick>, 0},
+      {"mniEdit", "mniEditSendToBack", 128, false, 0, &ppBindCommand<&W::EditSendToBackClick>, 0},
+      {"", "mniView", 155, false, 0, &ppBindCommand<&W::mniViewClick>, 0},
+      {"mniView", "mniViewRulers", 158, false, 0, &ppBindCommand<&W::mniViewRulersClick>, 0},
+      {"mniView", "mniViewGridOptions", 344, true, 0, &ppBindCommand<&W::mniViewGridOptionsClick>, 0},
       {"mniView", "mniViewGridSeparator", 0, false, 0, nullptr, 0},
-      {"mniView", "mniViewShowData", 159, false, 0, &W::mniViewShowDataClick, 0},
-      {"", "mniReport", 145, false, 0, &W::mniReportClick, 0},
-      {"mniReport", "mniReportData", 394, false, 0, &W::mniReportDataClick, 0},
+      {"mniView", "mniViewShowData", 159, false, 0, &ppBindCommand<&W::mniViewShowDataClick>, 0},
+      {"", "mniReport", 145, false, 0, &ppBindCommand<&W::mniReportClick>, 0},
+      {"mniReport", "mniReportData", 394, false, 0, &ppBindCommand<&W::mniReportDataClick>, 0},
       {"mniReport", "mniReportDataSeparator", 0, false, 0, nullptr, 0},
-      {"mniReport", "mniReportTitle", 150, false, 0, &W::mniReportTitleClick, 0},
-      {"mniReport", "mniReportSummary", 149, false, 0, &W::mniReportSummaryClick, 0},
+      {"mniReport", "mniReportTitle", 150, false, 0, &ppBindCommand<&W::mniReportTitleClick>, 0},
+      {"mniReport", "mniReportSummary", 149, false, 0, &ppBindCommand<&W::mniReportSummaryClick>, 0},
       {"mniReport", "mniReportSummarySeparator", 0, false, 0, nullptr, 0},
-      {"mniReport", "mniReportHeader", 193, false, 0, &W::mniReportHeaderClick, 0},
-      {"mniReport", "mniReportFooter", 190, false, 0, &W::mniReportFooterClick, 0},
+      {"mniReport", "mniReportHeader", 193, false, 0, &ppBindCommand<&W::mniReportHeaderClick>, 0},
+      {"mniReport", "mniReportFooter", 190, false, 0, &ppBindCommand<&W::mniReportFooterClick>, 0},
       {"mniReport", "mniReportFooterSeparator", 0, false, 0, nullptr, 0},
-      {"mniReport", "mniReportPageStyle", 691, false, 0, &W::mniReportPageStyleClick, 0},
+      {"mniReport", "mniReportPageStyle", 691, false, 0, &ppBindCommand<&W::mniReportPageStyleClick>, 0},
       {"mniReport", "mniReportPageStyleSeparator", 0, false, 0, nullptr, 0},
-      {"mniReport", "mniReportGroups", 146, false, Ctrl('G'), &W::mniReportGroupsClick, 0},
+      {"mniReport", "mniReportGroups", 146, false, Ctrl('G'), &ppBindCommand<&W::mniReportGroupsClick>, 0},
       {"mniReport", "mniReportGroupsSeparator", 0, false, 0, nullptr, 0},
       // Position 12: the outline settings item (and the text search one) go in here.
-      {"mniReport", "mniReportPortrait", 148, false, 0, &W::mniReportPortraitClick, 0},
-      {"mniReport", "mniReportLandscape", 147, false, 0, &W::mniReportLandscapeClick, 0},
+      {"mniReport", "mniReportPortrait", 148, false, 0, &ppBindCommand<&W::mniReportPortraitClick>, 0},
+      {"mniReport", "mniReportLandscape", 147, false, 0, &ppBindCommand<&W::mniReportLandscapeClick>, 0},
       {"mniReport", "mniReportLandscapeSeparator", 0, false, 0, nullptr, 0},
-      {"mniReport", "mniReportCachePages", 1113, false, 0, &W::mniReportCachePagesClick, 0},
+      {"mniReport", "mniReportCachePages", 1113, false, 0, &ppBindCommand<&W::mniReportCachePagesClick>, 0},
       {"mniReport", "mniReportPassSetting", 1114, false, 0, nullptr, 0},
-      {"mniReportPassSetting", "mniPassSettingOnePass", 1115, false, 0, &W::mniPassSettingClick, psOnePass},
-      {"mniReportPassSetting", "mniPassSettingTwoPass", 1116, false, 0, &W::mniPassSettingClick, psTwoPass},
+      {"mniReportPassSetting", "mniPassSettingOnePass", 1115, false, 0, &ppBindCommand<&W::mniPassSettingClick>, psOnePass},
+      {"mniReportPassSetting", "mniPassSettingTwoPass", 1116, false, 0, &ppBindCommand<&W::mniPassSettingClick>, psTwoPass},
       {"mniReport", "mniReportPassSettingSeparator", 0, false, 0, nullptr, 0},
       {"mniReport", "mniReportUnits", 151, false, 0, nullptr, 0},
-      {"mniReportUnits", "mniReportUnitsScreenPixels", 387, false, 0, &W::mniReportUnitsClick, utScreenPixels},
-      {"mniReportUnits", "mniReportUnitsPrinterPixels", 388, false, 0, &W::mniReportUnitsClick, utPrinterPixels},
-      {"mniReportUnits", "mniReportUnitsInches", 152, false, 0, &W::mniReportUnitsClick, utInches},
-      {"mniReportUnits", "mniReportUnitsMillimeters", 153, false, 0, &W::mniReportUnitsClick, utMillimeters},
-      {"mniReportUnits", "mniReportUnitsMMThousandths", 389, false, 0, &W::mniReportUnitsClick, utMMThousandths},
+      {"mniReportUnits", "mniReportUnitsScreenPixels", 387, false, 0, &ppBindCommand<&W::mniReportUnitsClick>, utScreenPixels},
+      {"mniReportUnits", "mniReportUnitsPrinterPixels", 388, false, 0, &ppBindCommand<&W::mniReportUnitsClick>, utPrinterPixels},
+      {"mniReportUnits", "mniReportUnitsInches", 152, false, 0, &ppBindCommand<&W::mniReportUnitsClick>, utInches},
+      {"mniReportUnits", "mniReportUnitsMillimeters", 153, false, 0, &ppBindCommand<&W::mniReportUnitsClick>, utMillimeters},
+      {"mniReportUnits", "mniReportUnitsMMThousandths", 389, false, 0, &ppBindCommand<&W::mniReportUnitsClick>, utMMThousandths},
       {"", "mniHelp", 142, false, 0, nullptr, 0},
-      {"mniHelp", "mniHelpTopics", 144, false, 0, &W::mniHelpTopicsClick, 0},
+      {"mniHelp", "mniHelpTopics", 144, false, 0, &ppBindCommand<&W::mniHelpTopicsClick>, 0},
       {"mniHelp", "mniHelpSeparator", 0, false, 0, nullptr, 0},
-      {"mniHelp", "mniHelpAbout", 143, false, 0, &W::mniHelpAboutClick, 0},
+      {"mniHelp", "mniHelpAbout", 143, false, 0, &ppBindCommand<&W::mniHelpAboutClick>, 0},
   };
   return rows;
 }
@@ -140,7 +142,7 @@ void TppDesignerWindow::BuildMenu() {
     item->SetCaption(CaptionOf(row));
     item->SetShortCut(row.shortCut);
     item->SetTag(row.tag);
-    if (row.handler) item->OnClick = TNotifyEvent(this, row.handler);
+    if (row.handler) item->OnClick = row.handler(*this);
     if (*row.parent) {
       MenuItemNamed(row.parent)->Add(item);
     } else {

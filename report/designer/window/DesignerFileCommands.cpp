@@ -1,11 +1,12 @@
-// The designer window's file commands: the save prompt, saving and loading a report's layout
+// The designer window's file handling: the save prompt, saving and loading a report's layout
 // through its template, the file forms of Load From File and Save To File, the document
-// history, and closing and printing from the File menu.
+// history, the New gallery and wizards, and closing and printing from the File menu.
 #include <memory>
 
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/SysUtils.h"
+#include "report/designer/window/DesignerFileCommands.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/window/DocHistory.h"
 #include "report/designer/wizards/NewReportChoice.h"
@@ -51,12 +52,12 @@ bool IsSubreportTab(TppDesignerWindow& aWindow) {
 
 }  // namespace
 
-bool TppDesignerWindow::CanReplaceLayout() {
-  if (currentReport_ && currentReport_->ComponentState().Contains(csAncestor)) {
+bool TppDesignerFileCommands::CanReplaceLayout() {
+  if (window_.CurrentReport() && window_.CurrentReport()->ComponentState().Contains(csAncestor)) {
     ppShowMessageDialog(String(), ppLoadStr(687), mtWarning, TMsgDlgButtons{mbOK});
     return false;
   }
-  if (report_ && report_->Owner() && report_->Owner()->ComponentState().Contains(csInline)) {
+  if (window_.Report() && window_.Report()->Owner() && window_.Report()->Owner()->ComponentState().Contains(csInline)) {
     ppShowMessageDialog(String(), ppLoadStr(686), mtWarning, TMsgDlgButtons{mbOK});
     return false;
   }
@@ -66,21 +67,21 @@ bool TppDesignerWindow::CanReplaceLayout() {
 // A subreport's layout is named after its tab. A layout that has never been saved has no name
 // of its own: the main one is named as the window's caption names it, rather than given one
 // ("New Report") that the caption does not show.
-String TppDesignerWindow::LayoutTitle(TppCustomReport* aReport) {
+String TppDesignerFileCommands::LayoutTitle(TppCustomReport* aReport) {
   String tab;
-  if (tbsReport->Visible() && aReport != TabReport(0)) {
-    for (Integer i = 1; i < tbsReport->Tabs()->Count(); ++i)
-      if (TabReport(i) == aReport) tab = tbsReport->Tabs()->Strings(i);
+  if (window_.tbsReport->Visible() && aReport != window_.TabReport(0)) {
+    for (Integer i = 1; i < window_.tbsReport->Tabs()->Count(); ++i)
+      if (window_.TabReport(i) == aReport) tab = window_.tbsReport->Tabs()->Strings(i);
   }
   const String description = aReport->Template()->GetDescription();
   if (description.empty()) {
     if (!tab.empty()) return tab;
-    return Caption().empty() ? ppLoadStr(571) : Caption();
+    return window_.Caption().empty() ? ppLoadStr(571) : window_.Caption();
   }
   return tab.empty() ? description : tab + ": " + description;
 }
 
-bool TppDesignerWindow::SavePrompt(TppCustomReport* aReport, bool* aDeclined) {
+bool TppDesignerFileCommands::SavePrompt(TppCustomReport* aReport, bool* aDeclined) {
   if (!aReport || !aReport->Modified()) return true;
   // A subreport's layout without a template of its own is a part of its parent's, whose prompt
   // covers it (its changes mark the parent modified). Any other modified layout asks, also one
@@ -106,7 +107,7 @@ bool TppDesignerWindow::SavePrompt(TppCustomReport* aReport, bool* aDeclined) {
   }
 }
 
-bool TppDesignerWindow::SaveReport(TppCustomReport* aReport) {
+bool TppDesignerFileCommands::SaveReport(TppCustomReport* aReport) {
   if (!aReport) return true;
   TppTemplate* tpl = aReport->Template();
   const String name = tpl->GetDescription();
@@ -119,7 +120,7 @@ bool TppDesignerWindow::SaveReport(TppCustomReport* aReport) {
   return true;
 }
 
-bool TppDesignerWindow::SaveReportAs(TppCustomReport* aReport) {
+bool TppDesignerFileCommands::SaveReportAs(TppCustomReport* aReport) {
   if (!aReport) return false;
   TppTemplate* tpl = aReport->Template();
   const String oldName = tpl->GetDescription();
@@ -129,40 +130,40 @@ bool TppDesignerWindow::SaveReportAs(TppCustomReport* aReport) {
   } catch (...) {
     // A name that could not be written is not the layout's: the next Save goes where it was.
     tpl->SetDescription(oldName);
-    UpdateCaption();
+    window_.UpdateCaption();
     throw;
   }
-  if (aReport == report_) AddToHistory(aReport);
-  UpdateCaption();
+  if (aReport == window_.Report()) AddToHistory(aReport);
+  window_.UpdateCaption();
   return true;
 }
 
-void TppDesignerWindow::StoreReport(TppCustomReport* aReport) {
-  if (OnCustomSaveDoc)
-    OnCustomSaveDoc(aReport);
+void TppDesignerFileCommands::StoreReport(TppCustomReport* aReport) {
+  if (window_.OnCustomSaveDoc)
+    window_.OnCustomSaveDoc(aReport);
   else
     aReport->Template()->Save();
 }
 
-void TppDesignerWindow::LoadReport(TppCustomReport* aReport) {
-  if (OnCustomOpenDoc)
-    OnCustomOpenDoc(aReport);
+void TppDesignerFileCommands::LoadReport(TppCustomReport* aReport) {
+  if (window_.OnCustomOpenDoc)
+    window_.OnCustomOpenDoc(aReport);
   else
     aReport->Template()->Load();
-  if (aReport == report_) AddToHistory(aReport);
+  if (aReport == window_.Report()) AddToHistory(aReport);
 }
 
-void TppDesignerWindow::AddToHistory(TppCustomReport* aReport) {
-  if (!docHistory_) return;
+void TppDesignerFileCommands::AddToHistory(TppCustomReport* aReport) {
+  if (!window_.DocHistory()) return;
   TppTemplate* tpl = aReport->Template();
   TStringList data;
   data.Add(tpl->GetDescription());
   data.Add(IntToStr(static_cast<Integer>(tpl->SaveTo())));
   data.Add(IntToStr(tpl->Offset()));
-  docHistory_->AddDocument(tpl->GetDescription(), &data);
+  window_.DocHistory()->AddDocument(tpl->GetDescription(), &data);
 }
 
-void TppDesignerWindow::OpenReport(TppCustomReport* aReport) {
+void TppDesignerFileCommands::OpenReport(TppCustomReport* aReport) {
   if (!aReport || !CanReplaceLayout() || !SavePrompt(aReport)) return;
   TppTemplate* tpl = aReport->Template();
   const String oldName = tpl->GetDescription();
@@ -171,20 +172,20 @@ void TppDesignerWindow::OpenReport(TppCustomReport* aReport) {
     LoadReport(aReport);
   } catch (...) {
     tpl->SetDescription(oldName);
-    UpdateCaption();
+    window_.UpdateCaption();
     throw;
   }
-  UpdateCaption();
+  window_.UpdateCaption();
 }
 
-void TppDesignerWindow::HistoryItemClick(TObject* Sender) {
+void TppDesignerFileCommands::HistoryItemClick(TObject* Sender) {
   auto* item = dynamic_cast<TMenuItem*>(Sender);
-  if (!report_ || !item || !docHistory_) return;
-  TStrings* data = docHistory_->GetMenuItemData(item);
+  if (!window_.Report() || !item || !window_.DocHistory()) return;
+  TStrings* data = window_.DocHistory()->GetMenuItemData(item);
   if (!data || data->Count() == 0) return;
-  TppTemplate* tpl = report_->Template();
+  TppTemplate* tpl = window_.Report()->Template();
   const String name = data->Strings(0);
-  if (name == tpl->GetDescription() || !SavePrompt(report_)) return;
+  if (name == tpl->GetDescription() || !SavePrompt(window_.Report())) return;
   const String oldName = tpl->GetDescription();
   const TppSaveToType oldSaveTo = tpl->SaveTo();
   const Integer oldOffset = tpl->Offset();
@@ -207,26 +208,26 @@ void TppDesignerWindow::HistoryItemClick(TObject* Sender) {
     if (data->Count() > 1) tpl->SetSaveTo(StrToIntDef(data->Strings(1), 0) == 0 ? stDatabase : stFile);
     if (data->Count() > 2) tpl->SetOffset(StrToIntDef(data->Strings(2), 0));
     tpl->SetDescription(name);
-    LoadReport(report_);
+    LoadReport(window_.Report());
     loaded = true;
   }
-  UpdateCaption();
+  window_.UpdateCaption();
 }
 
-void TppDesignerWindow::LoadFromFile(TppCustomReport* aReport) {
+void TppDesignerFileCommands::LoadFromFile(TppCustomReport* aReport) {
   if (!aReport || !CanReplaceLayout() || !SavePrompt(aReport)) return;
   TppTemplate* tpl = aReport->Template();
   struct TCaptionAfter {
     TppDesignerWindow* window;
     ~TCaptionAfter() { window->UpdateCaption(); }
-  } caption{this};
+  } caption{&window_};
   TTemplateRestore restore(tpl);
   if (!tpl->ShowOpenFileDialog()) return;
   tpl->SetSaveTo(stFile);
   LoadReport(aReport);
 }
 
-void TppDesignerWindow::SaveToFile(TppCustomReport* aReport) {
+void TppDesignerFileCommands::SaveToFile(TppCustomReport* aReport) {
   if (!aReport) return;
   TppTemplate* tpl = aReport->Template();
   const TppFormatType oldFormat = tpl->Format();
@@ -238,9 +239,9 @@ void TppDesignerWindow::SaveToFile(TppCustomReport* aReport) {
       tpl->SetFormat(format);
       window->UpdateCaption();
     }
-  } after{this, tpl, oldFormat};
+  } after{&window_, tpl, oldFormat};
   // The Report goes to a file in text form; a subreport keeps its template's form.
-  if (aReport == report_) tpl->SetFormat(ftASCII);
+  if (aReport == window_.Report()) tpl->SetFormat(ftASCII);
   TTemplateRestore restore(tpl);
   tpl->SetSaveTo(stFile);
   if (tpl->ShowSaveFileDialog()) StoreReport(aReport);
@@ -248,65 +249,65 @@ void TppDesignerWindow::SaveToFile(TppCustomReport* aReport) {
 
 // ---- the File menu ----
 
-void TppDesignerWindow::mniFileClick(TObject*) {
-  if (!currentReport_ || HasState(TppDesignerState::Previewing)) return;
-  TppTemplate* tpl = currentReport_->Template();
+void TppDesignerFileCommands::mniFileClick(TObject*) {
+  if (!window_.CurrentReport() || window_.HasState(TppDesignerState::Previewing)) return;
+  TppTemplate* tpl = window_.CurrentReport()->Template();
   const bool storable = tpl->SaveTo() == stFile || tpl->IsValidDatabaseSettings();
-  for (const char* name : {"mniFileOpen", "mniFileSave", "mniFileSaveAs"}) MenuItemNamed(name)->SetEnabled(storable);
-  const bool toFile = AllowSaveToFile && tpl->SaveTo() == stDatabase;
+  for (const char* name : {"mniFileOpen", "mniFileSave", "mniFileSaveAs"}) window_.MenuItemNamed(name)->SetEnabled(storable);
+  const bool toFile = window_.AllowSaveToFile && tpl->SaveTo() == stDatabase;
   for (const char* name : {"mniFileLoadFromFile", "mniFileSaveToFile", "mniFileSubreportSeparator"})
-    MenuItemNamed(name)->SetVisible(toFile);
-  const bool subreport = IsSubreportTab(*this);
+    window_.MenuItemNamed(name)->SetVisible(toFile);
+  const bool subreport = IsSubreportTab(window_);
   for (const char* name : {"mniFileLoadSubreport", "mniFileSaveSubreport", "mniFileSaveAsSeparator"})
-    MenuItemNamed(name)->SetVisible(subreport);
+    window_.MenuItemNamed(name)->SetVisible(subreport);
   for (const char* name :
        {"mniFileLoadSubreportFromFile", "mniFileSaveSubReportToFile", "mniFileToFileSeparator"})
-    MenuItemNamed(name)->SetVisible(subreport && toFile);
+    window_.MenuItemNamed(name)->SetVisible(subreport && toFile);
   TppWizardClass wizard = GetNewReportWizard();
   const String caption = ppLoadStr(572);
-  MenuItemNamed("mniFileNewReport")->SetCaption(wizard && wizard->ShowsDialog() ? caption + "..." : caption);
+  window_.MenuItemNamed("mniFileNewReport")->SetCaption(wizard && wizard->ShowsDialog() ? caption + "..." : caption);
 }
 
 // The gallery comes first: Cancel there leaves the layout untouched without a question. A report
 // wizard builds on the shown layout's cleared template, so its changes are offered for saving
 // before it runs, as Open and Close do.
-void TppDesignerWindow::FileNewClick(TObject*) {
-  if (!currentReport_) return;
-  TppWizardClass wizard = ppChooseNewReportWizard(this, currentReport_, currentReport_->LanguageIndex());
-  if (!wizard || !currentReport_) return;
-  if (wizard->InheritsFrom(TppCustomReportWizard::StaticClass()) && (!CanReplaceLayout() || !SavePrompt(currentReport_)))
+void TppDesignerFileCommands::FileNewClick(TObject*) {
+  if (!window_.CurrentReport()) return;
+  TppWizardClass wizard = ppChooseNewReportWizard(&window_, window_.CurrentReport(), window_.CurrentReport()->LanguageIndex());
+  if (!wizard || !window_.CurrentReport()) return;
+  if (wizard->InheritsFrom(TppCustomReportWizard::StaticClass()) && (!CanReplaceLayout() || !SavePrompt(window_.CurrentReport())))
     return;
   RunWizard(wizard);
 }
 
-void TppDesignerWindow::FileNewReportClick(TObject*) {
-  if (!currentReport_ || !CanReplaceLayout() || !SavePrompt(currentReport_)) return;
+void TppDesignerFileCommands::FileNewReportClick(TObject*) {
+  if (!window_.CurrentReport() || !CanReplaceLayout() || !SavePrompt(window_.CurrentReport())) return;
   TppWizardClass wizard = GetNewReportWizard();
   if (!wizard) return;
   RunWizard(wizard);
-  if (currentReport_ && !currentReport_->SaveAsTemplate()) currentReport_->SetModified(true);
+  if (window_.CurrentReport() && !window_.CurrentReport()->SaveAsTemplate()) window_.CurrentReport()->SetModified(true);
 }
 
-void TppDesignerWindow::FileOpenClick(TObject*) { OpenReport(report_); }
-void TppDesignerWindow::FileLoadSubreportClick(TObject*) { OpenReport(currentReport_); }
+void TppDesignerFileCommands::FileOpenClick(TObject*) { OpenReport(window_.Report()); }
+void TppDesignerFileCommands::FileLoadSubreportClick(TObject*) { OpenReport(window_.CurrentReport()); }
 // The close query asks CanClose.
-void TppDesignerWindow::FileCloseClick(TObject*) { Close(); }
-void TppDesignerWindow::FileSaveClick(TObject*) { SaveReport(report_); }
-void TppDesignerWindow::FileSaveAsClick(TObject*) { SaveReportAs(report_); }
-void TppDesignerWindow::FileSaveSubreportClick(TObject*) { SaveReportAs(currentReport_); }
-void TppDesignerWindow::mniFileLoadFromFileClick(TObject*) { LoadFromFile(report_); }
-void TppDesignerWindow::mniFileLoadSubreportFromFileClick(TObject*) { LoadFromFile(currentReport_); }
-void TppDesignerWindow::mniFileSaveToFileClick(TObject*) { SaveToFile(report_); }
-void TppDesignerWindow::mniFileSaveSubReportToFileClick(TObject*) { SaveToFile(currentReport_); }
+void TppDesignerFileCommands::FileCloseClick(TObject*) { window_.Close(); }
+void TppDesignerFileCommands::FileSaveClick(TObject*) { SaveReport(window_.Report()); }
+void TppDesignerFileCommands::FileSaveAsClick(TObject*) { SaveReportAs(window_.Report()); }
+void TppDesignerFileCommands::FileSaveSubreportClick(TObject*) { SaveReportAs(window_.CurrentReport()); }
+void TppDesignerFileCommands::mniFileLoadFromFileClick(TObject*) { LoadFromFile(window_.Report()); }
+void TppDesignerFileCommands::mniFileLoadSubreportFromFileClick(TObject*) { LoadFromFile(window_.CurrentReport()); }
+void TppDesignerFileCommands::mniFileSaveToFileClick(TObject*) { SaveToFile(window_.Report()); }
+void TppDesignerFileCommands::mniFileSaveSubReportToFileClick(TObject*) { SaveToFile(window_.CurrentReport()); }
 
-void TppDesignerWindow::FilePrintClick(TObject*) {
-  if (!report_ || !viewer_) return;
+void TppDesignerFileCommands::FilePrintClick(TObject*) {
+  if (!window_.Report() || !window_.Viewer()) return;
   // Flag 4 makes the print dialog show; the preview's after-print callback clears it.
-  report_->AddFlags(ppcfShowPrintDialog);
+  window_.Report()->AddFlags(ppcfShowPrintDialog);
   try {
-    viewer_->Print();
+    window_.Viewer()->Print();
   } catch (...) {
-    report_->RemoveFlags(ppcfShowPrintDialog);
+    window_.Report()->RemoveFlags(ppcfShowPrintDialog);
     throw;
   }
 }
@@ -360,20 +361,20 @@ class TWizardAnswers : public TObject {
 
 }  // namespace
 
-void TppDesignerWindow::RunWizard(TppWizardClass aWizardClass) {
-  if (!aWizardClass || !currentReport_) return;
-  TWizardAnswers answers(this, currentReport_);
+void TppDesignerFileCommands::RunWizard(TppWizardClass aWizardClass) {
+  if (!aWizardClass || !window_.CurrentReport()) return;
+  TWizardAnswers answers(&window_, window_.CurrentReport());
   std::unique_ptr<TppWizard> wizard(aWizardClass->Create(nullptr));
   auto* reportWizard = dynamic_cast<TppCustomReportWizard*>(wizard.get());
   if (reportWizard) {
-    if (currentReport_->DataPipeline()) reportWizard->SetDataName(currentReport_->DataPipeline()->UserName());
+    if (window_.CurrentReport()->DataPipeline()) reportWizard->SetDataName(window_.CurrentReport()->DataPipeline()->UserName());
     reportWizard->OnGetDataNames = TppGetDataNamesEvent(&answers, &TWizardAnswers::GetDataNames);
     reportWizard->OnGetFields = TppGetFieldsEvent(&answers, &TWizardAnswers::GetFields);
     reportWizard->OnCreateReport = TppCreateReportEvent(&answers, &TWizardAnswers::CreateReport);
-    reportWizard->SetLanguage(static_cast<Byte>(currentReport_->LanguageIndex()));
+    reportWizard->SetLanguage(static_cast<Byte>(window_.CurrentReport()->LanguageIndex()));
   }
-  TppCustomReport* updated = TabReport(tbsReport->TabIndex() < 0 ? 0 : tbsReport->TabIndex());
-  if (!updated) updated = currentReport_;
+  TppCustomReport* updated = window_.TabReport(window_.tbsReport->TabIndex() < 0 ? 0 : window_.tbsReport->TabIndex());
+  if (!updated) updated = window_.CurrentReport();
   bool executed = false;
   updated->BeginUpdate();
   try {
@@ -383,5 +384,5 @@ void TppDesignerWindow::RunWizard(TppWizardClass aWizardClass) {
     throw;
   }
   updated->EndUpdate();
-  if (executed && reportWizard && reportWizard->ResultKind() == 2) ActivatePage(tshPreview);
+  if (executed && reportWizard && reportWizard->ResultKind() == 2) window_.ActivatePage(window_.tshPreview);
 }
