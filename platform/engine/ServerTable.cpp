@@ -34,7 +34,7 @@ namespace server_table {
 
 constexpr const char* kDuplicate = "23505";
 constexpr int kLockRetries = 25;
-constexpr unsigned kBigintOid = 20, kByteaOid = 17;  // built-in types' numbers are fixed
+constexpr unsigned kBigintOid = 20, kByteaOid = 17, kTextOid = 25, kVarcharOid = 1043;  // built-in types' numbers are fixed
 constexpr std::chrono::milliseconds kLockRetryPause{10};
 constexpr int kMostNumbersAhead = 256;
 
@@ -92,9 +92,11 @@ class ServerTable final : public TableRows {
         PQexec(link_.Conn(), ("SELECT " + columnList_ + ", " + selectList_ + " FROM " + table_ + " LIMIT 0").c_str()));
     if (PQresultStatus(shape.get()) != PGRES_TUPLES_OK)
       RaiseEngineError(AE_TABLE_DAMAGED, "The " + name_ + " has the wrong shape: " + ServerMessage(shape.get()));
-    // A column of another type than its field's would read back other values, or none.
+    // A column of another type than its field's would read back other values, or none. A varchar
+    // field's text column was a bounded varchar on companies moved before, which reads the same.
     auto checkType = [&](int column, unsigned wanted, const std::string& what) {
-      if (PQftype(shape.get(), column) != wanted)
+      const unsigned type = PQftype(shape.get(), column);
+      if (type != wanted && !(wanted == kTextOid && type == kVarcharOid))
         RaiseEngineError(AE_TABLE_DAMAGED, "The " + name_ + " has the wrong shape: its column " +
                                                Quoted(PQfname(shape.get(), column)) + " is not of the type of " + what +
                                                ".");

@@ -51,8 +51,8 @@ unsigned ServerColumnTypeOid(const FieldDef& f) {
     case ADS_NUMERIC: return 1700;
     case ADS_DATE:
     case ADS_COMPACTDATE: return 1082;
-    case ADS_STRING:
-    case ADS_VARCHAR: return 1043;
+    case ADS_STRING: return 1043;
+    case ADS_VARCHAR:
     case ADS_MEMO: return 25;
     case ADS_BINARY:
     case ADS_IMAGE:

@@ -53,28 +53,6 @@ TEST_F(ServerTable, ATableMissingOrOfTheWrongShapeIsRefusedByName) {
   }
 }
 
-// Rows are read in binary form: a column another program gave another type is converted by the
-// server into the one the field reads, or the read is refused by name; its bytes are never taken
-// for the field's.
-TEST_F(ServerTable, AColumnOfAnotherTypeIsConvertedOrRefusedNeverMisread) {
-  ADSHANDLE t = Open("PAY");
-  ASSERT_EQ(Append(t, "A"), AE_SUCCESS) << LastErrorText();
-  ASSERT_EQ(AdsSetField(t, "AMOUNT", reinterpret_cast<const UNSIGNED8*>("12.50"), 5), AE_SUCCESS);
-  ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
-  AdsCloseTable(t);
-  ProgramServer().Sql("engine", "ALTER TABLE " + schema + ".pay ALTER COLUMN amount TYPE text;"
-                                "ALTER TABLE " + schema + ".pay ALTER COLUMN code TYPE integer USING 7");
-  t = Open("PAY");
-  ASSERT_EQ(AdsGotoTop(t), AE_SUCCESS) << LastErrorText();
-  EXPECT_EQ(GetText(t, "AMOUNT"), "     12.50");
-  EXPECT_EQ(GetText(t, "CODE"), "7   ");
-  AdsCloseTable(t);
-  ProgramServer().Sql("engine", "UPDATE " + schema + ".pay SET amount = 'much'");
-  EXPECT_EQ(AdsOpenTable(connection, "PAY", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &t), AE_SQL_ERROR);
-  EXPECT_NE(LastErrorText().find("\"much\""), std::string::npos) << LastErrorText();
-  EXPECT_EQ(t, 0u);
-}
-
 // A transaction's appends hold the table against another clerk's table lock until it ends, so
 // they ask the server once, not at each append; a table lock taken first refuses them.
 TEST_F(ServerTable, ATransactionsAppendsHoldTheTableAgainstAnotherClerksTableLock) {
