@@ -101,7 +101,8 @@ struct CursorTarget {
 namespace detail {
 // What every call touches before its own work: the lock, and the handle looked up last. Handles
 // are never reused, so that handle keeps its target until cursors or orders come or go, and a
-// walk asks for the same handle over and over. Constant-initialised, so that a call reaches them
+// walk asks for the same handle over and over; 0, which a failed open gives, is none looked up
+// and never answered from here. Constant-initialised, so that a call reaches them
 // without passing the guard of the engine object's first use; the look-up is read and written
 // under the lock only.
 struct EngineGate {
@@ -137,7 +138,7 @@ class Engine {
   // A cursor or one of its indexes.
   [[gnu::always_inline]] static CursorTarget Target(ADSHANDLE handle) {
     const detail::EngineGate& gate = detail::engineGate;
-    return handle == gate.lastHandle ? gate.lastTarget : Instance().LookUpTarget(handle);
+    return handle == gate.lastHandle && handle != 0 ? gate.lastTarget : Instance().LookUpTarget(handle);
   }
   CursorTarget CursorOnly(ADSHANDLE handle);  // a cursor handle
   CursorTarget IndexOnly(ADSHANDLE handle);   // an index handle
@@ -199,7 +200,8 @@ template <class Quick, class Body>
                                                          Body&& body) {
   detail::EngineGate& gate = detail::engineGate;
   if (!AnyInjectedFailure() && gate.mutex.EnterQuick()) {
-    const bool answered = handle == gate.lastHandle && quick(static_cast<const CursorTarget&>(gate.lastTarget));
+    const bool answered =
+        handle == gate.lastHandle && handle != 0 && quick(static_cast<const CursorTarget&>(gate.lastTarget));
     gate.mutex.LeaveQuick();
     if (answered) return AE_SUCCESS;
   }

@@ -316,6 +316,18 @@ bool NormaliseAsStored(const FieldDef& f, unsigned char* at) {
       WriteDouble(at, value == 0 ? 0.0 : value);
       return true;
     }
+    case ADS_NUMERIC: {
+      // Stored as the number rounded to the field's decimals (BindToSql), read back formatted to
+      // the field; blanks are stored as NULL, and a zero of either sign as 0.
+      if (std::all_of(at, at + f.length, [](unsigned char c) { return c == 0 || c == ' '; })) {
+        WriteNull(f, at);
+        return true;
+      }
+      double value = 0;
+      if (!ParseNumeric(at, f.length, value)) return false;
+      value = RoundTo(value, f.decimals);
+      return FormatNumeric(value == 0 ? 0.0 : value, f.length, f.decimals, reinterpret_cast<char*>(at));
+    }
     case ADS_AUTOINC: return ReadInt32(at) != -1;
     case ADS_DATE:
     case ADS_INTEGER:

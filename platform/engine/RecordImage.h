@@ -47,8 +47,8 @@ void FromSql(const FieldDef& field, const SqlCell& cell, unsigned char* at, std:
 // padded with blanks; false, with nothing written, for any other text.
 bool CopyAsciiText(const FieldDef& field, const unsigned char* text, int size, unsigned char* at);
 // Rewrites a field's image (one BindToSql accepted) as reading its stored value back gives it;
-// false, when only reading it back can tell (text that is not plain ASCII, numeric text, time
-// stamps, raw bytes, memos and blobs, an empty autoincrement that the table fills in).
+// false, when only reading it back can tell (text that is not plain ASCII, time stamps, raw
+// bytes, memos and blobs, an empty autoincrement that the table fills in).
 bool NormaliseAsStored(const FieldDef& field, unsigned char* at);
 // Image bytes -> parameter of a statement. Throws 5147/5149 naming the column when the bytes
 // hold no valid value of the field's type.

@@ -20,24 +20,28 @@
 // encryption, packing) is refused by name, never done in the working folder. How it maps:
 // - A table file NAME.adt is the table "name" of the schema (lower-cased, quoted as needed):
 //   ace_recno bigint, the primary key, from its own sequence "name_recno" (sequences never go
-//   back, so numbers are never reused; it stands at the folder's last number handed out); one
+//   back, so numbers are never reused; it stands at the folder's last number handed out; a
+//   transaction, whose rows show together at its commit, takes them a growing block at a time); one
 //   column per field, named after it in lower case: logical boolean, numeric numeric, date date,
-//   character and varchar varchar(length), memo text, binary, image and raw bytea, double double
+//   character varchar(length), varchar and memo text, binary, image and raw bytea, double double
 //   precision, integer and autoinc integer, shortint smallint, time time(3), timestamp
 //   timestamp(3); and per index, in its order, ace_key_N bytea holding the key KeyBuilder makes on
 //   the client, under a B-tree on (key, ace_recno), unique on the key for a unique index. The
 //   server orders bytea by memcmp and then length, as SQLite orders blobs, so an index walks in
 //   the same order by the same raw keys, and seeks and scopes are "key >= $1 ORDER BY key,
-//   ace_recno" batches, as the cursor's read-ahead is now (tests/ServerKeyOrderTest.cpp).
+//   ace_recno" batches, as the cursor's read-ahead is now (tests/ServerKeyOrderTest.cpp): each a
+//   statement the session prepared once, its rows in binary form, cast to the field's type.
 // - The catalogue: ace_catalog (file_name, table_name, default_index, encrypted), ace_fields
 //   (file_name, position, name, type, length, decimals, column_name) and ace_indexes (file_name,
 //   position, name, segments, is_unique, descending, case_insensitive, key_column) give the
 //   table and index definitions back; ace_dictionaries (file_name, content) keeps a dictionary
 //   file whole, its users and sealed passwords as the folder had them.
 // - Record locks, table locks and open modes are session advisory locks keyed by the table's oid
-//   (ServerTable.cpp), which the server drops with the session: a killed clerk leaves none.
+//   (ServerTable.cpp), which the server drops with the session: a killed clerk leaves none. A
+//   transaction's first append to a table holds the table lock's shared side until it ends, so
+//   no other clerk locks the table under its appends and the later ones ask nothing.
 // - A connection's transaction is one server transaction over all its tables; a write the server
-//   refuses in it is taken back alone (a savepoint). A live cursor sees other clerks' commits at
+//   refuses in it is taken back alone (a savepoint, sent with the write in one exchange). A live cursor sees other clerks' commits at
 //   its next batch, each batch being a statement of its own. The write stamp is the table's change
 //   number (ace_catalog.changes, raised by each transaction that writes the table, read with each
 //   batch and by EngineGetWriteStamp) plus the connection's own writes: read-ahead rows hold while

@@ -1,9 +1,11 @@
 // Rows, keys and locks of one server table. Every index walk is one statement per batch on the
-// B-tree of (key column, record number): "(key, ace_recno) > ($1, $2) ORDER BY key, ace_recno
-// LIMIT n", so one snapshot gives each batch, and equal keys come in record number order as the
-// folder gives them. Values are written as the table file would store them (bound through the
-// same conversion, RecordImage::BindToSql, on a private in-memory SQLite statement) and read back
-// in the same stored forms, so a record image is the same byte for byte.
+// B-tree of (key column, record number): "key >= $1 AND (key, ace_recno) > ($1, $2) ORDER BY key,
+// ace_recno LIMIT n" (a unique index's key alone orders its rows, on its B-tree of the key), so one
+// snapshot gives each batch, and equal keys come in record number order as the folder gives them.
+// The batches are statements the session prepared, read in binary form. Values are written as the
+// table file would store them (bound through the same conversion, RecordImage::BindToSql, on a
+// private in-memory SQLite statement) and read back in the same stored forms, so a record image
+// is the same byte for byte.
 //
 // Change numbers: ace_catalog.changes of the table, raised by every transaction that writes it (in
 // the write's own statement outside a connection transaction, after the write; by ServerLink at
@@ -24,6 +26,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <thread>
 
@@ -31,8 +34,9 @@ namespace server_table {
 
 constexpr const char* kDuplicate = "23505";
 constexpr int kLockRetries = 25;
-constexpr unsigned kBigintOid = 20, kByteaOid = 17;  // built-in types' numbers are fixed
+constexpr unsigned kBigintOid = 20, kByteaOid = 17, kTextOid = 25, kVarcharOid = 1043;  // built-in types' numbers are fixed
 constexpr std::chrono::milliseconds kLockRetryPause{10};
+constexpr int kMostNumbersAhead = 256;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -59,7 +63,7 @@ class ServerTable final : public TableRows {
     std::string names = "ace_recno", values = "$1", sets;
     int p = 1;
     for (std::size_t i = 0; i < schema_.Fields().size(); ++i) {
-      selectList_ += ", " + ServerReadExpression(schema_.Fields()[i], columns[i]);
+      selectList_ += ", " + ServerBinaryReadExpression(schema_.Fields()[i], columns[i]);
       names += ", " + columns[i];
       values += ", $" + std::to_string(++p);
       sets += (sets.empty() ? "" : ", ") + columns[i] + " = $" + std::to_string(p);
@@ -88,9 +92,11 @@ class ServerTable final : public TableRows {
         PQexec(link_.Conn(), ("SELECT " + columnList_ + ", " + selectList_ + " FROM " + table_ + " LIMIT 0").c_str()));
     if (PQresultStatus(shape.get()) != PGRES_TUPLES_OK)
       RaiseEngineError(AE_TABLE_DAMAGED, "The " + name_ + " has the wrong shape: " + ServerMessage(shape.get()));
-    // A column of another type than its field's would read back other values, or none.
+    // A column of another type than its field's would read back other values, or none. A varchar
+    // field's text column was a bounded varchar on companies moved before, which reads the same.
     auto checkType = [&](int column, unsigned wanted, const std::string& what) {
-      if (PQftype(shape.get(), column) != wanted)
+      const unsigned type = PQftype(shape.get(), column);
+      if (type != wanted && !(wanted == kTextOid && type == kVarcharOid))
         RaiseEngineError(AE_TABLE_DAMAGED, "The " + name_ + " has the wrong shape: its column " +
                                                Quoted(PQfname(shape.get(), column)) + " is not of the type of " + what +
                                                ".");
@@ -107,7 +113,7 @@ class ServerTable final : public TableRows {
     if (literal == nullptr) RaiseEngineError(AE_STORAGE, ServerMessage(PQerrorMessage(link_.Conn())));
     fileLiteral_ = literal;
     PQfreemem(literal);
-    readList_ += ", (SELECT changes FROM " + link_.Schema() + ".ace_catalog WHERE file_name = " + fileLiteral_ + ")";
+    readList_ += ", (SELECT changes::bigint FROM " + link_.Schema() + ".ace_catalog WHERE file_name = " + fileLiteral_ + ")";
   }
 
   const TableSchema& Schema() const override { return schema_; }
@@ -121,7 +127,7 @@ class ServerTable final : public TableRows {
       RaiseEngineError(AE_NOT_SUPPORTED, "The " + name_ + " keeps no change number: its company was moved to the"
                                                           " server by an older version.");
     ServerResult r = link_.Run("SELECT changes FROM ace_catalog WHERE file_name = $1", {Text(file_)});
-    if (PQntuples(r.get()) > 0) NoteChanges(r.get(), 0, 0);
+    if (PQntuples(r.get()) > 0) NoteChanges(static_cast<std::uint64_t>(IntegerOf(r.get(), 0, 0)));
     return WriteStamp();
   }
 
@@ -139,13 +145,22 @@ class ServerTable final : public TableRows {
       sql += std::string("ace_recno ") + cmp + " " + param(Text(std::to_string(recno))) + " ORDER BY ace_recno" + desc;
     } else {
       const std::string& k = KeyColumn(*order);
-      if (direction > 0 && recno <= 0) sql += k + " >= " + param(Bytes(key));
-      else sql += "(" + k + ", ace_recno) " + cmp + " (" + param(Bytes(key)) + ", " + param(Text(std::to_string(recno))) + ")";
+      const std::string from = param(Bytes(key));
+      if (direction > 0 && recno <= 0) {
+        sql += k + " >= " + from;
+      } else {
+        // The key's bound alone is what the B-tree seeks on; the pair then drops the rows of the
+        // key up to the record number.
+        sql += k + (direction > 0 ? " >= " : " <= ") + from + " AND (" + k + ", ace_recno) " + cmp + " (" + from + ", " +
+               param(Text(std::to_string(recno))) + ")";
+      }
       sql += Scopes(*order, param);
-      sql += " ORDER BY " + k + desc + ", ace_recno" + desc;
+      // A unique index's key orders its rows alone, and its B-tree on the key gives that order.
+      sql += " ORDER BY " + k + desc;
+      if (!order->Def().unique) sql += std::string(", ace_recno") + desc;
     }
     sql += " LIMIT " + std::to_string(limit);
-    ServerResult r = link_.Run(sql, params);
+    ServerResult r = link_.RunPrepared(sql, params);
     for (int i = 0; i < PQntuples(r.get()); ++i) {
       if (filled == rows.size()) rows.emplace_back();
       ReadRow(r.get(), i, rows[filled++]);
@@ -154,8 +169,8 @@ class ServerTable final : public TableRows {
   }
 
   bool Load(UNSIGNED32 recno, RowData& row) override {
-    ServerResult r = link_.Run("SELECT " + readList_ + " FROM " + table_ + " WHERE ace_recno = $1",
-                               {Text(std::to_string(recno))});
+    ServerResult r = link_.RunPrepared("SELECT " + readList_ + " FROM " + table_ + " WHERE ace_recno = $1",
+                                       {Text(std::to_string(recno))});
     if (PQntuples(r.get()) == 0) return false;
     ReadRow(r.get(), 0, row);
     ReadChanges(r.get());
@@ -189,9 +204,28 @@ class ServerTable final : public TableRows {
     return static_cast<UNSIGNED32>(IntegerOf(link_.Run(sql, params).get(), 0, 0));
   }
 
+  // Inside a connection transaction numbers are taken a growing block at a time: its rows show at
+  // its commit, all at once, so numbers taken one by one would interleave with other clerks' no
+  // less. Outside one, an append shows at once, and takes its number then.
   UNSIGNED32 ReserveRecordNumber() override {
-    ServerResult r = link_.Run("SELECT nextval($1::regclass)", {Text(sequence_)});
-    return static_cast<UNSIGNED32>(IntegerOf(r.get(), 0, 0));
+    if (!link_.InTransaction()) {
+      ServerResult r = link_.RunPrepared("SELECT nextval($1::regclass)", {Text(sequence_)});
+      return static_cast<UNSIGNED32>(BigintFromBinary(r.get(), 0, 0));
+    }
+    if (numbersFor_ != link_.TransactionNumber()) {
+      numbersFor_ = link_.TransactionNumber();
+      numbers_.clear();
+      numberBlock_ = 1;
+    }
+    if (numbers_.empty()) {
+      ServerResult r = link_.RunPrepared("SELECT nextval($1::regclass) FROM generate_series(1, $2::int)",
+                                         {Text(sequence_), Text(std::to_string(numberBlock_))});
+      for (int i = 0; i < PQntuples(r.get()); ++i) numbers_.push_back(static_cast<UNSIGNED32>(BigintFromBinary(r.get(), i, 0)));
+      numberBlock_ = std::min(numberBlock_ * 2, kMostNumbersAhead);
+    }
+    const UNSIGNED32 number = numbers_.front();
+    numbers_.pop_front();
+    return number;
   }
 
   void Insert(const RowData& row) override {
@@ -304,8 +338,17 @@ class ServerTable final : public TableRows {
     Quietly("SELECT pg_advisory_unlock($1::int, 1)", {TableKey()});
   }
 
+  // Inside a connection transaction, the first append takes the table lock's shared side until the
+  // transaction ends, so no other program locks the table under its appends; the later ones need
+  // not ask again.
   void CheckTableFree(const void*) override {
     if (tableLock_ != nullptr) return;
+    if (link_.InTransaction()) {
+      if (sharedFor_ == link_.TransactionNumber()) return;
+      if (!Answer("SELECT pg_try_advisory_xact_lock_shared($1::int, 1)", {TableKey()})) RaiseTableLocked();
+      sharedFor_ = link_.TransactionNumber();
+      return;
+    }
     if (!Answer("SELECT CASE WHEN pg_try_advisory_lock_shared($1::int, 1) THEN pg_advisory_unlock_shared($1::int, 1)"
                 " ELSE false END",
                 {TableKey()}))
@@ -337,12 +380,12 @@ class ServerTable final : public TableRows {
     ++writes_;
     if (!fileLiteral_.empty() && link_.InTransaction()) link_.Changed(file_);
   }
+  // From a batch's binary rows.
   void ReadChanges(const PGresult* r) {
-    if (!fileLiteral_.empty() && PQntuples(r) > 0) NoteChanges(r, 0, PQnfields(r) - 1);
+    if (!fileLiteral_.empty() && PQntuples(r) > 0)
+      NoteChanges(static_cast<std::uint64_t>(BigintFromBinary(r, 0, PQnfields(r) - 1)));
   }
-  void NoteChanges(const PGresult* r, int row, int column) {
-    changes_ = std::max(changes_, static_cast<std::uint64_t>(IntegerOf(r, row, column)));
-  }
+  void NoteChanges(std::uint64_t changes) { changes_ = std::max(changes_, changes); }
 
   const std::string& KeyColumn(const IndexOrder& order) const {
     if (order.Index() < 0)
@@ -359,15 +402,15 @@ class ServerTable final : public TableRows {
     return sql;
   }
 
+  // A row of binary results.
   void ReadRow(const PGresult* r, int i, RowData& row) const {
-    row.recno = static_cast<UNSIGNED32>(IntegerOf(r, i, 0));
+    row.recno = static_cast<UNSIGNED32>(BigintFromBinary(r, i, 0));
     row.image.resize(schema_.RecordLength());
     row.blobs.resize(static_cast<std::size_t>(schema_.BlobCount()));
     auto* base = reinterpret_cast<unsigned char*>(row.image.data());
     int column = 1;
     for (const FieldDef& f : schema_.Fields()) {
-      const ServerCell cell = CellFromServer(f, r, i, column++);
-      RecordImage::FromSql(f, cell.View(), base + f.offset,
+      RecordImage::FromSql(f, CellFromBinary(f, r, i, column++), base + f.offset,
                            f.IsBlob() ? &row.blobs[static_cast<std::size_t>(f.blobSlot)] : nullptr);
     }
   }
@@ -499,6 +542,12 @@ class ServerTable final : public TableRows {
   bool openedExclusive_ = false;
   std::map<UNSIGNED32, const void*> recordLocks_;
   const void* tableLock_ = nullptr;
+  // Of the connection transaction numbered so: record numbers taken ahead, the next block's size,
+  // and the shared side of the table lock held.
+  std::uint64_t numbersFor_ = 0;
+  std::deque<UNSIGNED32> numbers_;
+  int numberBlock_ = 1;
+  std::uint64_t sharedFor_ = 0;
 };
 
 }  // namespace server_table

@@ -5,6 +5,8 @@
 #include "platform/runtime/Strings.h"
 
 #include <charconv>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 
 SqlCell ServerCell::View() const {
@@ -23,8 +25,10 @@ std::string ServerColumnType(const FieldDef& f) {
     case ADS_NUMERIC: return "numeric";
     case ADS_DATE:
     case ADS_COMPACTDATE: return "date";
-    case ADS_STRING:
-    case ADS_VARCHAR: return "varchar(" + std::to_string(f.length) + ")";
+    case ADS_STRING: return "varchar(" + std::to_string(f.length) + ")";
+    // A varchar field is a long text kept beside the record, as a memo is: its length is that of
+    // its place in the record image, no bound on its text.
+    case ADS_VARCHAR:
     case ADS_MEMO: return "text";
     case ADS_BINARY:
     case ADS_IMAGE:
@@ -47,8 +51,8 @@ unsigned ServerColumnTypeOid(const FieldDef& f) {
     case ADS_NUMERIC: return 1700;
     case ADS_DATE:
     case ADS_COMPACTDATE: return 1082;
-    case ADS_STRING:
-    case ADS_VARCHAR: return 1043;
+    case ADS_STRING: return 1043;
+    case ADS_VARCHAR:
     case ADS_MEMO: return 25;
     case ADS_BINARY:
     case ADS_IMAGE:
@@ -137,6 +141,99 @@ RowData ServerImageOf(const TableSchema& schema, UNSIGNED32 recno, const std::ve
                          f.IsBlob() ? &row.blobs[static_cast<std::size_t>(f.blobSlot)] : nullptr);
   }
   return row;
+}
+
+namespace server_binary {
+
+// Days from the julian day 0 the record image counts from to the server's date 2000-01-01.
+constexpr std::int64_t kServerDateEpoch = 2451545;
+
+std::uint64_t BigEndian(const char* bytes, int size) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < size; ++i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  return value;
+}
+
+[[noreturn]] void RaiseWrongSize(const FieldDef& f) {
+  RaiseEngineError(AE_TABLE_DAMAGED, "The server gave a value of field \"" + f.name + "\" of the wrong size.");
+}
+
+// The value's bytes, which must be `size` of them.
+const char* Sized(const FieldDef& f, const PGresult* r, int row, int column, int size) {
+  if (PQgetlength(r, row, column) != size) RaiseWrongSize(f);
+  return PQgetvalue(r, row, column);
+}
+
+}  // namespace server_binary
+
+std::string ServerBinaryReadExpression(const FieldDef& f, const std::string& column) {
+  switch (f.type) {
+    case ADS_LOGICAL: return column + "::boolean";
+    case ADS_NUMERIC:
+    case ADS_DOUBLE:
+    case ADS_CURDOUBLE: return column + "::double precision";
+    case ADS_DATE:
+    case ADS_COMPACTDATE: return column + "::date";
+    case ADS_INTEGER:
+    case ADS_AUTOINC: return column + "::integer";
+    case ADS_SHORTINT: return column + "::smallint";
+    case ADS_BINARY:
+    case ADS_IMAGE:
+    case ADS_RAW: return column + "::bytea";
+    // Times come as the text the table file stores, which needs no conversion here.
+    case ADS_TIME:
+    case ADS_TIMESTAMP: return ServerReadExpression(f, column) + "::text";
+    default: return column + "::text";
+  }
+}
+
+SqlCell CellFromBinary(const FieldDef& f, const PGresult* r, int row, int column) {
+  using namespace server_binary;
+  SqlCell c;
+  if (PQgetisnull(r, row, column)) return c;
+  switch (f.type) {
+    case ADS_LOGICAL:
+      c.type = SQLITE_INTEGER;
+      c.integer = Sized(f, r, row, column, 1)[0] != 0;
+      return c;
+    case ADS_INTEGER:
+    case ADS_AUTOINC:
+      c.type = SQLITE_INTEGER;
+      c.integer = static_cast<std::int32_t>(BigEndian(Sized(f, r, row, column, 4), 4));
+      return c;
+    case ADS_SHORTINT:
+      c.type = SQLITE_INTEGER;
+      c.integer = static_cast<std::int16_t>(BigEndian(Sized(f, r, row, column, 2), 2));
+      return c;
+    case ADS_DATE:
+    case ADS_COMPACTDATE: {
+      const auto days = static_cast<std::int32_t>(BigEndian(Sized(f, r, row, column, 4), 4));
+      // The server's infinite dates are no day of the calendar: the empty date, as their text
+      // would give.
+      c.type = SQLITE_INTEGER;
+      c.integer = days == INT32_MIN || days == INT32_MAX ? 0 : kServerDateEpoch + days;
+      return c;
+    }
+    case ADS_NUMERIC:
+    case ADS_DOUBLE:
+    case ADS_CURDOUBLE: {
+      const std::uint64_t bits = BigEndian(Sized(f, r, row, column, 8), 8);
+      c.type = SQLITE_FLOAT;
+      std::memcpy(&c.real, &bits, sizeof c.real);
+      return c;
+    }
+    default:
+      c.type = f.type == ADS_BINARY || f.type == ADS_IMAGE || f.type == ADS_RAW ? SQLITE_BLOB : SQLITE_TEXT;
+      c.bytes = reinterpret_cast<const unsigned char*>(PQgetvalue(r, row, column));
+      c.size = PQgetlength(r, row, column);
+      return c;
+  }
+}
+
+std::int64_t BigintFromBinary(const PGresult* r, int row, int column) {
+  if (PQgetlength(r, row, column) != 8)
+    RaiseEngineError(AE_TABLE_DAMAGED, "The server gave a number of the wrong size.");
+  return static_cast<std::int64_t>(server_binary::BigEndian(PQgetvalue(r, row, column), 8));
 }
 
 std::string ServerTableNameOf(const std::string& file) {

@@ -6,6 +6,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +34,16 @@ std::optional<std::string> ServerParameter(const FieldDef& field, const SqlCell&
 ServerCell CellFromServer(const FieldDef& field, const PGresult* result, int row, int column);
 // The record image a row's stored values make, one cell per field.
 RowData ServerImageOf(const TableSchema& schema, UNSIGNED32 recno, const std::vector<ServerCell>& cells);
+
+// The same in binary results, as the cursors read rows: no number or date becomes text on the
+// server and is parsed again here. The expression casts the column to the one type
+// CellFromBinary reads for the field (no cast where it is that type already), so a column of
+// another type is converted by the server or refused, never misread.
+std::string ServerBinaryReadExpression(const FieldDef& field, const std::string& column);
+// Texts and bytes point into the result. Throws AE_TABLE_DAMAGED for a value of the wrong size.
+SqlCell CellFromBinary(const FieldDef& field, const PGresult* result, int row, int column);
+// A bigint column in binary results.
+std::int64_t BigintFromBinary(const PGresult* result, int row, int column);
 
 // The names a table file's parts take on the server: its table, a field's column, an index's key
 // column.

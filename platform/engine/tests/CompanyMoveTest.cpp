@@ -74,6 +74,9 @@ class CompanyMoveTest : public EngineFixture {
         .AddField("RATE", ADS_DOUBLE)
         .AddField("STAMP", ADS_TIMESTAMP)
         .AddField("SHORT", ADS_SHORTINT)
+        .AddField("START", ADS_TIME)
+        .AddField("CODE", ADS_VARCHAR, 12)
+        .AddField("FEE", ADS_CURDOUBLE)
         .AddIndex("ID", "ID", true)
         .AddIndex("NAME", "NAME", false, false, true)
         .AddIndex("SALARY", "SALARY;NAME", false, true)
@@ -86,7 +89,9 @@ class CompanyMoveTest : public EngineFixture {
       AdsSetDouble(t, "ID", 10 - i);
       if (!names[i].empty()) SetText(t, "NAME", names[i]);
       if (i != 4) AdsSetDouble(t, "SALARY", 1234.56 * i + 0.01);
-      AdsSetJulian(t, "HIRED", 2451545 + 37 * i);
+      // The calendar's first and last days, and no day, among others.
+      const SIGNED32 hired[] = {2451545, 0, 2451619, 2451656, 5373484, 1721426};
+      AdsSetJulian(t, "HIRED", hired[i]);
       if (i % 2 == 0) AdsSetLogical(t, "ACTIVE", i == 0);
       const std::string memo = "line one\r\nl\xe9ne two " + std::to_string(i);
       if (i != 1) AdsSetString(t, "NOTES", memo.c_str(), static_cast<UNSIGNED32>(memo.size()));
@@ -98,6 +103,10 @@ class CompanyMoveTest : public EngineFixture {
       const SIGNED32 stamp[2] = {2459000 + i, 3600000 * i + 123};
       if (i != 3) AdsSetTimeStampRaw(t, "STAMP", reinterpret_cast<const UNSIGNED8*>(stamp), sizeof stamp);
       AdsSetDouble(t, "SHORT", -300 + i);
+      if (i != 5) AdsSetMilliseconds(t, "START", i == 4 ? 86399999 : 1000 * i + 7);
+      const std::string code = "c\xe9" + std::string(static_cast<std::size_t>(i), 'x');
+      if (i != 0) SetText(t, "CODE", code);
+      AdsSetDouble(t, "FEE", -12.3456 * i);
       ASSERT_EQ(AdsWriteRecord(t), AE_SUCCESS) << LastErrorText();
     }
     for (UNSIGNED32 gone : {3u, 6u}) {
@@ -127,9 +136,14 @@ class CompanyMoveTest : public EngineFixture {
 
   // What a folder's company is, as the engine shows it: per table, its rows in record number
   // order (number, image, memo and blob contents), each index's order, and the next number.
+  // At an address of the server, the same through the server's cursors.
   static std::string Snapshot(const std::string& at) {
     ADSHANDLE c = 0;
-    EXPECT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS) << LastErrorText();
+    if (at.rfind("postgresql:", 0) == 0)
+      EXPECT_EQ(AdsConnect60(at.c_str(), ADS_REMOTE_SERVER, nullptr, PrivateServer::kPassword, 0, &c), AE_SUCCESS)
+          << LastErrorText();
+    else
+      EXPECT_EQ(AdsConnect(at.c_str(), &c), AE_SUCCESS) << LastErrorText();
     std::string out;
     for (const char* name : {"EMPLOYEE", "PAYPARA"}) {
       ADSHANDLE t = 0;
@@ -148,7 +162,7 @@ class CompanyMoveTest : public EngineFixture {
         for (UNSIGNED16 f = 1; f <= fields; ++f) {
           UNSIGNED16 type = 0;
           AdsGetFieldType(t, f, &type);
-          if (type != ADS_MEMO && type != ADS_BINARY) continue;
+          if (type != ADS_MEMO && type != ADS_BINARY && type != ADS_VARCHAR) continue;
           UNSIGNED8 blob[4096] = {};
           UNSIGNED32 size = sizeof blob;
           UNSIGNED16 empty = 0;
@@ -167,6 +181,7 @@ class CompanyMoveTest : public EngineFixture {
       }
       AdsCloseTable(t);
     }
+    AdsDisconnect(c);
     return out;
   }
 
@@ -209,6 +224,19 @@ class CompanyMoveTest : public EngineFixture {
 };
 
 PrivateServer* CompanyMoveTest::server = nullptr;
+
+// The server's cursors read each row back in binary form: every kind of field, the calendar's
+// ends, empty values and Windows-1252 text come out as the folder's record images and blobs, in
+// each index's order.
+TEST_F(CompanyMoveTest, TheServersCursorsReadEveryRowAsTheFolderHoldsIt) {
+  AdsDisconnect(connection);
+  connection = 0;
+  std::string before = Snapshot(folder);
+  CopyFolderToServer(folder, Schema("cursors"), options);
+  // The server keeps the encrypted table's rows under its own protection.
+  before.replace(before.find("PAYPARA encrypted"), 17, "PAYPARA");
+  EXPECT_EQ(Snapshot(Schema("cursors")), before);
+}
 
 TEST_F(CompanyMoveTest, RoundTripGivesEveryRowIndexNumberAndDictionaryBack) {
   AdsDisconnect(connection);  // the folder is not in use while it moves

@@ -85,6 +85,28 @@ TEST_P(FieldReads, EachKindGivesItsTextWithinTheCallersBuffer) {
   EXPECT_EQ(AdsGetField(table, "CODE", nullptr, nullptr, 0), AE_INVALID_ARGUMENT);
 }
 
+// After a write the row shows what reading it back gives, worked out without reading it back
+// where the stored form is known: a number rounded to the field and formatted to it, blanks
+// empty, a negative zero plain.
+TEST_P(FieldReads, TheRowAfterAWriteIsTheRowReadBack) {
+  const char* amounts[] = {"12.345", "-0", "", "  7", "-3.005", "99999.99", "1e2", "0.004"};
+  ADSHANDLE reader = Open("ITEMS");
+  for (const char* amount : amounts) {
+    SCOPED_TRACE(amount);
+    ASSERT_EQ(AdsAppendRecord(table), AE_SUCCESS);
+    SetText(table, "AMOUNT", amount);
+    ASSERT_EQ(AdsWriteRecord(table), AE_SUCCESS) << LastErrorText();
+    UNSIGNED8 written[64], read[64];
+    UNSIGNED32 writtenLen = sizeof written, readLen = sizeof read;
+    ASSERT_EQ(AdsGetRecord(table, written, &writtenLen), AE_SUCCESS);
+    ASSERT_EQ(AdsGotoRecord(reader, RecNo(table)), AE_SUCCESS);
+    ASSERT_EQ(AdsGetRecord(reader, read, &readLen), AE_SUCCESS);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(written), writtenLen), std::string(reinterpret_cast<char*>(read), readLen));
+    EXPECT_EQ(GetText(table, "AMOUNT"), GetText(reader, "AMOUNT"));
+  }
+  AdsCloseTable(reader);
+}
+
 TEST_P(FieldReads, ANameIsReadFromTheBufferEveryTime) {
   // One buffer, rewritten between reads, as a caller filling in names does.
   char name[16];

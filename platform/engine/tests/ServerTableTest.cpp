@@ -53,6 +53,34 @@ TEST_F(ServerTable, ATableMissingOrOfTheWrongShapeIsRefusedByName) {
   }
 }
 
+// A transaction's appends hold the table against another clerk's table lock until it ends, so
+// they ask the server once, not at each append; a table lock taken first refuses them.
+TEST_F(ServerTable, ATransactionsAppendsHoldTheTableAgainstAnotherClerksTableLock) {
+  ADSHANDLE other = 0, theirs = 0;
+  ASSERT_EQ(ConnectAgain(&other), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsOpenTable(other, "PAY", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &theirs), AE_SUCCESS) << LastErrorText();
+  ADSHANDLE t = Open("PAY");
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  ASSERT_EQ(Append(t, "A"), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(AdsLockTable(theirs), AE_TABLE_LOCKED);
+  EXPECT_NE(LastErrorText().find("Held by user kovar"), std::string::npos) << LastErrorText();
+  ASSERT_EQ(Append(t, "B"), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsCommitTransaction(connection), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Rows("pay"), "2");
+
+  ASSERT_EQ(AdsLockTable(theirs), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  EXPECT_EQ(Append(t, "C"), AE_TABLE_LOCKED);
+  ASSERT_EQ(AdsRollbackTransaction(connection), AE_SUCCESS);
+  ASSERT_EQ(AdsUnlockTable(theirs), AE_SUCCESS);
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  EXPECT_EQ(Append(t, "C"), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsCommitTransaction(connection), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(ProgramServer().Answer("engine", "SELECT string_agg(code, ',' ORDER BY ace_recno) FROM " + schema + ".pay"), "A,B,C");
+  AdsCloseTable(t);
+  AdsDisconnect(other);
+}
+
 // A table name the server must quote is still one table: made, written and read by its name.
 TEST_F(ServerTable, ANameThatNeedsQuotingIsOneTable) {
   TableDefinition d;

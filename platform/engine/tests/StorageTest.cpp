@@ -324,6 +324,26 @@ TEST_F(Storage, BadStructureAndBadHandlesGetErrorsWithText) {
   EXPECT_GT(len, 0);
 }
 
+// A failed open leaves the handle 0, which callers then pass on: it is no handle, also when the
+// engine has just forgotten the handle it looked up last (a cursor closed) and before any.
+TEST_F(Storage, TheHandleOfAFailedOpenIsRefused) {
+  TableDefinition d;
+  d.AddField("A", ADS_STRING, 4);
+  ASSERT_EQ(EngineCreateTable(connection, "ONE", d), AE_SUCCESS) << LastErrorText();
+  ADSHANDLE t = Open("ONE");
+  ASSERT_EQ(AdsGotoTop(t), AE_SUCCESS);
+  ASSERT_EQ(AdsCloseTable(t), AE_SUCCESS);
+  ADSHANDLE failed = 1;
+  EXPECT_EQ(AdsOpenTable(connection, "NONE", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &failed), AE_TABLE_NOT_FOUND);
+  ASSERT_EQ(failed, 0u);
+  UNSIGNED32 recno = 0;
+  UNSIGNED16 eof = 0;
+  EXPECT_EQ(AdsGotoTop(failed), AE_INVALID_HANDLE);
+  EXPECT_EQ(AdsSkip(failed, 1), AE_INVALID_HANDLE);
+  EXPECT_EQ(AdsGetRecordNum(failed, ADS_IGNOREFILTERS, &recno), AE_INVALID_HANDLE);
+  EXPECT_EQ(AdsAtEOF(failed, &eof), AE_INVALID_HANDLE);
+}
+
 TEST_F(Storage, AFailedWriteOfTheDescriptionAbandonsTheNewTableAndLeavesNoFile) {
   TableDefinition d;
   d.AddField("CODE", ADS_STRING, 8).AddField("AMOUNT", ADS_DOUBLE).AddIndex("CODE", "CODE");
