@@ -197,48 +197,53 @@ void TDataGL1::OpenPayHeaderQuery() {
   const bool projectRows = CompanyCodeTraits(run_.CompanyCode).ProjectRows;
   TStrings* sql = wwQueryHTRX->SQL();
   wwQueryHTRX->Close();
-  sql->Clear();
-  AddLines(sql, {"SELECT P_HTRX.\"PERIOD\" ,", "P_HTRX.\"EMPCODE\" ,", "Employee.\"LOCATION_CODE\",",
-                 "Employee.\"Category_Code\",", "Employee.\"COST_CENTRE_CODE\",", "Employee.\"JOB_GRADE_CODE\",",
-                 "Employee.\"DIVISION_CODE\",", "Employee.\"OCCUPATION_CODE\","});
-  if (projectRows) AddLines(sql, {"P_HTRX.\"COSTCENTE\",", "P_HTRX.\"BUZ_TYPE_NEW\",", "P_HTRX.\"CYCLE\","});
-  AddLines(sql, {"sum( P_HTRX.\"BASIC\" ) AS BASIC,", "sum( P_HTRX.\"TOTAL_NPL\" )AS TOTAL_NPL ,",
-                 "sum( P_HTRX.\"CPFEMPER\" ) AS CPFEMPER,", "sum( P_HTRX.\"CPFEMPEE\" ) AS CPFEMPEE,",
-                 "sum( P_HTRX.\"FWL\" ) AS FWL,", "sum( P_HTRX.\"SDF\" ) AS SDF,",
-                 "sum( P_HTRX.\"ANLV_BAL\" ) AS ANLV_BAL,", "sum( P_HTRX.\"OTAMT\" ) AS OTAMT,",
-                 "sum( P_HTRX.\"SHIFTAMT\" ) AS SHIFTAMT,", "sum( P_HTRX.\"RESTAMT\" )  AS RESTAMT,",
-                 "sum( P_HTRX.\"CPF_WAGE\" ) AS CPFWAGE ,", "sum( P_HTRX.\"TOTAL_CPF\" ) AS TOTAL_CPF ,",
-                 "sum( P_HTRX.\"NETT_WAGE\" ) AS NETT_WAGE ,", "sum( P_HTRX.\"GROSS_WAGE\" ) AS GROSS_WAGE",
-                 "FROM \"P_HTRX.ADT\" P_HTRX,\"Employee.ADT\" Employee", ", \"EMPSERV.ADT\" EMPSERV",
-                 "WHERE ( Employee.EMP_NO = P_HTRX.EMPCODE )", "and( P_HTRX.\"PERIOD\" =:PERIOD  )",
-                 "  AND ( EMPSERV.USERID =  :USERID )", "  AND ( P_HTRX.EMPCODE = EMPSERV.EMP_NO )"});
-  sql->Add(PayRowsOfRunClause(run_));
-  sql->Add(HiddenWages());
-  AddExtraClauses(sql, run_.Session);
-  AddLines(sql, {"GROUP BY", "P_HTRX.\"EMPCODE\" , P_HTRX.\"PERIOD\" ,Employee.\"Category_Code\"",
-                 ",Employee.\"LOCATION_CODE\"", ",Employee.\"COST_CENTRE_CODE\"", ",Employee.\"DIVISION_CODE\"",
-                 ",Employee.\"JOB_GRADE_CODE\" ", ",Employee.\"OCCUPATION_CODE\""});
-  if (projectRows) AddLines(sql, {",P_HTRX.\"COSTCENTE\",", "P_HTRX.\"CYCLE\",", " P_HTRX.\"BUZ_TYPE_NEW\" "});
+  // Built as one change: the query reads the statement's parameters again at every change.
+  sql->Updating([&] {
+    sql->Clear();
+    AddLines(sql, {"SELECT P_HTRX.\"PERIOD\" ,", "P_HTRX.\"EMPCODE\" ,", "Employee.\"LOCATION_CODE\",",
+                   "Employee.\"Category_Code\",", "Employee.\"COST_CENTRE_CODE\",", "Employee.\"JOB_GRADE_CODE\",",
+                   "Employee.\"DIVISION_CODE\",", "Employee.\"OCCUPATION_CODE\","});
+    if (projectRows) AddLines(sql, {"P_HTRX.\"COSTCENTE\",", "P_HTRX.\"BUZ_TYPE_NEW\",", "P_HTRX.\"CYCLE\","});
+    AddLines(sql, {"sum( P_HTRX.\"BASIC\" ) AS BASIC,", "sum( P_HTRX.\"TOTAL_NPL\" )AS TOTAL_NPL ,",
+                   "sum( P_HTRX.\"CPFEMPER\" ) AS CPFEMPER,", "sum( P_HTRX.\"CPFEMPEE\" ) AS CPFEMPEE,",
+                   "sum( P_HTRX.\"FWL\" ) AS FWL,", "sum( P_HTRX.\"SDF\" ) AS SDF,",
+                   "sum( P_HTRX.\"ANLV_BAL\" ) AS ANLV_BAL,", "sum( P_HTRX.\"OTAMT\" ) AS OTAMT,",
+                   "sum( P_HTRX.\"SHIFTAMT\" ) AS SHIFTAMT,", "sum( P_HTRX.\"RESTAMT\" )  AS RESTAMT,",
+                   "sum( P_HTRX.\"CPF_WAGE\" ) AS CPFWAGE ,", "sum( P_HTRX.\"TOTAL_CPF\" ) AS TOTAL_CPF ,",
+                   "sum( P_HTRX.\"NETT_WAGE\" ) AS NETT_WAGE ,", "sum( P_HTRX.\"GROSS_WAGE\" ) AS GROSS_WAGE",
+                   "FROM \"P_HTRX.ADT\" P_HTRX,\"Employee.ADT\" Employee", ", \"EMPSERV.ADT\" EMPSERV",
+                   "WHERE ( Employee.EMP_NO = P_HTRX.EMPCODE )", "and( P_HTRX.\"PERIOD\" =:PERIOD  )",
+                   "  AND ( EMPSERV.USERID =  :USERID )", "  AND ( P_HTRX.EMPCODE = EMPSERV.EMP_NO )"});
+    sql->Add(PayRowsOfRunClause(run_));
+    sql->Add(HiddenWages());
+    AddExtraClauses(sql, run_.Session);
+    AddLines(sql, {"GROUP BY", "P_HTRX.\"EMPCODE\" , P_HTRX.\"PERIOD\" ,Employee.\"Category_Code\"",
+                   ",Employee.\"LOCATION_CODE\"", ",Employee.\"COST_CENTRE_CODE\"", ",Employee.\"DIVISION_CODE\"",
+                   ",Employee.\"JOB_GRADE_CODE\" ", ",Employee.\"OCCUPATION_CODE\""});
+    if (projectRows) AddLines(sql, {",P_HTRX.\"COSTCENTE\",", "P_HTRX.\"CYCLE\",", " P_HTRX.\"BUZ_TYPE_NEW\" "});
+  });
   OpenWithPeriodAndUser(wwQueryHTRX, run_.Period, run_.Session.UserCode);
 }
 
 void TDataGL1::OpenNettPayQuery() {
   TStrings* sql = TableEmpTrxHdr->SQL();
   TableEmpTrxHdr->Close();
-  sql->Clear();
-  AddLines(sql, {"SELECT", " P_HTRX.\"EMPCODE\" ,", " sum(P_HTRX.\"NETT_WAGE\") as nett_wage ,",
-                 " EMP_BNK.\"BANK_ID\" ,", " EMP_BNK.\"BANK_AC_NO\" ,", " EMP_BNK.\"BANK_CODE\" ,",
-                 " EMP_BNK.\"BANK_BRANCH\" ,", " sum(EMP_BNK.\"PERCENT\") as PerCent", "FROM",
-                 " \"EMPLOYEE.ADT\" EMPLOYEE ,", " \"EMP_BNK.ADT\" EMP_BNK ,", " \"P_HTRX.ADT\" P_HTRX",
-                 ", \"EMPSERV.ADT\" EMPSERV", "WHERE ( P_HTRX.EMPCODE = EMPLOYEE.EMP_NO )",
-                 "  AND ( P_HTRX.EMPCODE = EMPSERV.EMP_NO )", "  AND ( EMPSERV.USERID =  :USERID )", "  AND",
-                 " ( P_HTRX.EMPCODE = EMP_BNK.EMP_CODE )", "  AND", " (  P_HTRX.\"PERIOD\" = :PERIOD )"});
-  // A company that runs by week takes its nett pay from the pay rows.
-  if (!CompanyCodeTraits(run_.CompanyCode).WeeklyRuns)
-    sql->Add(CycleClause("P_HTRX", run_.PayRun));
-  AddExtraClauses(sql, run_.Session);
-  AddLines(sql, {"Group By", " P_HTRX.\"EMPCODE\" ,", " EMP_BNK.\"BANK_ID\" ,", " EMP_BNK.\"BANK_AC_NO\" ,",
-                 " EMP_BNK.\"BANK_CODE\" ,", " EMP_BNK.\"BANK_BRANCH\"", "ORDER BY", " P_HTRX.\"EMPCODE\""});
+  sql->Updating([&] {
+    sql->Clear();
+    AddLines(sql, {"SELECT", " P_HTRX.\"EMPCODE\" ,", " sum(P_HTRX.\"NETT_WAGE\") as nett_wage ,",
+                   " EMP_BNK.\"BANK_ID\" ,", " EMP_BNK.\"BANK_AC_NO\" ,", " EMP_BNK.\"BANK_CODE\" ,",
+                   " EMP_BNK.\"BANK_BRANCH\" ,", " sum(EMP_BNK.\"PERCENT\") as PerCent", "FROM",
+                   " \"EMPLOYEE.ADT\" EMPLOYEE ,", " \"EMP_BNK.ADT\" EMP_BNK ,", " \"P_HTRX.ADT\" P_HTRX",
+                   ", \"EMPSERV.ADT\" EMPSERV", "WHERE ( P_HTRX.EMPCODE = EMPLOYEE.EMP_NO )",
+                   "  AND ( P_HTRX.EMPCODE = EMPSERV.EMP_NO )", "  AND ( EMPSERV.USERID =  :USERID )", "  AND",
+                   " ( P_HTRX.EMPCODE = EMP_BNK.EMP_CODE )", "  AND", " (  P_HTRX.\"PERIOD\" = :PERIOD )"});
+    // A company that runs by week takes its nett pay from the pay rows.
+    if (!CompanyCodeTraits(run_.CompanyCode).WeeklyRuns)
+      sql->Add(CycleClause("P_HTRX", run_.PayRun));
+    AddExtraClauses(sql, run_.Session);
+    AddLines(sql, {"Group By", " P_HTRX.\"EMPCODE\" ,", " EMP_BNK.\"BANK_ID\" ,", " EMP_BNK.\"BANK_AC_NO\" ,",
+                   " EMP_BNK.\"BANK_CODE\" ,", " EMP_BNK.\"BANK_BRANCH\"", "ORDER BY", " P_HTRX.\"EMPCODE\""});
+  });
   OpenWithPeriodAndUser(TableEmpTrxHdr, run_.Period, run_.Session.UserCode);
 }
 
@@ -250,31 +255,33 @@ void TDataGL1::OpenAllowanceQuery(const String& Kind, const String& Cycle) {
   const bool byCycle = ownCycles && perEmployee && Cycle.empty();
   TStrings* sql = wwQueryHTRXAW->SQL();
   wwQueryHTRXAW->Close();
-  sql->Clear();
-  if (perEmployee)
-    AddLines(sql, {"SELECT Employee.\"EMP_NO\" ,", "Employee.\"DEPARTMENT_CODE\" ,", "Employee.\"DIVISION_CODE\" ,",
-                   "Employee.\"COST_CENTRE_CODE\" ,", "P_DTRXAW.\"PERIOD\" ,", "P_DTRXAW.\"ALLW_DED_CODE\" ,"});
-  else
-    sql->Add("SELECT P_DTRXAW.\"ALLW_DED_CODE\" ,");
-  if (byCycle) sql->Add("P_DTRXAW.\"CYCLE\" ,");
-  AddLines(sql, {"sum( P_DTRXAW.\"AMOUNT\" )   AS AMOUNT", "FROM \"Employee.ADT\" Employee , \"P_DTRXAW.ADT\" P_DTRXAW",
-                 ", \"EMPSERV.ADT\" EMPSERV", "WHERE ( Employee.EMP_NO = P_DTRXAW.EMPCODE )",
-                 "AND ( P_DTRXAW.\"PERIOD\" =:PERIOD )", "  AND ( EMPSERV.USERID =  :USERID )",
-                 "  AND (Employee.EMP_NO = EMPSERV.EMP_NO )"});
-  const bool cycleBound = ownCycles && perEmployee && !byCycle;
-  if (cycleBound) sql->Add(" AND P_DTRXAW.\"CYCLE\" = :CYCLE");
-  else if (!ownCycles) sql->Add(CycleClause("P_DTRXAW", run_.PayRun));
-  AddExtraClauses(sql, run_.Session);
-  sql->Add("GROUP BY");
-  if (perEmployee)
-    AddLines(sql, {" Employee.\"EMP_NO\" , P_DTRXAW.\"ALLW_DED_CODE\" , P_DTRXAW.\"PERIOD\" ,",
-                   "Employee.\"COST_CENTRE_CODE\" , Employee.\"DIVISION_CODE\" , Employee.\"DEPARTMENT_CODE\""});
-  if (byCycle) sql->Add(", P_DTRXAW.\"CYCLE\"");
-  if (perEmployee)
-    AddLines(sql, {"ORDER BY EMPLOYEE.EMP_NO,P_DTRXAW.ALLW_DED_CODE,P_DTRXAW.PERIOD,",
-                   "Employee.COST_CENTRE_CODE,Employee.DIVISION_CODE,Employee.DEPARTMENT_CODE"});
-  else
-    AddLines(sql, {"P_DTRXAW.\"ALLW_DED_CODE\"", "ORDER BY P_DTRXAW.ALLW_DED_CODE"});
+  sql->Updating([&] {
+    sql->Clear();
+    if (perEmployee)
+      AddLines(sql, {"SELECT Employee.\"EMP_NO\" ,", "Employee.\"DEPARTMENT_CODE\" ,", "Employee.\"DIVISION_CODE\" ,",
+                     "Employee.\"COST_CENTRE_CODE\" ,", "P_DTRXAW.\"PERIOD\" ,", "P_DTRXAW.\"ALLW_DED_CODE\" ,"});
+    else
+      sql->Add("SELECT P_DTRXAW.\"ALLW_DED_CODE\" ,");
+    if (byCycle) sql->Add("P_DTRXAW.\"CYCLE\" ,");
+    AddLines(sql, {"sum( P_DTRXAW.\"AMOUNT\" )   AS AMOUNT", "FROM \"Employee.ADT\" Employee , \"P_DTRXAW.ADT\" P_DTRXAW",
+                   ", \"EMPSERV.ADT\" EMPSERV", "WHERE ( Employee.EMP_NO = P_DTRXAW.EMPCODE )",
+                   "AND ( P_DTRXAW.\"PERIOD\" =:PERIOD )", "  AND ( EMPSERV.USERID =  :USERID )",
+                   "  AND (Employee.EMP_NO = EMPSERV.EMP_NO )"});
+    const bool cycleBound = ownCycles && perEmployee && !byCycle;
+    if (cycleBound) sql->Add(" AND P_DTRXAW.\"CYCLE\" = :CYCLE");
+    else if (!ownCycles) sql->Add(CycleClause("P_DTRXAW", run_.PayRun));
+    AddExtraClauses(sql, run_.Session);
+    sql->Add("GROUP BY");
+    if (perEmployee)
+      AddLines(sql, {" Employee.\"EMP_NO\" , P_DTRXAW.\"ALLW_DED_CODE\" , P_DTRXAW.\"PERIOD\" ,",
+                     "Employee.\"COST_CENTRE_CODE\" , Employee.\"DIVISION_CODE\" , Employee.\"DEPARTMENT_CODE\""});
+    if (byCycle) sql->Add(", P_DTRXAW.\"CYCLE\"");
+    if (perEmployee)
+      AddLines(sql, {"ORDER BY EMPLOYEE.EMP_NO,P_DTRXAW.ALLW_DED_CODE,P_DTRXAW.PERIOD,",
+                     "Employee.COST_CENTRE_CODE,Employee.DIVISION_CODE,Employee.DEPARTMENT_CODE"});
+    else
+      AddLines(sql, {"P_DTRXAW.\"ALLW_DED_CODE\"", "ORDER BY P_DTRXAW.ALLW_DED_CODE"});
+  });
   wwQueryHTRXAW->UnPrepare();
   if (cycleBound) {
     TParam* cycle = wwQueryHTRXAW->ParamByName("cycle");

@@ -37,7 +37,10 @@ String AllowancesOfRunClause(const TJournalRun& run) {
 }
 
 void AddLines(TStrings* sql, std::initializer_list<const char*> lines) {
-  for (const char* line : lines) sql->Add(line);
+  // One change for the lines: a query reads its statement's parameters again at every change.
+  sql->Updating([&] {
+    for (const char* line : lines) sql->Add(line);
+  });
 }
 
 void AddExtraClauses(TStrings* sql, const TPayrollSession& session) {
