@@ -253,6 +253,7 @@ void TDataGL1::OpenAllowanceQuery(const String& Kind, const String& Cycle) {
   // it comes from the data); none reads every cycle's, by cycle. Other companies ask the dialog.
   const bool ownCycles = CompanyCodeTraits(run_.CompanyCode).ProjectRows;
   const bool byCycle = ownCycles && perEmployee && Cycle.empty();
+  const bool cycleBound = ownCycles && perEmployee && !byCycle;
   TStrings* sql = wwQueryHTRXAW->SQL();
   wwQueryHTRXAW->Close();
   sql->Updating([&] {
@@ -267,7 +268,6 @@ void TDataGL1::OpenAllowanceQuery(const String& Kind, const String& Cycle) {
                    ", \"EMPSERV.ADT\" EMPSERV", "WHERE ( Employee.EMP_NO = P_DTRXAW.EMPCODE )",
                    "AND ( P_DTRXAW.\"PERIOD\" =:PERIOD )", "  AND ( EMPSERV.USERID =  :USERID )",
                    "  AND (Employee.EMP_NO = EMPSERV.EMP_NO )"});
-    const bool cycleBound = ownCycles && perEmployee && !byCycle;
     if (cycleBound) sql->Add(" AND P_DTRXAW.\"CYCLE\" = :CYCLE");
     else if (!ownCycles) sql->Add(CycleClause("P_DTRXAW", run_.PayRun));
     AddExtraClauses(sql, run_.Session);

@@ -2,6 +2,7 @@
 // transaction of its own or, inside the connection's transaction, a part of that one.
 #include "platform/engine/Statement.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/ServerSql.h"
 

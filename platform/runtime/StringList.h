@@ -35,6 +35,18 @@ class TStrings : public TPersistent {
   void Assign(TPersistent* source) override;
   void BeginUpdate();
   void EndUpdate();
+  // Runs action between BeginUpdate and EndUpdate, ending the update on an exception too.
+  template <class Action>
+  void Updating(Action&& action) {
+    BeginUpdate();
+    try {
+      action();
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+  }
   int UpdateCount() const { return updateCount_; }
   virtual void Clear() = 0;
   virtual void Delete(int index) = 0;
@@ -101,18 +113,6 @@ class TStrings : public TPersistent {
   // Raises EStringListError with the message, "%d" replaced by the value.
   [[noreturn]] static void Error(const String& message, int data);
 
-  // Runs action between BeginUpdate and EndUpdate, ending the update on an exception too.
-  template <class Action>
-  void Updating(Action&& action) {
-    BeginUpdate();
-    try {
-      action();
-    } catch (...) {
-      EndUpdate();
-      throw;
-    }
-    EndUpdate();
-  }
 
  private:
   String JoinDelimited(char delimiter, char quote) const;
