@@ -1,5 +1,6 @@
 #include "report/designer/docks/DropDownPanel.h"
 
+#include <map>
 #include <memory>
 
 #include "platform/components/ClassRegistry.h"
@@ -24,6 +25,12 @@ std::unique_ptr<TppHintTimer>& TimerSlot(TppHintTimerRole role) {
 std::unique_ptr<THintWindow>& HintWindowSlot() {
   static std::unique_ptr<THintWindow> window;
   return window;
+}
+
+// The classes of a component and of everything it owns, by name: what its stream may name.
+void CollectClasses(TComponent* aComponent, std::map<String, TClass>& aClasses) {
+  aClasses.emplace(aComponent->ClassName(), aComponent->ClassType());
+  for (int i = 0; i < aComponent->ComponentCount(); ++i) CollectClasses(aComponent->Components(i), aClasses);
 }
 
 // Both timers stop and forget a panel.
@@ -253,10 +260,11 @@ void TppDropDownPanel::CreateToolWindow() {
 }
 
 // Streams the control into a new one of its class in the window, under a name unique there;
-// the source keeps its own name even when streaming fails.
+// the source keeps its own name even when streaming fails. The reader takes the classes from the
+// source itself, so a control of a class nobody registered for the streams is copied too, and the
+// class registry is left as it was.
 void TppDropDownPanel::CloneInto(TControl* aSource, TppToolWindow97* aWindow) {
   const TClass cls = aSource->ClassType();
-  if (!GetClass(cls->Name)) RegisterClass(cls);
   // The class name without its leading T, as the designer names new components.
   const String className = cls->Name;
   String name;
@@ -280,7 +288,13 @@ void TppDropDownPanel::CloneInto(TControl* aSource, TppToolWindow97* aWindow) {
   auto* clone = static_cast<TControl*>(cls->NewInstance(aWindow));
   clone->SetParent(aWindow);
   stream.SetPosition(0);
-  ReadComponent(stream, clone);
+  std::map<String, TClass> classes;
+  CollectClasses(aSource, classes);
+  ReadComponent(stream, clone, [&classes](TReader& reader) {
+    reader.OnFindComponentClass = [&classes](TReader&, const String& aName, TClass& aClass) {
+      if (auto found = classes.find(aName); found != classes.end()) aClass = found->second;
+    };
+  });
   clone->SetTop(clone->Top() - 8);
 }
 

@@ -6,8 +6,10 @@
 
 #include <memory>
 
+#include "platform/components/ClassRegistry.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/Panel.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/TestKit.h"
@@ -20,6 +22,16 @@
 #include "report/designer/tests/DockFormTest.h"
 
 namespace {
+
+// Controls of classes that no start-up registers for the streams.
+class TUnlistedPanel : public TPanel {
+  KOVAR_CLASS(TUnlistedPanel, TPanel)
+  using TPanel::TPanel;
+};
+class TUnlistedButton : public TSpeedButton {
+  KOVAR_CLASS(TUnlistedButton, TSpeedButton)
+  using TSpeedButton::TSpeedButton;
+};
 
 class DropDownPanelTest : public DockFormTest {
  protected:
@@ -188,6 +200,41 @@ TEST_F(DropDownPanelTest, TheTearOffStripMovesTheControlsAndTheCopyClonesThemInt
   EXPECT_EQ(copy->Owner(), window);
   panel->FreeToolWindow();
   EXPECT_EQ(panel->ToolWindow(), nullptr);
+}
+
+// The copy takes the classes from the controls it copies: a panel of a class nobody registered,
+// holding a button of another such class that it owns, is copied whole, and the class registry is
+// left as it was.
+TEST_F(DropDownPanelTest, TheCopyTakesControlsOfUnregisteredClassesAndRegistersNone) {
+  auto* panel = new TppDropDownPanel(form_.get());
+  panel->SetBounds(0, 0, 120, 60);
+  auto* box = new TUnlistedPanel(form_.get());
+  box->SetName("Box");
+  box->SetParent(panel);
+  box->SetBounds(3, 4, 80, 40);
+  auto* inner = new TUnlistedButton(box);
+  inner->SetName("Inner");
+  inner->SetCaption("Blue");
+  inner->SetParent(box);
+  inner->SetBounds(2, 2, 30, 20);
+  panel->SetTearOff(true);
+  ASSERT_EQ(GetClass("TUnlistedPanel"), nullptr);
+  ASSERT_EQ(GetClass("TUnlistedButton"), nullptr);
+  panel->CreateToolWindow();
+  TppToolWindow97* window = panel->ToolWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->ControlCount(), 1);
+  auto* copy = dynamic_cast<TUnlistedPanel*>(window->Controls(0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Name(), "UnlistedPanel1");
+  ASSERT_EQ(copy->ControlCount(), 1);
+  auto* innerCopy = dynamic_cast<TUnlistedButton*>(copy->Controls(0));
+  ASSERT_NE(innerCopy, nullptr);
+  EXPECT_EQ(innerCopy->Caption(), "Blue");
+  EXPECT_EQ(innerCopy->Owner(), copy);
+  EXPECT_EQ(GetClass("TUnlistedPanel"), nullptr) << "a copy registers no class";
+  EXPECT_EQ(GetClass("TUnlistedButton"), nullptr);
+  panel->FreeToolWindow();
 }
 
 TEST_F(DropDownPanelTest, AFreedPanelIsForgottenByTheHintTimers) {
