@@ -117,10 +117,12 @@ sub compiled_includes {
   open(my $deps, '-|', 'ninja', '-C', $build, '-t', 'deps') or die "ninja -t deps: $!\n";
   while (<$deps>) {
     chomp;
-    if (/^(\S.*\.o): #deps/) {
-      $object = $1;
+    if (my ($output) = /^(\S.*): #deps/) {
+      # Every output's list ends the one before; only objects' lists name compiled files (a
+      # precompiled header's list is the build's, not a file's).
+      $object = $output =~ /\.o$/ ? $output : undef;
       $file = undef;
-      $objects{$object} = [unity_members($build, $top, $object)];
+      $objects{$object} = [unity_members($build, $top, $object)] if defined $object;
       next;
     }
     next unless defined $object && /^\s+(\S.*)$/;
