@@ -198,7 +198,7 @@ void TDataGL1::OpenPayHeaderQuery() {
   TStrings* sql = wwQueryHTRX->SQL();
   wwQueryHTRX->Close();
   // Built as one change: the query reads the statement's parameters again at every change.
-  sql->Updating([&] {
+  AsOneChange(sql, [&] {
     sql->Clear();
     AddLines(sql, {"SELECT P_HTRX.\"PERIOD\" ,", "P_HTRX.\"EMPCODE\" ,", "Employee.\"LOCATION_CODE\",",
                    "Employee.\"Category_Code\",", "Employee.\"COST_CENTRE_CODE\",", "Employee.\"JOB_GRADE_CODE\",",
@@ -228,7 +228,7 @@ void TDataGL1::OpenPayHeaderQuery() {
 void TDataGL1::OpenNettPayQuery() {
   TStrings* sql = TableEmpTrxHdr->SQL();
   TableEmpTrxHdr->Close();
-  sql->Updating([&] {
+  AsOneChange(sql, [&] {
     sql->Clear();
     AddLines(sql, {"SELECT", " P_HTRX.\"EMPCODE\" ,", " sum(P_HTRX.\"NETT_WAGE\") as nett_wage ,",
                    " EMP_BNK.\"BANK_ID\" ,", " EMP_BNK.\"BANK_AC_NO\" ,", " EMP_BNK.\"BANK_CODE\" ,",
@@ -253,9 +253,10 @@ void TDataGL1::OpenAllowanceQuery(const String& Kind, const String& Cycle) {
   // it comes from the data); none reads every cycle's, by cycle. Other companies ask the dialog.
   const bool ownCycles = CompanyCodeTraits(run_.CompanyCode).ProjectRows;
   const bool byCycle = ownCycles && perEmployee && Cycle.empty();
+  const bool cycleBound = ownCycles && perEmployee && !byCycle;
   TStrings* sql = wwQueryHTRXAW->SQL();
   wwQueryHTRXAW->Close();
-  sql->Updating([&] {
+  AsOneChange(sql, [&] {
     sql->Clear();
     if (perEmployee)
       AddLines(sql, {"SELECT Employee.\"EMP_NO\" ,", "Employee.\"DEPARTMENT_CODE\" ,", "Employee.\"DIVISION_CODE\" ,",
@@ -267,7 +268,6 @@ void TDataGL1::OpenAllowanceQuery(const String& Kind, const String& Cycle) {
                    ", \"EMPSERV.ADT\" EMPSERV", "WHERE ( Employee.EMP_NO = P_DTRXAW.EMPCODE )",
                    "AND ( P_DTRXAW.\"PERIOD\" =:PERIOD )", "  AND ( EMPSERV.USERID =  :USERID )",
                    "  AND (Employee.EMP_NO = EMPSERV.EMP_NO )"});
-    const bool cycleBound = ownCycles && perEmployee && !byCycle;
     if (cycleBound) sql->Add(" AND P_DTRXAW.\"CYCLE\" = :CYCLE");
     else if (!ownCycles) sql->Add(CycleClause("P_DTRXAW", run_.PayRun));
     AddExtraClauses(sql, run_.Session);

@@ -36,9 +36,19 @@ String AllowancesOfRunClause(const TJournalRun& run) {
   return CompanyCodeTraits(run.CompanyCode).ProjectRows ? String() : CycleClause("P_DTRXAW", run.PayRun);
 }
 
+void AsOneChange(TStrings* sql, const std::function<void()>& build) {
+  sql->BeginUpdate();
+  try {
+    build();
+  } catch (...) {
+    sql->EndUpdate();
+    throw;
+  }
+  sql->EndUpdate();
+}
+
 void AddLines(TStrings* sql, std::initializer_list<const char*> lines) {
-  // One change for the lines: a query reads its statement's parameters again at every change.
-  sql->Updating([&] {
+  AsOneChange(sql, [&] {
     for (const char* line : lines) sql->Add(line);
   });
 }

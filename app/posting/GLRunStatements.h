@@ -3,6 +3,7 @@
 // opening with period and user code.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 
 #include "platform/runtime/Types.h"
@@ -27,6 +28,9 @@ String PayRowsOfRunClause(const TJournalRun& run, const String& table = "P_HTRX"
 String AllowancesOfRunClause(const TJournalRun& run);
 // The condition that leaves out the employees whose wages the run's wage class hides.
 String HiddenWagesOfRunClause(const TJournalRun& run);
+// Runs build between the list's BeginUpdate and EndUpdate, ending the update on an exception too:
+// a query reads its statement's parameters again at every change, so a statement is one change.
+void AsOneChange(TStrings* sql, const std::function<void()>& build);
 void AddLines(TStrings* sql, std::initializer_list<const char*> lines);
 // The session's extra conditions on the employees of the run, each when set.
 void AddExtraClauses(TStrings* sql, const TPayrollSession& session);

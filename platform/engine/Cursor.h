@@ -166,8 +166,8 @@ class Cursor {
   // The same for rows kept elsewhere (ServerCursor.cpp): filters tested on each row read.
   bool PassesFilters(const RowData& row) const;
   bool RowConditions() const { return filter_ || aof_ || membersOf_; }
-  // Keeps, in place, the rows [start, filled) that pass the filters and the membership test.
-  void KeepVisibleRows(std::vector<RowData>& rows, std::size_t start, std::size_t& filled) const;
+  // Keeps, in place, the rows [start, filled) that are members and pass the filters (if asked).
+  void KeepVisibleRows(std::vector<RowData>& rows, std::size_t start, std::size_t& filled, bool filters) const;
   MembersOf membersOf_;
   void FetchFromRows(const IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
                      std::size_t limit, std::vector<RowData>& rows, std::size_t& filled);

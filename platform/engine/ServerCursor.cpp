@@ -34,7 +34,7 @@ bool Cursor::PassesFilters(const RowData& row) const {
   return (!filter_ || filter_->Matches(Schema(), row, exact_)) && (!aof_ || aof_->Matches(Schema(), row, exact_));
 }
 
-void Cursor::KeepVisibleRows(std::vector<RowData>& rows, std::size_t start, std::size_t& filled) const {
+void Cursor::KeepVisibleRows(std::vector<RowData>& rows, std::size_t start, std::size_t& filled, bool filters) const {
   std::vector<UNSIGNED32> members;
   if (membersOf_ && filled > start) {
     std::vector<UNSIGNED32> asked;
@@ -45,7 +45,7 @@ void Cursor::KeepVisibleRows(std::vector<RowData>& rows, std::size_t start, std:
   }
   std::size_t kept = start;
   for (std::size_t i = start; i < filled; ++i)
-    if (PassesFilters(rows[i]) &&
+    if ((!filters || PassesFilters(rows[i])) &&
         (!membersOf_ || std::binary_search(members.begin(), members.end(), rows[i].recno))) {
       if (kept != i) swap(rows[kept], rows[i]);
       ++kept;
@@ -73,7 +73,7 @@ void Cursor::FetchFromRows(const IndexOrder* order, int direction, const std::st
     // The next read goes on after the last row read, whether the filter keeps it or not.
     fromKey = order ? KeyOf(*order, rows[filled - 1]) : std::string();
     fromRecno = rows[filled - 1].recno;
-    KeepVisibleRows(rows, start, filled);
+    KeepVisibleRows(rows, start, filled, true);
     if (filled >= limit) {
       filled = limit;  // the rest is read again by the next batch, from the last row taken
       return;
@@ -94,7 +94,8 @@ void Cursor::ForEachVisibleRow(const IndexOrder* order, bool filters, Each&& eac
     if (got == 0) return;
     key = order ? KeyOf(*order, rows[got - 1]) : std::string();
     recno = rows[got - 1].recno;
-    if (filters) KeepVisibleRows(rows, 0, filled);
+    // The membership test holds even where the filters are ignored, as it does on a folder.
+    if (filters || membersOf_) KeepVisibleRows(rows, 0, filled, filters);
     for (std::size_t i = 0; i < filled; ++i)
       if (!each(rows[i])) return;
     if (got < kWalkBatch) return;
@@ -102,10 +103,10 @@ void Cursor::ForEachVisibleRow(const IndexOrder* order, bool filters, Each&& eac
 }
 
 UNSIGNED32 Cursor::CountRows(const IndexOrder* order, bool filters, bool scopes) {
-  if (!filters || !RowConditions()) return rows_->Count(order, scopes);
+  if (!membersOf_ && (!filters || (!filter_ && !aof_))) return rows_->Count(order, scopes);
   // The count does not depend on the order; its scopes only bound the walk.
   UNSIGNED32 count = 0;
-  ForEachVisibleRow(scopes ? order : nullptr, true, [&](const RowData&) {
+  ForEachVisibleRow(scopes ? order : nullptr, filters, [&](const RowData&) {
     ++count;
     return true;
   });

@@ -273,6 +273,12 @@ TEST_P(SqlTest, ALiveCursorOnOneClerksLinesWritesThroughAndKeepsToThem) {
   SetText(live, "USERID", "U3");
   ASSERT_EQ(AdsWriteRecord(live), AE_SUCCESS) << LastErrorText();
   EXPECT_EQ(Rows(live).size(), 2u) << "a line given to another clerk leaves the cursor";
+  // Counted as walked, the filters ignored or not: the condition is no filter.
+  for (UNSIGNED16 option : {ADS_IGNOREFILTERS, ADS_RESPECTFILTERS}) {
+    UNSIGNED32 count = 0;
+    ASSERT_EQ(AdsGetRecordCount(live, option, &count), AE_SUCCESS) << LastErrorText();
+    EXPECT_EQ(count, 2u) << option;
+  }
   EXPECT_EQ(Rows(Query("SELECT EMPCODE FROM GLCOST WHERE USERID='U3'")), std::vector<std::string>{"E1"});
   // Both new lines are in the index, in its order.
   EXPECT_EQ(Rows(Query("SELECT EMPCODE FROM GLCOST WHERE EMPCODE > :E ORDER BY GLCODE", {"E4"}, 2)),
