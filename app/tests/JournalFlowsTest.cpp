@@ -30,6 +30,9 @@
 #include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
+#include "platform/engine/CompanyMove.h"
+#include "platform/engine/tests/PrivateServer.h"
+#include "platform/engine/tests/ServerStorage.h"
 #include "controls/composite/DateTimePicker.h"
 #include "controls/foundation/DBEdit.h"
 #include "platform/data/Fields.h"
@@ -795,9 +798,36 @@ TEST_F(JournalFlows, ALayoutFileGivesTheTemplateJournal) {
   }
 }
 
-TEST_F(JournalFlows, TheRoadFromTheStartUpFormToTheExportFileOfGEP) {
+// The user's road on a company in a folder and on one moved to a database server, where the
+// start-up form is given the server's address.
+class JournalRoad : public JournalFlows, public ::testing::WithParamInterface<CompanyStorage> {
+ protected:
+  // A sample of the test's own for each backend, and where the start-up form finds it.
+  std::string Company(const std::string& name) {
+    const bool onServer = GetParam() == CompanyStorage::Server;
+    const std::string folder = folders->WithTables(name + (onServer ? "-server" : ""), {});
+    if (!onServer) return folder;
+    PrivateServer& server = ProgramServer();
+    static const bool made = (server.Sql("postgres", "CREATE DATABASE journalroad"), true);
+    (void)made;
+    const std::string schema = "road" + std::to_string(++moved_);
+    MoveOptions options;
+    options.serverPassword = PrivateServer::kPassword;
+    options.tablePassword = kPayrollTablePassword;
+    CopyFolderToServer(folder, server.Address("journalroad", schema), options);
+    return server.PasswordFileAddress("journalroad", schema);
+  }
+
+ private:
+  static inline int moved_ = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, JournalRoad, ::testing::Values(CompanyStorage::Folder, CompanyStorage::Server),
+                         StorageName);
+
+TEST_P(JournalRoad, TheRoadFromTheStartUpFormToTheExportFileOfGEP) {
   // A sample of its own, whose GLCOST no earlier test has filled.
-  const std::string folder = folders->WithTables("road", {});
+  const std::string folder = Company("road");
   FlowRun run;
   run.saveAnswers = {Target("gep.txt")};
   Int64 debit = -1, credit = -1;
@@ -809,12 +839,17 @@ TEST_F(JournalFlows, TheRoadFromTheStartUpFormToTheExportFileOfGEP) {
   String progressAtEsc, progressAtSave;
   run.onMessage = [&](TModalRequest& r) {
     r.Result = mrNo;
+    if (FormMsg == nullptr) {
+      ADD_FAILURE() << "A message without the progress form: " << r.Text;
+      return;
+    }
     progressAtEsc = String(FormMsg->Visible() ? "shown " : "hidden ") + FormMsg->Caption() + "|" +
                     FormMsg->StaticText1->Caption();
   };
   // When the file is chosen the run is over and its progress form closed, showing the last
   // step's message.
   run.onSave = [&] {
+    if (FormMsg == nullptr) return;
     progressAtSave = String(FormMsg->Visible() ? "shown " : "hidden ") + FormMsg->StaticText1->Caption();
   };
   run.RunFromStartUp(folder, [&](TQRJNDia& d) {

@@ -336,6 +336,7 @@ bool Cursor::Visible(IndexOrder* order) const {
   if (ghost_) return false;
   if (filter_ && !filter_->Matches(Schema(), row_, exact_)) return false;
   if (aof_ && !aof_->Matches(Schema(), row_, exact_)) return false;
+  if (membersOf_ && membersOf_({row_.recno}).empty()) return false;
   if (!whereSql_.empty()) {
     sqlite3_stmt* s = file_->Prepare("SELECT 1 FROM data WHERE recno = :r AND (" + whereSql_ + ")");
     StatementScope scope(s);
@@ -457,6 +458,11 @@ void Cursor::ReadAgain() {
 void Cursor::SetMembership(std::string sql, std::vector<SqlValue> values) {
   whereSql_ = std::move(sql);
   whereValues_ = std::move(values);
+  InvalidateBatch();
+}
+
+void Cursor::SetMembersOf(MembersOf members) {
+  membersOf_ = std::move(members);
   InvalidateBatch();
 }
 

@@ -23,6 +23,7 @@
 #include "platform/engine/TableFile.h"
 #include "platform/engine/TableRows.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ class Cursor {
   // Whether the current row is visible with no condition to test: no filter, no scope, no SQL
   // membership. False says only that Visible must decide.
   bool VisibleWithoutConditions(const IndexOrder* order) const {
-    return at_ == At::On && !ghost_ && !filter_ && !aof_ && whereSql_.empty() &&
+    return at_ == At::On && !ghost_ && !filter_ && !aof_ && whereSql_.empty() && !membersOf_ &&
            (order == nullptr || (!order->scopeTop && !order->scopeBottom));
   }
   UNSIGNED32 Count(IndexOrder* order, UNSIGNED16 option);
@@ -125,6 +126,10 @@ class Cursor {
   // SQL cursors: a membership condition (parameters written :w1, :w2 ...) ANDed into every
   // query, and results that refuse writes and locks with 5064.
   void SetMembership(std::string sql, std::vector<SqlValue> values);
+  // For rows kept elsewhere the keeper evaluates it: given record numbers, it answers those of
+  // members, one question per batch read.
+  using MembersOf = std::function<std::vector<UNSIGNED32>(const std::vector<UNSIGNED32>&)>;
+  void SetMembersOf(MembersOf members);
   void SetResultReadOnly(bool readOnly) { resultReadOnly_ = readOnly; }
   bool ResultReadOnly() const { return resultReadOnly_; }
 
@@ -160,6 +165,10 @@ class Cursor {
   [[noreturn]] void RaiseNoTableFile() const;
   // The same for rows kept elsewhere (ServerCursor.cpp): filters tested on each row read.
   bool PassesFilters(const RowData& row) const;
+  bool RowConditions() const { return filter_ || aof_ || membersOf_; }
+  // Keeps, in place, the rows [start, filled) that are members and pass the filters (if asked).
+  void KeepVisibleRows(std::vector<RowData>& rows, std::size_t start, std::size_t& filled, bool filters) const;
+  MembersOf membersOf_;
   void FetchFromRows(const IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
                      std::size_t limit, std::vector<RowData>& rows, std::size_t& filled);
   // The write stamp read with the first rows of the last FetchFromRows: the oldest it read.

@@ -51,7 +51,9 @@
 //   functions the server lacks are SQL functions of the schema, made with the move or at connect,
 //   before the server's own in the search path; a change keeps numbers, keys and the change
 //   number as a table's write does, and is a part of the connection's transaction (taken back
-//   alone when refused, a savepoint). Text that could reach past the schema is refused.
+//   alone when refused, a savepoint). Text that could reach past the schema is refused. A query a
+//   folder answers with a live cursor gets one on the table here too (ServerSqlLive.cpp): the
+//   table's own cursor, its WHERE asked of the server for each batch's record numbers.
 // - Dictionary users are server roles, their passwords the roles' (AdsConnect60's user and
 //   password). An encrypted table is decrypted on the client when it moves and relies on the
 //   server's own protection then (roles, grants, TLS): its password hides its rows neither from

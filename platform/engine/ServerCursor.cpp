@@ -7,6 +7,7 @@
 
 #include "platform/engine/EngineError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -33,9 +34,28 @@ bool Cursor::PassesFilters(const RowData& row) const {
   return (!filter_ || filter_->Matches(Schema(), row, exact_)) && (!aof_ || aof_->Matches(Schema(), row, exact_));
 }
 
+void Cursor::KeepVisibleRows(std::vector<RowData>& rows, std::size_t start, std::size_t& filled, bool filters) const {
+  std::vector<UNSIGNED32> members;
+  if (membersOf_ && filled > start) {
+    std::vector<UNSIGNED32> asked;
+    asked.reserve(filled - start);
+    for (std::size_t i = start; i < filled; ++i) asked.push_back(rows[i].recno);
+    members = membersOf_(asked);
+    std::sort(members.begin(), members.end());
+  }
+  std::size_t kept = start;
+  for (std::size_t i = start; i < filled; ++i)
+    if ((!filters || PassesFilters(rows[i])) &&
+        (!membersOf_ || std::binary_search(members.begin(), members.end(), rows[i].recno))) {
+      if (kept != i) swap(rows[kept], rows[i]);
+      ++kept;
+    }
+  filled = kept;
+}
+
 void Cursor::FetchFromRows(const IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
                            std::size_t limit, std::vector<RowData>& rows, std::size_t& filled) {
-  if (!filter_ && !aof_) {
+  if (!RowConditions()) {
     rows_->Fetch(order, direction, key, recno, limit, rows, filled);
     fetchedStamp_ = rows_->WriteStamp();
     return;
@@ -53,13 +73,7 @@ void Cursor::FetchFromRows(const IndexOrder* order, int direction, const std::st
     // The next read goes on after the last row read, whether the filter keeps it or not.
     fromKey = order ? KeyOf(*order, rows[filled - 1]) : std::string();
     fromRecno = rows[filled - 1].recno;
-    std::size_t kept = start;
-    for (std::size_t i = start; i < filled; ++i)
-      if (PassesFilters(rows[i])) {
-        if (kept != i) swap(rows[kept], rows[i]);
-        ++kept;
-      }
-    filled = kept;
+    KeepVisibleRows(rows, start, filled, true);
     if (filled >= limit) {
       filled = limit;  // the rest is read again by the next batch, from the last row taken
       return;
@@ -76,19 +90,23 @@ void Cursor::ForEachVisibleRow(const IndexOrder* order, bool filters, Each&& eac
   for (;;) {
     std::size_t filled = 0;
     rows_->Fetch(order, 1, key, recno, kWalkBatch, rows, filled);
+    const std::size_t got = filled;
+    if (got == 0) return;
+    key = order ? KeyOf(*order, rows[got - 1]) : std::string();
+    recno = rows[got - 1].recno;
+    // The membership test holds even where the filters are ignored, as it does on a folder.
+    if (filters || membersOf_) KeepVisibleRows(rows, 0, filled, filters);
     for (std::size_t i = 0; i < filled; ++i)
-      if ((!filters || PassesFilters(rows[i])) && !each(rows[i])) return;
-    if (filled < kWalkBatch) return;
-    key = order ? KeyOf(*order, rows[filled - 1]) : std::string();
-    recno = rows[filled - 1].recno;
+      if (!each(rows[i])) return;
+    if (got < kWalkBatch) return;
   }
 }
 
 UNSIGNED32 Cursor::CountRows(const IndexOrder* order, bool filters, bool scopes) {
-  if (!filters || (!filter_ && !aof_)) return rows_->Count(order, scopes);
+  if (!membersOf_ && (!filters || (!filter_ && !aof_))) return rows_->Count(order, scopes);
   // The count does not depend on the order; its scopes only bound the walk.
   UNSIGNED32 count = 0;
-  ForEachVisibleRow(scopes ? order : nullptr, true, [&](const RowData&) {
+  ForEachVisibleRow(scopes ? order : nullptr, filters, [&](const RowData&) {
     ++count;
     return true;
   });
@@ -99,7 +117,7 @@ double Cursor::RelativePositionInRows(IndexOrder* order) {
   const UNSIGNED32 total = CountRows(order, true, true);
   if (total == 0) RaiseEngineError(AE_NO_POSITION);
   UNSIGNED32 before = 0;
-  if (!filter_ && !aof_) {
+  if (!RowConditions()) {
     before = rows_->CountBefore(order, order ? KeyOf(*order, row_) : std::string(), row_.recno);
   } else {
     const std::string key = order ? KeyOf(*order, row_) : std::string();

@@ -48,6 +48,12 @@ class ServerSql {
   // they were before the statement.
   Changed Change(const RewrittenSql& change, const std::vector<SqlValue>& values, const std::string& text);
 
+  // Which of the record numbers are of rows of the table (a file name) meeting a live cursor's
+  // condition: the query's WHERE as rewritten, its parameters written :w1, :w2 ... and given as
+  // values.
+  std::vector<UNSIGNED32> Members(const std::string& file, const std::string& where,
+                                  const std::vector<SqlValue>& values, const std::vector<UNSIGNED32>& recnos);
+
   struct Table {
     std::string file;   // the catalogue's file name, "EMPLOYEE.ADT"
     std::string name;   // the server table, a plain identifier

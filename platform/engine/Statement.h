@@ -71,6 +71,9 @@ class Statement {
   // On a server company: a query's rows (none when describing) as a read-only result, or a data
   // change (ServerSqlStatement.cpp).
   std::unique_ptr<CursorObject> ExecuteOnServer(ServerSql& server, bool withRows);
+  // The server's live cursor for a query a folder would answer with one; null when its ORDER BY
+  // needs an order the server's table has no index for.
+  std::unique_ptr<CursorObject> DynamicCursorOnServer(ServerSql& server);
   // A read-only cursor over a query's result table, as filled (a described query: empty).
   static std::unique_ptr<CursorObject> ResultCursor(std::shared_ptr<TableFile> file);
   // Refuses a live cursor's condition naming a column its table lacks.

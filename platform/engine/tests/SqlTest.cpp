@@ -47,10 +47,9 @@ class SqlTest : public EngineFixture, public ::testing::WithParamInterface<Compa
       ASSERT_NE(connection, 0u);
     }
   }
-  // Live cursors, transactions and tables made by SQL are not the SQL path's on a server; SQLite's
+  // Transactions and tables made by SQL are not the SQL path's on a server; SQLite's
   // own words for a syntax error and for a name in backquotes are not the server's.
   static inline const std::set<std::string> kNotOnAServer = {
-      "LiveCursorSeesAppendsAndWrites", "ListedColumnsGiveALiveCursorOfJustThoseColumns",
       "TransactionsCommitAndRollBack", "MorePayrollStatementsGiveTheirRows", "BadStatementsNameWhatIsWrong",
       "TheEnginesOwnFunctionsAreNoPartOfTheDialect"};
   void TearDown() override {
@@ -245,6 +244,49 @@ TEST_P(SqlTest, ListedColumnsGiveALiveCursorOfJustThoseColumns) {
   AdsCloseTable(cursor);
   AdsCloseSQLStatement(s);
   AdsDisconnect(reader);
+}
+
+// The posting's shape: a live cursor on one clerk's lines, chosen by a parameter. Its writes are
+// the table's own (record numbers, index keys), and its condition decides which rows it shows,
+// also of rows written after it was opened.
+TEST_P(SqlTest, ALiveCursorOnOneClerksLinesWritesThroughAndKeepsToThem) {
+  ADSHANDLE live = Query("SELECT * FROM GLCOST WHERE USERID=:USERID", {"U1"}, 2);
+  EXPECT_EQ(Rows(live).size(), 2u);
+  auto append = [](ADSHANDLE cursor, const std::string& user, const std::string& employee, const std::string& gl) {
+    ASSERT_EQ(AdsAppendRecord(cursor), AE_SUCCESS) << LastErrorText();
+    SetText(cursor, "USERID", user);
+    SetText(cursor, "EMPCODE", employee);
+    SetText(cursor, "GLCODE", gl);
+    SetText(cursor, "AMOUNT", "5");
+    ASSERT_EQ(AdsWriteRecord(cursor), AE_SUCCESS) << LastErrorText();
+  };
+  append(live, "U1", "E5", "G050");
+  UNSIGNED32 recno = 0;
+  AdsGetRecordNum(live, ADS_IGNOREFILTERS, &recno);
+  EXPECT_EQ(recno, 5u);
+  EXPECT_EQ(Rows(live).size(), 3u);
+  ADSHANDLE other = Open("GLCOST");
+  append(other, "U2", "E6", "G010");
+  AdsCloseTable(other);
+  EXPECT_EQ(Rows(live).size(), 3u) << "another clerk's line is none of this cursor's";
+  AdsGotoTop(live);
+  SetText(live, "USERID", "U3");
+  ASSERT_EQ(AdsWriteRecord(live), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Rows(live).size(), 2u) << "a line given to another clerk leaves the cursor";
+  // Counted as walked, the filters ignored or not: the condition is no filter.
+  for (UNSIGNED16 option : {ADS_IGNOREFILTERS, ADS_RESPECTFILTERS}) {
+    UNSIGNED32 count = 0;
+    ASSERT_EQ(AdsGetRecordCount(live, option, &count), AE_SUCCESS) << LastErrorText();
+    EXPECT_EQ(count, 2u) << option;
+  }
+  EXPECT_EQ(Rows(Query("SELECT EMPCODE FROM GLCOST WHERE USERID='U3'")), std::vector<std::string>{"E1"});
+  // Both new lines are in the index, in its order.
+  EXPECT_EQ(Rows(Query("SELECT EMPCODE FROM GLCOST WHERE EMPCODE > :E ORDER BY GLCODE", {"E4"}, 2)),
+            (std::vector<std::string>{"E6", "E5"}));
+  // A result not asked to be live refuses writes, as on a folder.
+  ADSHANDLE view = Query("SELECT * FROM GLCOST WHERE USERID=:USERID", {"U1"});
+  AdsGotoTop(view);
+  EXPECT_EQ(AdsSetString(view, "USERID", "Y", 1), AE_STATIC_CURSOR);
 }
 
 TEST_P(SqlTest, OtherSelectListsStayStaticResults) {
