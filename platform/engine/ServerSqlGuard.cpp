@@ -27,16 +27,6 @@ bool IsName(const SqlToken& t) { return t.kind == K::Word || t.kind == K::Quoted
 bool IsSym(const SqlToken& t, const char* s) { return t.kind == K::Symbol && t.text == s; }
 bool Is(const SqlToken& t, const char* w) { return t.kind == K::Word && SameText(t.text, w); }
 
-std::string Unquoted(const SqlToken& t) {
-  if (t.kind != K::Quoted) return t.text;
-  std::string out;
-  for (std::size_t i = 1; i + 1 < t.text.size(); ++i) {
-    out += t.text[i];
-    if (t.text[i] == '"' && t.text[i + 1] == '"') ++i;
-  }
-  return out;
-}
-
 [[noreturn]] void Refuse(const SqlToken& at, const std::string& why) {
   RaiseEngineError(AE_SQL_ERROR, why + " (position " + std::to_string(at.position + 1) +
                                      "); the statement was not run on the server.");
@@ -67,25 +57,25 @@ void RefuseReachingPastTheCompany(const std::string& sql, const std::vector<SqlT
     } else if (Is(token, "TABLE") && !Is(t[0], "CREATE") && !Is(t[0], "DROP")) {
       Refuse(token, "\"TABLE\" names a table outside FROM; it is not taken");
     } else if (call && !target && token.kind == K::Quoted) {
-      Refuse(token, "no such function: " + Unquoted(token) + " is not one of the engine's SQL");
+      Refuse(token, "no such function: " + UnquotedName(token) + " is not one of the engine's SQL");
     } else if (call && !target && token.kind == K::Word && !IsReservedSqlWord(token.text) &&
                !AllowedFunctions().count(LowerCase(token.text))) {
       Refuse(token, "no such function: " + token.text + " is not one of the engine's SQL");
     }
     if (!IsName(token) || i + 2 >= t.size() || !IsSym(t[i + 1], ".") || !(IsName(t[i + 2]) || IsSym(t[i + 2], "*")))
       continue;
-    const std::string qualified = Unquoted(token) + "." + (IsName(t[i + 2]) ? Unquoted(t[i + 2]) : "*");
+    const std::string qualified = UnquotedName(token) + "." + (IsName(t[i + 2]) ? UnquotedName(t[i + 2]) : "*");
     const bool tableAt = i > 0 && (Is(t[i - 1], "FROM") || Is(t[i - 1], "JOIN") || target);
     if (tableAt && !Is(t[i + 2], "ADT"))
       Refuse(token, "Table \"" + qualified + "\" is named with a schema; a company's tables are named alone");
     if (i + 4 < t.size() && IsSym(t[i + 3], ".") && IsName(t[i + 4]))
-      Refuse(token, "\"" + qualified + "." + Unquoted(t[i + 4]) + "\" names another schema's object");
+      Refuse(token, "\"" + qualified + "." + UnquotedName(t[i + 4]) + "\" names another schema's object");
     if (tables == nullptr || tableAt) continue;
     bool known = false;
     for (const SqlTableRef& ref : *tables) {
       std::string base = ref.name;
       if (const std::size_t dot = base.rfind('.'); dot != std::string::npos) base = base.substr(0, dot);
-      known = known || SameText(ref.alias, Unquoted(token)) || SameText(base, Unquoted(token));
+      known = known || SameText(ref.alias, UnquotedName(token)) || SameText(base, UnquotedName(token));
     }
     if (!known) Refuse(token, "\"" + qualified + "\" names no table of the statement; another schema is not reached");
   }

@@ -71,18 +71,7 @@ std::unique_ptr<CursorObject> Statement::DynamicCursorOnServer(ServerSql& server
   auto object = std::make_unique<CursorObject>();
   object->kind = ADS_CURSOR;
   if (!prepared_->orderBy.empty()) {
-    std::vector<int> fields;
-    for (const std::string& name : prepared_->orderBy) {
-      const int f = schema.FindField(name);
-      if (f < 0) RaiseEngineError(AE_SQL_ERROR, "Column \"" + name + "\" was not found.");
-      fields.push_back(f);
-    }
-    for (std::size_t i = 0; i < schema.Indexes().size() && object->naturalOrder < 0; ++i) {
-      const IndexDef& ix = schema.Indexes()[i];
-      if (!ix.descending && ix.segments.size() >= fields.size() &&
-          std::equal(fields.begin(), fields.end(), ix.segments.begin()))
-        object->naturalOrder = static_cast<int>(i);
-    }
+    object->naturalOrder = IndexInOrderBy(schema);
     // The server walks only the orders its table keeps keys for.
     if (object->naturalOrder < 0) return nullptr;
   }

@@ -12,6 +12,16 @@
 #include <utility>
 #include <vector>
 
+std::string UnquotedName(const SqlToken& t) {
+  if (t.kind != SqlToken::Kind::Quoted) return t.text;
+  std::string out;
+  for (std::size_t i = 1; i + 1 < t.text.size(); ++i) {
+    out += t.text[i];
+    if (t.text[i] == '"' && t.text[i + 1] == '"') ++i;
+  }
+  return out;
+}
+
 namespace {
 
 using K = SqlToken::Kind;
@@ -26,16 +36,6 @@ bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$
 
 bool Is(const SqlToken& t, const char* word) { return t.kind == K::Word && SameText(t.text, word); }
 bool IsSym(const SqlToken& t, const char* symbol) { return t.kind == K::Symbol && t.text == symbol; }
-
-std::string Unquote(const SqlToken& t) {
-  if (t.kind != K::Quoted) return t.text;
-  std::string out;
-  for (std::size_t i = 1; i + 1 < t.text.size(); ++i) {
-    out += t.text[i];
-    if (t.text[i] == '"' && t.text[i + 1] == '"') ++i;
-  }
-  return out;
-}
 
 const std::set<std::string>& Keywords() {
   static const std::set<std::string> words = {"WHERE", "GROUP", "ORDER", "HAVING", "JOIN", "INNER", "LEFT", "RIGHT",
@@ -100,7 +100,7 @@ struct Rewriter {
       if (IsSym(t, "(")) RaiseSqlErrorAt(sql, t.position, "Subqueries in FROM are not supported");
       if (t.kind != K::Word && t.kind != K::Quoted) RaiseSqlErrorAt(sql, t.position, "A table name is expected");
       SqlTableRef ref;
-      ref.name = Unquote(t);
+      ref.name = UnquotedName(t);
       std::size_t first = i++;
       // NAME.ADT written without quotes.
       if (i + 1 < N() && IsSym(T(i), ".") && T(i + 1).kind == K::Word && SameText(T(i + 1).text, "ADT")) {
@@ -114,7 +114,7 @@ struct Rewriter {
         ++i;
       }
       if (allowAlias && i < N() && (T(i).kind == K::Word || T(i).kind == K::Quoted) && !IsKeyword(T(i))) {
-        ref.alias = Unquote(T(i));
+        ref.alias = UnquotedName(T(i));
         text[i] = "\x01";
         ++i;
       }
@@ -220,17 +220,17 @@ struct Rewriter {
     auto isName = [&](std::size_t k) { return (T(k).kind == K::Word && !IsKeyword(T(k))) || T(k).kind == K::Quoted; };
     std::size_t k = from;
     if (k + 2 < to && isName(k) && IsSym(T(k + 1), ".")) {
-      if (TableByAlias(Unquote(T(k))) == nullptr) return false;
+      if (TableByAlias(UnquotedName(T(k))) == nullptr) return false;
       k += 2;
     }
     if (k >= to || !isName(k)) return false;
-    std::string column = Unquote(T(k++));
+    std::string column = UnquotedName(T(k++));
     if (out.tables[0].schema->FindField(column) < 0) return false;
     std::string name = column;
     if (k < to && Is(T(k), "AS")) ++k;
     if (k < to) {
       if (k + 1 != to || !isName(k)) return false;
-      name = Unquote(T(k));
+      name = UnquotedName(T(k));
     }
     out.columns.push_back(column);
     out.columnNames.push_back(name);
@@ -294,7 +294,7 @@ struct Rewriter {
 
   const FieldDef* FieldNamed(const SqlToken& t) const {
     const TableSchema& schema = *out.tables.front().schema;
-    int i = schema.FindField(Unquote(t));
+    int i = schema.FindField(UnquotedName(t));
     return i < 0 ? nullptr : &schema.Fields()[static_cast<std::size_t>(i)];
   }
 
@@ -450,7 +450,7 @@ struct Rewriter {
   void DropTableQualifiers() {
     for (std::size_t i = 0; i + 2 < N(); ++i)
       if ((T(i).kind == K::Word || T(i).kind == K::Quoted) && IsSym(T(i + 1), ".") && text[i] == T(i).text &&
-          TableByAlias(Unquote(T(i))))
+          TableByAlias(UnquotedName(T(i))))
         text[i] = text[i + 1] = "\x01";
   }
 
@@ -485,7 +485,7 @@ struct Rewriter {
           for (const FieldDef& f : t.schema->Fields()) out.resultNames.push_back(f.name);
         for (const SqlTableRef& t : out.tables) out.named.insert(out.named.end(), t.schema->Fields().size(), true);
       } else if (i - itemStart == 3 && IsSym(T(itemStart + 1), ".") && IsSym(T(itemStart + 2), "*")) {
-        const SqlTableRef* t = TableByAlias(Unquote(T(itemStart)));
+        const SqlTableRef* t = TableByAlias(UnquotedName(T(itemStart)));
         if (!t) RaiseSqlErrorAt(sql, T(itemStart).position, "Unknown table \"" + T(itemStart).text + "\"");
         text[itemStart] = FieldList(*t);
         text[itemStart + 1] = text[itemStart + 2] = "\x01";
@@ -494,12 +494,12 @@ struct Rewriter {
         out.named.insert(out.named.end(), t->schema->Fields().size(), true);
       } else if (PlainColumn(itemStart, i)) {
         out.named.push_back(true);
-        out.resultNames.push_back(Unquote(T(i - 1)));
+        out.resultNames.push_back(UnquotedName(T(i - 1)));
         RefuseLongName(i - 1);
       } else {
         out.named.push_back(Named(itemStart, i));
         if (out.named.back()) RefuseLongName(i - 1);
-        out.resultNames.push_back(out.named.back() ? Unquote(T(i - 1)) : ItemText(itemStart, i));
+        out.resultNames.push_back(out.named.back() ? UnquotedName(T(i - 1)) : ItemText(itemStart, i));
         if (i - itemStart >= 3 && T(itemStart).kind == K::Word && IsSym(T(itemStart + 1), "(")) {
           std::string f = UpperCase(T(itemStart).text);
           if (f == "SUM" || f == "MIN" || f == "MAX" || f == "AVG" || f == "COUNT") {
@@ -544,13 +544,13 @@ struct Rewriter {
       if ((t.kind != K::Word && t.kind != K::Quoted) || text[k] != t.text) continue;
       if (k + 1 < N() && IsSym(T(k + 1), "(")) continue;
       if (k + 1 < N() && IsSym(T(k + 1), ".")) {
-        if (const SqlTableRef* table = TableByAlias(Unquote(t))) text[k] = AliasText(*table);
+        if (const SqlTableRef* table = TableByAlias(UnquotedName(t))) text[k] = AliasText(*table);
         continue;
       }
       if (t.kind == K::Word && IsReservedSqlWord(t.text)) continue;
       if (k > 0 && Is(T(k - 1), "AS")) continue;
       for (const SqlTableRef& table : out.tables)
-        if (const int field = table.schema->FindField(Unquote(t)); field >= 0) {
+        if (const int field = table.schema->FindField(UnquotedName(t)); field >= 0) {
           text[k] = table.schema->Fields()[static_cast<std::size_t>(field)].column;
           break;
         }
@@ -641,7 +641,7 @@ struct Rewriter {
 
   // A result column's name is at most 128 bytes: a longer alias is refused, not renamed.
   void RefuseLongName(std::size_t at) const {
-    const std::string name = Unquote(T(at));
+    const std::string name = UnquotedName(T(at));
     if (name.size() > ADS_MAX_FIELD_NAME)
       RaiseSqlErrorAt(sql, T(at).position, "The column name \"" + name.substr(0, 20) + "...\" is longer than " +
                                                std::to_string(ADS_MAX_FIELD_NAME) + " characters");
@@ -654,7 +654,7 @@ struct Rewriter {
     ForEachSelectItem(selectEnd, [&](std::size_t itemStart, std::size_t i) {
       if (i >= itemStart + 2 && Named(itemStart, i) && !IsSym(T(i - 2), ".")) {
         const std::size_t expressionEnd = Is(T(i - 2), "AS") ? i - 2 : i - 1;
-        aliases.emplace_back(Unquote(T(i - 1)), Span(itemStart, expressionEnd));
+        aliases.emplace_back(UnquotedName(T(i - 1)), Span(itemStart, expressionEnd));
       }
     });
     std::string condition;
@@ -663,7 +663,7 @@ struct Rewriter {
       const bool name = (t.kind == K::Word || t.kind == K::Quoted) && !(i > from && IsSym(T(i - 1), ".")) &&
                         !(i + 1 < to && (IsSym(T(i + 1), ".") || IsSym(T(i + 1), "(")));
       const auto alias = std::find_if(aliases.begin(), aliases.end(),
-                                      [&](const auto& a) { return name && SameText(a.first, Unquote(t)); });
+                                      [&](const auto& a) { return name && SameText(a.first, UnquotedName(t)); });
       if (alias != aliases.end()) condition += " (" + alias->second + " )";
       else if (text[i] != "\x01") condition += " " + text[i];
     }
@@ -682,7 +682,7 @@ struct Rewriter {
       std::string where;
       for (; i < N() && !Is(T(i), "ORDER") && !Is(T(i), "LIMIT"); ++i) {
         const SqlToken& t = T(i);
-        if ((t.kind == K::Word || t.kind == K::Quoted) && i + 1 < N() && IsSym(T(i + 1), ".") && TableByAlias(Unquote(t))) {
+        if ((t.kind == K::Word || t.kind == K::Quoted) && i + 1 < N() && IsSym(T(i + 1), ".") && TableByAlias(UnquotedName(t))) {
           ++i;
           continue;
         }
@@ -712,7 +712,7 @@ struct Rewriter {
           out.dynamic = false;
           return;
         }
-        out.orderBy.push_back(Unquote(t));
+        out.orderBy.push_back(UnquotedName(t));
       }
     }
   }

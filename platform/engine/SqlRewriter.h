@@ -19,6 +19,8 @@ struct SqlToken {
 
 // Throws 7200 for an unterminated literal or identifier, or a malformed byte literal.
 std::vector<SqlToken> TokenizeSql(const std::string& sql);
+// A name token's text without its double quotes (a doubled quote inside is one).
+std::string UnquotedName(const SqlToken& t);
 
 struct SqlTableRef {
   std::string name;   // as written, quotes removed

@@ -475,18 +475,7 @@ std::unique_ptr<CursorObject> Statement::DynamicCursor() {
   object->cursor->SetResultReadOnly(!live);
   object->options = live && !file->ReadOnly() ? 0 : ADS_READONLY;
   if (!prepared_->orderBy.empty()) {
-    std::vector<int> fields;
-    for (const std::string& name : prepared_->orderBy) {
-      int f = schema.FindField(name);
-      if (f < 0) RaiseEngineError(AE_SQL_ERROR, "Column \"" + name + "\" was not found.");
-      fields.push_back(f);
-    }
-    for (std::size_t i = 0; i < schema.Indexes().size() && object->naturalOrder < 0; ++i) {
-      const IndexDef& ix = schema.Indexes()[i];
-      if (!ix.descending && ix.segments.size() >= fields.size() &&
-          std::equal(fields.begin(), fields.end(), ix.segments.begin()))
-        object->naturalOrder = static_cast<int>(i);
-    }
+    object->naturalOrder = IndexInOrderBy(schema);
     if (object->naturalOrder < 0) {
       IndexDefinition d;
       d.name = "ORDER_BY";
@@ -714,6 +703,22 @@ std::unique_ptr<CursorObject> Statement::Describe() {
     add(schema.Fields()[static_cast<std::size_t>(field)], prepared_->columnNames[i]);
   }
   return ResultCursor(TableFile::CreateInMemory(TableSchema::FromDefinition(definition, true)));
+}
+
+int Statement::IndexInOrderBy(const TableSchema& schema) const {
+  std::vector<int> fields;
+  for (const std::string& name : prepared_->orderBy) {
+    const int f = schema.FindField(name);
+    if (f < 0) RaiseEngineError(AE_SQL_ERROR, "Column \"" + name + "\" was not found.");
+    fields.push_back(f);
+  }
+  for (std::size_t i = 0; i < schema.Indexes().size(); ++i) {
+    const IndexDef& ix = schema.Indexes()[i];
+    if (!ix.descending && ix.segments.size() >= fields.size() &&
+        std::equal(fields.begin(), fields.end(), ix.segments.begin()))
+      return static_cast<int>(i);
+  }
+  return -1;
 }
 
 std::unique_ptr<CursorObject> Statement::ResultCursor(std::shared_ptr<TableFile> file) {

@@ -74,6 +74,8 @@ class Statement {
   // The server's live cursor for a query a folder would answer with one; null when its ORDER BY
   // needs an order the server's table has no index for.
   std::unique_ptr<CursorObject> DynamicCursorOnServer(ServerSql& server);
+  // The index whose leading segments are the ORDER BY's columns, ascending; -1 when none is.
+  int IndexInOrderBy(const TableSchema& schema) const;
   // A read-only cursor over a query's result table, as filled (a described query: empty).
   static std::unique_ptr<CursorObject> ResultCursor(std::shared_ptr<TableFile> file);
   // Refuses a live cursor's condition naming a column its table lacks.
