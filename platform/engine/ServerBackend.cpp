@@ -50,7 +50,8 @@
 //   names to the schema's tables through ace_catalog, field names to their columns; the engine's
 //   functions the server lacks are SQL functions of the schema, made with the move or at connect,
 //   before the server's own in the search path; a change keeps numbers, keys and the change
-//   number as a table's write does, and is a part of the connection's transaction (taken back
+//   number as a table's write does, is refused whole when it reaches a row another session holds
+//   locked, and is a part of the connection's transaction (taken back
 //   alone when refused, a savepoint). Text that could reach past the schema is refused. A query a
 //   folder answers with a live cursor gets one on the table here too (ServerSqlLive.cpp): the
 //   table's own cursor, its WHERE asked of the server for each batch's record numbers.

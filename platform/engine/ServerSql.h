@@ -79,6 +79,11 @@ class ServerSql {
   [[noreturn]] void RaiseFailure(const PGresult* result, const Table* table);
   // Makes the index keys of each row (record number, then StoredColumns) again in keyTable.
   void RekeyRows(const Table& table, const PGresult* rows, const std::string& keyTable);
+  // The table's records that other sessions, other clerks, hold locked, each with its holder as
+  // a message ends with it; a change of one of them is refused, as on a folder.
+  std::map<UNSIGNED32, std::string> RecordsLockedByOthers(const Table& table);
+  // Refuses the change when one of the rows (record number first) is among the locked ones.
+  static void RefuseLockedRows(const PGresult* rows, const std::map<UNSIGNED32, std::string>& locked);
 
   ServerLink& link_;
   PGconn* conn_;

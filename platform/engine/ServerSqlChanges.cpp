@@ -6,13 +6,19 @@
 // connection's transaction the change is a server transaction of its own; inside it, it is taken
 // back alone when refused (a savepoint), and committed or taken back with the transaction. An
 // INSERT's rows are made apart first, in a temporary table of the same columns, where they get
-// their keys before they join the table.
+// their keys before they join the table. An UPDATE or DELETE that reaches a row another clerk
+// holds locked (a session advisory lock, ServerTable.cpp) is refused whole naming the holder, as
+// on a folder; the locks are read once per statement, and a DELETE asks for the numbers of its
+// rows only when there are some.
 #include "platform/engine/ServerSql.h"
 
 #include "platform/engine/EngineError.h"
 #include "platform/engine/KeyBuilder.h"
 #include "platform/engine/ServerValues.h"
 #include "platform/runtime/Strings.h"
+
+#include <map>
+#include <string>
 
 namespace sql_changes {
 
@@ -83,11 +89,15 @@ ServerSql::Changed ServerSql::Change(const RewrittenSql& change, const std::vect
       done.rows = static_cast<UNSIGNED32>(PQntuples(staged.get()));
       if (done.rows > 0) done.lastRecno = static_cast<UNSIGNED32>(std::stoul(PQgetvalue(staged.get(), static_cast<int>(done.rows) - 1, 0)));
     } else if (verb == "UPDATE") {
+      const std::map<UNSIGNED32, std::string> locked = RecordsLockedByOthers(table);
       Result changed = Run(sql + " RETURNING " + StoredColumns(table), values, &table);
+      RefuseLockedRows(changed.get(), locked);
       RekeyRows(table, changed.get(), name);
       done.rows = static_cast<UNSIGNED32>(PQntuples(changed.get()));
     } else {
-      Result deleted = Run(sql, values, &table);
+      const std::map<UNSIGNED32, std::string> locked = RecordsLockedByOthers(table);
+      Result deleted = Run(locked.empty() ? sql : sql + " RETURNING ace_recno", values, &table);
+      RefuseLockedRows(deleted.get(), locked);
       done.rows = static_cast<UNSIGNED32>(std::stoul("0" + std::string(PQcmdTuples(deleted.get()))));
     }
     if (done.rows > 0 && link_.KeepsChangeNumbers()) {
@@ -105,5 +115,38 @@ ServerSql::Changed ServerSql::Change(const RewrittenSql& change, const std::vect
       Result(PQexec(conn_, "ROLLBACK"));
     }
     throw;
+  }
+}
+
+std::map<UNSIGNED32, std::string> ServerSql::RecordsLockedByOthers(const Table& table) {
+  // A record lock is the advisory lock of (oid << 32 | record number), which the server lists as
+  // classid the oid, objid the record number, objsubid 1.
+  Result r = Run(
+      "SELECT l.objid, l.pid, a.usename, a.application_name FROM pg_catalog.pg_locks l"
+      " LEFT JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid"
+      " WHERE l.locktype = 'advisory' AND l.objsubid = 1 AND l.classid = $1::oid AND l.granted"
+      " AND l.pid <> pg_catalog.pg_backend_pid()"
+      " AND l.database = (SELECT oid FROM pg_catalog.pg_database WHERE datname = pg_catalog.current_database())",
+      {SqlValue::OfInteger(table.oid)});
+  std::map<UNSIGNED32, std::string> locked;
+  for (int row = 0; row < PQntuples(r.get()); ++row) {
+    const std::string pid = PQgetvalue(r.get(), row, 1);
+    locked[static_cast<UNSIGNED32>(std::stoul(PQgetvalue(r.get(), row, 0)))] =
+        PQgetisnull(r.get(), row, 2) ? " Held by server process " + pid + "."
+                                     : " Held by user " + std::string(PQgetvalue(r.get(), row, 2)) +
+                                           " (server process " + pid + ", application " + PQgetvalue(r.get(), row, 3) +
+                                           ").";
+  }
+  return locked;
+}
+
+void ServerSql::RefuseLockedRows(const PGresult* rows, const std::map<UNSIGNED32, std::string>& locked) {
+  if (locked.empty()) return;
+  for (int row = 0; row < PQntuples(rows); ++row) {
+    const auto recno = static_cast<UNSIGNED32>(std::stoul(PQgetvalue(rows, row, 0)));
+    const auto it = locked.find(recno);
+    if (it != locked.end())
+      RaiseEngineError(AE_RECORD_LOCKED,
+                       "Record " + std::to_string(recno) + " is locked by another program." + it->second);
   }
 }

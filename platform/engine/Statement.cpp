@@ -319,9 +319,12 @@ bool Statement::RecordLockedByOthers(std::size_t table, UNSIGNED32 recno) const 
       auto c = e.cursors.find(h);
       if (c != e.cursors.end() && c->second->cursor.get() == it->second) return false;
     }
+    lockHolder_ = " Held by another connection of this program.";
     return true;
   }
-  return !file->Share().OtherProgramsKeptOut() && RecordLockedElsewhere(*file, recno);
+  if (file->Share().OtherProgramsKeptOut() || !RecordLockedElsewhere(*file, recno)) return false;
+  lockHolder_ = RecordLockHeldBy(*file, recno);
+  return true;
 }
 
 bool Statement::RowLocksMayStandInTheWay(std::size_t table) const {
@@ -366,7 +369,7 @@ void Statement::Modify() {
     int extended = sqlite3_extended_errcode(db_);
     std::string message = sqlite3_errmsg(db_);
     if (message.rfind("ads record locked ", 0) == 0)
-      RaiseEngineError(AE_RECORD_LOCKED, "Record " + message.substr(18) + " is locked by another user.");
+      RaiseEngineError(AE_RECORD_LOCKED, "Record " + message.substr(18) + " is locked by another user." + lockHolder_);
     if (extended == SQLITE_CONSTRAINT_UNIQUE) RaiseEngineError(AE_DUPLICATE_KEY, sqlite3_errmsg(db_));
     RefuseColumnValue(extended, message);
     RaiseSqlFailure();
@@ -420,14 +423,23 @@ void Statement::ModifyInTransaction(bool changesRows) {
   sqlite3* db = file->Db();
   if (changesRows && !RowLocksMayStandInTheWay(0)) changesRows = false;
   if (changesRows) WatchLocks(db, file->DataTable(), 0);
+  // SQLite takes back by itself only a statement a constraint stops; one that a function stops
+  // part way (another clerk's record lock, a value refused) would leave the rows it changed
+  // before in the transaction, so the statement is a savepoint of its own.
+  if (sqlite3_exec(db, "SAVEPOINT ads_sql", nullptr, nullptr, nullptr) != SQLITE_OK)
+    RaiseEngineError(AE_STORAGE, sqlite3_errmsg(db));
+  const auto finish = [&](bool keep) {
+    if (changesRows)
+      sqlite3_exec(db, "DROP TRIGGER IF EXISTS temp.ads_lock_u; DROP TRIGGER IF EXISTS temp.ads_lock_d", nullptr,
+                   nullptr, nullptr);
+    sqlite3_exec(db, keep ? "RELEASE ads_sql" : "ROLLBACK TO ads_sql; RELEASE ads_sql", nullptr, nullptr, nullptr);
+  };
   OneShotStatement s(db);
   int rc = SQLITE_ERROR;
   try {
     rc = PrepareUserSql(db, sql, s.Slot());
   } catch (const EngineError&) {
-    if (changesRows)
-      sqlite3_exec(db, "DROP TRIGGER IF EXISTS temp.ads_lock_u; DROP TRIGGER IF EXISTS temp.ads_lock_d", nullptr,
-                   nullptr, nullptr);
+    finish(false);
     throw;
   }
   if (rc == SQLITE_OK) {
@@ -437,12 +449,10 @@ void Statement::ModifyInTransaction(bool changesRows) {
   s.Finish();
   const std::string message = sqlite3_errmsg(db);
   const int extended = sqlite3_extended_errcode(db);
-  if (changesRows)
-    sqlite3_exec(db, "DROP TRIGGER IF EXISTS temp.ads_lock_u; DROP TRIGGER IF EXISTS temp.ads_lock_d", nullptr, nullptr,
-                 nullptr);
+  finish(rc == SQLITE_DONE || rc == SQLITE_ROW);
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     if (message.rfind("ads record locked ", 0) == 0)
-      RaiseEngineError(AE_RECORD_LOCKED, "Record " + message.substr(18) + " is locked by another user.");
+      RaiseEngineError(AE_RECORD_LOCKED, "Record " + message.substr(18) + " is locked by another user." + lockHolder_);
     if (extended == SQLITE_CONSTRAINT_UNIQUE) RaiseEngineError(AE_DUPLICATE_KEY, message);
     RefuseColumnValue(extended, message);
     RaiseEngineError(AE_SQL_ERROR, message + ".");

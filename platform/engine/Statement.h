@@ -106,4 +106,5 @@ class Statement {
   std::vector<std::string> attached_;
   std::vector<std::string> attachedKeys_;
   std::vector<std::shared_ptr<TableFile>> files_;  // keeps the referenced structures alive
+  mutable std::string lockHolder_;  // who holds the record a change last met locked, for its message
 };

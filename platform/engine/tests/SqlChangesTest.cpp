@@ -1,6 +1,6 @@
 // SQL data changes beside cursors: inside a connection's transaction, against record locks held
-// by other connections (under a table lock too), record numbers inside a transaction, and index
-// removal by DROP INDEX.
+// by other connections (on a folder and on a server; under a table lock too), record numbers
+// inside a transaction, and index removal by DROP INDEX.
 #include "platform/engine/tests/EngineFixture.h"
 
 namespace {
@@ -60,26 +60,43 @@ TEST_F(SqlChangesTest, ChangesInsideATransactionCommitAndRollBackWithIt) {
   EXPECT_EQ(Count(), 1u);
 }
 
-TEST_F(SqlChangesTest, ChangesRespectRecordLocksOfOtherConnections) {
+// Another clerk's record lock, another connection's on a folder and another session's advisory
+// lock on a server, refuses a change of its row whole, naming who holds it.
+class SqlChangesOnBoth : public OnBothBackends<SqlChangesTest> {};
+INSTANTIATE_TEST_SUITE_P(Backends, SqlChangesOnBoth, BothBackends(), BackendName);
+
+TEST_P(SqlChangesOnBoth, ChangesRespectRecordLocksOfOtherConnections) {
   ADSHANDLE other = 0;
-  ASSERT_EQ(AdsConnect(folder.c_str(), &other), AE_SUCCESS);
+  ASSERT_EQ(ConnectAgain(&other), AE_SUCCESS) << LastErrorText();
   ADSHANDLE t = 0;
   ASSERT_EQ(AdsOpenTable(other, "PAY", nullptr, ADS_ADT, ADS_ANSI, 1, 1, 0, &t), AE_SUCCESS);
   ASSERT_EQ(AdsLockRecord(t, 2), AE_SUCCESS);
-  EXPECT_EQ(Run(statement, "UPDATE PAY SET AMOUNT = AMOUNT + 1"), AE_RECORD_LOCKED);
-  EXPECT_EQ(Run(statement, "DELETE FROM PAY WHERE CODE = 'B'"), AE_RECORD_LOCKED);
+  for (const char* change : {"UPDATE PAY SET AMOUNT = AMOUNT + 1", "DELETE FROM PAY WHERE CODE = 'B'"}) {
+    EXPECT_EQ(Run(statement, change), AE_RECORD_LOCKED) << change;
+    const std::string said = LastErrorText();
+    EXPECT_NE(said.find("Record 2 is locked by another"), std::string::npos) << said;
+    EXPECT_NE(said.find(" Held by "), std::string::npos) << said;
+  }
   // The whole statement was undone, and rows nobody locks still change.
   ASSERT_EQ(Run(statement, "UPDATE PAY SET AMOUNT = 5 WHERE CODE = 'A'"), AE_SUCCESS) << LastErrorText();
   ASSERT_EQ(AdsGotoRecord(t, 1), AE_SUCCESS);
   EXPECT_NE(GetText(t, "AMOUNT").find('5'), std::string::npos);
   ASSERT_EQ(AdsGotoRecord(t, 2), AE_SUCCESS);
   EXPECT_NE(GetText(t, "AMOUNT").find('2'), std::string::npos);
+  // Inside a transaction too, which goes on without the refused change.
+  ASSERT_EQ(AdsBeginTransaction(connection), AE_SUCCESS);
+  EXPECT_EQ(Run(statement, "DELETE FROM PAY"), AE_RECORD_LOCKED);
+  ASSERT_EQ(Run(statement, "UPDATE PAY SET AMOUNT = 6 WHERE CODE = 'A'"), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsCommitTransaction(connection), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Count(), 2u);
   // A lock of the statement's own connection does not stand in its way.
   ADSHANDLE own = Open("PAY");
   ASSERT_EQ(AdsUnlockRecord(t, 2), AE_SUCCESS);
   ASSERT_EQ(AdsLockRecord(own, 2), AE_SUCCESS);
   EXPECT_EQ(Run(statement, "DELETE FROM PAY WHERE CODE = 'B'"), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(Count(), 1u);
   AdsCloseTable(own);
+  AdsCloseTable(t);
   AdsDisconnect(other);
 }
 
