@@ -78,6 +78,20 @@ inline ADSHANDLE MoveToServer(const BenchFolder& folder, const std::string& sche
   return connection;
 }
 
+// The server benchmarks' payroll-like table: a unique code, a name, a date, an amount and hours,
+// indexed by code and by name.
+inline TableDefinition EmployeeLike() {
+  TableDefinition d;
+  d.AddField("CODE", ADS_STRING, 10)
+      .AddField("NAME", ADS_STRING, 24)
+      .AddField("PAID", ADS_DATE)
+      .AddField("AMOUNT", ADS_NUMERIC, 12, 2)
+      .AddField("HOURS", ADS_INTEGER)
+      .AddIndex("CODE", "CODE", true)
+      .AddIndex("NAME", "NAME");
+  return d;
+}
+
 // Wall and this process's processor time of one measured run, in milliseconds.
 struct Timed {
   double wall = 0;

@@ -24,22 +24,11 @@
 namespace {
 
 using detail::BenchFolder;
+using detail::EmployeeLike;
 
 constexpr int kAppends = 5000;
 constexpr int kReaderRows = 5000;
 constexpr std::size_t kMinReaderCalls = 100;
-
-TableDefinition EmployeeLike() {
-  TableDefinition d;
-  d.AddField("CODE", ADS_STRING, 10)
-      .AddField("NAME", ADS_STRING, 24)
-      .AddField("PAID", ADS_DATE)
-      .AddField("AMOUNT", ADS_NUMERIC, 12, 2)
-      .AddField("HOURS", ADS_INTEGER)
-      .AddIndex("CODE", "CODE", true)
-      .AddIndex("NAME", "NAME");
-  return d;
-}
 
 // The row i of a round: its field texts, as both sides write them.
 struct RowTexts {

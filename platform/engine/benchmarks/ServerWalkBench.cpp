@@ -18,21 +18,13 @@ constexpr int kWalkRows = 1000000;
 constexpr int kPlainFetch = 1000;
 const char* const kFields[] = {"CODE", "NAME", "PAID", "AMOUNT", "HOURS"};
 
-// A payroll-like table: a unique code in scattered order, a name, a date, an amount and hours.
+// The payroll-like table, its codes in scattered order.
 struct WalkCompany {
   BenchFolder folder{"server-walk-bench"};
   ADSHANDLE connection = 0;
   detail::PlainConn plain;
   WalkCompany() {
-    TableDefinition d;
-    d.AddField("CODE", ADS_STRING, 10)
-        .AddField("NAME", ADS_STRING, 24)
-        .AddField("PAID", ADS_DATE)
-        .AddField("AMOUNT", ADS_NUMERIC, 12, 2)
-        .AddField("HOURS", ADS_INTEGER)
-        .AddIndex("CODE", "CODE", true)
-        .AddIndex("NAME", "NAME");
-    folder.Create("WALK", d);
+    folder.Create("WALK", detail::EmployeeLike());
     detail::FillInChild(folder, "WALK", "INSERT INTO data(recno, CODE, NAME, PAID, AMOUNT, HOURS) VALUES(?,?,?,?,?,?)",
                         kWalkRows, 400000, [](sqlite3_stmt* s, int i) {
                           const std::string code = detail::PermutedCode(i - 1, kWalkRows);
