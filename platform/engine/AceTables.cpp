@@ -147,7 +147,8 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
       wanted = detail::TableFileName(FolderOf(connection), t->file);
       password = t->password;
     }
-    const std::optional<std::string> path = detail::CanonicalExisting(wanted);
+    detail::Sighting seen;
+    const std::optional<std::string> path = detail::CanonicalExisting(wanted, &seen);
     if (!path) {
       if (std::string denied = detail::DeniedPart(ResolvePath(wanted)); !denied.empty())
         RaiseEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
@@ -155,7 +156,7 @@ UNSIGNED32 AdsOpenTable(ADSHANDLE connection, const char* name, const char*, UNS
     }
     const std::string& canonical = *path;
     bool exclusive = (options & ADS_EXCLUSIVE) != 0;
-    auto file = e.PooledFile(connection, canonical, (options & ADS_READONLY) != 0);
+    auto file = e.PooledFile(connection, canonical, (options & ADS_READONLY) != 0, &seen);
     TableShare& share = file->Share();
     if (share.exclusive || (exclusive && share.opens > 0))
       RaiseEngineError(AE_TABLE_IN_USE, detail::QuotedPath(name) + ".");

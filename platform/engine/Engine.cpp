@@ -28,7 +28,8 @@ CursorTarget Engine::CursorOnly(ADSHANDLE handle) {
   return {object, object->cursor.get(), order};
 }
 
-std::shared_ptr<TableFile> Engine::PooledFile(ADSHANDLE connection, const std::string& path, bool readOnly) {
+std::shared_ptr<TableFile> Engine::PooledFile(ADSHANDLE connection, const std::string& path, bool readOnly,
+                                              const detail::Sighting* seen) {
   ConnectionObject& c = ConnectionOf(connection);
   readOnly = readOnly || c.readOnly;
   const std::string key = (readOnly ? "r:" : "w:") + path;
@@ -37,7 +38,7 @@ std::shared_ptr<TableFile> Engine::PooledFile(ADSHANDLE connection, const std::s
     it->second->NoteUse();
     return it->second;
   }
-  std::shared_ptr<TableFile> file = TableFile::Open(path, readOnly);
+  std::shared_ptr<TableFile> file = TableFile::Open(path, readOnly, seen);
   c.transaction.files = &c.files;
   file->SetTransaction(&c.transaction);
   file->NoteUse();

@@ -144,7 +144,8 @@ class Engine {
   CursorTarget IndexOnly(ADSHANDLE handle);   // an index handle
   void CloseCursor(ADSHANDLE handle);
   // The connection's handle on a table file (path canonical, UTF-8), opened on first use.
-  std::shared_ptr<TableFile> PooledFile(ADSHANDLE connection, const std::string& path, bool readOnly);
+  std::shared_ptr<TableFile> PooledFile(ADSHANDLE connection, const std::string& path, bool readOnly,
+                                        const detail::Sighting* seen = nullptr);
   // Throws AE_READ_ONLY for a read-only connection.
   void RequireWritable(ADSHANDLE connection);
   // The password a dictionary connection holds for a table file (canonical path); empty when none.

@@ -30,13 +30,13 @@ std::map<std::string, CanonicalFolder>& CanonicalFolders() {
   return folders;
 }
 
-bool StillNamesFolder(const std::string& path, dev_t device, ino_t inode) {
-  struct stat st {};
+bool StillNamesFolder(const std::string& path, dev_t device, ino_t inode, struct stat& st) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == device && st.st_ino == inode;
 }
 
-// The canonical path of a folder named as the key, while both paths still name the folder kept.
-std::optional<std::string> KnownCanonicalFolder(const std::string& folder) {
+// The canonical path of a folder named as the key, while both paths still name the folder kept;
+// `st` is the canonical folder's stat.
+std::optional<std::string> KnownCanonicalFolder(const std::string& folder, struct stat& st) {
   CanonicalFolder known;
   {
     std::lock_guard lock(foldersMutex);
@@ -45,8 +45,8 @@ std::optional<std::string> KnownCanonicalFolder(const std::string& folder) {
     known = it->second;
   }
   const std::string asWritten = FileNameToOs(folder);
-  if (!StillNamesFolder(asWritten, known.device, known.inode)) return std::nullopt;
-  if (known.canonical != asWritten && !StillNamesFolder(known.canonical, known.device, known.inode)) return std::nullopt;
+  if (!StillNamesFolder(asWritten, known.device, known.inode, st)) return std::nullopt;
+  if (known.canonical != asWritten && !StillNamesFolder(known.canonical, known.device, known.inode, st)) return std::nullopt;
   return known.canonical;
 }
 
@@ -92,16 +92,20 @@ std::map<std::string, FolderAnswer>& FolderAnswers() {
 
 }  // namespace
 
-std::optional<std::string> CanonicalExisting(const std::string& path) {
+std::optional<std::string> CanonicalExisting(const std::string& path, Sighting* seen) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const bool plainName = !name.empty() && name != "." && name != "..";
   if (!folder.empty() && plainName) {
-    if (const std::optional<std::string> known = KnownCanonicalFolder(folder)) {
+    struct stat folderStat {};
+    if (const std::optional<std::string> known = KnownCanonicalFolder(folder, folderStat)) {
       const std::string file = *known + "/" + FileNameToOs(name);
       struct stat st {};
-      if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return file;
+      if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (seen != nullptr) *seen = {file, folderStat, st};
+        return file;
+      }
     }
   }
   const std::optional<std::string> resolved = ResolveExisting(path);
@@ -115,9 +119,10 @@ std::optional<std::string> CanonicalExisting(const std::string& path) {
   return canonical.string();
 }
 
-bool FolderWritableAndClear(const std::string& folder) {
+bool FolderWritableAndClear(const std::string& folder, const struct stat* seenBefore) {
   struct stat st {};
-  const bool seen = ::stat(folder.c_str(), &st) == 0;
+  if (seenBefore != nullptr) st = *seenBefore;
+  const bool seen = seenBefore != nullptr || ::stat(folder.c_str(), &st) == 0;
   if (seen) {
     std::lock_guard lock(foldersMutex);
     auto it = FolderAnswers().find(folder);

@@ -31,6 +31,8 @@ constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 
 constexpr std::uint32_t kLongestName = 512;
 // A master journal lists the journals of at most eleven files.
 constexpr off_t kLargestMasterJournal = 1 << 20;
+// The layer's own file control, far above SQLite's: the header kept from the open's read.
+constexpr int kOpeningHeaderControl = 0x4F480001;
 
 sqlite3_vfs* below = nullptr;
 sqlite3_vfs layer;
@@ -414,6 +416,8 @@ struct File {
   int flags;
   int lock;  // the lock it holds, as SQLite's lock levels
   unsigned waitedInCommit;  // the commit in which its first write waited for its journal's time
+  bool headerKept;  // a database's header as SQLite's open read it, before any lock
+  unsigned char header[kOpeningHeaderBytes];
 };
 
 thread_local sqlite3_file* sharedLast = nullptr;  // the database this thread took a shared lock on last
@@ -444,6 +448,13 @@ int Close(sqlite3_file* f) {
 int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
   NoteJournal(f, true);
   const int rc = Real(f)->pMethods->xRead(Real(f), b, n, o);
+  File* own = Own(f);
+  // The open's own read of the header, kept so that whoever checks the file need not read it again.
+  if ((own->flags & SQLITE_OPEN_MAIN_DB) != 0 && !own->headerKept && own->lock == SQLITE_LOCK_NONE && o == 0 &&
+      n >= kOpeningHeaderBytes && (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)) {
+    std::memcpy(own->header, b, kOpeningHeaderBytes);
+    own->headerKept = true;
+  }
   // A rollback reads the journal's header: one that does not begin as SQLite begins one (random
   // bytes over it) would be passed over as if it held nothing, and its table kept half.
   if (rc == SQLITE_OK && Journal(f) && o == 0 && n >= 8) {
@@ -458,6 +469,14 @@ int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
     }
   }
   return rc;
+}
+
+int FileControl(sqlite3_file* f, int op, void* arg) {
+  if (op != kOpeningHeaderControl) return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+  const File* own = Own(f);
+  if (!own->headerKept) return SQLITE_NOTFOUND;
+  std::memcpy(arg, own->header, kOpeningHeaderBytes);
+  return SQLITE_OK;
 }
 
 int Lock(sqlite3_file* f, int level) {
@@ -552,6 +571,7 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
   own->flags = flags;
   own->lock = SQLITE_LOCK_NONE;
   own->waitedInCommit = 0;
+  own->headerKept = false;
   std::string path;
   if (name != nullptr && (flags & SQLITE_OPEN_MAIN_DB) != 0) {
     if (sqlite3_uri_boolean(name, "immutable", 0) && !StandsWhole(name)) return SQLITE_CANTOPEN;
@@ -618,9 +638,13 @@ int Delete(sqlite3_vfs*, const char* name, int syncDir) {
 int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
   const Resolved resolved = Resolve(name);
   if (resolved.kind == Kind::Refused) return SQLITE_IOERR_ACCESS;
-  if (resolved.kind == Kind::Side && flags == SQLITE_ACCESS_EXISTS && EndsWith(resolved.path, "-journal"))
-    RemoveUnflushedJournal(resolved.path);
   int rc = below->xAccess(below, resolved.path.c_str(), flags, out);
+  // Only a journal with contents can be unflushed: the common answer, none, costs one look.
+  if (rc == SQLITE_OK && *out != 0 && resolved.kind == Kind::Side && flags == SQLITE_ACCESS_EXISTS &&
+      EndsWith(resolved.path, "-journal")) {
+    RemoveUnflushedJournal(resolved.path);
+    rc = below->xAccess(below, resolved.path.c_str(), flags, out);
+  }
   // SQLite takes an empty file as none; a master journal emptied still says the transaction was
   // not committed, since a commit's last act is its removal.
   struct stat st {};
@@ -659,6 +683,7 @@ bool RegisterFolderLayer() {
   methods.xRead = Read;
   methods.xWrite = Write;
   methods.xTruncate = Truncate;
+  methods.xFileControl = FileControl;
   methods.xLock = Lock;
   methods.xUnlock = Unlock;
   return sqlite3_vfs_register(&layer, 0) == SQLITE_OK;
@@ -676,6 +701,10 @@ CommitScope::CommitScope(const std::string& mainPath) {
   ++commitNumber;
 }
 CommitScope::~CommitScope() { committingFolder.clear(); }
+
+bool OpeningHeader(sqlite3* db, unsigned char* into) {
+  return sqlite3_file_control(db, "main", kOpeningHeaderControl, into) == SQLITE_OK;
+}
 
 UNSIGNED32 TakeRefusal(std::string& text) {
   const UNSIGNED32 code = refusalCode;

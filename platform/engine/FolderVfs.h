@@ -8,6 +8,8 @@
 
 #include <string>
 
+struct sqlite3;
+
 namespace foldervfs {
 
 // The layer's name for sqlite3_open_v2; it is registered with the engine's first handle and stays
@@ -42,6 +44,11 @@ class CommitScope {
   CommitScope(const CommitScope&) = delete;
   CommitScope& operator=(const CommitScope&) = delete;
 };
+
+// The first kOpeningHeaderBytes of the handle's main file as SQLite's open read them, before any
+// lock, copied into `into`; false when that file did not open through the layer.
+constexpr int kOpeningHeaderBytes = 100;
+bool OpeningHeader(sqlite3* db, unsigned char* into);
 
 // The refusal the layer made last on this thread, forgotten once taken: its engine error code
 // (0 when there is none) and text.

@@ -6,6 +6,7 @@
 #include "platform/engine/CipherKeys.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/FolderChecks.h"
+#include "platform/engine/FolderVfs.h"
 #include "platform/engine/JournalGuard.h"
 #include "platform/engine/KeyBuilder.h"
 #include "platform/engine/LockHolders.h"
@@ -199,34 +200,39 @@ struct TableFile::Head {
   FileStamp stamp;
   unsigned char header[100] = {};
 
-  explicit Head(const std::string& path) {
-    // The journal is looked for first: when there is none, no commit was under way, and the
-    // header read after it is a committed one.
+  // `seen`: the file's stat an open took just before, when it found a regular file.
+  Head(const std::string& path, const struct stat* seen) {
+    // The header is read after the journal was looked for: when there was none, no commit was
+    // under way, and the header is a committed one. The stamp may come first: the file is
+    // stamped again after the header was read.
     struct stat st {};
     journalAbsent = ::lstat((path + "-journal").c_str(), &st) != 0 && errno == ENOENT &&
                     ::lstat((path + "-wal").c_str(), &st) != 0 && errno == ENOENT;
     // Only a regular file is opened, so a pipe under a table's name is refused rather than
     // waited on.
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (seen != nullptr) st = *seen;
+    else if (::stat(path.c_str(), &st) != 0) return;
+    if (!S_ISREG(st.st_mode)) return;
     regular = true;
     stamp = StampOf(st);
   }
-  // The header, read through the handle just opened on the file: SQLite's open reads no page and
-  // rolls nothing back, and a descriptor of our own, closed, would drop every lock the process
-  // holds on the file. A second open of the file only for its header cost as much as the rest
-  // of an open's checks together.
+  // The header as SQLite's open of the handle read it (it reads no page and rolls nothing back),
+  // or read again through the handle's own file: a descriptor of our own, closed, would drop every
+  // lock the process holds on the file.
   void ReadHeader(sqlite3* db) {
+    static_assert(sizeof header == foldervfs::kOpeningHeaderBytes);
     sqlite = false;
-    sqlite3_file* file = nullptr;
-    sqlite3_int64 length = 0;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
-        file->pMethods == nullptr || file->pMethods->xFileSize(file, &length) != SQLITE_OK)
-      return;
-    const int got = static_cast<int>(std::min<sqlite3_int64>(length, sizeof header));
     std::memset(header, 0, sizeof header);
-    const int rc = got > 0 ? file->pMethods->xRead(file, header, got, 0) : SQLITE_OK;
-    sqlite = (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ) && got >= 16 &&
-             std::memcmp(header, "SQLite format 3", 16) == 0;
+    if (!foldervfs::OpeningHeader(db, header)) {
+      sqlite3_file* file = nullptr;
+      if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+          file->pMethods == nullptr)
+        return;
+      // A file shorter than the header reads as far as it goes, the rest as zeros.
+      const int rc = file->pMethods->xRead(file, header, sizeof header, 0);
+      if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return;
+    }
+    sqlite = std::memcmp(header, "SQLite format 3", 16) == 0;
   }
   // The journal mode a file keeps: write-ahead log (2) or rollback journal (1) in both version bytes.
   bool Wal() const { return header[18] == 2 && header[19] == 2; }
@@ -353,7 +359,7 @@ void TableFile::WriteStructure(sqlite3* db, const TableSchema& schema, const std
   ExecOn(db, "COMMIT");
 }
 
-std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnly) {
+std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnly, const detail::Sighting* seen) {
   // What cannot be read at all is told apart from what is missing or not ours only when the open
   // fails, so a good open pays nothing for it.
   auto deniedOr = [&](UNSIGNED32 code) {
@@ -361,7 +367,8 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
       RaiseEngineError(AE_ACCESS_DENIED, detail::QuotedPath(denied) + ".");
     RaiseEngineError(code, detail::QuotedPath(path) + ".");
   };
-  std::optional<Head> head(std::in_place, path);
+  const bool sighted = seen != nullptr && seen->path == path;
+  std::optional<Head> head(std::in_place, path, sighted ? &seen->file : nullptr);
   if (!head->regular) deniedOr(AE_TABLE_NOT_FOUND);
   std::shared_ptr<TableFile> file(new TableFile);
   file->path_ = path;
@@ -369,7 +376,8 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
   // own journals go through the engine's file system layer). Whether the file itself may be
   // written, its open for writing tells; an open for reading asks.
   file->storageReadOnly_ =
-      !detail::FolderWritableAndClear(FolderOf(path)) || (readOnly && ::access(path.c_str(), W_OK) != 0);
+      !detail::FolderWritableAndClear(FolderOf(path), sighted ? &seen->folder : nullptr) ||
+      (readOnly && ::access(path.c_str(), W_OK) != 0);
   file->readOnly_ = readOnly || file->storageReadOnly_;
   // Checked before any statement reads the file, so a foreign file is left exactly as it was.
   auto openAndReadHeader = [&] {
@@ -395,7 +403,7 @@ std::shared_ptr<TableFile> TableFile::Open(const std::string& path, bool readOnl
   if (head->Wal() && !file->storageReadOnly_) {
     file->CloseHandle();
     ConvertFromWriteAheadLog(path);
-    head.emplace(path);
+    head.emplace(path, nullptr);
     openAndReadHeader();
   }
   file->OpenHandle(&*head);

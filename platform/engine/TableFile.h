@@ -2,6 +2,7 @@
 // prepared statements. Shared by the cursors of one connection on that file.
 #pragma once
 
+#include "platform/engine/FolderChecks.h"
 #include "platform/engine/LockFile.h"
 #include "platform/engine/TableSchema.h"
 #include "platform/engine/TransactionHandle.h"
@@ -43,8 +44,9 @@ class TableFile {
 
   // Throws EngineError: AE_TABLE_NOT_FOUND, AE_ACCESS_DENIED, AE_NOT_ENGINE_TABLE, AE_STORAGE.
   // A file this process may not change (read-only storage, another user's file or folder) opens
-  // read-only whatever was asked, and is read without writing anything beside it.
-  static std::shared_ptr<TableFile> Open(const std::string& path, bool readOnly);
+  // read-only whatever was asked, and is read without writing anything beside it. `seen`: what
+  // the name's resolution saw of the file and its folder just before, looked at again otherwise.
+  static std::shared_ptr<TableFile> Open(const std::string& path, bool readOnly, const detail::Sighting* seen = nullptr);
   // Writes a new table file at path (which must not exist).
   static void Create(const std::string& path, const TableSchema& schema, const std::string& defaultIndex);
   // A table that lives in memory only (static SQL results): structure written, no rows. Its rows

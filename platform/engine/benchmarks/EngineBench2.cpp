@@ -164,7 +164,7 @@ double MedianMicroseconds(std::vector<double>& samples) {
 // prepare and step of the same file's first row: the two alternate in every iteration, over 200
 // tables in turn, so both meet the same machine; each read is checked. "to_sqlite" is the ratio
 // of the medians of the thread's processor time per open.
-bool EngineOpensFirstRecord(BenchFolder& f, const std::string& name) {
+[[gnu::noinline]] bool EngineOpensFirstRecord(BenchFolder& f, const std::string& name) {
   ADSHANDLE t = 0;
   if (AdsOpenTable(f.connection, name.c_str(), nullptr, ADS_ADT, 1, 1, 1, 0, &t) != AE_SUCCESS) return false;
   UNSIGNED8 buffer[16];
@@ -174,7 +174,7 @@ bool EngineOpensFirstRecord(BenchFolder& f, const std::string& name) {
   return read;
 }
 
-bool SqliteOpensFirstRecord(BenchFolder& f, const std::string& name) {
+[[gnu::noinline]] bool SqliteOpensFirstRecord(BenchFolder& f, const std::string& name) {
   const std::string file = f.path + "/" + name + ".adt";
   sqlite3* db = nullptr;
   sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
