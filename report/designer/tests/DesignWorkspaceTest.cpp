@@ -747,7 +747,7 @@ TEST_F(DesignWorkspaceTest, DeleteTakesTheSelectionAwayForUndelete) {
   EXPECT_TRUE(Selected().empty());
   EXPECT_TRUE(w->HasState(TppDesignerState::UndeleteAvailable));
   EXPECT_TRUE(report_->Modified());
-  w->Undelete();
+  w->Edit().Undelete();
   ASSERT_EQ(header_->GetObjectCount(), 1);
   EXPECT_EQ(header_->GetObject(0)->UserName(), "Label1");
   EXPECT_EQ(header_->GetObject(0)->spLeft(), 8);

@@ -82,7 +82,7 @@ TEST_F(DesignerClipboardTest, PastesCascadeByEightWithNewNamesAndCaptionsThatFol
   TppLabel* total = AddLabel(header_, "Label2", "Total", 10, 10);
   TppDesignerWindow* w = Open();
   Select({label});
-  w->CopyToClipboard();
+  w->Edit().CopyToClipboard();
   const std::vector<Byte> block = Block();
   ASSERT_GE(block.size(), 5u);
   EXPECT_EQ(String(block.begin(), block.begin() + 4), "TPF0");
@@ -92,7 +92,7 @@ TEST_F(DesignerClipboardTest, PastesCascadeByEightWithNewNamesAndCaptionsThatFol
   const TPoint expected[] = {{108, 58}, {116, 66}, {124, 74}};
   std::set<String> names = Names();
   for (const TPoint& at : expected) {
-    w->PasteFromClipboard();
+    w->Edit().PasteFromClipboard();
     ASSERT_EQ(Selected().size(), 1u);
     auto* copy = dynamic_cast<TppLabel*>(Selected().front());
     ASSERT_NE(copy, nullptr);
@@ -111,8 +111,8 @@ TEST_F(DesignerClipboardTest, PastesCascadeByEightWithNewNamesAndCaptionsThatFol
 
   // A caption without the class's base stays as it was.
   Select({total});
-  w->CopyToClipboard();
-  w->PasteFromClipboard();
+  w->Edit().CopyToClipboard();
+  w->Edit().PasteFromClipboard();
   ASSERT_EQ(Selected().size(), 1u);
   EXPECT_NE(Selected().front(), total);
   EXPECT_EQ(dynamic_cast<TppLabel*>(Selected().front())->Caption(), "Total");
@@ -126,16 +126,16 @@ TEST_F(DesignerClipboardTest, ARegionCarriesTheLabelInsideItAndThePasteKeepsItIn
   TppDesignerWindow* w = Open();
   Select({region, inside});
   TMemoryStream stream;
-  w->WriteSelection(stream);
+  w->Edit().WriteSelection(stream);
   const auto* bytes = reinterpret_cast<const char*>(stream.Memory());
   const std::string text(bytes, static_cast<std::size_t>(stream.Size()));
   Integer signatures = 0;
   for (std::size_t at = text.find("TPF0"); at != std::string::npos; at = text.find("TPF0", at + 1)) ++signatures;
   EXPECT_EQ(signatures, 1) << "the label travels in the region's stream";
 
-  w->CopyToClipboard();
+  w->Edit().CopyToClipboard();
   const int before = owner_.ComponentCount();
-  w->PasteFromClipboard();
+  w->Edit().PasteFromClipboard();
   EXPECT_EQ(owner_.ComponentCount(), before + 2);
   ASSERT_EQ(Selected().size(), 1u);
   auto* newRegion = dynamic_cast<TppRegion*>(Selected().front());
@@ -175,9 +175,9 @@ TEST_F(DesignerClipboardTest, APasteInASubreportFindsTheBandOfTheSameKindOrTheFi
   TppDesignerWindow* w = Open();
 
   Select({text});
-  w->CopyToClipboard();
+  w->Edit().CopyToClipboard();
   w->SetCurrentReport(child);
-  w->PasteFromClipboard();
+  w->Edit().PasteFromClipboard();
   ASSERT_EQ(Selected().size(), 1u);
   auto* pasted = dynamic_cast<TppDBText*>(Selected().front());
   ASSERT_NE(pasted, nullptr);
@@ -187,19 +187,19 @@ TEST_F(DesignerClipboardTest, APasteInASubreportFindsTheBandOfTheSameKindOrTheFi
   // The child report has no header band: the label lands in its first band.
   w->SetCurrentReport(report_);
   Select({title});
-  w->CopyToClipboard();
+  w->Edit().CopyToClipboard();
   w->SetCurrentReport(child);
   ASSERT_EQ(child->FindBand(ppBandKindNo::Header), nullptr);
-  w->PasteFromClipboard();
+  w->Edit().PasteFromClipboard();
   ASSERT_EQ(Selected().size(), 1u);
   EXPECT_EQ(Selected().front()->Band(), child->GetBand(0));
 
   // A pipeline the report cannot reach any more is left unassigned.
   w->SetCurrentReport(report_);
   Select({text});
-  w->CopyToClipboard();
+  w->Edit().CopyToClipboard();
   delete pipeline;
-  w->PasteFromClipboard();
+  w->Edit().PasteFromClipboard();
   ASSERT_EQ(Selected().size(), 1u);
   auto* orphan = dynamic_cast<TppDBText*>(Selected().front());
   ASSERT_NE(orphan, nullptr);
@@ -213,14 +213,14 @@ TEST_F(DesignerClipboardTest, APasteWithTheOffsetStaysInsideTheWorkspaceAndTheBa
   TppLabel* low = AddLabel(detail_, "Label2", "Low", 10, 40);
   TestKit::ProcessMessages();
   Select({right});
-  w->CopyToClipboard();
-  w->PasteFromClipboard();
+  w->Edit().CopyToClipboard();
+  w->Edit().PasteFromClipboard();
   ASSERT_EQ(Selected().size(), 1u);
   EXPECT_EQ(Selected().front()->spLeft(), width - 40);
   EXPECT_EQ(Selected().front()->spTop(), 18);
   Select({low});
-  w->CopyToClipboard();
-  w->PasteFromClipboard();
+  w->Edit().CopyToClipboard();
+  w->Edit().PasteFromClipboard();
   ASSERT_EQ(Selected().size(), 1u);
   EXPECT_EQ(Selected().front()->spLeft(), 18);
   EXPECT_EQ(Selected().front()->spTop(), 60 - 16);
@@ -239,7 +239,7 @@ TEST_F(DesignerClipboardTest, DeleteAndUndeleteBringBothBackAndACutIsTakenBackBy
   w->OnDestroyComponent = TppComponentEvent(&destroyed, &TClipboardTestDestroyed::Destroyed);
   Select({one, two});
   report_->SetModified(false);
-  w->DeleteSelection();
+  w->Edit().DeleteSelection();
   EXPECT_EQ(destroyed.seen, (std::vector<TComponent*>{two, one})) << "the host hears of each freed component once";
   w->OnDestroyComponent = TppComponentEvent();
   EXPECT_EQ(owner_.FindComponent("Label1"), nullptr);
@@ -298,7 +298,7 @@ TEST_F(DesignerClipboardTest, ARenameABandHeightOrABandRemovalEndsTheUndelete) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Select({AddLabel(header_, "Gone", "Gone", 20, 20)});
-    w->DeleteSelection();
+    w->Edit().DeleteSelection();
     Item("mniEdit")->Click();
     ASSERT_TRUE(Item("mniEditUndo")->Enabled());
     c.change();
@@ -313,9 +313,9 @@ TEST_F(DesignerClipboardTest, UndeleteGivesNewNamesWhenTheOldOnesWereTakenMeanwh
   TppLabel* one = AddLabel(header_, "Label1", "One", 100, 50);
   TppDesignerWindow* w = Open();
   Select({one});
-  w->DeleteSelection();
+  w->Edit().DeleteSelection();
   TppLabel* taker = AddLabel(header_, "Label1", "Taker", 0, 0);
-  w->Undelete();
+  w->Edit().Undelete();
   ASSERT_EQ(Selected().size(), 1u);
   EXPECT_NE(Selected().front(), taker);
   EXPECT_NE(Selected().front()->Name(), "Label1");
@@ -331,17 +331,17 @@ TEST_F(DesignerClipboardTest, TheAncestorAndFrameInstanceGuardsWarnAndChangeNoth
   });
   Select({label});
   label->SetComponentState(csAncestor, true);
-  w->DeleteSelection();
+  w->Edit().DeleteSelection();
   EXPECT_EQ(seen, std::vector<String>{"Selection contains a component introduced in an ancestor and cannot be deleted."});
   EXPECT_EQ(owner_.FindComponent("Label1"), label);
   EXPECT_FALSE(w->HasState(TppDesignerState::UndeleteAvailable));
   label->SetComponentState(csAncestor, false);
 
-  w->CopyToClipboard();
+  w->Edit().CopyToClipboard();
   seen.clear();
   const int before = owner_.ComponentCount();
   owner_.SetComponentState(csInline, true);
-  w->PasteFromClipboard();
+  w->Edit().PasteFromClipboard();
   owner_.SetComponentState(csInline, false);
   EXPECT_EQ(seen, std::vector<String>{"New components cannot be added to frame instances."});
   EXPECT_EQ(owner_.ComponentCount(), before);
@@ -353,10 +353,10 @@ TEST_F(DesignerClipboardTest, TheByteCountIsCheckedAgainstTheBlock) {
   TppLabel* two = AddLabel(header_, "Label2", "Two", 10, 10);
   TppDesignerWindow* w = Open();
   Select({one});
-  w->CopyToClipboard();
+  w->Edit().CopyToClipboard();
   const Integer firstEnd = static_cast<Integer>(Block().size()) - 1;
   Select({one, two});
-  w->CopyToClipboard();
+  w->Edit().CopyToClipboard();
   const std::vector<Byte> block = Block();
   const Integer size = static_cast<Integer>(block.size());
   struct Case {
@@ -381,7 +381,7 @@ TEST_F(DesignerClipboardTest, TheByteCountIsCheckedAgainstTheBlock) {
     report_->SetModified(false);
     if (c.error) {
       try {
-        w->PasteFromClipboard();
+        w->Edit().PasteFromClipboard();
         ADD_FAILURE() << "no error";
       } catch (const Exception& e) {
         EXPECT_NE(e.Message().find(c.error), String::npos) << e.Message();
@@ -390,7 +390,7 @@ TEST_F(DesignerClipboardTest, TheByteCountIsCheckedAgainstTheBlock) {
         }
       }
     } else {
-      w->PasteFromClipboard();
+      w->Edit().PasteFromClipboard();
     }
     EXPECT_EQ(owner_.ComponentCount(), before + c.added);
     EXPECT_EQ(report_->Modified(), c.added > 0);
@@ -407,7 +407,7 @@ TEST_F(DesignerClipboardTest, APasteWithoutTheFormatLeavesTheReportAlone) {
   TppDesignerWindow* w = Open();
   Clipboard()->SetAsText("12");
   const int before = owner_.ComponentCount();
-  w->PasteFromClipboard();
+  w->Edit().PasteFromClipboard();
   EXPECT_EQ(owner_.ComponentCount(), before);
   Item("mniEdit")->Click();
   EXPECT_FALSE(Item("mniEditPaste")->Enabled());
@@ -422,7 +422,7 @@ TEST_F(DesignerClipboardTest, WithTheEditBoxActiveTheEditCommandsActOnItsText) {
   box->SetEnabled(true);
   box->SetText("Hello world");
   TestKit::Focus(box);
-  ASSERT_EQ(w->ActiveEditBox(), box);
+  ASSERT_EQ(w->Edit().ActiveEditBox(), box);
   box->SetSelStart(5);
   box->SetSelLength(6);
   TestKit::PressKey('X', {ssCtrl});

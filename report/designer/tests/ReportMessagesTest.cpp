@@ -154,9 +154,9 @@ TEST_F(ReportMessagesTest, EverySubreportHasItsTabAfterALayoutLoadAndAfterUndele
     detail_ = report_->FindBand(ppBandKindNo::Detail);  // the load made the bands anew
     ASSERT_EQ(detail_->GetObjectCount(), static_cast<int>(names.size()));
     Select({detail_->GetObject(detail_->GetObjectCount() - 1)});
-    w->DeleteSelection();
+    w->Edit().DeleteSelection();
     EXPECT_EQ(tabs(w).size(), names.size());
-    w->Undelete();
+    w->Edit().Undelete();
     TestKit::ProcessMessages();
     EXPECT_EQ(tabs(w), made) << "after Undelete";
     EXPECT_TRUE(w->tbsReport->Visible());

@@ -16,6 +16,8 @@ template <>
 inline TppDesignerMenuCommands& ppDesignerPart(TppDesignerWindow& aWindow) { return aWindow.Menus(); }
 template <>
 inline TppDesignerToolWindows& ppDesignerPart(TppDesignerWindow& aWindow) { return aWindow.ToolWindows(); }
+template <>
+inline TppDesignerEditCommands& ppDesignerPart(TppDesignerWindow& aWindow) { return aWindow.Edit(); }
 
 template <class>
 struct TppCommandPart;

@@ -37,7 +37,7 @@ struct TMenuRow {
 
 TShortCut Ctrl(Word aKey) { return ShortCut(aKey, {ssCtrl}); }
 
-using W = TppDesignerWindow;
+using E = TppDesignerEditCommands;
 using F = TppDesignerFileCommands;
 using M = TppDesignerMenuCommands;
 using T = TppDesignerToolWindows;
@@ -66,14 +66,14 @@ const std::vector<TMenuRow>& MenuRows() {
       {"mniFile", "mniFilePrint", 136, false, Ctrl('P'), &ppBindCommand<&F::FilePrintClick>, 0},
       {"mniFile", "mniFilePrintSeparator", 0, false, 0, nullptr, 0},
       {"mniFile", "mniFilePrintToFileSetup", 137, false, 0, &ppBindCommand<&M::FilePrintToFileSetupClick>, 0},
-      {"", "mniEdit", 120, false, 0, &ppBindCommand<&W::mniEditClick>, 0},
-      {"mniEdit", "mniEditUndo", 130, false, 0, &ppBindCommand<&W::EditUndoClick>, 0},
+      {"", "mniEdit", 120, false, 0, &ppBindCommand<&E::mniEditClick>, 0},
+      {"mniEdit", "mniEditUndo", 130, false, 0, &ppBindCommand<&E::EditUndoClick>, 0},
       {"mniEdit", "mniEditRedo", 126, false, 0, nullptr, 0},
       {"mniEdit", "mniEditRedoSeparator", 0, false, 0, nullptr, 0},
-      {"mniEdit", "mniEditCut", 123, false, Ctrl('X'), &ppBindCommand<&W::EditCutClick>, 0},
-      {"mniEdit", "mniEditCopy", 122, false, Ctrl('C'), &ppBindCommand<&W::EditCopyClick>, 0},
-      {"mniEdit", "mniEditPaste", 125, false, Ctrl('V'), &ppBindCommand<&W::EditPasteClick>, 0},
-      {"mniEdit", "mniEditDelete", 124, false, Ctrl(VK_DELETE), &ppBindCommand<&W::EditDeleteClick>, 0},
+      {"mniEdit", "mniEditCut", 123, false, Ctrl('X'), &ppBindCommand<&E::EditCutClick>, 0},
+      {"mniEdit", "mniEditCopy", 122, false, Ctrl('C'), &ppBindCommand<&E::EditCopyClick>, 0},
+      {"mniEdit", "mniEditPaste", 125, false, Ctrl('V'), &ppBindCommand<&E::EditPasteClick>, 0},
+      {"mniEdit", "mniEditDelete", 124, false, Ctrl(VK_DELETE), &ppBindCommand<&E::EditDeleteClick>, 0},
       {"mniEdit", "mniEditSelectAll", 127, false, Ctrl('A'), &ppBindCommand<&T::EditSelectAllClick>, 0},
       {"mniEdit", "mniEditSelectAllSeparator", 0, false, 0, nullptr, 0},
       {"mniEdit", "mniEditBringToFront", 121, false, 0, &ppBindCommand<&T::EditBringToFrontClick>, 0},

@@ -36,9 +36,9 @@ void TppDesignerToolWindows::WireToolbars(TppToolbarManager& aManager) {
                    {standard->SaveButton, &ppBindCommand<&TppDesignerFileCommands::FileSaveClick>},
                    {standard->PrintButton, &ppBindCommand<&TppDesignerFileCommands::FilePrintClick>},
                    {standard->PrintPreviewButton, &ppBindCommand<&TppDesignerToolWindows::PreviewButtonClick>},
-                   {standard->CutButton, &ppBindCommand<&TppDesignerWindow::EditCutClick>},
-                   {standard->CopyButton, &ppBindCommand<&TppDesignerWindow::EditCopyClick>},
-                   {standard->PasteButton, &ppBindCommand<&TppDesignerWindow::EditPasteClick>}};
+                   {standard->CutButton, &ppBindCommand<&TppDesignerEditCommands::EditCutClick>},
+                   {standard->CopyButton, &ppBindCommand<&TppDesignerEditCommands::EditCopyClick>},
+                   {standard->PasteButton, &ppBindCommand<&TppDesignerEditCommands::EditPasteClick>}};
     for (const auto& b : buttons)
       if (b.button) b.button->OnClick = b.handler(window_);
     // Page Setup runs the File menu's item, whatever that item is given to run.

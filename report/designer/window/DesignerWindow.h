@@ -18,6 +18,7 @@
 #include "report/designer/window/DesignGeometry.h"
 #include "report/designer/window/DesignPages.h"
 #include "report/designer/base/DesignerInterfaces.h"
+#include "report/designer/window/DesignerEditCommands.h"
 #include "report/designer/window/DesignerFileCommands.h"
 #include "report/designer/window/DesignerMenuCommands.h"
 #include "report/designer/window/DesignerToolWindows.h"
@@ -28,9 +29,6 @@ class TEdit;
 class TFont;
 class TIcon;
 class TMemoryStream;
-class TReader;
-class TStream;
-struct TMethod;
 class TPaintBox;
 class TppBand;
 class TppBoundsRect;
@@ -113,6 +111,7 @@ class TppDesignerWindow : public TppComponentDesigner {
   TppDesignerFileCommands& Files() { return files_; }
   TppDesignerMenuCommands& Menus() { return menus_; }
   TppDesignerToolWindows& ToolWindows() { return toolWindows_; }
+  TppDesignerEditCommands& Edit() { return edit_; }
 
   // ---- report binding ----
   TppReport* Report() const { return report_; }
@@ -287,29 +286,6 @@ class TppDesignerWindow : public TppComponentDesigner {
   TPoint RubberBandStart() const { return rubberStart_; }
   TPoint RubberBandEnd() const { return rubberEnd_; }
 
-  // ---- clipboard and undelete (DesignerClipboard.cpp) ----
-  // The selection as a component stream: each component not inside a selected region, then
-  // the list end.
-  void WriteSelection(TStream& aStream);
-  // The components of the stream into the current report: renamed, banded, offset, selected.
-  void ReadComponents(TStream& aStream);
-  void CopyToClipboard();
-  void PasteFromClipboard();
-  void DeleteSelection();
-  void Undelete();
-  // An event handler the owner lacks stays unassigned.
-  void FindMethodForPaste(TReader& Reader, const String& MethodName, TMethod& Method);
-  void mniEditClick(TObject* Sender);
-  void EditCutClick(TObject* Sender);
-  void EditCopyClick(TObject* Sender);
-  void EditPasteClick(TObject* Sender);
-  void EditDeleteClick(TObject* Sender);
-  void EditUndoClick(TObject* Sender);
-  // The edit toolbar's box while it is the active control, else null.
-  TEdit* ActiveEditBox() const;
-  // Whether the Edit menu's first item may take something back.
-  bool CanTakeBack() const;
-
   // Every text of the window in the Report's language: menus, pages, status, tabs, modules,
   // rulers and the preview (DesignerWindowDialogs.cpp).
   void LanguageChanged();
@@ -456,6 +432,8 @@ class TppDesignerWindow : public TppComponentDesigner {
   friend struct TppDesignerMessageTable;
   // The parts reach the selection's objects and the band the window keeps selected.
   friend class TppDesignerToolWindows;
+  // A subreport pasted or undeleted is attached and gets its tab.
+  friend class TppDesignerEditCommands;
   TppComponent* SingleSelected() const { return selection_.size() == 1 ? selection_.front() : nullptr; }
   Integer bindingReport_ = 0;
 
@@ -495,6 +473,7 @@ class TppDesignerWindow : public TppComponentDesigner {
   TppDesignerFileCommands files_{*this};
   TppDesignerMenuCommands menus_{*this};
   TppDesignerToolWindows toolWindows_{*this};
+  TppDesignerEditCommands edit_{*this};
 
   std::vector<std::pair<TppBand*, TppRuler*>> bandRulers_;
   std::vector<TppComponent*> selection_;
@@ -512,15 +491,4 @@ class TppDesignerWindow : public TppComponentDesigner {
   TPoint rubberStart_{-1, -1};
   TPoint rubberEnd_{-1, -1};
   TShape* columnIndicator_ = nullptr;
-  // Clipboard and undelete: the stream between clipboard and report, the last deletion, the
-  // first copied component's place, where the next paste is measured from, and this paste's
-  // offset; the edit box's text before its last cut or delete.
-  bool ReadFromClipboard();
-  std::unique_ptr<TMemoryStream> scratchStream_;
-  std::unique_ptr<TMemoryStream> undoStream_;
-  TPoint copiedPosition_{0, 0};
-  TPoint cascadePosition_{0, 0};
-  TPoint pasteOffset_{0, 0};
-  bool hasBoxPreviousText_ = false;
-  String boxPreviousText_;
 };

@@ -564,7 +564,7 @@ void TppDesignerWindow::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
     return;
   }
   if (Key == VK_DELETE && Shift.Empty()) {
-    if (!selection_.empty()) DeleteSelection();
+    if (!selection_.empty()) edit_.DeleteSelection();
     Key = 0;
     return;
   }

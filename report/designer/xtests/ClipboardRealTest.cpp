@@ -87,7 +87,7 @@ class ClipboardRealTest : public RealInputTest {
   void CopyAlone(TppLabel* aLabel) {
     window_->ClearSelection(false);
     window_->AddToSelection(aLabel);
-    window_->CopyToClipboard();
+    window_->Edit().CopyToClipboard();
   }
   // The second process's part.
   void RunAsChild(const std::filesystem::path& aShared) {
@@ -144,7 +144,7 @@ TEST_F(ClipboardRealTest, AnotherProcessReadsTheCopiedBytesAndItsCopyIsPastedHer
   };
   EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(shared / "copied") || childEnded(); }));
   const int before = owner_.ComponentCount();
-  window_->PasteFromClipboard();
+  window_->Edit().PasteFromClipboard();
   std::ofstream(shared / "done") << "1";
   ASSERT_EQ(owner_.ComponentCount(), before + 1);
   ASSERT_EQ(window_->Selection().size(), 1u);

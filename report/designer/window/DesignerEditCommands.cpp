@@ -15,6 +15,7 @@
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
 #include "report/designer/window/DesignerClipboard.h"
+#include "report/designer/window/DesignerEditCommands.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/window/Workspace.h"
 #include "report/engine/Band.h"
@@ -92,20 +93,25 @@ Word ppPPDataClipboardFormat() {
 
 void RegisterDesignerClipboardFormat() { ppPPDataClipboardFormat(); }
 
+TppDesignerEditCommands::TppDesignerEditCommands(TppDesignerWindow& aWindow) : window_(aWindow) {}
+
+TppDesignerEditCommands::~TppDesignerEditCommands() = default;
+
 // ---- writing ----
 
-void TppDesignerWindow::WriteSelection(TStream& aStream) {
-  if (!currentReport_) return;
+void TppDesignerEditCommands::WriteSelection(TStream& aStream) {
+  if (!window_.CurrentReport()) return;
   aStream.SetSize(0);
   aStream.SetPosition(0);
   TWriter writer(aStream);
-  writer.SetRoot(currentReport_->Owner());
-  for (std::size_t i = 0; i < selection_.size(); ++i) {
-    TppComponent* component = selection_[i];
+  writer.SetRoot(window_.CurrentReport()->Owner());
+  const std::vector<TppComponent*>& selection = window_.Selection();
+  for (std::size_t i = 0; i < selection.size(); ++i) {
+    TppComponent* component = selection[i];
     // A selected region's stream carries the components inside it.
-    if (component->Region() && IsSelected(component->Region())) continue;
+    if (component->Region() && window_.IsSelected(component->Region())) continue;
     component->AddFlags(ppcfBeingWritten);
-    if (i == 0 && !HasState(TppDesignerState::DeletingForUndo))
+    if (i == 0 && !window_.HasState(TppDesignerState::DeletingForUndo))
       copiedPosition_ = Point(component->spLeft(), component->spTop());
     cascadePosition_ = copiedPosition_;
     try {
@@ -120,8 +126,8 @@ void TppDesignerWindow::WriteSelection(TStream& aStream) {
   writer.WriteListEnd();
 }
 
-void TppDesignerWindow::CopyToClipboard() {
-  RemoveState(TppDesignerState::UndeleteAvailable);
+void TppDesignerEditCommands::CopyToClipboard() {
+  window_.RemoveState(TppDesignerState::UndeleteAvailable);
   if (!scratchStream_) scratchStream_ = std::make_unique<TMemoryStream>();
   WriteSelection(*scratchStream_);
   const Int64 size = scratchStream_->Size();
@@ -143,7 +149,7 @@ void TppDesignerWindow::CopyToClipboard() {
 
 // ---- reading ----
 
-bool TppDesignerWindow::ReadFromClipboard() {
+bool TppDesignerEditCommands::ReadFromClipboard() {
   if (!scratchStream_) scratchStream_ = std::make_unique<TMemoryStream>();
   scratchStream_->Clear();
   TClipboard* clipboard = Clipboard();
@@ -171,9 +177,9 @@ bool TppDesignerWindow::ReadFromClipboard() {
   return true;
 }
 
-void TppDesignerWindow::PasteFromClipboard() {
-  if (!AllowsAdding()) return;
-  RemoveState(TppDesignerState::UndeleteAvailable);
+void TppDesignerEditCommands::PasteFromClipboard() {
+  if (!window_.AllowsAdding()) return;
+  window_.RemoveState(TppDesignerState::UndeleteAvailable);
   if (!ReadFromClipboard()) return;
   try {
     ReadComponents(*scratchStream_);
@@ -184,22 +190,22 @@ void TppDesignerWindow::PasteFromClipboard() {
   scratchStream_->Clear();
 }
 
-void TppDesignerWindow::FindMethodForPaste(TReader& Reader, const String& MethodName, TMethod& Method) {
+void TppDesignerEditCommands::FindMethodForPaste(TReader& Reader, const String& MethodName, TMethod& Method) {
   // The owner has no such handler: the event is left unassigned rather than failing the paste.
   (void)Reader;
   (void)MethodName;
   (void)Method;
 }
 
-void TppDesignerWindow::ReadComponents(TStream& aStream) {
-  if (!currentReport_) return;
-  TComponent* owner = currentReport_->Owner();
-  TppCustomReport* report = currentReport_;
-  BeginRefresh();
+void TppDesignerEditCommands::ReadComponents(TStream& aStream) {
+  if (!window_.CurrentReport()) return;
+  TComponent* owner = window_.CurrentReport()->Owner();
+  TppCustomReport* report = window_.CurrentReport();
+  window_.BeginRefresh();
   std::vector<TppComponent*> read;
   std::exception_ptr failure;
   try {
-    ClearSelection(false);
+    window_.ClearSelection(false);
     // The reader keeps nothing of a broken stream; the complete components before a break are
     // read on their own so that they stay, then the break's error passes on.
     const TStreamScan scan = ScanComponents(aStream);
@@ -246,17 +252,17 @@ void TppDesignerWindow::ReadComponents(TStream& aStream) {
       if (!band && report->BandCount() > 0) band = report->GetBand(0);
       if (band) component->SetBand(band);
       if (component->IsDataAware()) component->ResolveDataPipeline(pipelines);
-      if (selection_.empty()) {
+      if (window_.Selection().empty()) {
         if (component->spLeft() == copiedPosition_.X && component->spTop() == copiedPosition_.Y &&
-            !HasState(TppDesignerState::Undeleting))
+            !window_.HasState(TppDesignerState::Undeleting))
           pasteOffset_ = Point(cascadePosition_.X - copiedPosition_.X + kCascadeStep,
                                cascadePosition_.Y - copiedPosition_.Y + kCascadeStep);
         else
           pasteOffset_ = Point(0, 0);
       }
       Integer left = component->spLeft() + pasteOffset_.X;
-      if (workspace_ && left + component->spWidth() > workspace_->Width())
-        left = workspace_->Width() - component->spWidth();
+      if (window_.Workspace() && left + component->spWidth() > window_.Workspace()->Width())
+        left = window_.Workspace()->Width() - component->spWidth();
       Integer top = component->spTop() + pasteOffset_.Y;
       if (band && top + component->spHeight() > band->GetSpHeight()) top = band->GetSpHeight() - component->spHeight();
       left = std::max<Integer>(left, 0);
@@ -273,97 +279,98 @@ void TppDesignerWindow::ReadComponents(TStream& aStream) {
         }
       // A region joins no other region: a pasted copy overlapping its original stays apart.
       if (band && !component->IsRegion())
-        if (TppCustomRegion* region = RegionAt(band, Point(component->spLeft(), band->GetSpTop() + component->spTop())))
+        if (TppCustomRegion* region = window_.RegionAt(band, Point(component->spLeft(), band->GetSpTop() + component->spTop())))
           component->SetRegion(region);
-      AddToSelection(component);
+      window_.AddToSelection(component);
       cascadePosition_ = Point(cascadePosition_.X + kCascadeStep, cascadePosition_.Y + kCascadeStep);
     }
   } catch (...) {
-    EndRefresh();
+    window_.EndRefresh();
     throw;
   }
-  EndRefresh();
+  window_.EndRefresh();
   if (!read.empty()) {
     report->SetModified(true);
     // A subreport read back is complete only now: it can be attached and its tab made.
-    if (report_) AttachReports();
-    RebuildReportTabs();
+    if (window_.Report()) window_.AttachReports();
+    window_.RebuildReportTabs();
   }
   if (failure) std::rethrow_exception(failure);
 }
 
 // ---- delete and undelete ----
 
-void TppDesignerWindow::DeleteSelection() {
-  for (TppComponent* component : selection_)
+void TppDesignerEditCommands::DeleteSelection() {
+  const std::vector<TppComponent*>& selection = window_.Selection();
+  for (TppComponent* component : selection)
     if (component->ComponentState().Contains(csAncestor)) {
       ppShowMessageDialog(String(), ppLoadStr(687), mtWarning, TMsgDlgButtons{mbOK});
       return;
     }
-  if (!currentReport_ || selection_.empty()) return;
-  TppCustomReport* report = currentReport_;
-  const bool deletesText = std::any_of(selection_.begin(), selection_.end(), [](TppComponent* aComponent) {
+  if (!window_.CurrentReport() || selection.empty()) return;
+  TppCustomReport* report = window_.CurrentReport();
+  const bool deletesText = std::any_of(selection.begin(), selection.end(), [](TppComponent* aComponent) {
     return dynamic_cast<TppCustomText*>(aComponent) || dynamic_cast<TppCustomMemo*>(aComponent);
   });
   if (!undoStream_) undoStream_ = std::make_unique<TMemoryStream>();
-  AddState(TppDesignerState::DeletingForUndo);
+  window_.AddState(TppDesignerState::DeletingForUndo);
   try {
     WriteSelection(*undoStream_);
     // Each removal takes the component out of the selection (Notification); the component's
     // own notice of its freeing tells the host (OnDestroyComponent).
-    while (!selection_.empty()) delete selection_.back();
-    ClearSelection(false);
+    while (!selection.empty()) delete selection.back();
+    window_.ClearSelection(false);
   } catch (...) {
-    RemoveState(TppDesignerState::DeletingForUndo);
+    window_.RemoveState(TppDesignerState::DeletingForUndo);
     throw;
   }
-  RemoveState(TppDesignerState::DeletingForUndo);
-  AddState(TppDesignerState::UndeleteAvailable);
+  window_.RemoveState(TppDesignerState::DeletingForUndo);
+  window_.AddState(TppDesignerState::UndeleteAvailable);
   report->SetModified(true);
-  PublishSelection();
-  if (deletesText) toolWindows_.RestoreDefaultFont();
+  window_.PublishSelection();
+  if (deletesText) window_.ToolWindows().RestoreDefaultFont();
 }
 
-void TppDesignerWindow::Undelete() {
+void TppDesignerEditCommands::Undelete() {
   if (!undoStream_) return;
-  AddState(TppDesignerState::Undeleting);
+  window_.AddState(TppDesignerState::Undeleting);
   try {
     ReadComponents(*undoStream_);
   } catch (...) {
     undoStream_->Clear();
-    RemoveState(TppDesignerState::Undeleting);
-    RemoveState(TppDesignerState::UndeleteAvailable);
+    window_.RemoveState(TppDesignerState::Undeleting);
+    window_.RemoveState(TppDesignerState::UndeleteAvailable);
     throw;
   }
   undoStream_->Clear();
-  RemoveState(TppDesignerState::Undeleting);
-  RemoveState(TppDesignerState::UndeleteAvailable);
+  window_.RemoveState(TppDesignerState::Undeleting);
+  window_.RemoveState(TppDesignerState::UndeleteAvailable);
 }
 
 // ---- the Edit menu ----
 
-TEdit* TppDesignerWindow::ActiveEditBox() const {
-  TEdit* box = toolbars_ ? toolbars_->EditBox() : nullptr;
-  return box && ActiveControl() == box ? box : nullptr;
+TEdit* TppDesignerEditCommands::ActiveEditBox() const {
+  TEdit* box = window_.Toolbars() ? window_.Toolbars()->EditBox() : nullptr;
+  return box && window_.ActiveControl() == box ? box : nullptr;
 }
 
-bool TppDesignerWindow::CanTakeBack() const {
+bool TppDesignerEditCommands::CanTakeBack() const {
   if (ActiveEditBox()) return hasBoxPreviousText_;
-  return HasState(TppDesignerState::UndeleteAvailable);
+  return window_.HasState(TppDesignerState::UndeleteAvailable);
 }
 
-void TppDesignerWindow::mniEditClick(TObject*) {
+void TppDesignerEditCommands::mniEditClick(TObject*) {
   TEdit* box = ActiveEditBox();
-  TMenuItem* paste = MenuItemNamed("mniEditPaste");
+  TMenuItem* paste = window_.MenuItemNamed("mniEditPaste");
   paste->SetEnabled(Clipboard()->HasFormat(box ? CF_TEXT : ppPPDataClipboardFormat()));
   const bool takeBack = CanTakeBack();
-  TMenuItem* undo = MenuItemNamed("mniEditUndo");
+  TMenuItem* undo = window_.MenuItemNamed("mniEditUndo");
   undo->SetCaption(ppLoadStr(box && takeBack ? 130 : 129));
   undo->SetEnabled(takeBack);
-  MenuItemNamed("mniEditRedo")->SetEnabled(false);
+  window_.MenuItemNamed("mniEditRedo")->SetEnabled(false);
 }
 
-void TppDesignerWindow::EditCutClick(TObject*) {
+void TppDesignerEditCommands::EditCutClick(TObject*) {
   if (TEdit* box = ActiveEditBox()) {
     boxPreviousText_ = box->Text();
     hasBoxPreviousText_ = true;
@@ -372,12 +379,12 @@ void TppDesignerWindow::EditCutClick(TObject*) {
     CopyToClipboard();
     DeleteSelection();
     // A cut is taken back by pasting.
-    RemoveState(TppDesignerState::UndeleteAvailable);
+    window_.RemoveState(TppDesignerState::UndeleteAvailable);
   }
-  MenuItemNamed("mniEditPaste")->SetEnabled(Clipboard()->HasFormat(ActiveEditBox() ? CF_TEXT : ppPPDataClipboardFormat()));
+  window_.MenuItemNamed("mniEditPaste")->SetEnabled(Clipboard()->HasFormat(ActiveEditBox() ? CF_TEXT : ppPPDataClipboardFormat()));
 }
 
-void TppDesignerWindow::EditCopyClick(TObject*) {
+void TppDesignerEditCommands::EditCopyClick(TObject*) {
   if (TEdit* box = ActiveEditBox()) {
     hasBoxPreviousText_ = false;
     boxPreviousText_.clear();
@@ -385,17 +392,17 @@ void TppDesignerWindow::EditCopyClick(TObject*) {
   } else {
     CopyToClipboard();
   }
-  MenuItemNamed("mniEditPaste")->SetEnabled(Clipboard()->HasFormat(ActiveEditBox() ? CF_TEXT : ppPPDataClipboardFormat()));
+  window_.MenuItemNamed("mniEditPaste")->SetEnabled(Clipboard()->HasFormat(ActiveEditBox() ? CF_TEXT : ppPPDataClipboardFormat()));
 }
 
-void TppDesignerWindow::EditPasteClick(TObject*) {
+void TppDesignerEditCommands::EditPasteClick(TObject*) {
   if (TEdit* box = ActiveEditBox())
     box->PasteFromClipboard();
   else
     PasteFromClipboard();
 }
 
-void TppDesignerWindow::EditDeleteClick(TObject*) {
+void TppDesignerEditCommands::EditDeleteClick(TObject*) {
   if (TEdit* box = ActiveEditBox()) {
     boxPreviousText_ = box->Text();
     hasBoxPreviousText_ = true;
@@ -405,13 +412,13 @@ void TppDesignerWindow::EditDeleteClick(TObject*) {
   }
 }
 
-void TppDesignerWindow::EditUndoClick(TObject*) {
+void TppDesignerEditCommands::EditUndoClick(TObject*) {
   if (TEdit* box = ActiveEditBox()) {
     if (!hasBoxPreviousText_) return;
     box->SetText(boxPreviousText_);
     hasBoxPreviousText_ = false;
     boxPreviousText_.clear();
-  } else if (HasState(TppDesignerState::UndeleteAvailable)) {
+  } else if (window_.HasState(TppDesignerState::UndeleteAvailable)) {
     Undelete();
   }
 }
