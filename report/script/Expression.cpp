@@ -158,23 +158,82 @@ TraFailedLine TakeFailedLine() { return std::exchange(failedLine, TraFailedLine(
 
 TraValue* TraExpression::Execute() {
   try {
-    // The right side first; "and" and "or" evaluate both sides.
-    TraValue* right = value2_ && !IsUnary() ? value2_->Evaluate() : nullptr;
-    if (operator_ == ttColonEqual) {
-      if (right && value1_) value1_->Assign(right);
-      return nullptr;
-    }
-    TraValue* left = value1_ ? value1_->Evaluate() : nullptr;
-    if (!left) return nullptr;
-    if (kRelational.Contains(operator_)) return left->Compare(right, operator_);
-    if (kOperators.Contains(operator_)) return left->Operate(IsUnary() ? nullptr : right, operator_);
-    return left;
+    TraScalar result;
+    Evaluated(result);
+    return Boxed(result);
   } catch (...) {
-    // The innermost node that knows its line names it; the nodes around it keep that.
-    if (failedLine.lineNo == 0 && lineNo_ > 0)
-      failedLine = {program_ ? program_->ProgramName() : String(), lineNo_};
+    NoteFailedLine();
     throw;
   }
+}
+
+void TraExpression::EvaluateScalar(TraScalar& aResult) {
+  try {
+    Evaluated(aResult);
+  } catch (...) {
+    NoteFailedLine();
+    throw;
+  }
+}
+
+// The innermost node that knows its line names it; the nodes around it keep that.
+void TraExpression::NoteFailedLine() const {
+  if (failedLine.lineNo == 0 && lineNo_ > 0) failedLine = {program_ ? program_->ProgramName() : String(), lineNo_};
+}
+
+void TraExpression::Evaluated(TraScalar& aResult) {
+  // The right side first; "and" and "or" evaluate both sides.
+  const bool unary = IsUnary();
+  TraScalar right;
+  if (value2_ && !unary) Operand(value2_, right);
+  if (operator_ == ttColonEqual) {
+    if (value1_) AssignScalar(right);
+    aResult.SetObject(nullptr);
+    return;
+  }
+  const bool relational = kRelational.Contains(operator_);
+  if (!relational && !kOperators.Contains(operator_)) {
+    // No operator (a group, the top of a tree): the left side is the result.
+    if (value1_) Operand(value1_, aResult);
+    else aResult.SetObject(nullptr);
+    return;
+  }
+  TraScalar left;
+  if (value1_) Operand(value1_, left);
+  if (!left.IsNative() && !left.object) {
+    aResult.SetObject(nullptr);
+    return;
+  }
+  // A variable on the right is read when the operator runs, after the left side (a call there
+  // may change it).
+  if (right.IsNative() && right.object) ReadScalar(right.object, right);
+  // Integers on both sides, the common case in loops, without the general dispatch.
+  if (left.kind == TraScalarKind::Integer && !unary && right.kind == TraScalarKind::Integer) {
+    if (relational) {
+      aResult.SetBoolean(Relation(left.integer, right.integer, operator_));
+      return;
+    }
+    if (operator_ != ttSlash) {
+      aResult.SetInteger(IntegerArithmetic(left.integer, right.integer, operator_));
+      return;
+    }
+  }
+  if (ScalarOperate(left, unary ? nullptr : &right, operator_, relational, aResult)) return;
+  // An object on either side: its class decides, as it always has.
+  TraValue* leftValue = Boxed(left);
+  TraValue* rightValue = unary ? nullptr : Boxed(right);
+  aResult.SetObject(relational ? leftValue->Compare(rightValue, operator_) : leftValue->Operate(rightValue, operator_));
+}
+
+TraValue* TraExpression::Boxed(const TraScalar& aScalar) {
+  if (!aScalar.IsNative() || aScalar.object) return aScalar.object;
+  return Temporary(NewScalarValue(aScalar));
+}
+
+void TraExpression::AssignScalar(const TraScalar& aSource) {
+  if (!aSource.IsNative() && !aSource.object) return;
+  if (aSource.IsNative() && StoreScalar(value1_, aSource)) return;
+  value1_->Assign(Boxed(aSource));
 }
 
 TraDataType TraExpression::GetDataType() {
@@ -190,7 +249,17 @@ String TraExpression::GetDisplayText() {
 }
 
 bool EvaluateCondition(TraStatement* aStatement) {
-  TraValue* value = aStatement ? aStatement->Execute() : nullptr;
+  if (!aStatement) return false;
+  TraValue* value = nullptr;
+  // The expression class is final: comparing classes is enough.
+  if (aStatement->ClassType() == TraExpression::StaticClass()) {
+    TraScalar result;
+    static_cast<TraExpression*>(aStatement)->EvaluateScalar(result);
+    if (result.IsNative()) return result.kind == TraScalarKind::Boolean && result.boolean;
+    value = result.object;
+  } else {
+    value = aStatement->Execute();
+  }
   if (auto* boolean = TraValueAs<TraBooleanValue>(value)) return boolean->Value();
   if (auto* variant = TraValueAs<TraVariantValue>(value); variant && variant->Value().VarType() == varBoolean)
     return variant->Value().AsBoolean();

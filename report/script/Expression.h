@@ -7,6 +7,7 @@
 #pragma once
 
 #include "report/script/Program.h"
+#include "report/script/Scalars.h"
 
 // An expression with more nodes than this is refused: deeper trees would recurse past the
 // stack when compiled, run or freed, and real scripts stay far below it.
@@ -26,8 +27,9 @@ TraFailedLine TakeFailedLine();
 class TraExpression final : public TraValue {
   KOVAR_CLASS(TraExpression, TraValue)
 
-  TraExpression() = default;
+  TraExpression() { SetValueKind(TraValueKind::Expression); }
   ~TraExpression() override;
+  static constexpr bool HasKind(TraValueKind aKind) { return aKind == TraValueKind::Expression; }
 
   static void Publish(TPublisher<TraExpression>& p);
 
@@ -48,7 +50,11 @@ class TraExpression final : public TraValue {
   Integer NestLevel() const { return nestLevel_; }
 
   void Compile(TraProgram* aProgram, TraToken* aToken) override;
+  // The result as a value object: a native result is boxed into a temporary of the run.
   TraValue* Execute() override;
+  // The result with integers, extendeds and booleans held natively, so that nothing is made
+  // for them; an assignment gives a null object.
+  void EvaluateScalar(TraScalar& aResult);
   TraValue* Evaluate() override { return Execute(); }
   TraDataType GetDataType() override;
   bool IsComputed() override { return true; }
@@ -62,6 +68,21 @@ class TraExpression final : public TraValue {
   void Notify(TraCommunicator* aSource, Byte aOperation) override;
 
  private:
+  // An operand's result: a nested expression natively, anything else through its value.
+  // A typed value is its own value and a variable's is its Value (neither class overrides
+  // Evaluate), so neither needs the virtual call.
+  static void Operand(TraValue* aValue, TraScalar& aResult) {
+    const TraValueKind kind = aValue->ValueKind();
+    if (kind == TraValueKind::Expression) static_cast<TraExpression*>(aValue)->EvaluateScalar(aResult);
+    else if (kind == TraValueKind::Variable) ReadScalar(static_cast<TraVariableValue*>(aValue)->Value(), aResult);
+    else if (kind >= TraValueKind::Integer) ReadScalar(aValue, aResult);
+    else ReadScalar(aValue->Evaluate(), aResult);
+  }
+  void Evaluated(TraScalar& aResult);
+  // The scalar as a value object: the one it was read from, else a new temporary of the run.
+  TraValue* Boxed(const TraScalar& aScalar);
+  void AssignScalar(const TraScalar& aSource);
+  void NoteFailedLine() const;
   bool IsUnary() const { return operator_ == ttUnaryPlus || operator_ == ttUnaryMinus || operator_ == ttNot; }
   bool HasBothOperands() const { return value1_ && Value2(); }
   // Detaches an operand without freeing it.

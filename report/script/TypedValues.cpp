@@ -11,6 +11,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "report/foundation/EnumRegistry.h"
 #include "report/script/ObjectValues.h"
+#include "report/script/Scalars.h"
 #include "report/script/ValuePool.h"
 
 namespace {
@@ -250,19 +251,6 @@ std::optional<Int64> OrdinalCode(TraValue* value) {
   return std::nullopt;
 }
 
-template <class T>
-bool Relation(const T& a, const T& b, TraTokenType op) {
-  switch (op) {
-    case ttEqual: return a == b;
-    case ttLt: return a < b;
-    case ttGt: return a > b;
-    case ttLe: return a <= b;
-    case ttGe: return a >= b;
-    case ttNe: return a != b;
-    default: return false;
-  }
-}
-
 // Whole and strictly inside the 32-bit range.
 bool IsSmallWhole(Extended x) {
   return std::isfinite(x) && x == std::trunc(x) && x > -2147483648.0L && x < 2147483647.0L;
@@ -272,64 +260,83 @@ bool IsSmallWhole(Extended x) {
 
 // ---- numeric operations ---------------------------------------------------------------------
 
-TraValue* TraNumericValue::Operate(TraValue* aValue, TraTokenType aOperator) {
-  TraValue* right = Evaluated(aValue);
-  auto* leftInteger = ValueAs<TraIntegerValue>(this);
-  auto* rightInteger = ValueAs<TraIntegerValue>(right);
-  if (leftInteger && rightInteger && aOperator != ttSlash && aOperator != ttUnaryPlus && aOperator != ttUnaryMinus) {
-    // Exact in 64 bits, then cut to 32 as the integer type wraps.
-    const Int64 a = leftInteger->Value();
-    const Int64 b = rightInteger->Value();
-    Int64 result = 0;
-    switch (aOperator) {
-      case ttStar: result = a * b; break;
-      case ttMinus: result = a - b; break;
-      case ttPlus: result = a + b; break;
-      case ttDiv:
-      case ttMod:
-        if (b == 0) throw EDivByZero(kDivisionByZero);
-        result = aOperator == ttDiv ? a / b : a % b;
-        break;
-      default: break;
-    }
-    return Temporary(NewInteger(static_cast<Integer>(result)));
+Integer IntegerArithmetic(Int64 a, Int64 b, TraTokenType aOperator) {
+  Int64 result = 0;
+  switch (aOperator) {
+    case ttStar: result = a * b; break;
+    case ttMinus: result = a - b; break;
+    case ttPlus: result = a + b; break;
+    case ttDiv:
+    case ttMod:
+      if (b == 0) throw EDivByZero(kDivisionByZero);
+      result = aOperator == ttDiv ? a / b : a % b;
+      break;
+    default: break;
   }
+  return static_cast<Integer>(result);
+}
 
-  const auto left = NumericReading(this);
-  if (!left) return nullptr;
+bool NumberArithmetic(Extended a, const Extended* b, TraTokenType aOperator, TraScalar& aResult) {
   Extended result = 0;
   if (aOperator == ttUnaryPlus) {
-    result = *left;
+    result = a;
   } else if (aOperator == ttUnaryMinus) {
-    result = -*left;
+    result = -a;
   } else {
-    const auto rightNumber = NumericReading(right);
-    if (!rightNumber) return nullptr;
-    const Extended a = *left;
-    const Extended b = *rightNumber;
+    if (!b) return false;
     switch (aOperator) {
-      case ttStar: result = a * b; break;
-      case ttMinus: result = a - b; break;
-      case ttPlus: result = a + b; break;
+      case ttStar: result = a * *b; break;
+      case ttMinus: result = a - *b; break;
+      case ttPlus: result = a + *b; break;
       case ttSlash:
-        if (b == 0) throw EZeroDivide(kFloatDivisionByZero);
-        result = a / b;
+        if (*b == 0) throw EZeroDivide(kFloatDivisionByZero);
+        result = a / *b;
         break;
       case ttDiv:
       case ttMod: {
         const auto x = RoundedInt64(a);
-        const auto y = RoundedInt64(b);
-        if (!x || !y) return nullptr;
+        const auto y = RoundedInt64(*b);
+        if (!x || !y) return false;
         if (*y == 0) throw EDivByZero(kDivisionByZero);
-        if (*x == INT64_MIN && *y == -1) return nullptr;
+        if (*x == INT64_MIN && *y == -1) return false;
         result = static_cast<Extended>(aOperator == ttDiv ? *x / *y : *x % *y);
         break;
       }
       default: break;
     }
   }
-  if (IsSmallWhole(result)) return Temporary(NewInteger(static_cast<Integer>(result)));
-  return Temporary(NewExtended(result));
+  if (IsSmallWhole(result)) aResult.SetInteger(static_cast<Integer>(result));
+  else aResult.SetExtended(result);
+  return true;
+}
+
+TraValue* NewScalarValue(const TraScalar& aScalar) {
+  switch (aScalar.kind) {
+    case TraScalarKind::Integer: return NewInteger(aScalar.integer);
+    case TraScalarKind::Extended: return NewExtended(aScalar.extended);
+    case TraScalarKind::Boolean: return NewBoolean(aScalar.boolean);
+    case TraScalarKind::Object: break;
+  }
+  return aScalar.object;
+}
+
+TraValue* TraNumericValue::Operate(TraValue* aValue, TraTokenType aOperator) {
+  TraValue* right = Evaluated(aValue);
+  auto* leftInteger = ValueAs<TraIntegerValue>(this);
+  auto* rightInteger = ValueAs<TraIntegerValue>(right);
+  if (leftInteger && rightInteger && aOperator != ttSlash && aOperator != ttUnaryPlus && aOperator != ttUnaryMinus)
+    return Temporary(NewInteger(IntegerArithmetic(leftInteger->Value(), rightInteger->Value(), aOperator)));
+
+  const auto left = NumericReading(this);
+  if (!left) return nullptr;
+  std::optional<Extended> rightNumber;
+  if (aOperator != ttUnaryPlus && aOperator != ttUnaryMinus) {
+    rightNumber = NumericReading(right);
+    if (!rightNumber) return nullptr;
+  }
+  TraScalar result;
+  if (!NumberArithmetic(*left, rightNumber ? &*rightNumber : nullptr, aOperator, result)) return nullptr;
+  return Temporary(NewScalarValue(result));
 }
 
 TraValue* TraNumericValue::Compare(TraValue* aValue, TraTokenType aOperator) {
@@ -615,11 +622,12 @@ void TraBooleanValue::CopyFrom(TraValue* aValue) {
 }
 
 TraValue* TraBooleanValue::Operate(TraValue* aValue, TraTokenType aOperator) {
-  if (aOperator == ttNot) return Temporary(NewBoolean(!Value()));
-  if (aOperator != ttAnd && aOperator != ttOr) return Temporary(NewBoolean(false));
-  bool right;
-  if (!ToBoolean(Evaluated(aValue), right)) return nullptr;
-  return Temporary(NewBoolean(aOperator == ttAnd ? Value() && right : Value() || right));
+  // Only "and" and "or" read the right operand.
+  bool right = false;
+  const bool hasRight = (aOperator == ttAnd || aOperator == ttOr) && ToBoolean(Evaluated(aValue), right);
+  bool result = false;
+  if (!BooleanLogic(Value(), hasRight ? &right : nullptr, aOperator, result)) return nullptr;
+  return Temporary(NewBoolean(result));
 }
 
 TraValue* TraBooleanValue::Compare(TraValue* aValue, TraTokenType aOperator) {

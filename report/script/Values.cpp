@@ -244,21 +244,6 @@ TraThrowAwayBin& TraRunScope::MakeBin() {
   return bin;
 }
 
-TraRunScope::TraRunScope() {
-  TraThrowAwayBin& bin = Bin();
-  mark_ = bin.items_.size();
-  savedFloor_ = bin.floor_;
-  bin.floor_ = mark_;
-  ++depth_;
-}
-
-TraRunScope::~TraRunScope() {
-  TraThrowAwayBin& bin = Bin();
-  bin.ClearFrom(mark_);
-  bin.floor_ = savedFloor_;
-  --depth_;
-}
-
 void TraRunBudget::Spend() {
   if (remaining_ == 0) throw ECodeError("The run budget of statements is spent.");
   --remaining_;

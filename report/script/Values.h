@@ -18,6 +18,7 @@
 enum class TraValueKind : Byte {
   Other,
   Variable,
+  Expression,
   Integer,
   Single,
   Double,
@@ -206,8 +207,20 @@ class TraThrowAwayBin {
 // condition.
 class TraRunScope {
  public:
-  TraRunScope();
-  ~TraRunScope();
+  // Inline: a loop opens one for every statement and every reading of its condition.
+  TraRunScope() {
+    TraThrowAwayBin& bin = Bin();
+    mark_ = bin.items_.size();
+    savedFloor_ = bin.floor_;
+    bin.floor_ = mark_;
+    ++depth_;
+  }
+  ~TraRunScope() {
+    TraThrowAwayBin& bin = *bin_;
+    if (bin.items_.size() > mark_) bin.ClearFrom(mark_);
+    bin.floor_ = savedFloor_;
+    --depth_;
+  }
   TraRunScope(const TraRunScope&) = delete;
   TraRunScope& operator=(const TraRunScope&) = delete;
 

@@ -10,6 +10,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/FormatSettings.h"
+#include "report/script/Expression.h"
 #include "report/script/Parser.h"
 #include "report/script/TypedValues.h"
 
@@ -144,9 +145,9 @@ struct OperationCase {
   String Expected;
 };
 
-TEST_F(TypedValues, OperatorsAndComparisons) {
+std::vector<OperationCase> OperationCases() {
   const Extended int64Min = -9223372036854775808.0L;
-  const std::vector<OperationCase> cases = {
+  return {
       {"char + char", Ch('a'), Ch('b'), ttPlus, Op, "TraStringValue ab"},
       {"char - char", Ch('a'), Ch('b'), ttMinus, Op, "TraStringValue "},
       {"string + char", Str("ab"), Ch('c'), ttPlus, Op, "TraStringValue abc"},
@@ -207,8 +208,19 @@ TEST_F(TypedValues, OperatorsAndComparisons) {
       {"'a'..'z' holds m", Range(Str("a"), Str("z")), Ch('m'), ttEqual, Cmp, "TraBooleanValue True"},
       {"'a'..'z' holds no M", Range(Str("a"), Str("z")), Ch('M'), ttEqual, Cmp, "TraBooleanValue False"},
       {"subrange with a float", Range(I(1), I(3)), D(2), ttEqual, Cmp, "nil"},
+      {"7.5 < 8", E(7.5L), I(8), ttLt, Cmp, "TraBooleanValue True"},
+      {"3 = 3.0", I(3), E(3), ttEqual, Cmp, "TraBooleanValue True"},
+      {"integer with boolean", I(1), B(true), ttEqual, Cmp, "nil"},
+      {"boolean with integer", B(true), I(1), ttEqual, Cmp, "nil"},
+      {"is between numbers", E(1), E(1), ttIs, Cmp, "TraBooleanValue False"},
+      {"not 5", I(5), None(), ttNot, Op, "nil"},
+      {"smallest integer negated", I(-2147483647 - 1), None(), ttUnaryMinus, Op, "TraExtendedValue 2147483648"},
+      {"2.5 - 0.5", E(2.5L), E(0.5L), ttMinus, Op, "TraIntegerValue 2"},
   };
-  for (const OperationCase& c : cases) {
+}
+
+TEST_F(TypedValues, OperatorsAndComparisons) {
+  for (const OperationCase& c : OperationCases()) {
     SCOPED_TRACE(c.Name);
     TraValue* left = Held(c.Left);
     TraValue* right = Held(c.Right);
@@ -226,6 +238,31 @@ TEST_F(TypedValues, OperatorsAndComparisons) {
     if (result) {
       EXPECT_TRUE(bin_.Contains(result)) << "a result is a temporary of the left operand's bin";
     }
+  }
+}
+
+// An expression node holds integers, extendeds and booleans natively; whatever it computes
+// must be what the operand classes give, boxed into a temporary of the run.
+TEST_F(TypedValues, ExpressionNodesGiveWhatTheOperandsGive) {
+  for (const OperationCase& c : OperationCases()) {
+    SCOPED_TRACE(c.Name);
+    TraRunScope run;
+    TraExpression node;
+    node.SetOperator(c.Operator);
+    node.SetValue1(c.Left());
+    if (TraValue* right = c.Right()) node.SetValue2(right);
+    TraValue* result = nullptr;
+    try {
+      result = node.Execute();
+    } catch (const EDivByZero& e) {
+      EXPECT_EQ("EDivByZero " + e.Message(), c.Expected);
+      continue;
+    } catch (const EZeroDivide& e) {
+      EXPECT_EQ("EZeroDivide " + e.Message(), c.Expected);
+      continue;
+    }
+    EXPECT_EQ(Describe(result), c.Expected);
+    if (result) EXPECT_TRUE(TraRunScope::ActiveBin()->Contains(result)) << "a result is a temporary of the run";
   }
 }
 

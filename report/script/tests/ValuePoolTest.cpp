@@ -57,10 +57,12 @@ Integer ExpectedSum(int count) {
   return s;
 }
 
+// Arithmetic stays native; the routine's argument is the one value object per iteration.
 String LoopSource(int count) {
-  return "function F: Integer; var s, i: Integer; x: Extended; begin s := 0; x := 0; for i := 1 to " +
+  return "function F: Integer; var s, i: Integer; x: Extended; t: String; begin s := 0; x := 0; for i := 1 to " +
          IntToStr(count) +
-         " do begin s := (s + i * 3) mod 1000003; x := x + i / 2; if s > 10 then s := s - 1; end; "
+         " do begin s := (s + i * 3) mod 1000003; x := x + i / 2; if s > 10 then s := s - 1; "
+         "t := IntToStr(i mod 7); end; "
          "if x > 0 then Result := s else Result := -1; end;";
 }
 
