@@ -603,8 +603,9 @@ TClass raMemberClassOf(TraValue* aValue) {
 }
 
 TraObjectResolver* raLinkedObjectValue(TraValue* aValue) {
-  auto* variable = dynamic_cast<TraVariableValue*>(aValue);
-  if (!variable) return nullptr;
+  auto* variable = TraValueAs<TraVariableValue>(aValue);
+  // A typed value is no object: most variables answer here without a class test.
+  if (!variable || !variable->Value() || variable->Value()->ValueKind() >= TraValueKind::Integer) return nullptr;
   TraObjectResolver* linked = nullptr;
   if (auto* classValue = dynamic_cast<TraClassValue*>(variable->Value())) {
     auto* value = new TraClassValue(classValue->Class());
@@ -620,6 +621,8 @@ TraObjectResolver* raLinkedObjectValue(TraValue* aValue) {
 }
 
 void raCompileContinuation(TraValue* aValue, TraProgram* aProgram, TraToken* aToken, const TraTokenSet& aTerminators) {
+  // Variables and typed values have no continuation: no class test for them.
+  if (aValue->ValueKind() == TraValueKind::Variable || aValue->ValueKind() >= TraValueKind::Integer) return;
   if (!dynamic_cast<TraClassValue*>(aValue) && !dynamic_cast<TraProgramCallValue*>(aValue)) return;
   const TraTokenSet saved = aValue->Terminators();
   aValue->Terminators() = saved + aTerminators;

@@ -302,7 +302,8 @@ void TraParser::Tokenize(const String& text) {
     const Int64 start = stream.Position();
     token->SetPosition(lineNo_, charPos_);
     token->Scan(stream);
-    if (auto* comment = dynamic_cast<TraCommentToken*>(token.get())) lineNo_ = comment->EndLine();
+    // Only a comment token has the comment kind.
+    if (token->TokenType() == ttComment) lineNo_ = static_cast<TraCommentToken*>(token.get())->EndLine();
     const Int64 consumed = stream.Position() - start;
 
     if (token->TokenType() == ttError) {

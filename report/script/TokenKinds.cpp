@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "platform/runtime/Strings.h"
-#include "platform/runtime/SyncObjects.h"
 #include "report/foundation/EnumRegistry.h"
 #include "report/foundation/ScriptRtti.h"
 
@@ -31,7 +31,11 @@ const std::array<ReservedWord, 47> kReservedWords{{
     {"var", ttVar},     {"while", ttWhile},
 }};
 
-// The process-wide reserved-word list: sorted once, read under its lock.
+// No reserved word or symbol is longer: a longer word is an identifier without looking.
+constexpr std::size_t kLongestReservedWord = 9;
+
+// The process-wide reserved-word list: sorted once when first used (a static's construction is
+// thread-safe) and never changed after, so any thread reads it without a lock.
 class ReservedWordList {
  public:
   ReservedWordList() : words_(kReservedWords.begin(), kReservedWords.end()) {
@@ -39,39 +43,31 @@ class ReservedWordList {
               [](const ReservedWord& a, const ReservedWord& b) { return a.Text < b.Text; });
   }
 
-  bool Lookup(const String& lowerWord, TraTokenType& kind) {
-    lock_.Enter();
+  bool Lookup(std::string_view lowerWord, TraTokenType& kind) const {
     const auto it = std::lower_bound(words_.begin(), words_.end(), lowerWord,
-                                     [](const ReservedWord& entry, const String& w) { return entry.Text < w; });
+                                     [](const ReservedWord& entry, std::string_view w) { return entry.Text < w; });
     const bool found = it != words_.end() && it->Text == lowerWord;
     kind = found ? it->Kind : ttUnknown;
-    lock_.Leave();
     return found;
   }
 
-  bool TextOf(TraTokenType kind, String& text) {
-    lock_.Enter();
+  bool TextOf(TraTokenType kind, String& text) const {
     const auto it = std::find_if(words_.begin(), words_.end(), [kind](const ReservedWord& e) { return e.Kind == kind; });
     const bool found = it != words_.end();
     text = found ? it->Text : String();
-    lock_.Leave();
     return found;
   }
 
   int Count() const { return static_cast<int>(words_.size()); }
 
-  String At(int index, TraTokenType& kind) {
-    lock_.Enter();
+  String At(int index, TraTokenType& kind) const {
     const ReservedWord& entry = words_.at(static_cast<std::size_t>(index));
     kind = entry.Kind;
-    String text = entry.Text;
-    lock_.Leave();
-    return text;
+    return entry.Text;
   }
 
  private:
   std::vector<ReservedWord> words_;
-  TCriticalSection lock_;
 };
 
 ReservedWordList& ReservedWords() {
@@ -95,7 +91,16 @@ constexpr std::array<TypeNameRow, 15> kTypeNames{{
 }  // namespace
 
 bool LookupReservedWord(const String& word, TraTokenType& kind) {
-  return ReservedWords().Lookup(LowerCase(word), kind);
+  if (word.empty() || word.size() > kLongestReservedWord) {
+    kind = ttUnknown;
+    return false;
+  }
+  std::array<char, kLongestReservedWord> lower{};
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return ReservedWords().Lookup(std::string_view(lower.data(), word.size()), kind);
 }
 
 bool ReservedWordText(TraTokenType kind, String& text) { return ReservedWords().TextOf(kind, text); }

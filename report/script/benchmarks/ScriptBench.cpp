@@ -4,10 +4,15 @@
 // processor time, in turn in each iteration, and reports script / Lua, the process's peak
 // resident memory and the most value objects alive during a script run (which must not grow
 // with the iteration count). Goals: loops within 10 times Lua, compiling within 5 times.
-// Release build, machine at load 40: the counting loop 10.5-11.0, the while loop 13.7,
-// compiling 7.9. By instructions (callgrind) the while loop is 10.9 times Lua's; half of the
-// script's are the temporaries' upkeep (taken from and given back to the pool, put in and
-// cleared from the statement's bin), one value object per operator.
+// Release build, one core of a machine at load 45, the old and new interpreter in turn: the
+// counting loop 9.8-10.5 before, 6.7 now; the while loop 12.6-14.1 before, 8.5-8.8 now;
+// compiling 8.7-8.9 before, 5.7-6.1 now. By instructions (callgrind: the script's run against
+// lua_pcall, its compile against luaL_loadstring) the counting loop went from 8.5 to 4.8, the
+// while loop from 10.9 to 6.7 and compiling from 5.5 to 4.5. Loops make no value object now:
+// integers, extendeds and booleans are held natively while an expression runs. Compiling
+// spends over half its instructions in the tokenizer (a character at a time through the
+// stream, a heap object per token), a fifth in freeing the previous tree, and by time a tenth
+// in the links of 10,000 expressions to their one variable; allocation is a quarter.
 #include <benchmark/benchmark.h>
 
 #include <string>
