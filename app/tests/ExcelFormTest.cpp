@@ -20,6 +20,7 @@
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/JournalMoneySupport.h"
 #include "app/tests/SampleFolders.h"
+#include "app/tests/ServerCompanies.h"
 #include "app/workbooks/ExcelWorkbook.h"
 #include "app/workbooks/FormGLexcel2.h"
 #include "app/workbooks/GLWorkbooks.h"
@@ -177,6 +178,19 @@ class ExcelForm : public SampleFoldersSuite {
   TempFolder out;
 };
 
+// The workbooks on a company in a folder and on the same company moved to a database server:
+// the same cells.
+class ExcelOnBoth : public ExcelForm, public ::testing::WithParamInterface<CompanyStorage> {
+ protected:
+  std::string Company(const std::string& name) {
+    return companies.On(GetParam(), folders->WithTables(name + (GetParam() == CompanyStorage::Server ? "-server" : ""), {}));
+  }
+  ServerCompanies companies;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, ExcelOnBoth, ::testing::Values(CompanyStorage::Folder, CompanyStorage::Server),
+                         StorageName);
+
 }  // namespace
 
 // Every formula code of the layout journal over seeded rows, the header cells in bold, the
@@ -284,8 +298,8 @@ TEST_F(ExcelForm, TheFirstDetailRowByLayoutCode) {
 
 // A user's first run: the sample's company PELLAM (layout JOURNAL, EXPORT "YES") previews its
 // journal, and the form writes it. A second run over fewer rows holds none of the first's.
-TEST_F(ExcelForm, TheSamplesLayoutJournalAndASecondRunOverFewerRows) {
-  const std::string folder = folders->WithTables("pellam", {});
+TEST_P(ExcelOnBoth, TheSamplesLayoutJournalAndASecondRunOverFewerRows) {
+  const std::string folder = Company("pellam");
   const auto first = out.Path() / "first.xls";
   const auto second = out.Path() / "second.xls";
   size_t costRows = 0;
@@ -657,8 +671,8 @@ Integer MapRowCount() {
 // 2003: every sheet is of the journal's August 2006 and of the employees MASTER serves (not
 // CLERK's SGPS050), worked out by hand from the sample's rows; no scratch rows after the run.
 // The sheets' amounts make up the journal's credit side.
-TEST_F(ExcelForm, TheSamplesPayrollSummaryWorkbook) {
-  const std::string folder = folders->WithTables("rowan", {});
+TEST_P(ExcelOnBoth, TheSamplesPayrollSummaryWorkbook) {
+  const std::string folder = Company("rowan");
   const auto file = out.Path() / "qor.xls";
   size_t costRows = 0;
   Integer mapRows = -1;

@@ -54,6 +54,13 @@ class FormSHServerTest : public StartupFormSuite {
     EXPECT_EQ(FormMsg, nullptr);
     return messages;
   }
+
+  // Every object of the company's database and every database: what a refused press leaves as it was.
+  static std::string ServerState() {
+    PrivateServer& server = ProgramServer();
+    return server.Answer("payroll", "SELECT count(*) FROM pg_class") + "/" +
+           server.Answer("postgres", "SELECT string_agg(datname, ',' ORDER BY datname) FROM pg_database");
+  }
 };
 
 TEST_F(FormSHServerTest, AServerAddressOrAnAliasOfOneReachesTheCompanyThere) {
@@ -75,6 +82,63 @@ TEST_F(FormSHServerTest, AServerAddressOrAnAliasOfOneReachesTheCompanyThere) {
   EXPECT_NE(messages[0].find("\"nosuch\""), String::npos) << messages[0];
   SetAdsAliasFileName(String());
   unsetenv("PGPASSWORD");
+  std::filesystem::remove_all(aliases);
+}
+
+// What a server address can get wrong, typed into the box or named by an alias of the alias
+// file: each press shows one message box naming what (never a password), opens no company and
+// writes nothing, on the server or in the working folder; the form then reaches the company as
+// before.
+TEST_F(FormSHServerTest, AWrongServerAddressIsNamedInOneMessageAndChangesNothing) {
+  PrivateServer& server = ProgramServer();
+  server.Sql("payroll", "CREATE SCHEMA bare; CREATE TABLE bare.employee (emp_no text)");
+  {
+    // A company of the engine's, but not the payroll's: none of its tables.
+    char pattern[] = "/tmp/payroll-other-XXXXXX";
+    const std::string empty = mkdtemp(pattern);
+    MoveOptions options;
+    options.serverPassword = PrivateServer::kPassword;
+    CopyFolderToServer(empty, server.Address("payroll", "other"), options);
+    std::filesystem::remove_all(empty);
+  }
+  const std::string socket = server.SocketFolder();
+  const std::string good = server.PasswordFileAddress("payroll", "sample");
+  const std::string wrongPassword = "not-the-clerks-password";
+  char pattern[] = "/tmp/payroll-alias-XXXXXX";
+  const std::string aliases = mkdtemp(pattern);
+  std::ofstream(aliases + "/ADS.INI") << "[Databases]\nelsewhere=" << server.PasswordFileAddress("nosuchdb", "sample")
+                                      << ";P\n";
+  SetAdsAliasFileName(aliases + "/ADS.INI");
+  const std::string serverState = ServerState();
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::vector<std::string> named;  // what the message names
+  };
+  const Case cases[] = {
+      {"a wrong port", "postgresql:///payroll?host=" + socket + "&port=5999&user=kovar&schema=sample", {":5999"}},
+      {"a wrong host", "postgresql:///payroll?host=/tmp/no-such-server-folder&user=kovar&schema=sample",
+       {"/tmp/no-such-server-folder"}},
+      {"a wrong database", server.PasswordFileAddress("nosuchdb", "sample"), {"\"nosuchdb\""}},
+      {"an alias naming a wrong database", "elsewhere", {"\"nosuchdb\""}},
+      {"a refused password", "postgresql://kovar:" + wrongPassword + "@/payroll?host=" + socket + "&schema=sample",
+       {"refused user \"kovar\""}},
+      {"no such schema", server.PasswordFileAddress("payroll", "nosuch"), {"\"nosuch\""}},
+      {"a schema of other tables", server.PasswordFileAddress("payroll", "bare"), {"\"bare\""}},
+      {"a company without the payroll's tables", server.PasswordFileAddress("payroll", "other"), {"\"other\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<String> messages = ConnectionTestOn(c.typed);
+    ASSERT_EQ(messages.size(), 1u) << "one message box";
+    for (const std::string& named : c.named) EXPECT_NE(messages[0].find(named), String::npos) << messages[0];
+    EXPECT_EQ(messages[0].find(wrongPassword), String::npos) << messages[0];
+    EXPECT_EQ(messages[0].find(PrivateServer::kPassword), String::npos) << messages[0];
+    EXPECT_EQ(ServerState(), serverState);
+  }
+  // The form is as usable as before.
+  EXPECT_EQ(ConnectionTestOn(good), std::vector<String>{});
+  SetAdsAliasFileName(String());
   std::filesystem::remove_all(aliases);
 }
 

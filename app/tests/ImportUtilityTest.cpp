@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "adsdb/AdsConnection.h"
+#include "adsdb/AdsSettings.h"
 #include "adsdb/AdsQuery.h"
 #include "adsdb/AdsTable.h"
 #include "app/base/DataModule1.h"
@@ -29,6 +30,7 @@
 #include "app/tests/PayHistoryLines.h"
 #include "app/tests/ReadOnlyFolder.h"
 #include "app/tests/SampleFolders.h"
+#include "app/tests/ServerCompanies.h"
 #include "app/tests/StartupFormSuite.h"
 #include "controls/composite/DBComboBox.h"
 #include "controls/composite/LookupCombo.h"
@@ -76,6 +78,8 @@ std::string WriteWorkbook(const std::string& folder, const std::string& name, co
 Rows ReadRows(const std::string& folder, const char* table, const char* order, const std::vector<const char*>& fields,
               bool encrypted = false) {
   TAdsConnection connection(nullptr);
+  // As the program's own connection: a folder, or a server's address.
+  connection.SetAdsServerTypes(TAdsServerTypes{stADS_REMOTE, stADS_LOCAL});
   connection.SetConnectPath(folder);
   connection.Connect();
   TAdsTable reader(nullptr);
@@ -855,10 +859,24 @@ TEST_F(ImportUtilityTest, TheMappingGridsFieldAndCategoryCellsEditThroughTheirCo
 
 namespace {
 
+// The import on a company in a folder and on the same company moved to a database server, whose
+// address the start-up form is given: the same rows.
+class ImportOnBoth : public ImportUtilityTest, public ::testing::WithParamInterface<CompanyStorage> {
+ protected:
+  std::string Company(const std::string& name) {
+    return companies.On(GetParam(), folders->WithTables(name + (GetParam() == CompanyStorage::Server ? "-server" : ""), {}));
+  }
+  ServerCompanies companies;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, ImportOnBoth, ::testing::Values(CompanyStorage::Folder, CompanyStorage::Server),
+                         StorageName);
+
 // The sample company's own mapping rows and workbooks, as a user's first run meets them.
-TEST_F(ImportUtilityTest, TheSampleWorkbooksImportIntoTheSample) {
-  const std::string folder = folders->WithTables("sample-books", {});
-  const Outcome employees = Import(folder, {"EMPLOYEE", folder + "/EMPLOYEE.xlsx", "", 0});
+TEST_P(ImportOnBoth, TheSampleWorkbooksImportIntoTheSample) {
+  const std::string folder = Company("sample-books");
+  const std::string books = companies.Files(folder);
+  const Outcome employees = Import(folder, {"EMPLOYEE", books + "/EMPLOYEE.xlsx", "", 0});
   EXPECT_EQ(employees.messages.back(), "- IMPORT COMPLETE -");
   const Rows rows = ReadRows(folder, "EMPLOYEE", "EMP_NO",
                              {"EMP_NO", "NEW_IC", "EMP_PASS_AC_NO", "FUND_LEVY", "HIRED_DATE", "PAY_GROUP", "BANK_AC_NO"},
@@ -883,7 +901,7 @@ TEST_F(ImportUtilityTest, TheSampleWorkbooksImportIntoTheSample) {
   EXPECT_EQ((Rows{days["SGPS061"][3], days["SGPS061"][10], days["SGPS061"][17], days["SGPS061"][24]}),
             (Rows{"W", "O", "W", "H"}));
 
-  const Outcome claims = Import(folder, {"MEDICAL", folder + "/MEDICAL.xlsx", "B00009"});
+  const Outcome claims = Import(folder, {"MEDICAL", books + "/MEDICAL.xlsx", "B00009"});
   EXPECT_EQ(claims.messages,
             (std::vector<String>{"Total Record Count : 2 Total Claim $ 75.5", "- IMPORT COMPLETE -"}));
 }

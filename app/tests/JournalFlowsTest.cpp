@@ -30,9 +30,7 @@
 #include "app/tests/GLPostingSupport.h"
 #include "app/tests/JournalDialogSupport.h"
 #include "app/tests/SampleFolders.h"
-#include "platform/engine/CompanyMove.h"
-#include "platform/engine/tests/PrivateServer.h"
-#include "platform/engine/tests/ServerStorage.h"
+#include "app/tests/ServerCompanies.h"
 #include "controls/composite/DateTimePicker.h"
 #include "controls/foundation/DBEdit.h"
 #include "platform/data/Fields.h"
@@ -804,22 +802,9 @@ class JournalRoad : public JournalFlows, public ::testing::WithParamInterface<Co
  protected:
   // A sample of the test's own for each backend, and where the start-up form finds it.
   std::string Company(const std::string& name) {
-    const bool onServer = GetParam() == CompanyStorage::Server;
-    const std::string folder = folders->WithTables(name + (onServer ? "-server" : ""), {});
-    if (!onServer) return folder;
-    PrivateServer& server = ProgramServer();
-    static const bool made = (server.Sql("postgres", "CREATE DATABASE journalroad"), true);
-    (void)made;
-    const std::string schema = "road" + std::to_string(++moved_);
-    MoveOptions options;
-    options.serverPassword = PrivateServer::kPassword;
-    options.tablePassword = kPayrollTablePassword;
-    CopyFolderToServer(folder, server.Address("journalroad", schema), options);
-    return server.PasswordFileAddress("journalroad", schema);
+    return companies.On(GetParam(), folders->WithTables(name + (GetParam() == CompanyStorage::Server ? "-server" : ""), {}));
   }
-
- private:
-  static inline int moved_ = 0;
+  ServerCompanies companies;
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, JournalRoad, ::testing::Values(CompanyStorage::Folder, CompanyStorage::Server),

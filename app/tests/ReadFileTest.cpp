@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "adsdb/AdsConnection.h"
+#include "adsdb/AdsSettings.h"
 #include "adsdb/AdsTable.h"
 #include "app/base/DataModule1.h"
 #include "app/base/FormMsg.h"
@@ -22,6 +23,7 @@
 #include "app/tests/KilledChild.h"
 #include "app/tests/PayHistoryLines.h"
 #include "app/tests/SampleFolders.h"
+#include "app/tests/ServerCompanies.h"
 #include "app/tests/StartupFormSuite.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/Application.h"
@@ -58,6 +60,8 @@ std::string Amount(const TField* field) {
 Rows ReadRows(const std::string& folder, const char* table, const char* order, const std::vector<const char*>& fields,
               const std::string& year, bool encrypted = false) {
   TAdsConnection connection(nullptr);
+  // As the program's own connection: a folder, or a server's address.
+  connection.SetAdsServerTypes(TAdsServerTypes{stADS_REMOTE, stADS_LOCAL});
   connection.SetConnectPath(folder);
   connection.Connect();
   TAdsTable reader(nullptr);
@@ -213,10 +217,23 @@ TEST_F(ReadFileTest, TheFormShowsItsDefaults) {
   EXPECT_EQ(DataModule1, nullptr);
 }
 
-TEST_F(ReadFileTest, AFileLoadsIntoTheRowsWorkedOutByHand) {
+// The load on a company in a folder and on the same company moved to a database server, whose
+// address the start-up form is given: the same rows.
+class ReadFileOnBoth : public ReadFileTest, public ::testing::WithParamInterface<CompanyStorage> {
+ protected:
+  std::string Company(const std::string& name) {
+    return companies.On(GetParam(), ReadFileTest::Company(name + (GetParam() == CompanyStorage::Server ? "-server" : "")));
+  }
+  ServerCompanies companies;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReadFileOnBoth, ::testing::Values(CompanyStorage::Folder, CompanyStorage::Server),
+                         StorageName);
+
+TEST_P(ReadFileOnBoth, AFileLoadsIntoTheRowsWorkedOutByHand) {
   const std::string folder = Company("main");
   const Tables before2006 = AllRows(folder, "2006");
-  const std::string file = WriteFile(folder, "test.txt", kTestFile);
+  const std::string file = WriteFile(companies.Files(folder), "test.txt", kTestFile);
 
   EXPECT_EQ(Process(folder, {{"2005", file}}), std::vector<String>{"Records : 11"});
 
