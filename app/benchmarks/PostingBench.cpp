@@ -25,6 +25,7 @@
 #include "adsdb/AdsTable.h"
 #include "app/base/DataModule1.h"
 #include "app/base/PayrollPasswords.h"
+#include "app/benchmarks/PostingRuns.h"
 #include "app/journal/QRJNDia.h"
 #include "app/posting/DataGL1.h"
 #include "app/start/StartupSetUp.h"
@@ -43,82 +44,12 @@
 #include "tools/samplegen/SampleCompany.h"
 
 namespace {
-constexpr int kItems = 30;
 
-// The company codes measured: the general rules alone, MERLE's with the employer CPF of
-// overtime and of the bonus runs (the generated company's lines then hold CPFEMPER on line
-// "BO") and the claims with GST, HALDEN's posting through the accounts of GLFILE (which then
-// names the generated items too), and BRAXEL's rows by project and business type of the
-// first week's pay rows, every generated employee's month.
-enum class Rules { General, CPFAndClaims, FileAccounts, Weekly };
-
-// The sample's source with the changes a company code's measure needs.
-void AdaptSource(const std::string& source, Rules rules) {
-  auto edit = [&](const char* table, const std::function<void(std::string&)>& change) {
-    const std::string path = source + "/data/" + table + ".csv";
-    std::ifstream in(path);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    change(text);
-    std::ofstream(path, std::ios::trunc) << text;
-  };
-  if (rules == Rules::CPFAndClaims) {
-    // The employer CPF's line becomes line "BO": the bonus runs' CPF goes by the CPF bands.
-    for (const char* table : {"GLLINE", "GLBODY"})
-      edit(table, [&](std::string& text) {
-        const std::size_t at = text.find("\nD,05,");
-        if (at == std::string::npos) throw std::runtime_error(std::string("no line D,05 in ") + table);
-        text.replace(at + 3, 2, "BO");
-      });
-  }
-  if (rules == Rules::FileAccounts)
-    edit("GLFILE", [](std::string& text) {
-      for (int item = 1; item <= kItems; ++item) {
-        const std::string number = std::to_string(1000 + item).substr(1);
-        text += "GI" + number + ",Generated allowance " + std::to_string(item) + ",6120,2200,A,N\n";
-      }
-    });
-}
-
-// The generated company of each size, built once per process in a temporary folder; or, when
-// PAYROLL_BENCH_COMPANIES names a folder, built there once and kept for later runs (a run
-// posts into GLCOST alone, which every run empties first).
-const std::string& Company(int employees, Rules rules = Rules::General) {
-  static std::map<std::pair<int, Rules>, std::string> folders;
-  static const char* kept = std::getenv("PAYROLL_BENCH_COMPANIES");
-  static std::string root = [] {
-    if (kept) {
-      std::filesystem::create_directories(kept);
-      return std::string(kept);
-    }
-    char pattern[] = "/tmp/payroll-bench-XXXXXX";
-    return std::string(mkdtemp(pattern));
-  }();
-  static struct Cleanup {
-    ~Cleanup() {
-      if (!kept) std::filesystem::remove_all(root);
-    }
-  } cleanup;
-  if (rules == Rules::Weekly) rules = Rules::General;  // the same company, its own week columns
-  auto found = folders.find({employees, rules});
-  if (found != folders.end()) return found->second;
-  const char* const suffixes[] = {"", "-bo", "-file"};
-  const std::string folder =
-      root + "/company-" + std::to_string(employees) + suffixes[static_cast<int>(rules)];
-  if (!kept || !std::filesystem::exists(folder)) {
-    std::filesystem::remove_all(folder + ".part");
-    std::string source = KOVAR_SAMPLE_SOURCE;
-    if (rules != Rules::General) {
-      source = folder + ".source";
-      std::filesystem::remove_all(source);
-      std::filesystem::copy(KOVAR_SAMPLE_SOURCE, source, std::filesystem::copy_options::recursive);
-      AdaptSource(source, rules);
-    }
-    BuildSampleCompany(source, folder + ".part", SampleSize{employees, kItems});
-    if (rules != Rules::General) std::filesystem::remove_all(source);
-    std::filesystem::rename(folder + ".part", folder);
-  }
-  return folders[{employees, rules}] = folder;
-}
+using postingruns::Company;
+using postingruns::Journal;
+using postingruns::kItems;
+using postingruns::PostOnce;
+using postingruns::Rules;
 
 // The process's peak resident memory since the last call, in MB: the kernel's high-water
 // mark, set back to the current size each time.
@@ -156,49 +87,6 @@ Span Between(const Moment& from, const Moment& to) {
   return {std::chrono::duration<double>(to.wall - from.wall).count(), to.cpu - from.cpu, to.faults - from.faults};
 }
 
-struct Journal {
-  long long rows = 0, debits = 0, credits = 0;
-  bool Balanced() const { return rows > 0 && debits == credits; }
-};
-
-// One posting run on the run value Preview would make, with no dialog.
-Journal PostOnce(const std::string& folder, Rules rules = Rules::General) {
-  Journal journal;
-  TPayrollSession formSession;
-  const bool cpfAndClaims = rules == Rules::CPFAndClaims;
-  const char* const companies[] = {"KESTREL", "MERLE", "HALDEN", "BRAXEL"};
-  RunWithSetUp(formSession, folder, TStartupSetUp{200608, 2006, 8, companies[static_cast<int>(rules)]}, [&] {
-    TJournalRun run{.Period = "200608",
-                    .CompanyCode = companies[static_cast<int>(rules)],
-                    .LayoutCode = "PLAIN",
-                    .Session = formSession,
-                    .DetailFlag = rules == Rules::FileAccounts,
-                    .DetailText = rules == Rules::FileAccounts ? "YES" : "NO",
-                    .CpfDistFlag = cpfAndClaims,
-                    .GSTAccount = cpfAndClaims ? "6290" : "",
-                    .MedicalFlag = cpfAndClaims};
-    if (rules == Rules::Weekly) {
-      run.LayoutCode = "BRAXEL";
-      run.GSTAccount = "6290";
-      run.PayRun = 0;  // week 1
-    }
-    std::unique_ptr<TDataGL1> module(NewDataGL1(run));
-    DataGL1 = module.get();
-    module->ComputeGLCost();
-    TAdsTable cost(nullptr);
-    cost.SetAdsConnection(DataModule1->AdsConnection1);
-    cost.SetTableName("GLCOST.ADT");
-    cost.Open();
-    for (cost.First(); !cost.Eof(); cost.Next()) {
-      ++journal.rows;
-      (cost.FieldByName("DEBIT_CREDIT")->AsString() == "D" ? journal.debits : journal.credits) +=
-          cost.FieldByName("AMOUNT")->AsCurrency().Units();
-    }
-    DataGL1 = nullptr;
-  });
-  TestKit::ProcessMessages();
-  return journal;
-}
 
 // The plainest read of the period's transactions: every field of every row, one SQL statement
 // per pay table. Answers the rows read.

@@ -28,6 +28,7 @@
 #include "adsdb/AdsConnection.h"
 #include "adsdb/AdsTable.h"
 #include "app/base/PayrollPasswords.h"
+#include "app/benchmarks/ReadFileRuns.h"
 #include "app/benchmarks/SampleCopies.h"
 #include "app/readfile/FormReadFile.h"
 #include "app/start/StartupSetUp.h"
@@ -47,7 +48,6 @@ namespace readfilebench {
 
 namespace fs = std::filesystem;
 
-constexpr int kItemCodes = 25;
 const char* const kHeaderCodes[] = {"BASIC", "CPFER", "CPFEE", "GROSS", "NETT"};
 
 // A prefix and a text appended to it (a literal put before a temporary string draws a false
@@ -63,7 +63,6 @@ std::string Money(long long cents) {
   return std::to_string(cents / 100) + "." + (fraction.size() < 2 ? "0" : "") + fraction;
 }
 
-// "-12.3400" as -1234; the engine's text of a money field.
 long long CentsOf(const std::string& text) {
   long long units = 0;
   int decimals = -1;
@@ -78,10 +77,6 @@ long long CentsOf(const std::string& text) {
   return text.find('-') != std::string::npos ? -units : units;
 }
 
-struct Expected {
-  long long headers = 0, items = 0, yearToDate = 0, itemCents = 0;
-};
-
 Expected ExpectedOf(int employees) {
   Expected expected;
   expected.headers = expected.yearToDate = 12LL * employees;
@@ -91,41 +86,33 @@ Expected ExpectedOf(int employees) {
   return expected;
 }
 
-// The folder of one run: a fresh copy of the sample company built once per process.
-class Folders : public SampleCopies {
- public:
-  Folders() : SampleCopies("/tmp/readfile-bench-XXXXXX") {}
-  // The file of `employees`, written once per size.
-  const std::string& File(int employees) {
-    std::string& path = files_[employees];
-    if (!path.empty()) return path;
-    path = Root() + "/history-" + std::to_string(employees) + ".txt";
-    std::ofstream out(path, std::ios::binary);
-    for (int e = 0; e < employees; ++e) {
-      std::vector<std::string> lines;
-      for (int h = 0; h < 5; ++h)
-        lines.push_back(payhistory::Line(Employee(e), kHeaderCodes[h], "Header", ' ',
-                                         std::vector<std::string>(12, Money(HeaderCents(h)))));
-      for (int k = 0; k < kItemCodes; ++k) {
-        std::vector<std::string> amounts;
-        for (int m = 0; m < 12; ++m) amounts.push_back(Money(ItemCents(k, m)));
-        lines.push_back(payhistory::Line(Employee(e), ItemCode(k), "Item", "OAN"[k % 3], amounts));
-      }
-      out << payhistory::FileText(lines);
-    }
-    return path;
-  }
+Folders::Folders() : SampleCopies("/tmp/readfile-bench-XXXXXX") {}
 
- private:
-  std::map<int, std::string> files_;
-};
+const std::string& Folders::File(int employees) {
+  std::string& path = files_[employees];
+  if (!path.empty()) return path;
+  path = Root() + "/history-" + std::to_string(employees) + ".txt";
+  std::ofstream out(path, std::ios::binary);
+  for (int e = 0; e < employees; ++e) {
+    std::vector<std::string> lines;
+    for (int h = 0; h < 5; ++h)
+      lines.push_back(payhistory::Line(Employee(e), kHeaderCodes[h], "Header", ' ',
+                                       std::vector<std::string>(12, Money(HeaderCents(h)))));
+    for (int k = 0; k < kItemCodes; ++k) {
+      std::vector<std::string> amounts;
+      for (int m = 0; m < 12; ++m) amounts.push_back(Money(ItemCents(k, m)));
+      lines.push_back(payhistory::Line(Employee(e), ItemCode(k), "Item", "OAN"[k % 3], amounts));
+    }
+    out << payhistory::FileText(lines);
+  }
+  return path;
+}
 
 Folders& TheFolders() {
   static Folders folders;
   return folders;
 }
 
-// What a folder holds of 2005, read through the engine.
 Expected Found(const std::string& folder) {
   Expected found;
   ADSHANDLE connection = 0;
@@ -165,14 +152,13 @@ void Check(benchmark::State& state, const Expected& found, const Expected& expec
     state.SkipWithError("the rows written are not the file's");
 }
 
-// The form's load as "Process" runs it, on the run the start-up form's second button sets up.
-double LoadThroughTheForm(const std::string& folder, const std::string& file, String* shown) {
+double LoadThroughTheForm(const std::string& company, const std::string& file, String* shown) {
   TModalResponderScope responder([&](TModalRequest& r) {
     if (r.Kind == mkMessage) *shown += r.Text;
   });
   double cpu = 0;
   TPayrollSession formSession;
-  RunWithSetUp(formSession, folder, kReadFileSetUp, [&] {
+  RunWithSetUp(formSession, company, kReadFileSetUp, [&] {
     std::unique_ptr<TFormReadFile> form(NewFormReadFile());
     FormReadFile = form.get();
     form->Edit2->SetText("2005");
@@ -185,21 +171,6 @@ double LoadThroughTheForm(const std::string& folder, const std::string& file, St
   return cpu;
 }
 
-// Where the plain parse puts the rows it makes: the engine's appends or plain SQLite inserts.
-class PlainRows {
- public:
-  virtual ~PlainRows() = default;
-  virtual void Employee(const std::string& employee) = 0;
-  // Each field of a header or year-to-date row with its text.
-  using Fields = std::vector<std::pair<const char*, std::string>>;
-  virtual void Header(const Fields& fields) = 0;
-  virtual void YearToDate(const Fields& fields) = 0;
-  virtual void Item(const Fields& fields) = 0;
-};
-
-// The file's own lines read and cut by column as plainly as can be, their rows handed on in one
-// pass: each item line's twelve months as they come, each employee-month's header and
-// year-to-date rows once its lines are all read, their totals kept in memory.
 void ParsePlainly(const std::string& file, PlainRows& rows) {
   const char* headerFields[] = {"BASIC", "CPFEMPER", "CPFEMPEE", "GROSS_WAGE", "NETT_WAGE"};
   auto trimmed = [](const std::string& line, std::size_t from, std::size_t width) {
