@@ -76,12 +76,13 @@ set(KOVAR_TEST_COMPILE_OPTIONS $<IF:$<CXX_COMPILER_ID:Clang>,-O0,-Og>)
 if(KOVAR_SANITIZE)
   list(APPEND KOVAR_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
 endif()
-# Libraries of windows and forms (kovar_library(... GUI_HEAVY)) compile unoptimised in the sanitizer
-# builds, the sanitizers kept: their tests spend their time in Qt and the display, so optimising
-# them bought little test time for much compile time (figures in DEVELOPING.md). Other builds
-# keep the build type's optimisation.
+# Libraries of windows and forms (kovar_library(... GUI_HEAVY)) compile unoptimised in the asan
+# build, the sanitizers kept: their tests spend their time in Qt and the display, so optimising
+# them bought little test time for much compile time (figures in DEVELOPING.md). The tsan preset
+# compiles everything unoptimised, so it needs no header of its own for them. Other builds keep the
+# build type's optimisation.
 set(KOVAR_GUI_HEAVY_COMPILE_OPTIONS)
-if((KOVAR_SANITIZE OR KOVAR_THREAD_SANITIZE) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+if(KOVAR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(KOVAR_GUI_HEAVY_COMPILE_OPTIONS -O0)
 endif()
 
