@@ -129,6 +129,24 @@ class EngineFixture : public ::testing::Test {
     return seen;
   }
 
+  // A cursor's columns as "name:type:length", joined by `between` after each.
+  static std::string Columns(ADSHANDLE cursor, const std::string& between = " ") {
+    UNSIGNED16 fields = 0;
+    AdsGetNumFields(cursor, &fields);
+    std::string columns;
+    for (UNSIGNED16 f = 1; f <= fields; ++f) {
+      char name[200] = {};
+      UNSIGNED16 len = sizeof name;
+      UNSIGNED16 type = 0;
+      UNSIGNED32 length = 0;
+      AdsGetFieldName(cursor, f, name, &len);
+      AdsGetFieldType(cursor, AdsFieldRef(f), &type);
+      AdsGetFieldLength(cursor, AdsFieldRef(f), &length);
+      columns += std::string(name, len) + ":" + std::to_string(type) + ":" + std::to_string(length) + between;
+    }
+    return columns;
+  }
+
   ADSHANDLE Index(ADSHANDLE table, const char* name) {
     ADSHANDLE index = 0;
     EXPECT_EQ(AdsGetIndexHandle(table, name, &index), AE_SUCCESS) << LastErrorText();

@@ -7,12 +7,11 @@
 
 namespace havingwithoutgroupby {
 
-class HavingWithoutGroupBy : public SqlTableFixture, public ::testing::WithParamInterface<CompanyStorage> {
+class HavingWithoutGroupBy : public OnBothBackends<SqlTableFixture> {
  protected:
-  CompanyStorage StorageOfTest() const override { return GetParam(); }
   void SetUp() override {
     // A server refuses GROUP BY NULL, a constant, which groups every row in SQLite.
-    if (GetParam() == CompanyStorage::Server && RunningTestIsOneOf({"TheRowsAreOneGroupEvenNone"}))
+    if (GetParam() == Backend::Server && RunningTestIsOneOf({"TheRowsAreOneGroupEvenNone"}))
       GTEST_SKIP() << "GROUP BY NULL is no grouping a server takes.";
     SqlTableFixture::SetUp();
   }
@@ -93,6 +92,6 @@ TEST_P(HavingWithoutGroupBy, HoldsBesideALimitAClosingSemicolonAndAnAlias) {
   for (const Case& c : cases) EXPECT_EQ(Values(c.sql), c.values) << c.sql;
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, HavingWithoutGroupBy, ::testing::Values(CompanyStorage::Folder, CompanyStorage::Server), StorageName);
+INSTANTIATE_TEST_SUITE_P(Backends, HavingWithoutGroupBy, BothBackends(), BackendName);
 
 }  // namespace havingwithoutgroupby

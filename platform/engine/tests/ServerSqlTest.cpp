@@ -68,18 +68,7 @@ class ServerSql : public EngineFixture {
     if (cursor) {
       UNSIGNED16 fields = 0;
       AdsGetNumFields(cursor, &fields);
-      std::string header;
-      for (UNSIGNED16 f = 1; f <= fields; ++f) {
-        char name[200] = {};
-        UNSIGNED16 len = sizeof name;
-        UNSIGNED16 type = 0;
-        UNSIGNED32 length = 0;
-        AdsGetFieldName(cursor, f, name, &len);
-        AdsGetFieldType(cursor, AdsFieldRef(f), &type);
-        AdsGetFieldLength(cursor, AdsFieldRef(f), &length);
-        header += std::string(name, len) + ":" + std::to_string(type) + "/" + std::to_string(length) + " ";
-      }
-      out.push_back(header);
+      out.push_back(Columns(cursor));
       for (AdsGotoTop(cursor); !Eof(cursor); AdsSkip(cursor, 1)) {
         std::string row;
         for (UNSIGNED16 f = 1; f <= fields; ++f) {

@@ -1,5 +1,6 @@
 // One table "T" of the test's own fields and an SQL statement on its connection, the company in a
-// folder or, for a suite that says so, moved onto the program's private server.
+// folder or, for a suite run on both backends (OnBothBackends<SqlTableFixture>), on a schema of
+// the program's private server.
 #pragma once
 
 #include "platform/engine/tests/EngineFixture.h"
@@ -10,16 +11,10 @@
 class SqlTableFixture : public EngineFixture {
  protected:
   virtual TableDefinition Fields() const = 0;
-  virtual CompanyStorage StorageOfTest() const { return CompanyStorage::Folder; }
 
   void SetUp() override {
     EngineFixture::SetUp();
     ASSERT_EQ(EngineCreateTable(connection, "T", Fields()), AE_SUCCESS) << LastErrorText();
-    if (StorageOfTest() == CompanyStorage::Server) {
-      AdsDisconnect(connection);
-      connection = MoveToServer(folder);
-      ASSERT_NE(connection, 0u);
-    }
     ASSERT_EQ(AdsCreateSQLStatement(connection, &statement), AE_SUCCESS);
   }
   void TearDown() override {

@@ -524,22 +524,6 @@ TEST_P(SqlTest, JoinsInARowEachBringTheirTable) {
 // Describing a query gives the columns running it gives (names, types, lengths) and no row; a
 // statement that returns no rows is neither described nor run.
 TEST_P(SqlTest, DescribingAQueryGivesTheColumnsOfItsRunWithoutReadingARow) {
-  auto structure = [](ADSHANDLE cursor) {
-    std::vector<std::string> columns;
-    UNSIGNED16 fields = 0;
-    AdsGetNumFields(cursor, &fields);
-    for (UNSIGNED16 f = 1; f <= fields; ++f) {
-      char name[200] = {};
-      UNSIGNED16 len = sizeof name;
-      UNSIGNED16 type = 0;
-      UNSIGNED32 length = 0;
-      AdsGetFieldName(cursor, f, name, &len);
-      AdsGetFieldType(cursor, AdsFieldRef(f), &type);
-      AdsGetFieldLength(cursor, AdsFieldRef(f), &length);
-      columns.push_back(std::string(name, len) + ":" + std::to_string(type) + ":" + std::to_string(length));
-    }
-    return columns;
-  };
   const char* const queries[] = {
       "SELECT * FROM GLCOST",                                         // a live cursor of the whole table
       "SELECT GLCODE, AMOUNT AS A FROM GLCOST WHERE USERID = 'U1'",   // a live cursor of listed columns
@@ -558,11 +542,12 @@ TEST_P(SqlTest, DescribingAQueryGivesTheColumnsOfItsRunWithoutReadingARow) {
     EXPECT_EQ(AdsTestRowsFetched(), fetched);
     EXPECT_TRUE(Rows(described).empty());
     AdsCloseSQLStatement(s);
-    const std::vector<std::string> columns = structure(described);
+    const std::string columns = Columns(described);
     ADSHANDLE run = Query(sql);
     EXPECT_FALSE(Rows(run).empty());
     EXPECT_GT(AdsTestRowsFetched(), fetched);
-    EXPECT_EQ(columns, structure(run));
+    EXPECT_FALSE(columns.empty());
+    EXPECT_EQ(columns, Columns(run));
   }
 
   ADSHANDLE s = 0, cursor = 7;
