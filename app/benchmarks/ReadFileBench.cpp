@@ -6,17 +6,22 @@
 // rows inserted into a plain SQLite file with the same indexes in one transaction ("to_sqlite").
 // Each runs on its own fresh copy of the sample company, one after the other in every
 // repetition; every result is checked (row counts and the sum of the item amounts against the
-// file's) before the times are reported. Ratios are taken on the thread's processor time; the
-// engine's runs report their peak memory.
+// file's) before the times are reported. Ratios are taken on the thread's processor time and,
+// where the kernel counts them, on the instructions run in user space (to_*_instr; a virtual
+// machine without hardware counters counts none); the engine's runs report their peak memory.
+// Measured (release, one core, machine at load 40-50): the engine's appends at 500 employees
+// 6.7 us a row, 3.3-3.6 times plain SQLite inserts by processor time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <linux/perf_event.h>
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <map>
@@ -76,6 +81,53 @@ long long CentsOf(const std::string& text) {
   for (; decimals < 2; ++decimals) units *= 10;
   return text.find('-') != std::string::npos ? -units : units;
 }
+
+// The instructions this thread has run in user space, as the kernel counts them: a measure the
+// machine's load does not move as it moves processor time. -1 where the kernel does not count.
+class ThreadInstructions {
+ public:
+  ThreadInstructions() {
+    perf_event_attr attr{};
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.size = sizeof attr;
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+  }
+  ~ThreadInstructions() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ThreadInstructions(const ThreadInstructions&) = delete;
+  ThreadInstructions& operator=(const ThreadInstructions&) = delete;
+  double Count() const {
+    long long count = 0;
+    return fd_ >= 0 && read(fd_, &count, sizeof count) == sizeof count ? static_cast<double>(count) : -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+ThreadInstructions& Instructions() {
+  static ThreadInstructions counter;
+  return counter;
+}
+
+class CostMeter {
+ public:
+  CostMeter() : cpu_(ThreadCpuSeconds()), instructions_(Instructions().Count()) {}
+  Cost Taken() const {
+    const double instructions = Instructions().Count();
+    return {ThreadCpuSeconds() - cpu_, instructions_ >= 0 && instructions >= 0 ? instructions - instructions_ : -1};
+  }
+
+ private:
+  double cpu_, instructions_;
+};
+
+// Whether both costs have their instructions counted (a virtual machine may count none).
+bool Counted(const Cost& a, const Cost& b) { return a.instructions > 0 && b.instructions > 0; }
 
 Expected ExpectedOf(int employees) {
   Expected expected;
@@ -152,23 +204,23 @@ void Check(benchmark::State& state, const Expected& found, const Expected& expec
     state.SkipWithError("the rows written are not the file's");
 }
 
-double LoadThroughTheForm(const std::string& company, const std::string& file, String* shown) {
+Cost LoadThroughTheForm(const std::string& company, const std::string& file, String* shown) {
   TModalResponderScope responder([&](TModalRequest& r) {
     if (r.Kind == mkMessage) *shown += r.Text;
   });
-  double cpu = 0;
+  Cost cost;
   TPayrollSession formSession;
   RunWithSetUp(formSession, company, kReadFileSetUp, [&] {
     std::unique_ptr<TFormReadFile> form(NewFormReadFile());
     FormReadFile = form.get();
     form->Edit2->SetText("2005");
     form->Edit1->SetText(file);
-    const double start = ThreadCpuSeconds();
+    const CostMeter meter;
     form->Button1Click(form->Button1);
-    cpu = ThreadCpuSeconds() - start;
+    cost = meter.Taken();
   });
   TestKit::ProcessMessages();
-  return cpu;
+  return cost;
 }
 
 void ParsePlainly(const std::string& file, PlainRows& rows) {
@@ -265,13 +317,13 @@ class EngineRows : public PlainRows {
   ADSHANDLE connection_ = 0, headers_ = 0, items_ = 0, ytd_ = 0, people_ = 0;
 };
 
-double ParseAndAppendPlainly(const std::string& folder, const std::string& file) {
-  const double start = ThreadCpuSeconds();
+Cost ParseAndAppendPlainly(const std::string& folder, const std::string& file) {
+  const CostMeter meter;
   {
     EngineRows rows(folder);
     ParsePlainly(file, rows);
   }
-  return ThreadCpuSeconds() - start;
+  return meter.Taken();
 }
 
 // The same rows inserted into a plain SQLite file in one transaction, as the engine keeps its
@@ -351,18 +403,18 @@ class SqliteRows : public PlainRows {
   std::map<std::string, sqlite3_stmt*> inserts_;
 };
 
-// The plain SQLite baseline's processor time; its rows are checked against the file's.
-double InsertIntoSqlite(benchmark::State& state, const std::string& company, const std::string& file,
-                        const Expected& expected) {
+// The plain SQLite baseline's cost; its rows are checked against the file's.
+Cost InsertIntoSqlite(benchmark::State& state, const std::string& company, const std::string& file,
+                      const Expected& expected) {
   const std::string path = company + "/plain-sqlite.db";
   std::filesystem::remove(path);
-  double cpu = 0;
+  Cost cost;
   {
     SqliteRows rows(company, path);
-    const double start = ThreadCpuSeconds();
+    const CostMeter meter;
     ParsePlainly(file, rows);
     rows.Commit();
-    cpu = ThreadCpuSeconds() - start;
+    cost = meter.Taken();
     Expected found;
     found.headers = rows.Count("P_HTRX");
     found.items = rows.Count("P_DTRXAW");
@@ -371,7 +423,7 @@ double InsertIntoSqlite(benchmark::State& state, const std::string& company, con
     Check(state, found, expected);
   }
   std::filesystem::remove(path);
-  return cpu;
+  return cost;
 }
 
 void ReadFileLoad(benchmark::State& state) {
@@ -381,27 +433,29 @@ void ReadFileLoad(benchmark::State& state) {
   const std::string& file = TheFolders().File(employees);
   const Expected expected = ExpectedOf(employees);
   for (auto _ : state) {
-    const std::string loaded = TheFolders().FreshCopy("loaded"), plain = TheFolders().FreshCopy("plain");
+    const std::string loaded = TheFolders().FreshCopy("loaded"), plainFolder = TheFolders().FreshCopy("plain");
     PeakMegabytesSinceLastCall();
     const auto wallStart = std::chrono::steady_clock::now();
     String shown;
-    const double loadCpu = LoadThroughTheForm(loaded, file, &shown);
+    const Cost load = LoadThroughTheForm(loaded, file, &shown);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
     const double loadPeak = PeakMegabytesSinceLastCall();
-    const double plainCpu = ParseAndAppendPlainly(plain, file);
+    const Cost plain = ParseAndAppendPlainly(plainFolder, file);
     const double plainPeak = PeakMegabytesSinceLastCall();
-    const double sqliteCpu = InsertIntoSqlite(state, TheFolders().FreshCopy("sqlite"), file, expected);
+    const Cost sqlite = InsertIntoSqlite(state, TheFolders().FreshCopy("sqlite"), file, expected);
     Check(state, Found(loaded), expected);
-    Check(state, Found(plain), expected);
+    Check(state, Found(plainFolder), expected);
     if (shown != Prefixed("Records : ", std::to_string(30LL * employees)))
       state.SkipWithError(Prefixed("shown: ", shown).c_str());
     state.counters["lines"] = 30.0 * employees;
-    state.counters["cpu_s"] = loadCpu;
-    state.counters["plain_cpu_s"] = plainCpu;
-    state.counters["to_plain"] = loadCpu / plainCpu;
-    state.counters["sqlite_cpu_s"] = sqliteCpu;
-    state.counters["to_sqlite"] = loadCpu / sqliteCpu;
-    state.counters["us_per_line"] = loadCpu * 1e6 / (30.0 * employees);
+    state.counters["cpu_s"] = load.cpu;
+    state.counters["plain_cpu_s"] = plain.cpu;
+    state.counters["to_plain"] = load.cpu / plain.cpu;
+    state.counters["sqlite_cpu_s"] = sqlite.cpu;
+    state.counters["to_sqlite"] = load.cpu / sqlite.cpu;
+    if (Counted(load, sqlite)) state.counters["to_sqlite_instr"] = load.instructions / sqlite.instructions;
+    if (Counted(load, plain)) state.counters["to_plain_instr"] = load.instructions / plain.instructions;
+    state.counters["us_per_line"] = load.cpu * 1e6 / (30.0 * employees);
     state.counters["peak_MB"] = loadPeak;
     state.counters["plain_peak_MB"] = plainPeak;
   }
@@ -416,15 +470,16 @@ void EngineAppends(benchmark::State& state) {
   const Expected expected = ExpectedOf(employees);
   for (auto _ : state) {
     const std::string plain = TheFolders().FreshCopy("plain");
-    const double engineCpu = ParseAndAppendPlainly(plain, file);
-    const double sqliteCpu = InsertIntoSqlite(state, TheFolders().FreshCopy("sqlite"), file, expected);
+    const Cost engine = ParseAndAppendPlainly(plain, file);
+    const Cost sqlite = InsertIntoSqlite(state, TheFolders().FreshCopy("sqlite"), file, expected);
     Check(state, Found(plain), expected);
-    state.SetIterationTime(engineCpu);
+    state.SetIterationTime(engine.cpu);
     state.counters["rows"] = static_cast<double>(expected.headers + expected.items + expected.yearToDate + employees);
-    state.counters["engine_cpu_s"] = engineCpu;
-    state.counters["sqlite_cpu_s"] = sqliteCpu;
-    state.counters["to_sqlite"] = engineCpu / sqliteCpu;
-    state.counters["engine_us_per_row"] = engineCpu * 1e6 / state.counters["rows"];
+    state.counters["engine_cpu_s"] = engine.cpu;
+    state.counters["sqlite_cpu_s"] = sqlite.cpu;
+    state.counters["to_sqlite"] = engine.cpu / sqlite.cpu;
+    if (Counted(engine, sqlite)) state.counters["to_sqlite_instr"] = engine.instructions / sqlite.instructions;
+    state.counters["engine_us_per_row"] = engine.cpu * 1e6 / state.counters["rows"];
   }
 }
 
@@ -492,5 +547,5 @@ void ReaderWaitDuringLoad(benchmark::State& state) {
 }  // namespace readfilebench
 
 BENCHMARK(readfilebench::ReaderWaitDuringLoad)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK(readfilebench::EngineAppends)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK(readfilebench::ReadFileLoad)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(readfilebench::EngineAppends)->Arg(100)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(readfilebench::ReadFileLoad)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

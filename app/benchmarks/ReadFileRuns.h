@@ -42,9 +42,15 @@ class Folders : public SampleCopies {
 };
 Folders& TheFolders();
 
+// Processor time and user-space instructions of one piece of work (instructions -1 where the
+// kernel counts none).
+struct Cost {
+  double cpu = 0, instructions = 0;
+};
+
 // The form's load as "Process" runs it, on the run the start-up form's second button sets up;
-// answers the thread's processor seconds, the messages shown in *shown.
-double LoadThroughTheForm(const std::string& company, const std::string& file, String* shown);
+// answers what it cost the thread, the messages shown in *shown.
+Cost LoadThroughTheForm(const std::string& company, const std::string& file, String* shown);
 
 // Where the plain parse puts the rows it makes: the engine's appends or plain inserts.
 class PlainRows {
