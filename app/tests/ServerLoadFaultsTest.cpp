@@ -31,9 +31,11 @@ LoadTables ReadLoadTables() {
           sc::TableRows("employee")};
 }
 
+// "The connection to the schema … was lost", or, once it is gone, "… cannot be reached: no
+// connection to the server".
 bool NamesTheLostConnection(const std::vector<String>& messages) {
-  return messages.size() == 1 && messages[0].find("connection") != String::npos &&
-         messages[0].find("was lost") != String::npos;
+  return messages.size() == 1 && (messages[0].find("was lost") != String::npos ||
+                                  messages[0].find("no connection to the server") != String::npos);
 }
 
 class ServerLoadFaults : public SampleFoldersSuite {
@@ -94,9 +96,7 @@ struct RestartAtThirdHeader : TObject {
   }
 };
 
-// Disabled: the tables are left as before and the next load goes through, but the clerk is told
-// nothing at all (neither the lost connection nor "Records : n"); to be mended.
-TEST_F(ServerLoadFaults, DISABLED_AServerRestartedMidLoadLeavesNothingOfItAndSaysSo) {
+TEST_F(ServerLoadFaults, AServerRestartedMidLoadLeavesNothingOfItAndSaysSo) {
   const int clerk = 32;
   const LoadTables before = ReadLoadTables();
   RestartAtThirdHeader restart;
