@@ -12,6 +12,13 @@
 // are the form's wall time on the server against the folder's and against the plain program's;
 // "_cpu" ratios take the client's processor time, "_total_cpu" ratios the client's and the
 // server's processes' together (the server's read from /proc).
+//
+// Measured (release build, fsync off, the machine shared at load average 33-41 on 8 cores): at
+// 5,000 employees the form's load on the server had not ended after five minutes, its session's
+// backend busy 3.4 of 4.9 minutes inside the load's one transaction, in reads of P_DTRXAW one
+// row by record number at a time ("WHERE ace_recno = $1": a round trip per row, after a round
+// trip per row appended): that per-row exchange, not the server's work on the rows, is what to
+// cut first, so that the load asks the server per batch as the cursors' walks do.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
