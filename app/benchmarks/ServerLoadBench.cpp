@@ -17,8 +17,10 @@
 // 5,000 employees the form's load on the server had not ended after five minutes, its session's
 // backend busy 3.4 of 4.9 minutes inside the load's one transaction, in reads of P_DTRXAW one
 // row by record number at a time ("WHERE ace_recno = $1": a round trip per row, after a round
-// trip per row appended): that per-row exchange, not the server's work on the rows, is what to
-// cut first, so that the load asks the server per batch as the cursors' walks do.
+// trip per row appended). At 500 employees too the load had not ended after 5.7 minutes, the
+// backend busy 4.2 of them: each of those one-row reads costs the server far more than an
+// index probe, and more as the table grows, so the load's time grows faster than its rows.
+// That read is what to cut first: asked per batch, as the cursors' walks are, and by the index.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
