@@ -91,16 +91,12 @@ const std::string& Company(int employees, Rules rules) {
   return folders[{employees, rules}] = folder;
 }
 
-Journal PostOnce(const std::string& company, Rules rules, const std::string& user) {
+Journal PostOnce(const std::string& company, Rules rules) {
   Journal journal;
   TPayrollSession formSession;
   const bool cpfAndClaims = rules == Rules::CPFAndClaims;
   const char* const companies[] = {"KESTREL", "MERLE", "HALDEN", "BRAXEL"};
   RunWithSetUp(formSession, company, TStartupSetUp{200608, 2006, 8, companies[static_cast<int>(rules)]}, [&] {
-    if (!user.empty()) {
-      formSession.UserCode = user;
-      DataModule1->Session.UserCode = user;
-    }
     TJournalRun run{.Period = "200608",
                     .CompanyCode = companies[static_cast<int>(rules)],
                     .LayoutCode = "PLAIN",
@@ -123,7 +119,6 @@ Journal PostOnce(const std::string& company, Rules rules, const std::string& use
     cost.SetTableName("GLCOST.ADT");
     cost.Open();
     for (cost.First(); !cost.Eof(); cost.Next()) {
-      if (!user.empty() && cost.FieldByName("USERID")->AsString() != user) continue;
       ++journal.rows;
       (cost.FieldByName("DEBIT_CREDIT")->AsString() == "D" ? journal.debits : journal.credits) +=
           cost.FieldByName("AMOUNT")->AsCurrency().Units();

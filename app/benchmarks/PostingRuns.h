@@ -25,8 +25,7 @@ struct Journal {
 };
 
 // One posting run on the run value Preview would make, with no dialog, on a company folder or a
-// server's address. With a user code the run is that user's (BRAXEL's journal rows carry it) and
-// the journal answered is that user's rows alone.
-Journal PostOnce(const std::string& company, Rules rules = Rules::General, const std::string& user = "");
+// server's address.
+Journal PostOnce(const std::string& company, Rules rules = Rules::General);
 
 }  // namespace postingruns

@@ -12,6 +12,15 @@
 // are the form's wall time on the server against the folder's and against the plain program's;
 // "_cpu" ratios take the client's processor time, "_total_cpu" ratios the client's and the
 // server's processes' together (the server's read from /proc).
+//
+// Measured (release build, fsync off, the machine shared at load average 33-41 on 8 cores): at
+// 5,000 employees the form's load on the server had not ended after five minutes, its session's
+// backend busy 3.4 of 4.9 minutes inside the load's one transaction, in reads of P_DTRXAW one
+// row by record number at a time ("WHERE ace_recno = $1": a round trip per row, after a round
+// trip per row appended). At 500 employees too the load had not ended after 5.7 minutes, the
+// backend busy 4.2 of them: each of those one-row reads costs the server far more than an
+// index probe, and more as the table grows, so the load's time grows faster than its rows.
+// That read is what to cut first: asked per batch, as the cursors' walks are, and by the index.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

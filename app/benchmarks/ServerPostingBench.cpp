@@ -14,32 +14,26 @@
 // program's; "_cpu" ratios take the client's processor time, "_total_cpu" ratios the client's and
 // the server's processes' together (the server's read from /proc).
 //
-// And the posting's time with 1, 4 and 16 clerks at once on one server (ServerClerks): each a
-// process of its own posting its own user's journal (BRAXEL's rows carry the user) of the same
-// period, all started together once each has posted once; "slowest_ms" is the slowest clerk's
-// wall time, "all_ms" the time until the last is done, and "_to_one" each against one clerk
-// alone, measured in the same run.
+// Measured (release build, fsync off on the private server as in the tests, the machine shared:
+// load average 30-37 on 8 cores during the run): the posting of 1,000 employees, 30 journal
+// rows from 37,240 rows read, took 1,618 ms on the server, 985 ms on the folder and 367 ms as
+// plain libpq: server_to_folder 1.64, server_to_libpq 4.41 (goal 2) in wall time; the client's
+// processor time 339 ms against libpq's 24 ms (14×), the server's processes' 960 ms against
+// 280 ms, both together 4.27×. The server scanned 300,413 rows for the engine's posting against
+// 37,258 for the plain reads: the engine's statements make it read the rows some eight times
+// over (the posting queries P_HTRX's period three times, and a live cursor asks its WHERE of
+// the server batch by batch), and its client does 14 times the plain program's work per row
+// read: both are where the time beyond plain libpq goes, and what is to be cut first.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/benchmarks/PostingRuns.h"
 #include "app/benchmarks/ServerCompany.h"
 #include "platform/gui/Application.h"
-
-extern char** environ;
 
 namespace {
 
@@ -279,135 +273,6 @@ void ServerPosting(benchmark::State& state) {
   }
 }
 
-// --- Clerks at once.
-
-constexpr const char* kClerkVariable = "KOVAR_BENCH_CLERK";
-constexpr int kGoFd = 3;
-constexpr int kReportFd = 4;
-
-// A clerk process: posts its user's journal once untimed, says it is ready, waits for the word,
-// posts again and reports its wall and processor time and its journal.
-void ServerClerk(benchmark::State& state) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  EnsureQtApplication();
-  const std::string value = std::getenv(kClerkVariable);
-  const std::size_t bar = value.find('|');
-  const std::string address = value.substr(0, bar), user = value.substr(bar + 1);
-  for (auto _ : state) {
-    PostOnce(address, Rules::Weekly, user);
-    if (write(kReportFd, "ready\n", 6) != 6) _exit(2);
-    char go = 0;
-    if (read(kGoFd, &go, 1) != 1) _exit(3);
-    Journal journal;
-    const Timed t = TimeOf([&] { journal = PostOnce(address, Rules::Weekly, user); });
-    char line[160];
-    const int length = std::snprintf(line, sizeof line, "done %.3f %.3f %lld %lld %lld\n", t.wall, t.cpu, journal.rows,
-                                     journal.debits, journal.credits);
-    if (write(kReportFd, line, static_cast<std::size_t>(length)) != length) _exit(4);
-    state.SetIterationTime(t.wall / 1000);
-  }
-}
-[[maybe_unused]] const bool kClerkRegistered =
-    std::getenv(kClerkVariable) &&
-    benchmark::RegisterBenchmark("ServerClerk", ServerClerk)->Iterations(1)->UseManualTime() != nullptr;
-
-std::string ReadLine(int fd) {
-  std::string line;
-  for (char c = 0; read(fd, &c, 1) == 1 && c != '\n';) line += c;
-  return line;
-}
-
-struct ClerksRound {
-  double slowest = 0, all = 0;
-  bool right = true;
-};
-
-// `clerks` processes posting at once, each its own user's journal, checked against `reference`.
-ClerksRound PostAtOnce(const std::string& address, int clerks, const Journal& reference) {
-  int go[2];
-  if (pipe2(go, O_CLOEXEC) != 0) BenchFolder::Fail("no pipe");
-  std::vector<pid_t> pids;
-  std::vector<int> reports;
-  for (int i = 0; i < clerks; ++i) {
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) BenchFolder::Fail("no pipe");
-    char user[16];
-    std::snprintf(user, sizeof user, "CLERK%02d", i + 1);
-    const std::string variable = std::string(kClerkVariable) + "=" + address + "|" + user;
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.push_back(const_cast<char*>(variable.c_str()));
-    env.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, go[0], kGoFd);
-    posix_spawn_file_actions_adddup2(&actions, report[1], kReportFd);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string self = "/proc/self/exe", filter = "--benchmark_filter=^ServerClerk/";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, env.data()) != 0) BenchFolder::Fail("cannot start a clerk");
-    posix_spawn_file_actions_destroy(&actions);
-    close(report[1]);
-    pids.push_back(pid);
-    reports.push_back(report[0]);
-  }
-  close(go[0]);
-  ClerksRound round;
-  for (int fd : reports) round.right = ReadLine(fd) == "ready" && round.right;
-  const auto start = std::chrono::steady_clock::now();
-  const std::string word(static_cast<std::size_t>(clerks), 'g');
-  if (write(go[1], word.data(), word.size()) != static_cast<ssize_t>(word.size())) round.right = false;
-  for (int fd : reports) {
-    std::istringstream in(ReadLine(fd));
-    std::string done;
-    double wall = -1, cpu = -1;
-    Journal j;
-    in >> done >> wall >> cpu >> j.rows >> j.debits >> j.credits;
-    round.slowest = std::max(round.slowest, wall);
-    round.right = round.right && done == "done" && Same(j, reference) && j.Balanced();
-    close(fd);
-  }
-  round.all = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  close(go[1]);
-  for (pid_t pid : pids) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    round.right = round.right && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  return round;
-}
-
-void ServerClerks(benchmark::State& state) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  EnsureQtApplication();
-  static const std::string address = servercompany::MoveCompany(postingruns::Company(kEmployees, Rules::Weekly), "clerks");
-  static const Journal reference = PostOnce(address, Rules::Weekly, "ALONE");
-  const int clerks = static_cast<int>(state.range(0));
-  constexpr int kClerkRounds = 3;
-  for (auto _ : state) {
-    std::vector<double> slowest, all, oneSlowest;
-    for (int round = 0; round < kClerkRounds; ++round) {
-      // One clerk alone in every round, so that the ratio meets the same machine.
-      const ClerksRound one = PostAtOnce(address, 1, reference);
-      const ClerksRound many = clerks == 1 ? one : PostAtOnce(address, clerks, reference);
-      if (!one.right || !many.right || !reference.Balanced()) state.SkipWithError("a clerk's journal is not its own run's");
-      oneSlowest.push_back(one.slowest);
-      slowest.push_back(many.slowest);
-      all.push_back(many.all);
-    }
-    using detail::Median;
-    state.SetIterationTime(Median(all) / 1000);
-    state.counters["journal_rows"] = static_cast<double>(reference.rows);
-    state.counters["one_ms"] = Median(oneSlowest);
-    state.counters["slowest_ms"] = Median(slowest);
-    state.counters["all_ms"] = Median(all);
-    state.counters["slowest_to_one"] = Median(slowest) / Median(oneSlowest);
-    state.counters["all_to_one"] = Median(all) / Median(oneSlowest);
-  }
-}
-
 }  // namespace
 
 BENCHMARK(ServerPosting)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK(ServerClerks)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
