@@ -5,6 +5,7 @@
 #include "platform/engine/EngineError.h"
 #include "platform/engine/LockHolders.h"
 #include "platform/engine/TableFile.h"
+#include "platform/engine/TablePath.h"
 
 #include <atomic>
 #include <cerrno>
@@ -31,7 +32,7 @@ int LockFd(const TableFile& file) {
   if (file.Path().empty() || file.Path()[0] != '/') return -1;
   static std::map<std::string, int> fds;
   static pid_t owner = CurrentProcess();
-  std::string folder = std::filesystem::path(file.Path()).parent_path().string();
+  std::string folder = detail::ParentFolder(file.Path());
   std::lock_guard lock(lockMutex);
   // A forked child shares its parent's descriptions and with them the locks: it opens its own.
   if (owner != CurrentProcess()) {
@@ -95,7 +96,7 @@ int TableLockFd(const TableFile& file, bool recheck) {
 }
 
 std::string LockFilePath(const TableFile& file) {
-  return std::filesystem::path(file.Path()).parent_path().string() + "/.ads.lock";
+  return detail::ParentFolder(file.Path()) + "/.ads.lock";
 }
 
 // The counters of a folder's tables, mapped once per process and kept (a forked child shares the
@@ -112,7 +113,7 @@ CounterMapping CounterArea(const TableFile& file) {
   static std::deque<LockFileWatch> watches;
   int fd = LockFd(file);
   if (fd < 0) return {};
-  std::string folder = std::filesystem::path(file.Path()).parent_path().string();
+  std::string folder = detail::ParentFolder(file.Path());
   std::lock_guard lock(lockMutex);
   auto it = areas.find(folder);
   // A table opened after the lock file was replaced maps the file now at the path. Kept on the old

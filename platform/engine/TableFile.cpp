@@ -41,7 +41,7 @@ std::map<std::string, std::weak_ptr<TableShare>>& Shares() {
 }
 
 std::string FolderOf(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const std::string folder = detail::ParentFolder(path);
   return folder.empty() ? "." : folder;
 }
 

@@ -70,4 +70,11 @@ std::string QuotedPath(const std::string& path) {
   return "\"" + text + "\"";
 }
 
+std::string ParentFolder(const std::string& path) {
+  std::size_t end = path.rfind('/');
+  if (end == std::string::npos) return std::string();
+  while (end > 0 && path[end - 1] == '/') --end;
+  return end == 0 ? std::string("/") : path.substr(0, end);
+}
+
 }  // namespace detail

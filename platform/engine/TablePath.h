@@ -29,6 +29,9 @@ std::string DeniedPart(const std::string& path);
 bool MayWrite(const std::string& path);
 // A path as messages show it: quoted, with '/' separators whatever the caller wrote.
 std::string QuotedPath(const std::string& path);
+// The folder of an operating-system path, as std::filesystem's parent_path gives it ("" for a
+// bare name), without taking the whole path apart: an open asks it several times.
+std::string ParentFolder(const std::string& path);
 
 
 }  // namespace detail

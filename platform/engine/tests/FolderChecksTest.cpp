@@ -4,6 +4,8 @@
 // the folder's modification time put back.
 #include "platform/engine/tests/EngineFixture.h"
 
+#include "platform/engine/TablePath.h"
+
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -111,6 +113,12 @@ TEST_F(FolderChecksTest, ARecordOfTheEarlierCommitMadeLaterIsRefused) {
 
   std::filesystem::remove_all(at + "/.ads-commit");
   EXPECT_EQ(FirstRow(at, "T"), "ONE");
+}
+
+// An open asks a table path's folder several times: the quick answer is the one std::filesystem gives.
+TEST(ParentFolderTest, IsTheFolderTheStandardLibraryGives) {
+  for (const char* path : {"/a/b/T.adt", "/T.adt", "T.adt", "a/T.adt", "/a//T.adt", "/a/b/", "/", "", "a//b//c"})
+    EXPECT_EQ(detail::ParentFolder(path), std::filesystem::path(path).parent_path().string()) << path;
 }
 
 }  // namespace
