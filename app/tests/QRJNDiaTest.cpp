@@ -469,8 +469,8 @@ TEST_F(QRJNDiaTest, ClosingTheDesignerAsksToSaveTheModifiedJournalLayout) {
       if (report->GetBand(b)->GetObjectCount() > 0) doomed = report->GetBand(b)->GetObject(0);
     ASSERT_NE(doomed, nullptr);
     report->SetModified(false);
-    designer->ClearSelection(false);
-    designer->AddToSelection(doomed);
+    designer->Design().ClearSelection(false);
+    designer->Design().AddToSelection(doomed);
     TestKit::Focus(designer->HiddenEdit());
     TestKit::PressKey(VK_DELETE);
     modified = report->Modified();
@@ -649,8 +649,8 @@ TEST_F(QRJNDiaTest, OnlyAnEditOfTheJournalLayoutAsksToSaveItOnClosing) {
     return nullptr;
   };
   const auto select = [&](TppDesignerWindow* w) {
-    w->ClearSelection(false);
-    if (TppComponent* c = firstComponent(w)) w->AddToSelection(c);
+    w->Design().ClearSelection(false);
+    if (TppComponent* c = firstComponent(w)) w->Design().AddToSelection(c);
   };
   struct Case {
     const char* what;
@@ -689,15 +689,15 @@ TEST_F(QRJNDiaTest, OnlyAnEditOfTheJournalLayoutAsksToSaveItOnClosing) {
          auto* heading = dynamic_cast<TppLabel*>(w->Report()->Owner()->FindComponent("ppJournalTitle15"));
          auto* edit = dynamic_cast<TppEditToolbar*>(w->FindComponent("Edit"));
          ASSERT_TRUE(heading && edit);
-         w->ClearSelection(false);
-         w->AddToSelection(heading);
+         w->Design().ClearSelection(false);
+         w->Design().AddToSelection(heading);
          edit->Edit()->SetText(heading->Caption() + " changed");  // as typing in the edit box does
        },
        true},
       {"a component moved",
        [&](TppDesignerWindow* w) {
          select(w);
-         w->NudgeSelection(Integer(3));
+         w->Design().NudgeSelection(Integer(3));
        },
        true},
       {"a band added", [](TppDesignerWindow* w) { w->MenuItemNamed("mniReportSummary")->Click(); }, true},

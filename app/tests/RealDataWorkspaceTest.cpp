@@ -683,7 +683,7 @@ TEST_F(PayrollRealStoryTest, AGLCostViewLinkedByDragFeedsACrossTabThatSumsAsTheD
     for (int i = 0; i < journal->BandCount() && title < 0; ++i)
       if (dynamic_cast<TppTitleBand*>(journal->GetBand(i))) title = i;
     ASSERT_GE(title, 0) << "the journal's title band";
-    const TPoint dropAt = d.window->Workspace()->ClientToScreen(Point(40, d.window->BandStack().Top(title) + 2));
+    const TPoint dropAt = d.window->Workspace()->ClientToScreen(Point(40, d.window->Design().BandStack().Top(title) + 2));
     WaitOutDoubleClickTime();
     TppCrossTab* crossTab = nullptr;
     ASSERT_TRUE(ClickUntil(d.window->Workspace()->Widget(), [&] { return QPoint(dropAt.X, dropAt.Y); },

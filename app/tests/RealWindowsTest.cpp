@@ -473,7 +473,7 @@ TEST_F(PayrollRealModalTest, TheDesignerButtonOpensTheJournalLayoutAndItsCloseBo
           })) << "the designer is active with its hidden edit focused";
           auto* heading = dynamic_cast<TppLabel*>(dialog->FindComponent("ppJournalTitle15"));
           ASSERT_NE(heading, nullptr);
-          designer->AddToSelection(heading);
+          designer->Design().AddToSelection(heading);
           ASSERT_TRUE(SendKeys("Delete"));
           EXPECT_TRUE(WaitUntil([&] { return !dialog->FindComponent("ppJournalTitle15"); })) << "Delete deleted the label";
 

@@ -120,7 +120,7 @@ void TraCalcDialog::ReportAssigned() {
   Toolbox->SetReport(report);
   CodeModule = GetCodeModule(report);
   if (!CodeModule) CodeModule = TraCodeModule::CreateForReport(report);
-  Component = window ? window->PopupComponent() : nullptr;
+  Component = window ? window->Design().PopupComponent() : nullptr;
   Program = CodeModule && Component ? CodeModule->FindEventHandler(Component, kCalcEvent) : nullptr;
   if (Program) {
     SavedSource = Program->GetSource();

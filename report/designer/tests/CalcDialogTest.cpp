@@ -81,7 +81,7 @@ class CalcDialogTest : public ::testing::Test {
     auto* control = dynamic_cast<TControl*>(variable_->DesignControl());
     ASSERT_NE(control, nullptr);
     TestKit::MouseDown(control, 4, 4, mbRight);
-    ASSERT_EQ(window_->PopupComponent(), variable_);
+    ASSERT_EQ(window_->Design().PopupComponent(), variable_);
   }
   TraCodeModule* Module() { return GetCodeModule(report_); }
   TraEventHandler* Handler() { return Module() ? Module()->FindEventHandler(variable_, "OnCalc") : nullptr; }

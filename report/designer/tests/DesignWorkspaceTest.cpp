@@ -153,7 +153,7 @@ class DesignWorkspaceTest : public ::testing::Test {
     TestKit::MouseDown(aPressed, aFrom.X, aFrom.Y, mbLeft, aShift);
     TestKit::ProcessMessages();
   }
-  std::vector<TppComponent*> Selected() const { return window_->Selection(); }
+  std::vector<TppComponent*> Selected() const { return window_->Design().Selection(); }
 
   bool standardRegistered_ = false;
   std::unique_ptr<TPrivateSettingsStorage> storage_;
@@ -180,10 +180,10 @@ TEST_F(DesignWorkspaceTest, BandsAreStackedWithTheirDividersAndTheWorkspaceHolds
     EXPECT_EQ(panel->Height(), 16);
     EXPECT_EQ(panel->Name(), band->Name());
     EXPECT_EQ(panel->Caption(), "  ^  " + band->GetDescription());
-    ASSERT_NE(w->BandRuler(band), nullptr);
-    EXPECT_EQ(w->BandRuler(band)->Height(), band->GetSpHeight());
+    ASSERT_NE(w->Design().BandRuler(band), nullptr);
+    EXPECT_EQ(w->Design().BandRuler(band)->Height(), band->GetSpHeight());
   }
-  EXPECT_EQ(w->BottomLimit(), 132);
+  EXPECT_EQ(w->Design().BottomLimit(), 132);
   EXPECT_EQ(w->Workspace()->Height(), 148);
   TStringList* heights = w->Workspace()->BandHeights();
   ASSERT_EQ(heights->Count(), 3);
@@ -193,8 +193,8 @@ TEST_F(DesignWorkspaceTest, BandsAreStackedWithTheirDividersAndTheWorkspaceHolds
   // The horizontal ruler spans the scroll range, an inch past the workspace, less 16.
   EXPECT_EQ(w->HorizontalRuler()->Width(), w->Workspace()->Width() + 96 - 16);
   // The zero-high detail band gives way to the header above it.
-  EXPECT_EQ(w->BandAt(48), header_);
-  EXPECT_EQ(w->BandAt(140), nullptr);
+  EXPECT_EQ(w->Design().BandAt(48), header_);
+  EXPECT_EQ(w->Design().BandAt(140), nullptr);
 }
 
 TEST_F(DesignWorkspaceTest, TwoColumnsBringTheColumnBandsAndOneColumnFreesThem) {
@@ -225,26 +225,26 @@ TEST_F(DesignWorkspaceTest, SelectionFromOutsideReplacesADifferentListOnly) {
   list.Add(one);
   list.Add(two);
   listener_.Published.clear();
-  w->SelectComponents(&list);
+  w->Design().SelectComponents(&list);
   EXPECT_EQ(Selected(), (std::vector<TppComponent*>{one, two}));
-  EXPECT_EQ(w->PrimaryComponent(), two);
+  EXPECT_EQ(w->Design().PrimaryComponent(), two);
   // What comes from outside is not echoed back.
   EXPECT_TRUE(listener_.Published.empty());
   // The same list again changes nothing.
-  w->SelectComponents(&list);
+  w->Design().SelectComponents(&list);
   EXPECT_EQ(Selected(), (std::vector<TppComponent*>{one, two}));
   TppDesignerSelectionList other;
   other.Add(two);
-  w->SelectComponents(&other);
+  w->Design().SelectComponents(&other);
   EXPECT_EQ(Selected(), (std::vector<TppComponent*>{two}));
-  EXPECT_NE(w->SizingHandles()->Handle(0)->Visible(), false);
+  EXPECT_NE(w->Design().SizingHandles()->Handle(0)->Visible(), false);
   EXPECT_EQ(w->stbStatusBar->Panel(0)->Text(), "Object: Label2");
 
   // A band node of the report tree selects the band alone and publishes it.
   listener_.Published.clear();
-  w->ReportTreeObjectClick(footer_);
+  w->Design().ReportTreeObjectClick(footer_);
   EXPECT_TRUE(Selected().empty());
-  EXPECT_EQ(w->SelectedBand(), footer_);
+  EXPECT_EQ(w->Design().SelectedBand(), footer_);
   ASSERT_EQ(listener_.Published.size(), 1u);
   EXPECT_EQ(listener_.Published.back(), (std::vector<TObject*>{footer_}));
   EXPECT_EQ(w->stbStatusBar->Panel(0)->Text(), "Ready.");
@@ -504,11 +504,11 @@ TEST_F(DesignWorkspaceTest, ARubberBandSelectsWhatItTouchesOrTogglesWithShift) {
   TppLabel* b = AddLabel(header_, "B", 40, 8, 20, 10);
   TppLabel* c = AddLabel(header_, "C", 72, 8, 20, 10);
   TppDesignerWindow* w = Open();
-  w->ReportTreeObjectClick(b);
+  w->Design().ReportTreeObjectClick(b);
   ASSERT_EQ(Selected(), (std::vector<TppComponent*>{b}));
   Drag(w->Workspace(), Point(2, 2), {Point(50, 20), Point(100, 30)});
   EXPECT_EQ(Selected().size(), 3u);
-  w->ReportTreeObjectClick(b);
+  w->Design().ReportTreeObjectClick(b);
   Drag(w->Workspace(), Point(2, 2), {Point(100, 30)}, {ssShift});
   EXPECT_EQ(Selected(), (std::vector<TppComponent*>{a, c}));
   EXPECT_EQ(w->stbStatusBar->Panel(0)->Text(), "Objects: 2");
@@ -520,8 +520,8 @@ TEST_F(DesignWorkspaceTest, ARubberBandSelectsWhatItTouchesOrTogglesWithShift) {
 TEST_F(DesignWorkspaceTest, TheBottomHandleDraggedAboveTheTopFlips) {
   TppLabel* label = AddLabel(header_, "Label1", 8, 20, 40, 10);
   TppDesignerWindow* w = Open();
-  w->ReportTreeObjectClick(label);
-  TControl* handle = w->SizingHandles()->Handle(6);
+  w->Design().ReportTreeObjectClick(label);
+  TControl* handle = w->Design().SizingHandles()->Handle(6);
   ASSERT_TRUE(handle->Visible());
   // The bottom middle handle to 10 px above the label's top (20).
   Drag(handle, Point(2, 2), {Point(28, 15), Point(28, 10)});
@@ -550,7 +550,7 @@ TEST_F(DesignWorkspaceTest, ADividerDraggedUpStopsBelowTheLowestComponent) {
 TEST_F(DesignWorkspaceTest, ArrowKeysWithCtrlMoveAndWithShiftSizeByOnePixel) {
   TppLabel* label = AddLabel(header_, "Label1", 8, 20, 40, 2);
   TppDesignerWindow* w = Open();
-  w->ReportTreeObjectClick(label);
+  w->Design().ReportTreeObjectClick(label);
   struct Case {
     Word Key;
     TShiftState Shift;
@@ -604,16 +604,16 @@ TEST_F(DesignWorkspaceTest, FieldsDroppedFromTheDataTreeAreLaidOutWhereTheyFallA
   // Accepted over a band (the zero-high detail's span counts as the header's), not below the
   // last divider and not from anything but the data tree.
   bool accept = false;
-  w->WorkspaceDragOver(w->Workspace(), tree, 10, 48, dsDragMove, accept);
+  w->Design().WorkspaceDragOver(w->Workspace(), tree, 10, 48, dsDragMove, accept);
   EXPECT_TRUE(accept);
-  w->WorkspaceDragOver(w->Workspace(), tree, 10, 140, dsDragMove, accept);
+  w->Design().WorkspaceDragOver(w->Workspace(), tree, 10, 140, dsDragMove, accept);
   EXPECT_FALSE(accept);
-  w->WorkspaceDragOver(w->Workspace(), w, 10, 48, dsDragMove, accept);
+  w->Design().WorkspaceDragOver(w->Workspace(), w, 10, 48, dsDragMove, accept);
   EXPECT_FALSE(accept);
 
   // Dropped on the footer's label 4 right and 6 down of its corner: footer point (12, 10).
   listener_.Published.clear();
-  w->WorkspaceDragDrop(target->DesignControl(), tree, 4, 6);
+  w->Design().WorkspaceDragDrop(target->DesignControl(), tree, 4, 6);
   const std::vector<TppComponent*> made = Selected();
   ASSERT_EQ(made.size(), 4u);
   EXPECT_EQ(listener_.Created, std::vector<TComponent*>(made.begin(), made.end()));
@@ -637,7 +637,7 @@ TEST_F(DesignWorkspaceTest, FieldsDroppedFromTheDataTreeAreLaidOutWhereTheyFallA
     TModalResponderScope responder([&](TModalRequest& r) {
       if (r.Kind == mkMessage) messages.push_back(r.Text);
     });
-    w->WorkspaceDragDrop(w->Workspace(), tree, 10, 80);
+    w->Design().WorkspaceDragDrop(w->Workspace(), tree, 10, 80);
   }
   owner_.SetInline(false);
   EXPECT_EQ(messages, (std::vector<String>{"New components cannot be added to frame instances."}));
@@ -693,9 +693,9 @@ TEST_F(DesignWorkspaceTest, FieldsDroppedFromTheDataTreeAreOfferedToTheHostAndTa
     const int components = owner_.ComponentCount();
     const int nodes = outline->ObjectTree()->Items()->Count();
     if (*c.raise) {
-      EXPECT_THROW(w->WorkspaceDragDrop(w->Workspace(), tree, 10, 80), Exception);
+      EXPECT_THROW(w->Design().WorkspaceDragDrop(w->Workspace(), tree, 10, 80), Exception);
     } else {
-      w->WorkspaceDragDrop(w->Workspace(), tree, 10, 80);
+      w->Design().WorkspaceDragDrop(w->Workspace(), tree, 10, 80);
     }
     TestKit::ProcessMessages();
     EXPECT_EQ(listener_.Created.size(), c.offered);
@@ -709,7 +709,7 @@ TEST_F(DesignWorkspaceTest, FieldsDroppedFromTheDataTreeAreOfferedToTheHostAndTa
   listener_.Raise.clear();
   listener_.Refuse = false;
   listener_.Created.clear();
-  w->WorkspaceDragDrop(w->Workspace(), tree, 10, 80);
+  w->Design().WorkspaceDragDrop(w->Workspace(), tree, 10, 80);
   EXPECT_EQ(listener_.Created.size(), 6u);
   EXPECT_EQ(footer_->GetObjectCount(), 6);
   EXPECT_EQ(Selected().size(), 6u);
@@ -732,7 +732,7 @@ TEST_F(DesignWorkspaceTest, TheReportOutlineShowsTheFirstSelectedComponent) {
   // A selection from outside shows there as well.
   TppDesignerSelectionList list;
   list.Add(a);
-  w->SelectComponents(&list);
+  w->Design().SelectComponents(&list);
   EXPECT_EQ(outline->GetSelectedObject(), a);
 }
 
@@ -819,7 +819,7 @@ TEST_F(DesignWorkspaceTest, TheRulersAndTheHiddenEditFollowTheScroll) {
   TppDesignerWindow* w = Open();
   w->SetBounds(0, 0, 420, 320);
   TestKit::ProcessMessages();
-  TppRuler* ruler = w->BandRuler(footer_);
+  TppRuler* ruler = w->Design().BandRuler(footer_);
   const Integer rulerTop = ruler->Top();
   w->sbxWorkspace->VertScrollBar()->SetPosition(50);
   w->sbxWorkspace->HorzScrollBar()->SetPosition(30);
@@ -827,7 +827,7 @@ TEST_F(DesignWorkspaceTest, TheRulersAndTheHiddenEditFollowTheScroll) {
   ASSERT_EQ(w->Workspace()->Top(), -50);
   ASSERT_EQ(w->Workspace()->Left(), -30);
   EXPECT_EQ(ruler->Top(), rulerTop - 50);
-  EXPECT_EQ(w->BandRuler(header_)->Top(), -50);
+  EXPECT_EQ(w->Design().BandRuler(header_)->Top(), -50);
   EXPECT_EQ(w->HorizontalRuler()->ScrollOffset(), 30);
   EXPECT_EQ(w->HiddenEdit()->Left(), 30);
   EXPECT_EQ(w->HiddenEdit()->Top(), 50);
@@ -869,7 +869,7 @@ TEST_F(DesignWorkspaceTest, TheHostsDisplayFormatsAreAskedForTheComponentWhoseMe
     TestKit::ProcessMessages();
   }
   EXPECT_EQ(shown, (std::vector<TModalKind>{mkMenu, mkForm}));
-  EXPECT_EQ(w->PopupComponent(), text);
+  EXPECT_EQ(w->Design().PopupComponent(), text);
   EXPECT_EQ(host.AskedFor, text);
   EXPECT_EQ(listed, (std::vector<String>{String("Whole pounds") + '\x01' + "#,0"}));
 }
@@ -885,7 +885,7 @@ TEST_F(DesignWorkspaceTest, PositionMovesTheHandlesAndTheStatusBarWithTheCompone
     TppDesignerWindow* w = Open();
     const auto handles = [w] {
       std::vector<TRect> rects;
-      for (int i = 0; i < 8; ++i) rects.push_back(w->SizingHandles()->Handle(i)->BoundsRect());
+      for (int i = 0; i < 8; ++i) rects.push_back(w->Design().SizingHandles()->Handle(i)->BoundsRect());
       return rects;
     };
     const auto status = [w] {

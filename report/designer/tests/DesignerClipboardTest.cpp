@@ -74,7 +74,7 @@ class DesignerClipboardTest : public DesignerWindowBench {
     for (int i = 0; i < owner_.ComponentCount(); ++i) names.insert(owner_.Components(i)->Name());
     return names;
   }
-  std::vector<TppComponent*> Selected() const { return window_->Selection(); }
+  std::vector<TppComponent*> Selected() const { return window_->Design().Selection(); }
 };
 
 TEST_F(DesignerClipboardTest, PastesCascadeByEightWithNewNamesAndCaptionsThatFollowThem) {
@@ -376,7 +376,7 @@ TEST_F(DesignerClipboardTest, TheByteCountIsCheckedAgainstTheBlock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PutOnClipboard(block, c.count ? &*c.count : nullptr);
-    w->ClearSelection(false);
+    w->Design().ClearSelection(false);
     const int before = owner_.ComponentCount();
     report_->SetModified(false);
     if (c.error) {

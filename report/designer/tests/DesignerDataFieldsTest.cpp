@@ -141,8 +141,8 @@ TEST_F(DesignerDataFieldsTest, EnteringTheDesignPageRefreshesTheTreesAndTheStatu
   ASSERT_TRUE(tree->Docked());
   auto* outline = dynamic_cast<TppReportTreeWindow*>(window_->FindComponent("ReportOutline"));
   ASSERT_NE(outline, nullptr);
-  window_->ClearSelection(false);
-  window_->AddToSelection(label_);
+  window_->Design().ClearSelection(false);
+  window_->Design().AddToSelection(label_);
   TestKit::ProcessMessages();
 
   window_->ActivatePage(window_->tshPreview);

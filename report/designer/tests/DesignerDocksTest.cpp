@@ -23,6 +23,7 @@
 #include "report/designer/docks/Dock97.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/window/Ruler.h"
+#include "report/designer/window/Workspace.h"
 #include "report/designer/toolwindows/ReportTreeView.h"
 #include "report/designer/toolwindows/ReportTreeWindow.h"
 #include "report/designer/docks/ToolWindow97.h"
@@ -88,18 +89,18 @@ TEST_F(DesignerDocksTest, TheStandardBarsClipboardButtonsRunTheEditCommands) {
   ASSERT_NE(standard, nullptr);
   standard->Show();
   TestKit::ProcessMessages();
-  window_->ClearSelection(false);
-  window_->AddToSelection(label_);
+  window_->Design().ClearSelection(false);
+  window_->Design().AddToSelection(label_);
   standard->CopyButton->Click();
   EXPECT_TRUE(Clipboard()->HasFormat(ppPPDataClipboardFormat()));
   const int before = owner_.ComponentCount();
   standard->PasteButton->Click();
   EXPECT_EQ(owner_.ComponentCount(), before + 1);
-  ASSERT_EQ(window_->Selection().size(), 1u);
-  EXPECT_EQ(window_->Selection().front()->spLeft(), 28);
+  ASSERT_EQ(window_->Design().Selection().size(), 1u);
+  EXPECT_EQ(window_->Design().Selection().front()->spLeft(), 28);
   standard->CutButton->Click();
   EXPECT_EQ(owner_.ComponentCount(), before);
-  EXPECT_TRUE(window_->Selection().empty());
+  EXPECT_TRUE(window_->Design().Selection().empty());
 }
 
 TEST_F(DesignerDocksTest, AComponentChosenInTheReportOutlineIsSelectedOnTheWorkspace) {
@@ -110,7 +111,7 @@ TEST_F(DesignerDocksTest, AComponentChosenInTheReportOutlineIsSelectedOnTheWorks
   ASSERT_TRUE(outline->ObjectTree()->FindNode(label_, node));
   outline->ObjectTree()->SetSelected(node);
   TestKit::ProcessMessages();
-  EXPECT_EQ(window_->Selection(), (std::vector<TppComponent*>{label_}));
+  EXPECT_EQ(window_->Design().Selection(), (std::vector<TppComponent*>{label_}));
 }
 
 TEST_F(DesignerDocksTest, AFloatingToolWindowGoesWithTheDesignPageAndTheWindowAndComesBack) {
@@ -138,7 +139,7 @@ TEST_F(DesignerDocksTest, AToolWindowDockedAtASideKeepsTheRulersAtTheWorkspacesE
   auto* outline = Bar<TppCustomToolWindow97>("ReportOutline");
   ASSERT_NE(outline, nullptr);
   TppBand* band = report_->GetBand(0);
-  ASSERT_NE(window_->BandRuler(band), nullptr);
+  ASSERT_NE(window_->Design().BandRuler(band), nullptr);
   for (const char* dockName : {"dckDesignLeft", "dckDesignRight"}) {
     SCOPED_TRACE(dockName);
     auto* dock = Bar<TppDock97>(dockName);
@@ -150,7 +151,7 @@ TEST_F(DesignerDocksTest, AToolWindowDockedAtASideKeepsTheRulersAtTheWorkspacesE
     ASSERT_GT(dock->Width(), 0);
     const TPoint workspace = window_->Workspace()->ClientToScreen(Point(0, 0));
     EXPECT_EQ(window_->HorizontalRuler()->ClientToScreen(Point(0, 0)).X, workspace.X);
-    TppRuler* ruler = window_->BandRuler(band);
+    TppRuler* ruler = window_->Design().BandRuler(band);
     EXPECT_EQ(ruler->ClientToScreen(Point(ruler->Width(), 0)).X + 1, workspace.X)
         << "the vertical ruler sits against the workspace";
     EXPECT_EQ(ruler->ClientToScreen(Point(0, 0)).Y, workspace.Y + band->GetSpTop());
@@ -182,18 +183,18 @@ TEST_F(DesignerDocksTest, HostedTheRulersCornerButtonSelectsTheReportItself) {
 
   TPublishedSelection published;
   window_->OnSelectionChanged = TppSetSelectionEvent(&published, &TPublishedSelection::Changed);
-  window_->AddToSelection(label_);
+  window_->Design().AddToSelection(label_);
   ASSERT_EQ(published.Objects, std::vector<TObject*>{label_});
   TestKit::Click(window_->pnlHorizontalRuler, 11, 11);
-  EXPECT_TRUE(window_->Selection().empty());
-  EXPECT_EQ(window_->SelectedBand(), nullptr) << "the label's band is forgotten too";
+  EXPECT_TRUE(window_->Design().Selection().empty());
+  EXPECT_EQ(window_->Design().SelectedBand(), nullptr) << "the label's band is forgotten too";
   EXPECT_EQ(published.Objects, std::vector<TObject*>{report_});
 
   // A band picked in the report outline gives way to the report as well.
-  window_->ReportTreeObjectClick(header_);
+  window_->Design().ReportTreeObjectClick(header_);
   ASSERT_EQ(published.Objects, std::vector<TObject*>{header_});
   TestKit::Click(window_->pnlHorizontalRuler, 11, 11);
-  EXPECT_EQ(window_->SelectedBand(), nullptr);
+  EXPECT_EQ(window_->Design().SelectedBand(), nullptr);
   EXPECT_EQ(published.Objects, std::vector<TObject*>{report_});
   window_->OnSelectionChanged = TppSetSelectionEvent();
 }

@@ -183,10 +183,10 @@ TEST_F(DesignerMenuDialogsTest, F1AsksForTheHelpOfTheSelectedComponentOrBand) {
     Word key = VK_F1;
     window_->FormKeyDown(window_.get(), key, {});
   };
-  window_->AddToSelection(label_);
+  window_->Design().AddToSelection(label_);
   pressF1();
-  window_->ClearSelection(true);
-  window_->ReportTreeObjectClick(report_->FindBand(ppBandKindNo::Detail));
+  window_->Design().ClearSelection(true);
+  window_->Design().ReportTreeObjectClick(report_->FindBand(ppBandKindNo::Detail));
   pressF1();
   EXPECT_EQ(asked, (std::vector<std::pair<String, String>>{{"DIrazade.hlp", "TppLabel_Object;"},
                                                            {"DIrazade.hlp", "TppDetailBand_Object;"}}));

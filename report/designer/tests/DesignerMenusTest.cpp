@@ -365,8 +365,8 @@ TEST_F(DesignerMenusTest, AfterDeletingALabelTheFormatToolbarShowsTheDefaultFont
   font.SetSize(24);
   font.SetStyle(TFontStyles{fsBold});
   label_->SetFont(&font);
-  window_->ClearSelection(false);
-  window_->AddToSelection(label_);
+  window_->Design().ClearSelection(false);
+  window_->Design().AddToSelection(label_);
   TestKit::ProcessMessages();
   ASSERT_EQ(format->FontSizeComboBox()->Text(), "24") << "the selected label's font";
   ASSERT_TRUE(format->BoldButton()->Down());

@@ -60,8 +60,8 @@ class DesignerWindowBench : public ::testing::Test {
   }
   // The window's selection made as the list says, in its order.
   void Select(const std::vector<TppComponent*>& aComponents) {
-    window_->ClearSelection(false);
-    for (TppComponent* component : aComponents) window_->AddToSelection(component);
+    window_->Design().ClearSelection(false);
+    for (TppComponent* component : aComponents) window_->Design().AddToSelection(component);
   }
 
   bool standardRegistered_ = false;

@@ -90,16 +90,16 @@ TEST_F(FontSizeBoxTest, TypingAppliesNothingUntilTheBoxIsLeft) {
 }
 
 TEST_F(FontSizeBoxTest, CtrlASelectsTheBoxsTextAndNotTheComponents) {
-  window_->ClearSelection(false);
+  window_->Design().ClearSelection(false);
   TestKit::PressKey('A', {ssCtrl});
   TestKit::ProcessMessages();
   EXPECT_EQ(BoxEdit()->selectedText(), QStringLiteral("10"));
-  EXPECT_TRUE(window_->Selection().empty());
+  EXPECT_TRUE(window_->Design().Selection().empty());
   // Away from the box, Ctrl+A selects every component again.
   TestKit::Focus(window_->Workspace());
   TestKit::PressKey('A', {ssCtrl});
   TestKit::ProcessMessages();
-  EXPECT_EQ(window_->Selection().size(), 1u);
+  EXPECT_EQ(window_->Design().Selection().size(), 1u);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(ReportMessagesTest, ABandHeightChangeLaysTheBandsOutAgain) {
   EXPECT_EQ(footer_->GetSpTop(), 112);
   detail_->SetSpHeight(60);
   EXPECT_EQ(footer_->GetSpTop(), 132);
-  EXPECT_EQ(w->BottomLimit(), 192);  // 132 + 60
+  EXPECT_EQ(w->Design().BottomLimit(), 192);  // 132 + 60
   EXPECT_TRUE(report_->Modified());
 }
 
@@ -179,7 +179,7 @@ TEST_F(ReportMessagesTest, AFreedComponentLeavesTheSelectionAndIsAnnouncedOnce) 
   w->OnDestroyComponent = TppComponentEvent(&listener, &TAnnounced::Destroyed);
   Select({one, two});
   delete two;
-  EXPECT_EQ(w->Selection(), (std::vector<TppComponent*>{one}));
+  EXPECT_EQ(w->Design().Selection(), (std::vector<TppComponent*>{one}));
   EXPECT_EQ(announced, (std::vector<TComponent*>{two}));
   // While the window goes, nothing is announced.
   w->AddState(TppDesignerState::Destroying);
@@ -254,7 +254,7 @@ TEST_F(ReportMessagesTest, ComponentsAddedRemovedAndReorderedKeepTheTreesSelecti
   delete added;
   EXPECT_EQ(NodeText(tree->ObjectTree(), added), "(none)");
   EXPECT_EQ(tree->GetSelectedObject(), kept);
-  EXPECT_TRUE(w->Selection().empty());
+  EXPECT_TRUE(w->Design().Selection().empty());
 }
 
 // A report object of another designer sends without the marker: only the four rows that act
@@ -272,7 +272,7 @@ TEST_F(ReportMessagesTest, MessagesWithoutTheMarkerChangeNothingButFourRows) {
   };
   const auto state = [&] {
     return TState{w->CurrentReport(),
-                  w->Selection(),
+                  w->Design().Selection(),
                   report_->Modified(),
                   w->HasState(TppDesignerState::Generating),
                   w->HasState(TppDesignerState::LayoutUpdate),

@@ -88,15 +88,15 @@ TEST_F(SelectionCommandsTest, AlignAndSizeMoveTheOthersToTheFirstSelected) {
     }
     Select(components);
     if (c.Size)
-      w->SizeSelection(c.Kind);
+      w->Design().SizeSelection(c.Kind);
     else
-      w->AlignSelection(c.Kind);
+      w->Design().AlignSelection(c.Kind);
     for (std::size_t i = 0; i < components.size(); ++i) {
       EXPECT_EQ(PlaceOf(components[i]), c.After[i]) << i;
       EXPECT_EQ(components[i]->Band(), header_);
       EXPECT_EQ(components[i]->DesignControl()->Left(), c.After[i].Left) << i;
     }
-    w->ClearSelection(false);
+    w->Design().ClearSelection(false);
     for (TppComponent* component : components) delete component;
   }
 }
@@ -108,7 +108,7 @@ TEST_F(SelectionCommandsTest, CenterHorizontallyInBandMovesTheWholeSelectionByOn
   Select({one, two});
   // Combined 10..81, 71 wide.
   const Integer offset = (header_->GetSpWidth() - 71) / 2 - 10;
-  w->AlignSelection(8);
+  w->Design().AlignSelection(8);
   EXPECT_EQ(one->spLeft(), 10 + offset);
   EXPECT_EQ(two->spLeft(), 60 + offset);
   EXPECT_EQ(one->spTop(), 4);
@@ -120,11 +120,11 @@ TEST_F(SelectionCommandsTest, AlignBottomOverTheNextBandMovesTheComponentIntoIt)
   TppLabel* first = Add(detail_, "First", 10, 20, 40, 16);
   TppLabel* other = Add(header_, "Other", 60, 4, 40, 16);
   Select({first, other});
-  w->AlignSelection(5);
+  w->Design().AlignSelection(5);
   EXPECT_EQ(other->Band(), detail_);
   EXPECT_EQ(PlaceOf(other), (TPlace{60, 20, 40, 16}));
   EXPECT_EQ(other->DesignControl()->Top(), 76);
-  EXPECT_TRUE(w->IsSelected(other));
+  EXPECT_TRUE(w->Design().IsSelected(other));
 }
 
 TEST_F(SelectionCommandsTest, SpacingSortsByPositionAndKeepsTheOuterTwo) {
@@ -134,11 +134,11 @@ TEST_F(SelectionCommandsTest, SpacingSortsByPositionAndKeepsTheOuterTwo) {
   TppLabel* c = Add(header_, "C", 20, 4, 20, 16);
   // Two alone: nothing.
   Select({a, b});
-  w->AlignSelection(6);
+  w->Design().AlignSelection(6);
   EXPECT_EQ(c->spLeft(), 20);
   // 10, 50, 20 in that order: sorted 10, 20, 50; step 40 div 2 = 20.
   Select({a, b, c});
-  w->AlignSelection(6);
+  w->Design().AlignSelection(6);
   EXPECT_EQ(a->spLeft(), 10);
   EXPECT_EQ(b->spLeft(), 50);
   EXPECT_EQ(c->spLeft(), 30);
@@ -169,7 +169,7 @@ TEST_F(SelectionCommandsTest, SpaceVerticallyMovesAComponentIntoTheBandUnderIt) 
   TppLabel* middle = Add(header_, "Middle", 60, 20);
   TppLabel* bottom = Add(footer_, "Bottom", 110, 4);
   Select({top, middle, bottom});
-  w->AlignSelection(7);
+  w->Design().AlignSelection(7);
   EXPECT_EQ(middle->Band(), detail_);
   EXPECT_EQ(middle->spTop(), 4);
   EXPECT_EQ(middle->DesignControl()->Top(), 60);
@@ -188,12 +188,12 @@ TEST_F(SelectionCommandsTest, EachNudgeMovesTheSelectionOnePixel) {
   for (const auto& n : nudges) {
     SCOPED_TRACE(n.Kind);
     const TPlace before1 = PlaceOf(one), before2 = PlaceOf(two);
-    w->NudgeSelection(n.Kind);
+    w->Design().NudgeSelection(n.Kind);
     EXPECT_EQ(PlaceOf(one), (TPlace{before1.Left + n.Dx, before1.Top + n.Dy, 40, 16}));
     EXPECT_EQ(PlaceOf(two), (TPlace{before2.Left + n.Dx, before2.Top + n.Dy, 40, 16}));
   }
-  w->ClearSelection(false);
-  w->NudgeSelection(3);  // nothing selected: nothing moves
+  w->Design().ClearSelection(false);
+  w->Design().NudgeSelection(3);  // nothing selected: nothing moves
   EXPECT_EQ(one->spLeft(), 10);
 }
 
@@ -280,7 +280,7 @@ TEST_F(SelectionCommandsTest, DrawActionsChangeTheOtherComponents) {
   EXPECT_EQ(line->Pen()->Color(), clRed);
   EXPECT_NE(label->Font()->Color(), clRed);
 
-  w->ClearSelection(true);
+  w->Design().ClearSelection(true);
   EXPECT_FALSE(draw->LineThicknessButton()->PaletteEnabled());
 }
 
@@ -307,7 +307,7 @@ TEST_F(SelectionCommandsTest, BringToFrontAndSelectAll) {
   w->ToolWindows().EditSendToBackClick(w);
   EXPECT_EQ(header_->GetObject(0), one);
   w->ToolWindows().EditSelectAllClick(w);
-  EXPECT_EQ(w->Selection(), (std::vector<TppComponent*>{one, two, three}));
+  EXPECT_EQ(w->Design().Selection(), (std::vector<TppComponent*>{one, two, three}));
 }
 
 TEST_F(SelectionCommandsTest, TheEditBoxShowsALabelsCaptionAndTypingChangesItAtOnce) {
@@ -327,7 +327,7 @@ TEST_F(SelectionCommandsTest, TheEditBoxShowsALabelsCaptionAndTypingChangesItAtO
   edit->Edit()->SetText("Grand Total");  // as typing does, through the box's change
   EXPECT_EQ(label->Caption(), "Grand Total");
   EXPECT_GT(label->spWidth(), width);
-  EXPECT_EQ(w->SelectionObjectOf(label)->BoundsRect()->Width(), label->spWidth());
+  EXPECT_EQ(w->Design().SelectionObjectOf(label)->BoundsRect()->Width(), label->spWidth());
   EXPECT_EQ(w->ToolWindows().EditBoxCurrentText(), "Grand Total");
   EXPECT_TRUE(report_->Modified());
   // Two selected: no editor.

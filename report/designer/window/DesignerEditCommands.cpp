@@ -105,11 +105,11 @@ void TppDesignerEditCommands::WriteSelection(TStream& aStream) {
   aStream.SetPosition(0);
   TWriter writer(aStream);
   writer.SetRoot(window_.CurrentReport()->Owner());
-  const std::vector<TppComponent*>& selection = window_.Selection();
+  const std::vector<TppComponent*>& selection = window_.Design().Selection();
   for (std::size_t i = 0; i < selection.size(); ++i) {
     TppComponent* component = selection[i];
     // A selected region's stream carries the components inside it.
-    if (component->Region() && window_.IsSelected(component->Region())) continue;
+    if (component->Region() && window_.Design().IsSelected(component->Region())) continue;
     component->AddFlags(ppcfBeingWritten);
     if (i == 0 && !window_.HasState(TppDesignerState::DeletingForUndo))
       copiedPosition_ = Point(component->spLeft(), component->spTop());
@@ -178,7 +178,7 @@ bool TppDesignerEditCommands::ReadFromClipboard() {
 }
 
 void TppDesignerEditCommands::PasteFromClipboard() {
-  if (!window_.AllowsAdding()) return;
+  if (!window_.Design().AllowsAdding()) return;
   window_.RemoveState(TppDesignerState::UndeleteAvailable);
   if (!ReadFromClipboard()) return;
   try {
@@ -201,11 +201,11 @@ void TppDesignerEditCommands::ReadComponents(TStream& aStream) {
   if (!window_.CurrentReport()) return;
   TComponent* owner = window_.CurrentReport()->Owner();
   TppCustomReport* report = window_.CurrentReport();
-  window_.BeginRefresh();
+  window_.Design().BeginRefresh();
   std::vector<TppComponent*> read;
   std::exception_ptr failure;
   try {
-    window_.ClearSelection(false);
+    window_.Design().ClearSelection(false);
     // The reader keeps nothing of a broken stream; the complete components before a break are
     // read on their own so that they stay, then the break's error passes on.
     const TStreamScan scan = ScanComponents(aStream);
@@ -252,7 +252,7 @@ void TppDesignerEditCommands::ReadComponents(TStream& aStream) {
       if (!band && report->BandCount() > 0) band = report->GetBand(0);
       if (band) component->SetBand(band);
       if (component->IsDataAware()) component->ResolveDataPipeline(pipelines);
-      if (window_.Selection().empty()) {
+      if (window_.Design().Selection().empty()) {
         if (component->spLeft() == copiedPosition_.X && component->spTop() == copiedPosition_.Y &&
             !window_.HasState(TppDesignerState::Undeleting))
           pasteOffset_ = Point(cascadePosition_.X - copiedPosition_.X + kCascadeStep,
@@ -279,16 +279,16 @@ void TppDesignerEditCommands::ReadComponents(TStream& aStream) {
         }
       // A region joins no other region: a pasted copy overlapping its original stays apart.
       if (band && !component->IsRegion())
-        if (TppCustomRegion* region = window_.RegionAt(band, Point(component->spLeft(), band->GetSpTop() + component->spTop())))
+        if (TppCustomRegion* region = window_.Design().RegionAt(band, Point(component->spLeft(), band->GetSpTop() + component->spTop())))
           component->SetRegion(region);
-      window_.AddToSelection(component);
+      window_.Design().AddToSelection(component);
       cascadePosition_ = Point(cascadePosition_.X + kCascadeStep, cascadePosition_.Y + kCascadeStep);
     }
   } catch (...) {
-    window_.EndRefresh();
+    window_.Design().EndRefresh();
     throw;
   }
-  window_.EndRefresh();
+  window_.Design().EndRefresh();
   if (!read.empty()) {
     report->SetModified(true);
     // A subreport read back is complete only now: it can be attached and its tab made.
@@ -301,7 +301,7 @@ void TppDesignerEditCommands::ReadComponents(TStream& aStream) {
 // ---- delete and undelete ----
 
 void TppDesignerEditCommands::DeleteSelection() {
-  const std::vector<TppComponent*>& selection = window_.Selection();
+  const std::vector<TppComponent*>& selection = window_.Design().Selection();
   for (TppComponent* component : selection)
     if (component->ComponentState().Contains(csAncestor)) {
       ppShowMessageDialog(String(), ppLoadStr(687), mtWarning, TMsgDlgButtons{mbOK});
@@ -319,7 +319,7 @@ void TppDesignerEditCommands::DeleteSelection() {
     // Each removal takes the component out of the selection (Notification); the component's
     // own notice of its freeing tells the host (OnDestroyComponent).
     while (!selection.empty()) delete selection.back();
-    window_.ClearSelection(false);
+    window_.Design().ClearSelection(false);
   } catch (...) {
     window_.RemoveState(TppDesignerState::DeletingForUndo);
     throw;
@@ -327,7 +327,7 @@ void TppDesignerEditCommands::DeleteSelection() {
   window_.RemoveState(TppDesignerState::DeletingForUndo);
   window_.AddState(TppDesignerState::UndeleteAvailable);
   report->SetModified(true);
-  window_.PublishSelection();
+  window_.Design().PublishSelection();
   if (deletesText) window_.ToolWindows().RestoreDefaultFont();
 }
 

@@ -35,7 +35,7 @@ struct TppDesignerMessageTable {
   static void MakeCurrent(TWindow& w, LPARAM aLParam) {
     TppCustomReport* report = ReportOf(aLParam);
     // Bound already (by an update nested in this one): its page may have changed since.
-    if (report && report == w.currentReport_) w.UpdateWorkspaceWidth();
+    if (report && report == w.currentReport_) w.Design().UpdateWorkspaceWidth();
     w.SetCurrentReport(report);
     w.SelectReportTab(report);
   }
@@ -43,7 +43,7 @@ struct TppDesignerMessageTable {
   static void NameChanged(TWindow& w, LPARAM aLParam) {
     ClearUndelete(w);
     w.UpdateCaption();
-    w.UpdateStatus();
+    w.Design().UpdateStatus();
     TObject* object = ObjectOf(aLParam);
     if (TppReportTreeWindow* tree = Tree(w); tree && object && w.pgcDesigner->ActivePage() == w.tshDesign)
       tree->ObjectRenamed(object);
@@ -54,7 +54,7 @@ struct TppDesignerMessageTable {
   static void BandHeightChanged(TWindow& w, LPARAM) {
     if (!w.currentReport_) return;
     ClearUndelete(w);
-    w.LayoutBands();
+    w.Design().LayoutBands();
     w.NotifyModified();
   }
   static void ReportDestroyed(TWindow& w, LPARAM aLParam) {
@@ -70,19 +70,19 @@ struct TppDesignerMessageTable {
   }
   static void LayoutChanged(TWindow& w, LPARAM) {
     if (Destroying(w) || !w.currentReport_) return;
-    w.UpdateWorkspaceWidth();
+    w.Design().UpdateWorkspaceWidth();
     w.NotifyModified();
   }
   static void ComponentDestroying(TWindow& w, LPARAM aLParam) {
     if (Destroying(w)) return;
     auto* component = dynamic_cast<TppComponent*>(ObjectOf(aLParam));
     if (!component) return;
-    if (w.IsSelected(component)) w.RemoveFromSelection(component);
+    if (w.Design().IsSelected(component)) w.Design().RemoveFromSelection(component);
     w.OnDestroyComponent.CallIfAssigned(&w, component);
   }
   static void UnitsChanged(TWindow& w, LPARAM aLParam) {
     if (w.horizontalRuler_) w.horizontalRuler_->SetUnits(static_cast<TppUnitType>(aLParam));
-    w.UpdateStatus();
+    w.Design().UpdateStatus();
   }
   static void GroupsDialog(TWindow& w, LPARAM) { w.Menus().mniReportGroupsClick(&w); }
   static void PropertyChanged(TWindow& w, LPARAM) {
@@ -90,10 +90,10 @@ struct TppDesignerMessageTable {
     const TComponentStateSet state = w.currentReport_->ComponentState();
     if (state.Contains(csReading) || state.Contains(csLoading)) return;
     w.NotifyModified();
-    for (TppSelectionObject* object : w.selectionObjects_) object->UpdateBounds(), object->ShowHandles(true);
-    w.UpdateSelectionRect();
+    for (TppSelectionObject* object : w.Design().selectionObjects_) object->UpdateBounds(), object->ShowHandles(true);
+    w.Design().UpdateSelectionRect();
     w.ToolWindows().RefreshToolbars();
-    w.UpdateStatus();
+    w.Design().UpdateStatus();
   }
   static void DataPipelineRefresh(TWindow& w, LPARAM) {
     if (w.currentReport_ && w.currentReport_->ComponentState().Contains(csDesigning) && w.Visible())
@@ -106,14 +106,14 @@ struct TppDesignerMessageTable {
     if (!Destroying(w)) w.LanguageChanged();
   }
   static void DisplayFormats(TWindow& w, LPARAM aLParam) {
-    if (w.currentReport_ && w.popupComponent_)
-      w.OnGetDisplayFormats.CallIfAssigned(w.popupComponent_, reinterpret_cast<TStrings*>(aLParam));
+    if (w.currentReport_ && w.Design().popupComponent_)
+      w.OnGetDisplayFormats.CallIfAssigned(w.Design().popupComponent_, reinterpret_cast<TStrings*>(aLParam));
   }
   static void CreateDesignControl(TWindow& w, LPARAM aLParam) {
-    if (!Destroying(w)) w.CreateComponentControl(dynamic_cast<TppPrintable*>(ObjectOf(aLParam)));
+    if (!Destroying(w)) w.Design().CreateComponentControl(dynamic_cast<TppPrintable*>(ObjectOf(aLParam)));
   }
   static void CreateBandPanel(TWindow& w, LPARAM aLParam) {
-    if (!Destroying(w)) w.CreateBandPanel(dynamic_cast<TppBand*>(ObjectOf(aLParam)));
+    if (!Destroying(w)) w.Design().CreateBandPanel(dynamic_cast<TppBand*>(ObjectOf(aLParam)));
   }
   // Posted: the band may have been freed before the message came, so the address is only
   // compared with the current report's bands, never followed on its own.
@@ -123,32 +123,32 @@ struct TppDesignerMessageTable {
     for (int i = 0; !band && i < w.currentReport_->BandCount(); ++i)
       if (reinterpret_cast<LPARAM>(w.currentReport_->GetBand(i)) == aLParam) band = w.currentReport_->GetBand(i);
     if (!band) return;
-    w.mouseBand_ = nullptr;
+    w.Design().mouseBand_ = nullptr;
     band->CreateDesignControls();
-    w.LayoutBands();
-    for (TppSelectionObject* object : w.selectionObjects_) object->ShowHandles(true);
+    w.Design().LayoutBands();
+    for (TppSelectionObject* object : w.Design().selectionObjects_) object->ShowHandles(true);
     w.NotifyModified();
     if (TppReportTreeWindow* tree = Tree(w)) tree->AddObjectNode(band);
   }
   static void BandRemoved(TWindow& w, LPARAM aLParam) {
     auto* band = dynamic_cast<TppBand*>(ObjectOf(aLParam));
     if (!band || !w.currentReport_ || Destroying(w) || w.HasState(TppDesignerState::Previewing)) return;
-    w.mouseBand_ = nullptr;
-    if (w.selectedBand_ == band) w.selectedBand_ = nullptr;
-    w.ClearSelection(true);
+    w.Design().mouseBand_ = nullptr;
+    if (w.Design().selectedBand_ == band) w.Design().selectedBand_ = nullptr;
+    w.Design().ClearSelection(true);
     ClearUndelete(w);
-    w.FreeBandRuler(band);
-    w.LayoutBands();
+    w.Design().FreeBandRuler(band);
+    w.Design().LayoutBands();
     w.NotifyModified();
     if (TppReportTreeWindow* tree = Tree(w)) tree->RemoveObjectNode(band);
   }
   static void BandDestroying(TWindow& w, LPARAM aLParam) {
     auto* band = dynamic_cast<TppBand*>(ObjectOf(aLParam));
     if (!band || !w.currentReport_ || band->Report() != w.currentReport_) return;
-    if (TppRuler* ruler = w.BandRuler(band)) ruler->HideGuides();
-    w.mouseBand_ = nullptr;
-    if (w.selectedBand_ == band) w.selectedBand_ = nullptr;
-    w.ClearSelection(!Destroying(w));
+    if (TppRuler* ruler = w.Design().BandRuler(band)) ruler->HideGuides();
+    w.Design().mouseBand_ = nullptr;
+    if (w.Design().selectedBand_ == band) w.Design().selectedBand_ = nullptr;
+    w.Design().ClearSelection(!Destroying(w));
   }
   static void Generating(TWindow& w, LPARAM aLParam) {
     if (aLParam)
@@ -169,7 +169,7 @@ struct TppDesignerMessageTable {
     else if (auto* child = dynamic_cast<TppCustomReport*>(object))
       w.RemoveReportTab(child);
   }
-  static void ParentSizeSwitched(TWindow& w, LPARAM) { w.UpdateSelectionRect(); }
+  static void ParentSizeSwitched(TWindow& w, LPARAM) { w.Design().UpdateSelectionRect(); }
   static void ReportNameOrPipelineChanged(TWindow& w, LPARAM aLParam) {
     TObject* object = ObjectOf(aLParam);
     if (TppReportTreeWindow* tree = Tree(w); tree && object) tree->ObjectRenamed(object);

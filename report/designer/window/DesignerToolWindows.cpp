@@ -67,11 +67,7 @@ void TppDesignerToolWindows::CreateSelectReportButton() {
 
 // With no component and no band selected, the report itself is the selection.
 void TppDesignerToolWindows::SelectReportButtonClick(TObject*) {
-  if (window_.selectedBand_) {
-    if (TppRuler* ruler = window_.BandRuler(window_.selectedBand_)) ruler->HideGuides();
-    window_.selectedBand_ = nullptr;
-  }
-  window_.ClearSelection(true);
+  window_.Design().SelectReport();
 }
 
 void TppDesignerToolWindows::PreviewButtonClick(TObject*) {
@@ -84,7 +80,7 @@ void TppDesignerToolWindows::PageSetupButtonClick(TObject*) {
 
 void TppDesignerToolWindows::ReportOutlineObjectSelected(TObject* Sender) {
   auto* outline = dynamic_cast<TppReportTreeWindow*>(Sender);
-  if (outline) window_.ReportTreeObjectClick(outline->GetSelectedObject());
+  if (outline) window_.Design().ReportTreeObjectClick(outline->GetSelectedObject());
 }
 
 void TppDesignerToolWindows::ReportOutlineReportSelected(TObject* Sender) {

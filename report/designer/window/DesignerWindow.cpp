@@ -153,19 +153,7 @@ void TppDesignerWindow::CreateWorkspace() {
   hiddenEdit_->SetBounds(0, 0, 0, 0);
   hiddenEdit_->OnKeyDown = TKeyEvent(this, &TppDesignerWindow::FormKeyDown);
   OnKeyDown = TKeyEvent(this, &TppDesignerWindow::FormKeyDown);
-  workspace_->OnMouseDown = TMouseEvent(this, &TppDesignerWindow::WorkspaceMouseDown);
-  workspace_->OnMouseMove = TMouseMoveEvent(this, &TppDesignerWindow::WorkspaceMouseMove);
-  workspace_->OnMouseUp = TMouseEvent(this, &TppDesignerWindow::WorkspaceMouseUp);
-  workspace_->OnResize = TNotifyEvent(this, &TppDesignerWindow::WorkspaceResize);
-  workspace_->OnDragOver = TDragOverEvent(this, &TppDesignerWindow::WorkspaceDragOver);
-  workspace_->OnDragDrop = TDragDropEvent(this, &TppDesignerWindow::WorkspaceDragDrop);
-  workspace_->OnAfterPaint = TNotifyEvent(this, &TppDesignerWindow::WorkspaceScrolled);
-  pbxBackground->OnPaint = TNotifyEvent(this, &TppDesignerWindow::WorkspaceScrolled);
-  // The selection's combined rectangle (never shown) and the one set of sizing handles.
-  selectionRect_ = new TppBoundsRect(this);
-  sizingHandles_ = new TppSizingHandles(this);
-  sizingHandles_->SetParent(workspace_);
-  sizingHandles_->SetOnMouseDown(TMouseEvent(this, &TppDesignerWindow::HandleMouseDown));
+  design_.WireWorkspace();
 }
 
 void TppDesignerWindow::CreateHorizontalRuler() {
@@ -173,8 +161,7 @@ void TppDesignerWindow::CreateHorizontalRuler() {
   horizontalRuler_->SetParent(pnlHorizontalRuler);
   horizontalRuler_->SetOrientation(roHorizontal);
   horizontalRuler_->SetBounds(pnlVerticalRuler->Width(), 0, Width(), pnlHorizontalRuler->Height());
-  horizontalRuler_->OnGetPrinter = TppGetPrinterEvent(this, &TppDesignerWindow::RulerGetPrinter);
-  horizontalRuler_->OnSetUnits = TNotifyEvent(this, &TppDesignerWindow::RulerSetUnits);
+  design_.WireRuler(horizontalRuler_);
 }
 
 // The font new text components get.
@@ -240,7 +227,7 @@ TppDesignerWindow::~TppDesignerWindow() {
   OnWindowDestroyed.CallIfAssigned(this);
   AddState(TppDesignerState::Destroying);
   SetMenu(nullptr);
-  ClearSelection(false);
+  design_.ClearSelection(false);
   delete horizontalRuler_;
   horizontalRuler_ = nullptr;
   SetReport(nullptr);
@@ -254,13 +241,7 @@ TppDesignerWindow::~TppDesignerWindow() {
   defaultFont_.reset();
   docHistory_.reset();
   snapshot_.reset();
-  FreeRulers();
-  delete sizingHandles_;
-  sizingHandles_ = nullptr;
-  delete selectionRect_;
-  selectionRect_ = nullptr;
-  delete columnIndicator_;
-  columnIndicator_ = nullptr;
+  design_.FreeMarks();
   if (FormStyle() != fsMDIChild) {
     delete hiddenEdit_;
     delete workspace_;
@@ -552,13 +533,12 @@ void TppDesignerWindow::SetCurrentReport(TppCustomReport* aReport) {
   if (aReport && aReport->Printing()) return;
   const bool destroying = HasState(TppDesignerState::Destroying);
   if (!destroying && workspace_ && workspace_->Visible()) workspace_->SetVisible(false);
-  ClearSelection(false);
-  selectedBand_ = nullptr;
+  design_.LeaveReport();
   if (currentReport_ && !currentReport_->IsDestroying()) {
     currentReport_->FreeDesignControls();
     currentReport_->SetPopupMenuHandler(nullptr);
   }
-  FreeRulers();
+  design_.FreeRulers();
   if (!aReport) {
     currentReport_ = nullptr;
     ShowReportInToolWindows();
@@ -577,9 +557,9 @@ void TppDesignerWindow::SetCurrentReport(TppCustomReport* aReport) {
   }
   if (aReport != report_ && report_) aReport->Template()->AssignSettings(report_->Template());
   // Before the controls: their menus take the handler when they are made.
-  aReport->SetPopupMenuHandler(TNotifyEvent(this, &TppDesignerWindow::ComponentMenuPopup));
+  aReport->SetPopupMenuHandler(TNotifyEvent(&design_, &TppDesignerWorkspace::ComponentMenuPopup));
   aReport->CreateDesignControls();
-  UpdateWorkspaceWidth();
+  design_.UpdateWorkspaceWidth();
   SetShowData(showData_);
   if (pgcDesigner->ActivePage() != tshDesign && layoutRestoring_ == 0) ActivatePage(tshDesign);
   aReport->SetModified(aReport->Modified());
@@ -612,13 +592,18 @@ void TppDesignerWindow::Activate() {
 }
 
 void TppDesignerWindow::Deactivate() {
-  HideAllGuides();
+  design_.HideAllGuides();
   if (report_) {
     if (!HasState(TppDesignerState::Generating) && (report_->Flags() & ppcfDesignerPreviewing))
       report_->RemoveFlags(ppcfDesignerPreviewing);
     if (toolbars_) toolbars_->Deactivate();
   }
   TppComponentDesigner::Deactivate();
+}
+
+void TppDesignerWindow::Notification(TComponent* AComponent, TOperation Operation) {
+  TppComponentDesigner::Notification(AComponent, Operation);
+  if (Operation == opRemove) design_.ComponentFreed(AComponent);
 }
 
 void TppDesignerWindow::VisibleChanging() {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Menus.h"
@@ -15,7 +14,6 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/StatusBar.h"
-#include "report/designer/window/DesignGeometry.h"
 #include "report/designer/window/DesignPages.h"
 #include "report/designer/base/DesignerInterfaces.h"
 #include "report/designer/window/DesignerEditCommands.h"
@@ -23,6 +21,7 @@
 #include "report/designer/window/DesignerMenuCommands.h"
 #include "report/designer/window/DesignerToolWindows.h"
 #include "report/designer/window/DesignerToolbarLink.h"
+#include "report/designer/window/DesignerWorkspace.h"
 #include "report/designer/wizards/Wizard.h"
 
 class TEdit;
@@ -30,25 +29,12 @@ class TFont;
 class TIcon;
 class TMemoryStream;
 class TPaintBox;
-class TppBand;
-class TppBoundsRect;
-class TppComponent;
 class TppCustomPreview;
-class TppCustomFormatToolbar;
-class TppCustomRegion;
-class TppDesignBand;
-class TppPrintable;
-class TppSelectionObject;
-class TppSizingHandles;
 class TppDocHistory;
-class TppEditToolbar;
 class TppReport;
 class TppRuler;
-class TppToolbarButton97;
-class TppToolbarManager;
 class TppViewer;
 class TppWorkspace;
-class TShape;
 
 using TppComponentEvent = TMethodRef<void(TObject* Sender, TComponent* Component)>;
 using TppGetDisplayFormatsEvent = TMethodRef<void(TObject* Sender, TStrings* DisplayFormats)>;
@@ -108,6 +94,7 @@ class TppDesignerWindow : public TppComponentDesigner {
   void SetSelection(TppDesignerSelectionList* aSelection) override { (void)aSelection; }
 
   // ---- the window's parts, each a concern of its own ----
+  TppDesignerWorkspace& Design() { return design_; }
   TppDesignerFileCommands& Files() { return files_; }
   TppDesignerMenuCommands& Menus() { return menus_; }
   TppDesignerToolWindows& ToolWindows() { return toolWindows_; }
@@ -186,105 +173,13 @@ class TppDesignerWindow : public TppComponentDesigner {
   void SetToolbars(std::unique_ptr<IppDesignerToolbars> aToolbars);
   IppDesignerToolbars* Toolbars() const { return toolbars_.get(); }
 
-  // ---- selection commands (SelectionCommands.cpp) ----
-  // Align kinds 0-5 and 8-9, space kinds 6-7 (the Align toolbar's Tags), size kinds 0-3, nudge
-  // kinds 0-3 (up, down, left, right by one pixel).
-  void AlignSelection(Integer aKind);
-  void SpaceSelection(Integer aKind);
-  void SizeSelection(Integer aKind);
-  void NudgeSelection(Integer aKind);
   // A File menu item by its name ("mniFileNew" …), null when the menu has none.
   TMenuItem* MenuItemNamed(const String& aName) const;
 
-  // ---- the design workspace (DesignerWindowWorkspace.cpp) ----
-  // The current report's bands stacked with their dividers; the bottom limit and the
-  // workspace's height follow.
-  void LayoutBands();
-  // The current report's bands as heights and tops.
-  TppBandStack BandStack() const;
-  TppBand* BandAt(Integer y) const;
-  TppBand* BandForRect(const TRect& aRect) const;
-  // The last region of the band whose control holds the point (edges included).
-  TppCustomRegion* RegionAt(TppBand* aBand, TPoint aPoint) const;
-  // The last divider's top: nothing is moved below it.
-  Integer BottomLimit() const { return bottomLimit_; }
-  // The band's vertical ruler, null when it has none.
-  TppRuler* BandRuler(TppBand* aBand) const;
-  // The panel and ruler of a band, and the control of a component, made when the report asks.
-  void CreateBandPanel(TppBand* aBand);
-  // The report asks by its messages (1137, 1136): a `TppDesignBand` and a vertical `TppRuler` per
-  // band (the window owns the rulers and lets one go when its band is freed or removed), a
-  // `TppDesignControl` per component.
-  void CreateComponentControl(TppPrintable* aComponent);
-  // The workspace as wide as the printable page; with several columns the column bands and
-  // the indicator of the first column.
-  void UpdateWorkspaceWidth();
-  void WorkspaceResize(TObject* Sender);
-  // The status bar's selection and bounds texts.
-  void UpdateStatus();
-
-  // ---- selection (DesignerWindowSelection.cpp) ----
-  void ClearSelection(bool aNotify);
-  // Selection objects belong to the window, one per selected component, which the window watches so
-  // a freed component leaves the selection; the one set of `TppSizingHandles` goes to the only
-  // selected component.
-  void AddToSelection(TppComponent* aComponent);
-  void RemoveFromSelection(TppComponent* aComponent);
-  bool IsSelected(TppComponent* aComponent) const;
-  // The combined rectangle of the selection and its OR-ed option bits.
-  void UpdateSelectionRect();
-  void PublishSelection();
-  void BeginRefresh() { ++refreshCount_; }
-  void EndRefresh();
-  // From outside: the components of the list that lie in the current report's bands.
-  void SelectComponents(TppDesignerSelectionList* aList);
-  const std::vector<TppComponent*>& Selection() const { return selection_; }
-  TppComponent* PrimaryComponent() const { return primary_; }
-  TppBand* SelectedBand() const { return selectedBand_; }
-  TppBoundsRect* SelectionRect() const { return selectionRect_; }
-  TppSizingHandles* SizingHandles() const { return sizingHandles_; }
-  TppSelectionObject* SelectionObjectOf(TppComponent* aComponent) const;
-  // A node of the report tree was clicked: a component, a band or a report.
-  void ReportTreeObjectClick(TObject* aObject);
-  // A component of the pressed palette button's class at a workspace point; null when none
-  // was made or it was refused.
-  TppComponent* CreateComponentAt(Integer x, Integer y);
-  // Offers components the designer has just made to the host: its create event, then its
-  // validate event, per component. The refused ones are freed and the rest returned; when an
-  // event raises, every one of them is freed and the error passes on. Palette and data-tree
-  // drops both make components through here.
-  std::vector<TppComponent*> OfferNewComponents(const std::vector<TppComponent*>& aMade);
-  // Whether components may be added (the Report's owner is no frame instance), warning if not.
-  bool AllowsAdding();
-  // Ends a mouse operation still running (closing, freeing).
-  void FinishMouseOperation();
-  // The component whose popup menu was shown last.
-  TppComponent* PopupComponent() const { return popupComponent_; }
-
-  // ---- mouse and keyboard (DesignerWindowMouse.cpp) ----
-  void WorkspaceMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
-  void WorkspaceMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
-  void WorkspaceMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
-  void ControlMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
-  // The current report's menus of components, as they pop up: the component is remembered and
-  // readies its menu.
-  void ComponentMenuPopup(TObject* Sender);
-  void ControlMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
-  void BandPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
-  void HandleMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
-  // Delete deletes the selection for undelete; in hosted mode Alt and a key open the window's own
-  // menu.
+  // The keys the form takes before its controls (DesignerWindowDialogs.cpp): F1 asks for help,
+  // Delete deletes the selection for undelete, Shift or Ctrl with an arrow sizes or moves it; in
+  // hosted mode Alt and a key open the window's own menu.
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
-  // Fields dragged from the data tree window: accepted over a band of the workspace or a
-  // control; dropped, laid out there and selected.
-  void WorkspaceDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
-  void WorkspaceDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
-  // After the workspace or the background paints: the rulers and the hidden edit follow the
-  // scroll box's scrolling.
-  void WorkspaceScrolled(TObject* Sender);
-  // The rubber band's corners while one is drawn.
-  TPoint RubberBandStart() const { return rubberStart_; }
-  TPoint RubberBandEnd() const { return rubberEnd_; }
 
   // Every text of the window in the Report's language: menus, pages, status, tabs, modules,
   // rulers and the preview (DesignerWindowDialogs.cpp).
@@ -395,46 +290,12 @@ class TppDesignerWindow : public TppComponentDesigner {
   void PreviewBeforePrint(TObject* Sender);
   void PreviewAfterPrint(TObject* Sender);
 
-  // Workspace, selection and mouse.
-  bool InSelectMode() const;
-  String PressedComponentClass() const;
-  void PressSelectButton();
-  void FreeBandRuler(TppBand* aBand);
-  void RulerGetPrinter(TObject* Sender, IppDeviceResolution*& aPrinter);
-  // A unit chosen on one ruler reaches every ruler and the report.
-  void RulerSetUnits(TObject* Sender);
-  void FreeRulers();
-  void ShowGuides(const TRect& aRect);
-  void SetDualGuides(bool aOn);
-  void HideAllGuides();
-  // Every drag (the rubber band, moving, a sizing handle, a band divider) is a tracking loop on the
-  // workspace: it holds the capture and reads its own messages through `GetMessage`, so real input
-  // and the messages the offscreen tests post arrive in order; Escape, a second press or a lost
-  // capture cancel it. The rubber band (dotted) and the band-drag rectangle are inverted on the
-  // workspace's own pixels (`GetWindowDC`, not-XOR pen) and inverted back before the drag's result
-  // is applied; what lies beyond the workspace is cut off, and the divider panels, windows of their
-  // own, cover it. They are not drawn on the locked desktop (`platform/gui/DesktopCanvas.h`): that
-  // freezes what the screen shows, and the rulers' guides, which follow these drags, would stand
-  // still under it. The bounds rectangles are the engine's `TppBoundsRect` shapes with their XOR
-  // pen.
-  void StartRubberBand(TPoint aAt, bool aAdds);
-  void FinishRubberBand();
-  void TrackMove(TPoint aMouse, TShiftState aShift);
-  void EndMove();
-  void TrackHandle(int aHandle);
-  void TrackBandResize(TppBand* aBand, Integer aOffset);
-  TPoint WorkspacePoint(TControl* aControl, Integer X, Integer Y) const;
-  // The Ctrl-arrow keys stop at 0 too, as a move does.
-  void NudgeSelection(Word aKey, TShiftState aShift);
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   // Report messages (DesignerMessages.cpp) and toolbar wiring.
   friend struct TppDesignerMessageTable;
-  // The parts reach the selection's objects and the band the window keeps selected.
-  friend class TppDesignerToolWindows;
   // A subreport pasted or undeleted is attached and gets its tab.
   friend class TppDesignerEditCommands;
-  TppComponent* SingleSelected() const { return selection_.size() == 1 ? selection_.front() : nullptr; }
   Integer bindingReport_ = 0;
 
   unsigned state_ = 0;
@@ -470,25 +331,9 @@ class TppDesignerWindow : public TppComponentDesigner {
   TppWorkspace* workspace_ = nullptr;
   TEdit* hiddenEdit_ = nullptr;
 
+  TppDesignerWorkspace design_{*this};
   TppDesignerFileCommands files_{*this};
   TppDesignerMenuCommands menus_{*this};
   TppDesignerToolWindows toolWindows_{*this};
   TppDesignerEditCommands edit_{*this};
-
-  std::vector<std::pair<TppBand*, TppRuler*>> bandRulers_;
-  std::vector<TppComponent*> selection_;
-  std::vector<TppSelectionObject*> selectionObjects_;
-  TppComponent* primary_ = nullptr;
-  TppBand* selectedBand_ = nullptr;
-  TppBand* mouseBand_ = nullptr;
-  TppComponent* popupComponent_ = nullptr;
-  TppBoundsRect* selectionRect_ = nullptr;
-  TppSizingHandles* sizingHandles_ = nullptr;
-  Integer bottomLimit_ = 0;
-  Integer refreshCount_ = 0;
-  // Where the workspace was when the rulers last followed it.
-  TPoint scrolledTo_{0, 0};
-  TPoint rubberStart_{-1, -1};
-  TPoint rubberEnd_{-1, -1};
-  TShape* columnIndicator_ = nullptr;
 };

@@ -67,7 +67,7 @@ bool TppDesignerWindow::CanClose() {
 }
 
 void TppDesignerWindow::CloseDesigner() {
-  FinishMouseOperation();
+  design_.FinishMouseOperation();
   SavePreferences();
   NotifyModules(TppDesignPageMoment::DesignerClosing);
   if (report_) report_->CloseEngineDataPipelines();

@@ -1,10 +1,11 @@
-// The designer window's help requests and the reload of its texts when the Report's language
-// changes.
+// The designer window's help requests, the reload of its texts when the Report's language
+// changes, and the keys the form takes before its controls.
 #include <utility>
 #include <vector>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/Messages.h"
 #include "platform/gui/PageControl.h"
 #include "platform/gui/StatusBar.h"
 #include "platform/runtime/Paths.h"
@@ -24,8 +25,8 @@
 // ---- help ----
 
 String TppDesignerWindow::HelpKeyphrase() const {
-  if (!selection_.empty()) return selection_.front()->ClassName() + "_Object;";
-  if (selectedBand_) return selectedBand_->ClassName() + "_Object;";
+  if (!design_.Selection().empty()) return design_.Selection().front()->ClassName() + "_Object;";
+  if (TppBand* band = design_.SelectedBand()) return band->ClassName() + "_Object;";
   return String();
 }
 
@@ -70,7 +71,35 @@ void TppDesignerWindow::LanguageChanged() {
   if (pages_) pages_->LanguageChanged(report_->LanguageIndex());
   if (horizontalRuler_) horizontalRuler_->SetLanguage(report_->Language());
   if (TppToolbarButton97* select = toolWindows_.SelectReportButton()) select->SetHint(ppLoadStr(392));
-  for (const auto& [band, ruler] : bandRulers_)
+  for (const auto& [band, ruler] : design_.BandRulers())
     if (ruler && band && band->Report() == currentReport_) ruler->SetLanguage(report_->Language());
   if (preview_) preview_->LanguageChanged();
+}
+
+// ---- keys ----
+
+void TppDesignerWindow::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
+  if (pgcDesigner->ActivePage() == tshPreview) {
+    if (preview_) preview_->KeyDown(Key, Shift);
+    return;
+  }
+  if (Key == VK_F1) {
+    ShowHelp(HelpKeyphrase());
+    return;
+  }
+  if (Key == VK_DELETE && Shift.Empty()) {
+    if (!design_.Selection().empty()) edit_.DeleteSelection();
+    Key = 0;
+    return;
+  }
+  // A host's own window would take Alt and a key: here it opens this window's menu.
+  if (hosted_ && Shift.Contains(ssAlt) && Key != VK_MENU) {
+    if (Perform(WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(Key)) != 0) Key = 0;
+    return;
+  }
+  if ((Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN) &&
+      (Shift.Contains(ssShift) || Shift.Contains(ssCtrl)) && !design_.Selection().empty()) {
+    design_.NudgeSelection(Key, Shift);
+    Key = 0;
+  }
 }

@@ -128,7 +128,7 @@ void TppDesignerWindow::EnterDesignPage() {
   stbStatusBar->SetSimplePanel(false);
   SizeStatusPanels();
   if (toolbars_) toolbars_->Refresh();
-  UpdateStatus();
+  design_.UpdateStatus();
   if (toolbars_) toolbars_->ShowFloating();
   // A preview or another page may have changed the report's objects and opened or closed its
   // data: the trees show them as they are now.

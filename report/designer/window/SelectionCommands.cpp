@@ -10,6 +10,7 @@
 
 #include "platform/gui/Messages.h"
 #include "report/designer/window/DesignerWindow.h"
+#include "report/designer/window/DesignerWorkspace.h"
 #include "report/designer/window/Workspace.h"
 #include "report/engine/Band.h"
 #include "report/engine/Component.h"
@@ -63,8 +64,8 @@ std::vector<Integer> ppSpacedPositions(const std::vector<Integer>& aPositions) {
 // asked) and ends the refresh once.
 class TppSelectionRun {
  public:
-  explicit TppSelectionRun(TppDesignerWindow& aWindow, const std::vector<TppSelectionObject*>& aObjects)
-      : window_(aWindow), objects_(aObjects) {
+  TppSelectionRun(TppDesignerWorkspace& aWorkspace, TppDesignerWindow& aWindow)
+      : workspace_(aWorkspace), window_(aWindow), objects_(aWorkspace.SelectionObjects()) {
     for (TppSelectionObject* object : objects_) {
       object->UpdateBounds();
       rects_.push_back(object->BoundsRect() ? object->BoundsRect()->BoundsRect() : TRect{});
@@ -72,7 +73,7 @@ class TppSelectionRun {
   }
   std::vector<TRect>& Rects() { return rects_; }
   void Apply(bool aRebands) {
-    window_.BeginRefresh();
+    workspace_.BeginRefresh();
     try {
       for (std::size_t i = 0; i < objects_.size(); ++i) {
         TppSelectionObject* object = objects_[i];
@@ -81,7 +82,7 @@ class TppSelectionRun {
         if (!component || !boundsRect) continue;
         const TRect& r = rects_[i];
         if (aRebands) {
-          TppBand* band = window_.BandForRect(r);
+          TppBand* band = workspace_.BandForRect(r);
           if (band && band != component->Band()) {
             object->SetEnabled(false);
             component->SetRegion(nullptr);
@@ -94,24 +95,25 @@ class TppSelectionRun {
         object->UpdateBounds();
       }
     } catch (...) {
-      window_.EndRefresh();
+      workspace_.EndRefresh();
       throw;
     }
-    window_.UpdateSelectionRect();
+    workspace_.UpdateSelectionRect();
     window_.NotifyModified();
-    window_.EndRefresh();
+    workspace_.EndRefresh();
   }
 
  private:
+  TppDesignerWorkspace& workspace_;
   TppDesignerWindow& window_;
   const std::vector<TppSelectionObject*>& objects_;
   std::vector<TRect> rects_;
 };
 
-void TppDesignerWindow::AlignSelection(Integer aKind) {
+void TppDesignerWorkspace::AlignSelection(Integer aKind) {
   if (aKind == kSpaceHorizontally || aKind == kSpaceVertically) return SpaceSelection(aKind);
   if (selectionObjects_.empty() || aKind < kAlignLeft || aKind > kCenterVerticallyInBand) return;
-  TppSelectionRun run(*this, selectionObjects_);
+  TppSelectionRun run(*this, window_);
   std::vector<TRect>& rects = run.Rects();
   if (aKind == kCenterHorizontallyInBand || aKind == kCenterVerticallyInBand) {
     TppBand* band = selection_.front()->Band();
@@ -155,10 +157,10 @@ void TppDesignerWindow::AlignSelection(Integer aKind) {
   run.Apply(aKind == kAlignTop || aKind == kAlignCenter || aKind == kAlignBottom);
 }
 
-void TppDesignerWindow::SpaceSelection(Integer aKind) {
+void TppDesignerWorkspace::SpaceSelection(Integer aKind) {
   if (selectionObjects_.size() <= 2 || (aKind != kSpaceHorizontally && aKind != kSpaceVertically)) return;
   const bool horizontal = aKind == kSpaceHorizontally;
-  TppSelectionRun run(*this, selectionObjects_);
+  TppSelectionRun run(*this, window_);
   std::vector<TRect>& rects = run.Rects();
   std::vector<Integer> positions;
   for (const TRect& r : rects) positions.push_back(horizontal ? r.Left : r.Top);
@@ -172,9 +174,9 @@ void TppDesignerWindow::SpaceSelection(Integer aKind) {
   run.Apply(!horizontal);
 }
 
-void TppDesignerWindow::SizeSelection(Integer aKind) {
+void TppDesignerWorkspace::SizeSelection(Integer aKind) {
   if (selectionObjects_.size() < 2 || aKind < 0 || aKind > 3) return;
-  TppSelectionRun run(*this, selectionObjects_);
+  TppSelectionRun run(*this, window_);
   std::vector<TRect>& rects = run.Rects();
   const bool widths = aKind <= 1;
   const bool largest = aKind == 1 || aKind == 3;
@@ -192,7 +194,7 @@ void TppDesignerWindow::SizeSelection(Integer aKind) {
   run.Apply(false);
 }
 
-void TppDesignerWindow::NudgeSelection(Integer aKind) {
+void TppDesignerWorkspace::NudgeSelection(Integer aKind) {
   static constexpr Word kKeys[] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT};
   if (selection_.empty() || aKind < 0 || aKind > 3) return;
   NudgeSelection(kKeys[aKind], TShiftState{});

@@ -87,37 +87,37 @@ void TppDesignerToolWindows::ConnectToolbarActions() {
   }
 }
 
-void TppDesignerToolWindows::AlignToolbarAction(TObject*, Byte aAction) { window_.AlignSelection(aAction); }
-void TppDesignerToolWindows::SizeToolbarAction(TObject*, Byte aAction) { window_.SizeSelection(aAction); }
-void TppDesignerToolWindows::NudgeToolbarAction(TObject*, Byte aAction) { window_.NudgeSelection(static_cast<Integer>(aAction)); }
+void TppDesignerToolWindows::AlignToolbarAction(TObject*, Byte aAction) { window_.Design().AlignSelection(aAction); }
+void TppDesignerToolWindows::SizeToolbarAction(TObject*, Byte aAction) { window_.Design().SizeSelection(aAction); }
+void TppDesignerToolWindows::NudgeToolbarAction(TObject*, Byte aAction) { window_.Design().NudgeSelection(static_cast<Integer>(aAction)); }
 
 void TppDesignerToolWindows::ApplyToTextComponents(const std::function<void(TppPrintable*)>& aChange) {
   bool changed = false;
-  for (TppComponent* component : std::vector<TppComponent*>(window_.Selection()))
+  for (TppComponent* component : std::vector<TppComponent*>(window_.Design().Selection()))
     if (IsTextComponent(component)) {
       aChange(component);
       changed = true;
     }
   if (!changed) return;
-  window_.UpdateSelectionRect();
-  for (TppSelectionObject* object : window_.selectionObjects_) object->UpdateBounds();
+  window_.Design().UpdateSelectionRect();
+  for (TppSelectionObject* object : window_.Design().SelectionObjects()) object->UpdateBounds();
   window_.NotifyModified();
 }
 
 void TppDesignerToolWindows::ApplyToOtherComponents(const std::function<void(TppPrintable*)>& aChange) {
   bool changed = false;
-  window_.BeginRefresh();
+  window_.Design().BeginRefresh();
   try {
-    for (TppComponent* component : std::vector<TppComponent*>(window_.Selection()))
+    for (TppComponent* component : std::vector<TppComponent*>(window_.Design().Selection()))
       if (!IsTextComponent(component)) {
         aChange(component);
         changed = true;
       }
   } catch (...) {
-    window_.EndRefresh();
+    window_.Design().EndRefresh();
     throw;
   }
-  window_.EndRefresh();
+  window_.Design().EndRefresh();
   if (changed) window_.NotifyModified();
 }
 
@@ -278,17 +278,17 @@ void TppDesignerToolWindows::LineStyleChange(TObject* Sender) {
 // ---- Edit menu ----
 
 void TppDesignerToolWindows::EditBringToFrontClick(TObject*) {
-  if (!window_.PrimaryComponent()) return;
-  for (TppComponent* component : std::vector<TppComponent*>(window_.Selection())) component->BringToFront();
+  if (!window_.Design().PrimaryComponent()) return;
+  for (TppComponent* component : std::vector<TppComponent*>(window_.Design().Selection())) component->BringToFront();
   // The handles go above the controls again.
-  for (TppSelectionObject* object : window_.selectionObjects_) object->ShowHandles(true);
+  for (TppSelectionObject* object : window_.Design().SelectionObjects()) object->ShowHandles(true);
   window_.NotifyModified();
 }
 
 void TppDesignerToolWindows::EditSendToBackClick(TObject*) {
-  if (!window_.PrimaryComponent()) return;
-  for (TppComponent* component : std::vector<TppComponent*>(window_.Selection())) component->SendToBack();
-  for (TppSelectionObject* object : window_.selectionObjects_) object->ShowHandles(true);
+  if (!window_.Design().PrimaryComponent()) return;
+  for (TppComponent* component : std::vector<TppComponent*>(window_.Design().Selection())) component->SendToBack();
+  for (TppSelectionObject* object : window_.Design().SelectionObjects()) object->ShowHandles(true);
   window_.NotifyModified();
 }
 
@@ -304,16 +304,16 @@ void TppDesignerToolWindows::EditSelectAllClick(TObject*) {
     return;
   }
   if (!window_.CurrentReport()) return;
-  window_.BeginRefresh();
+  window_.Design().BeginRefresh();
   try {
-    window_.ClearSelection(false);
+    window_.Design().ClearSelection(false);
     for (int b = 0; b < window_.CurrentReport()->GetBandCount(); ++b) {
       TppBand* band = window_.CurrentReport()->GetBand(b);
-      for (int i = 0; i < band->GetObjectCount(); ++i) window_.AddToSelection(band->GetObject(i));
+      for (int i = 0; i < band->GetObjectCount(); ++i) window_.Design().AddToSelection(band->GetObject(i));
     }
   } catch (...) {
-    window_.EndRefresh();
+    window_.Design().EndRefresh();
     throw;
   }
-  window_.EndRefresh();
+  window_.Design().EndRefresh();
 }

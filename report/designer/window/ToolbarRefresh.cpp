@@ -143,11 +143,11 @@ void TppDesignerToolWindows::RestoreDefaultFont() {
 }
 
 void TppDesignerToolWindows::RefreshToolbars() {
-  if (window_.HasState(TppDesignerState::Destroying) || !window_.CurrentReport() || !window_.Report() || !window_.Toolbars() || window_.refreshCount_ > 0)
+  if (window_.HasState(TppDesignerState::Destroying) || !window_.CurrentReport() || !window_.Report() || !window_.Toolbars() || window_.Design().Refreshing())
     return;
   auto* format = RefreshBar<TppCustomFormatToolbar>(window_, "Format");
   auto* draw = RefreshBar<TppDrawToolbar>(window_, "Draw");
-  const TSelectionStyleSources sources = StyleSourcesOf(window_.Selection());
+  const TSelectionStyleSources sources = StyleSourcesOf(window_.Design().Selection());
   EnableStylePalettes(sources, draw, format);
   if (sources.text) ShowTextStyle(sources.text, format);
   if (draw) ShowDrawStyle(sources, draw);
@@ -165,7 +165,7 @@ void TppDesignerToolWindows::ShowTextStyle(TppPrintable* aText, TppCustomFormatT
 
 // The single selected component's own property, in the editor its kind asks for.
 void TppDesignerToolWindows::RefreshEditToolbar(TppEditToolbar* edit) {
-  TppComponent* single = window_.SingleSelected();
+  TppComponent* single = window_.Design().SingleSelected();
   const String property = single ? single->DefaultPropName() : String();
   if (!single || property.empty()) {
     ShowNoEditor(edit);
@@ -240,14 +240,14 @@ void TppDesignerToolWindows::EditBoxEnter(TObject*) {
 
 void TppDesignerToolWindows::EditBoxExit(TObject*) {
   auto* edit = RefreshBar<TppEditToolbar>(window_, "Edit");
-  TppComponent* single = window_.SingleSelected();
+  TppComponent* single = window_.Design().SingleSelected();
   editBoxCurrent_.clear();
   editBoxPrevious_.clear();
   if (!edit || !single || single->DefaultPropName().empty()) return;
   if (single->DefaultPropEditType() != etEdit) return;
   ppSetStrProp(single, single->DefaultPropName(), edit->Edit()->Text());
-  for (TppSelectionObject* object : window_.selectionObjects_) object->UpdateBounds(), object->ShowHandles(true);
-  window_.UpdateSelectionRect();
+  for (TppSelectionObject* object : window_.Design().SelectionObjects()) object->UpdateBounds(), object->ShowHandles(true);
+  window_.Design().UpdateSelectionRect();
   window_.NotifyModified();
 }
 
@@ -256,13 +256,13 @@ void TppDesignerToolWindows::EditBoxKeyPress(TObject* Sender, char& Key) {
   Key = 0;
   EditBoxExit(Sender);
   auto* edit = RefreshBar<TppEditToolbar>(window_, "Edit");
-  if (TppComponent* single = window_.SingleSelected(); edit && single)
+  if (TppComponent* single = window_.Design().SingleSelected(); edit && single)
     ShowEditText(edit->Edit(), ppGetStrProp(single, single->DefaultPropName()));
 }
 
 void TppDesignerToolWindows::EditBoxChange(TObject*) {
   auto* edit = RefreshBar<TppEditToolbar>(window_, "Edit");
-  TppComponent* single = window_.SingleSelected();
+  TppComponent* single = window_.Design().SingleSelected();
   if (!edit || !single || !edit->Edit()->Enabled() || single->DefaultPropName().empty()) return;
   editBoxPrevious_ = editBoxCurrent_;
   editBoxCurrent_ = edit->Edit()->Text();
@@ -271,14 +271,14 @@ void TppDesignerToolWindows::EditBoxChange(TObject*) {
   ppSetStrProp(single, property, editBoxCurrent_);
   const String shown = ppGetStrProp(single, property);
   if (shown != edit->Edit()->Text()) ShowEditText(edit->Edit(), shown);
-  for (TppSelectionObject* object : window_.selectionObjects_) object->UpdateBounds(), object->ShowHandles(true);
-  window_.UpdateSelectionRect();
+  for (TppSelectionObject* object : window_.Design().SelectionObjects()) object->UpdateBounds(), object->ShowHandles(true);
+  window_.Design().UpdateSelectionRect();
   window_.NotifyModified();
 }
 
 void TppDesignerToolWindows::ValueComboChange(TObject*) {
   auto* edit = RefreshBar<TppEditToolbar>(window_, "Edit");
-  TppComponent* single = window_.SingleSelected();
+  TppComponent* single = window_.Design().SingleSelected();
   if (!edit || !single) return;
   TComboBox* values = edit->PanelComboBox();
   const Integer index = values->ItemIndex();
@@ -310,7 +310,7 @@ void TppDesignerToolWindows::ValueComboChange(TObject*) {
 
 void TppDesignerToolWindows::PipelineComboChange(TObject*) {
   auto* edit = RefreshBar<TppEditToolbar>(window_, "Edit");
-  TppComponent* single = window_.SingleSelected();
+  TppComponent* single = window_.Design().SingleSelected();
   if (!edit || !single || !single->IsDataAware()) return;
   TComboBox* pipelines = edit->FirstComboBox();
   const Integer index = pipelines->ItemIndex();

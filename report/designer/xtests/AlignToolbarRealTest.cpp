@@ -52,7 +52,7 @@ TEST_F(AlignToolbarRealTest, ShiftClickedLabelsAlignedSpacedAndMadeBoldKeepItInT
   ASSERT_NE(align, nullptr);
   ASSERT_NE(format, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return OnScreen(align) && OnScreen(format); }));
-  const auto selected = [&](std::size_t aCount) { return [&, aCount] { return window_->Selection().size() == aCount; }; };
+  const auto selected = [&](std::size_t aCount) { return [&, aCount] { return window_->Design().Selection().size() == aCount; }; };
   ASSERT_TRUE(TSequence()
                   .Click([&] { return On("lblFirst"); })
                   .WaitFor(selected(1), "a click picks the first label")

@@ -85,8 +85,8 @@ class ClipboardRealTest : public RealInputTest {
     return label;
   }
   void CopyAlone(TppLabel* aLabel) {
-    window_->ClearSelection(false);
-    window_->AddToSelection(aLabel);
+    window_->Design().ClearSelection(false);
+    window_->Design().AddToSelection(aLabel);
     window_->Edit().CopyToClipboard();
   }
   // The second process's part.
@@ -147,8 +147,8 @@ TEST_F(ClipboardRealTest, AnotherProcessReadsTheCopiedBytesAndItsCopyIsPastedHer
   window_->Edit().PasteFromClipboard();
   std::ofstream(shared / "done") << "1";
   ASSERT_EQ(owner_.ComponentCount(), before + 1);
-  ASSERT_EQ(window_->Selection().size(), 1u);
-  auto* pasted = dynamic_cast<TppLabel*>(window_->Selection().front());
+  ASSERT_EQ(window_->Design().Selection().size(), 1u);
+  auto* pasted = dynamic_cast<TppLabel*>(window_->Design().Selection().front());
   ASSERT_NE(pasted, nullptr);
   EXPECT_EQ(pasted->Caption(), "From the child");
   // Copied elsewhere: no cascade applies here.

@@ -52,7 +52,7 @@ class DesignWorkspaceRealTest : public DesignerRealBench {
     WaitOutDoubleClickTime();
     return Drag(Middle(aComponent), {}, TppDesignerState::Moving);
   }
-  std::vector<TppComponent*> Selected() const { return window_->Selection(); }
+  std::vector<TppComponent*> Selected() const { return window_->Design().Selection(); }
 };
 
 TEST_F(DesignWorkspaceRealTest, ALabelDraggedWithTheGridOnLandsOnTheGridAndKeepsItsPlace) {
@@ -129,7 +129,7 @@ TEST_F(DesignWorkspaceRealTest, TheBottomHandleDraggedAboveTheTopFlips) {
   TppLabel* label = AddLabel("lblName", 16, 40);
   ASSERT_TRUE(Open());
   ASSERT_TRUE(ClickComponent(label));
-  TControl* handle = window_->SizingHandles()->Handle(6);
+  TControl* handle = window_->Design().SizingHandles()->Handle(6);
   ASSERT_TRUE(WaitUntil([&] { return Selected().size() == 1 && handle->Visible(); })) << "the handles show";
   WaitOutDoubleClickTime();
   // To 10 above the top: the top there, the height from it to the old top plus 1.

@@ -71,7 +71,7 @@ class DesignerBarButtonsRealTest : public DesignerWindowRealBench {
   // The labels back at their places, plain 10-point Times New Roman in black, left-justified and
   // transparent; then the row's own change, if any, and the selection as listed, in that order.
   void Prepare(const std::vector<TppComponent*>& aSelection, const std::function<void()>& aBefore = {}) {
-    window_->ClearSelection(false);
+    window_->Design().ClearSelection(false);
     TFont plain;
     plain.SetName("Times New Roman");
     plain.SetSize(10);
@@ -86,7 +86,7 @@ class DesignerBarButtonsRealTest : public DesignerWindowRealBench {
     }
     memo_->SetTextAlignment(taLeftJustified);
     if (aBefore) aBefore();
-    for (TppComponent* component : aSelection) window_->AddToSelection(component);
+    for (TppComponent* component : aSelection) window_->Design().AddToSelection(component);
   }
   static bool Lefts(std::initializer_list<std::pair<TppLabel*, Integer>> aLefts) {
     for (const auto& [label, left] : aLefts)
@@ -207,7 +207,7 @@ TEST_F(DesignerBarButtonsRealTest, EachButtonOfTheAlignSizeNudgeAndFormatBarsAct
   // Left-justified is where each row starts: it is taken back from Center.
   Prepare({});
   a->SetTextAlignment(taCentered);
-  window_->AddToSelection(a);
+  window_->Design().AddToSelection(a);
   ASSERT_TRUE(Click(ScreenPointOf(format->AlignLeftButton(), 7, 11)));
   EXPECT_TRUE(WaitUntil([&] { return a->TextAlignment() == taLeftJustified; }, 5000)) << "Align Left";
   SetPrintDialogResponder(previous);
@@ -256,9 +256,9 @@ TEST_F(DesignerBarButtonsRealTest, TheDrawBarsColourButtonsAndTheStandardBarsCli
     ASSERT_TRUE(Click(ScreenPointOf(aButton, 7, aButton->Height() / 2)));
     EXPECT_TRUE(WaitUntil(aDone, 5000));
   };
-  window_->ClearSelection(false);
-  window_->AddToSelection(green);
-  window_->AddToSelection(plain);
+  window_->Design().ClearSelection(false);
+  window_->Design().AddToSelection(green);
+  window_->Design().AddToSelection(plain);
   clickAndWait(draw->FillColorButton(), [&] { return fillOf(plain) == clGreen; }, "Fill Color");
   clickAndWait(draw->LineColorButton(), [&] { return lineOf(plain) == clNavy; }, "Line Color");
 
@@ -269,13 +269,13 @@ TEST_F(DesignerBarButtonsRealTest, TheDrawBarsColourButtonsAndTheStandardBarsCli
   const int before = owner_.ComponentCount();
   // The copy lands 8 pixels on from the label, as the new selection.
   clickAndWait(standard->PasteButton, [&] { return owner_.ComponentCount() == before + 1; }, "Paste");
-  ASSERT_EQ(window_->Selection().size(), 1u);
-  TppComponent* pasted = window_->Selection().front();
+  ASSERT_EQ(window_->Design().Selection().size(), 1u);
+  TppComponent* pasted = window_->Design().Selection().front();
   EXPECT_NE(pasted, a);
   EXPECT_EQ(pasted->spLeft(), 108);
   EXPECT_EQ(pasted->spTop(), 16);
   clickAndWait(standard->CutButton, [&] { return owner_.ComponentCount() == before; }, "Cut");
-  EXPECT_TRUE(window_->Selection().empty());
+  EXPECT_TRUE(window_->Design().Selection().empty());
   Clipboard()->Clear();
   clickAndWait(standard->PrintPreviewButton, [&] { return window_->pgcDesigner->ActivePage() == window_->tshPreview; },
                "Print Preview");

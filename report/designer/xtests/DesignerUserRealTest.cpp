@@ -42,7 +42,7 @@ class DesignerUserRealTest : public DesignerRealBench {
   }
 
   std::function<bool()> Selected(std::size_t aCount) {
-    return [this, aCount] { return window_->Selection().size() == aCount; };
+    return [this, aCount] { return window_->Design().Selection().size() == aCount; };
   }
   static bool ModalShown() { return QApplication::activeModalWidget() != nullptr; }
   // Shown and taking the keys.
@@ -69,7 +69,7 @@ TEST_F(DesignerUserRealTest, ALabelDeletedWithTheDeleteKeyThenCtrlOLeavesTheDesi
                   .WaitFor([] { return !ModalShown(); }, "Escape closes it")
                   .Run());
   EXPECT_TRUE(modalShown);
-  EXPECT_TRUE(window_->Selection().empty());
+  EXPECT_TRUE(window_->Design().Selection().empty());
   EXPECT_TRUE(OnScreen(window_->Workspace()));
 }
 

@@ -189,7 +189,7 @@ TEST_F(ReplacedSiblingRead, APastedBlockKeepsTheSecondOrIsUndoneWithoutTouchingT
         EXPECT_TRUE(error.empty()) << error;
         EXPECT_EQ(owner_.FindComponent("dupFirst"), nullptr);
       }
-      w->ClearSelection(false);
+      w->Design().ClearSelection(false);
       FreeAllBut(before);
     }
   EXPECT_TRUE(asked.empty()) << "a paste asks nothing";

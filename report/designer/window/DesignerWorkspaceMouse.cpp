@@ -13,6 +13,7 @@
 #include "platform/gui/Screen.h"
 #include "report/designer/toolwindows/DataTreeWindow.h"
 #include "report/designer/window/DesignerWindow.h"
+#include "report/designer/window/DesignerWorkspace.h"
 #include "report/designer/window/Ruler.h"
 #include "report/designer/window/Workspace.h"
 #include "report/engine/Band.h"
@@ -134,33 +135,37 @@ class TWorkspaceOutline {
 
 }  // namespace
 
-bool TppDesignerWindow::InSelectMode() const { return PressedComponentClass().empty(); }
+bool TppDesignerWorkspace::InSelectMode() const { return PressedComponentClass().empty(); }
 
-String TppDesignerWindow::PressedComponentClass() const { return toolbars_ ? toolbars_->PressedComponentClass() : String(); }
+String TppDesignerWorkspace::PressedComponentClass() const { return window_.Toolbars() ? window_.Toolbars()->PressedComponentClass() : String(); }
 
-void TppDesignerWindow::PressSelectButton() {
-  if (toolbars_) toolbars_->PressSelectButton();
+void TppDesignerWorkspace::PressSelectButton() {
+  if (window_.Toolbars()) window_.Toolbars()->PressSelectButton();
 }
 
-TPoint TppDesignerWindow::WorkspacePoint(TControl* aControl, Integer X, Integer Y) const {
-  if (!aControl || aControl == workspace_) return Point(X, Y);
+void TppDesignerWorkspace::FocusKeyboard() {
+  if (TEdit* edit = window_.HiddenEdit(); edit && edit->CanFocus()) edit->SetFocus();
+}
+
+TPoint TppDesignerWorkspace::WorkspacePoint(TControl* aControl, Integer X, Integer Y) const {
+  if (!aControl || aControl == window_.Workspace()) return Point(X, Y);
   return Point(aControl->Left() + X, aControl->Top() + Y);
 }
 
 // ---- guides ----
 
-void TppDesignerWindow::SetDualGuides(bool aOn) {
-  horizontalRuler_->SetDualGuides(aOn);
+void TppDesignerWorkspace::SetDualGuides(bool aOn) {
+  window_.HorizontalRuler()->SetDualGuides(aOn);
   for (const auto& entry : bandRulers_) entry.second->SetDualGuides(aOn);
 }
 
-void TppDesignerWindow::HideAllGuides() {
-  if (horizontalRuler_) horizontalRuler_->HideGuides();
+void TppDesignerWorkspace::HideAllGuides() {
+  if (window_.HorizontalRuler()) window_.HorizontalRuler()->HideGuides();
   for (const auto& entry : bandRulers_) entry.second->HideGuides();
 }
 
-void TppDesignerWindow::ShowGuides(const TRect& aRect) {
-  horizontalRuler_->MoveGuides(aRect.Left, aRect.Right);
+void TppDesignerWorkspace::ShowGuides(const TRect& aRect) {
+  window_.HorizontalRuler()->MoveGuides(aRect.Left, aRect.Right);
   TppBand* topBand = BandAt(aRect.Top);
   TppBand* bottomBand = BandAt(aRect.Bottom);
   for (const auto& entry : bandRulers_) {
@@ -179,7 +184,7 @@ void TppDesignerWindow::ShowGuides(const TRect& aRect) {
 
 // ---- the workspace ----
 
-void TppDesignerWindow::WorkspaceMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+void TppDesignerWorkspace::WorkspaceMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   const TPoint at = WorkspacePoint(dynamic_cast<TControl*>(Sender), X, Y);
   if (Button == mbRight) {
     TppBand* band = BandAt(at.Y);
@@ -188,7 +193,7 @@ void TppDesignerWindow::WorkspaceMouseDown(TObject* Sender, TMouseButton Button,
     if (!menu) return;
     popupComponent_ = nullptr;
     if (auto* bandMenu = dynamic_cast<TppPopupMenu*>(menu)) band->UpdatePopupMenu(bandMenu);
-    const TPoint screen = workspace_->ClientToScreen(at);
+    const TPoint screen = window_.Workspace()->ClientToScreen(at);
     menu->Popup(screen.X, screen.Y);
     return;
   }
@@ -196,22 +201,22 @@ void TppDesignerWindow::WorkspaceMouseDown(TObject* Sender, TMouseButton Button,
   StartRubberBand(at, Shift.Contains(ssShift));
 }
 
-void TppDesignerWindow::WorkspaceMouseMove(TObject* Sender, TShiftState, Integer X, Integer Y) {
-  if (HasState(TppDesignerState::Moving) || HasState(TppDesignerState::HandleSizing) ||
-      HasState(TppDesignerState::BandResizing))
+void TppDesignerWorkspace::WorkspaceMouseMove(TObject* Sender, TShiftState, Integer X, Integer Y) {
+  if (window_.HasState(TppDesignerState::Moving) || window_.HasState(TppDesignerState::HandleSizing) ||
+      window_.HasState(TppDesignerState::BandResizing))
     return;
   const TPoint at = WorkspacePoint(dynamic_cast<TControl*>(Sender), X, Y);
-  horizontalRuler_->MoveGuides(at.X, at.X);
+  window_.HorizontalRuler()->MoveGuides(at.X, at.X);
   TppBand* band = BandAt(at.Y);
   if (band != mouseBand_) {
     if (TppRuler* previous = BandRuler(mouseBand_)) previous->HideGuides();
     mouseBand_ = band;
-    if (mouseBand_) mouseBand_->FreeNotification(this);
+    if (mouseBand_) mouseBand_->FreeNotification(&window_);
   }
   if (TppRuler* ruler = BandRuler(band)) ruler->MoveGuides(at.Y - band->GetSpTop(), at.Y - band->GetSpTop());
 }
 
-void TppDesignerWindow::WorkspaceMouseUp(TObject* Sender, TMouseButton Button, TShiftState, Integer X, Integer Y) {
+void TppDesignerWorkspace::WorkspaceMouseUp(TObject* Sender, TMouseButton Button, TShiftState, Integer X, Integer Y) {
   if (Button != mbLeft) return;
   const TPoint at = WorkspacePoint(dynamic_cast<TControl*>(Sender), X, Y);
   if (!InSelectMode()) {
@@ -219,46 +224,48 @@ void TppDesignerWindow::WorkspaceMouseUp(TObject* Sender, TMouseButton Button, T
     return;
   }
   ClearSelection(true);
-  if (hiddenEdit_ && hiddenEdit_->CanFocus()) hiddenEdit_->SetFocus();
+  FocusKeyboard();
 }
 
 // ---- the rubber band ----
 
-void TppDesignerWindow::StartRubberBand(TPoint aAt, bool aAdds) {
-  if (!workspace_ || !workspace_->HandleAllocated()) return;
-  AddState(TppDesignerState::RubberBand);
-  if (aAdds) AddState(TppDesignerState::RubberBandAdds);
+void TppDesignerWorkspace::StartRubberBand(TPoint aAt, bool aAdds) {
+  TppWorkspace* const workspace = window_.Workspace();
+  if (!workspace || !workspace->HandleAllocated()) return;
+  window_.AddState(TppDesignerState::RubberBand);
+  if (aAdds) window_.AddState(TppDesignerState::RubberBandAdds);
   rubberStart_ = rubberEnd_ = aAt;
   bool released = false;
   try {
-    TWorkspaceOutline outline(workspace_, psDot);
+    TWorkspaceOutline outline(workspace, psDot);
     auto draw = [&] {
       const Integer left = std::min(rubberStart_.X, rubberEnd_.X), top = std::min(rubberStart_.Y, rubberEnd_.Y);
       outline.MoveTo(Bounds(left, top, std::abs(rubberEnd_.X - rubberStart_.X) + 1,
                             std::abs(rubberEnd_.Y - rubberStart_.Y) + 1));
     };
     draw();
-    TCaptureScope capture(workspace_->Handle());
-    released = TrackDrag(workspace_->Handle(), [&](TPoint At, TShiftState) {
+    TCaptureScope capture(workspace->Handle());
+    released = TrackDrag(workspace->Handle(), [&](TPoint At, TShiftState) {
       rubberEnd_ = At;
       draw();
     });
   } catch (...) {
-    RemoveState(TppDesignerState::RubberBand);
-    RemoveState(TppDesignerState::RubberBandAdds);
+    window_.RemoveState(TppDesignerState::RubberBand);
+    window_.RemoveState(TppDesignerState::RubberBandAdds);
     throw;
   }
   if (released) FinishRubberBand();
-  RemoveState(TppDesignerState::RubberBand);
-  RemoveState(TppDesignerState::RubberBandAdds);
+  window_.RemoveState(TppDesignerState::RubberBand);
+  window_.RemoveState(TppDesignerState::RubberBandAdds);
   rubberStart_ = rubberEnd_ = Point(-1, -1);
 }
 
-void TppDesignerWindow::FinishRubberBand() {
-  if (!currentReport_) return;
+void TppDesignerWorkspace::FinishRubberBand() {
+  TppCustomReport* const report = window_.CurrentReport();
+  if (!report) return;
   std::vector<TComponent*> touched;
-  for (int b = 0; b < currentReport_->BandCount(); ++b) {
-    TppBand* band = currentReport_->GetBand(b);
+  for (int b = 0; b < report->BandCount(); ++b) {
+    TppBand* band = report->GetBand(b);
     for (int i = 0; i < band->GetObjectCount(); ++i) {
       TppComponent* component = band->GetObject(i);
       TControl* control = component->DesignControl();
@@ -268,7 +275,7 @@ void TppDesignerWindow::FinishRubberBand() {
   }
   const std::vector<TComponent*> before(selection_.begin(), selection_.end());
   const std::vector<TComponent*> after =
-      ppRubberBandSelection(before, touched, HasState(TppDesignerState::RubberBandAdds));
+      ppRubberBandSelection(before, touched, window_.HasState(TppDesignerState::RubberBandAdds));
   BeginRefresh();
   try {
     for (TComponent* component : before)
@@ -280,12 +287,12 @@ void TppDesignerWindow::FinishRubberBand() {
     throw;
   }
   EndRefresh();
-  if (hiddenEdit_ && hiddenEdit_->CanFocus()) hiddenEdit_->SetFocus();
+  FocusKeyboard();
 }
 
 // ---- design controls ----
 
-void TppDesignerWindow::ComponentMenuPopup(TObject* Sender) {
+void TppDesignerWorkspace::ComponentMenuPopup(TObject* Sender) {
   auto* menu = dynamic_cast<TppPopupMenu*>(Sender);
   // A band's menu is readied where the workspace opens it.
   if (!menu || dynamic_cast<TppBandPopupMenu*>(menu)) return;
@@ -293,17 +300,18 @@ void TppDesignerWindow::ComponentMenuPopup(TObject* Sender) {
   auto* component = control ? dynamic_cast<TppComponent*>(control->Component()) : nullptr;
   popupComponent_ = component;
   if (!component) return;
-  component->FreeNotification(this);
+  component->FreeNotification(&window_);
   component->UpdatePopupMenu(menu);
 }
 
-void TppDesignerWindow::ControlMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+void TppDesignerWorkspace::ControlMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TppWorkspace* const workspace = window_.Workspace();
   auto* control = dynamic_cast<TppDesignControl*>(Sender);
   auto* component = control ? dynamic_cast<TppComponent*>(control->Component()) : nullptr;
   if (!component) return;
   if (Button == mbRight) {
     popupComponent_ = component;
-    component->FreeNotification(this);
+    component->FreeNotification(&window_);
     return;
   }
   if (Button != mbLeft || !InSelectMode()) return;
@@ -320,12 +328,12 @@ void TppDesignerWindow::ControlMouseDown(TObject* Sender, TMouseButton Button, T
   } else if (selection_.size() > 1 && IsSelected(component)) {
     primary_ = component;
   } else if (selection_.size() == 1 && IsSelected(component)) {
-    if (hiddenEdit_ && hiddenEdit_->CanFocus()) hiddenEdit_->SetFocus();
+    FocusKeyboard();
   } else {
     ClearSelection(false);
     AddToSelection(component);
   }
-  if (!primary_ || !workspace_->HandleAllocated()) return;
+  if (!primary_ || !workspace->HandleAllocated()) return;
   TppSelectionObject* primaryObject = SelectionObjectOf(primary_);
   if (!primaryObject || !primaryObject->BoundsRect()) return;
   const TPoint origin = primaryObject->BoundsRect()->BoundsRect().TopLeft();
@@ -333,25 +341,25 @@ void TppDesignerWindow::ControlMouseDown(TObject* Sender, TMouseButton Button, T
   const TPoint offset = Point(at.X - origin.X, at.Y - origin.Y);
   if (selection_.size() == 1 && !Shift.Contains(ssShift))
     for (TppSelectionObject* object : selectionObjects_) object->ShowBoundsRect(true);
-  AddState(TppDesignerState::Moving);
+  window_.AddState(TppDesignerState::Moving);
   SetDualGuides(true);
   bool released = false;
   try {
-    TCaptureScope capture(workspace_->Handle());
-    released = TrackDrag(workspace_->Handle(), [&](TPoint At, TShiftState) { TrackMove(Point(At.X - offset.X, At.Y - offset.Y), Shift); });
+    TCaptureScope capture(workspace->Handle());
+    released = TrackDrag(workspace->Handle(), [&](TPoint At, TShiftState) { TrackMove(Point(At.X - offset.X, At.Y - offset.Y), Shift); });
   } catch (...) {
-    RemoveState(TppDesignerState::Moving);
+    window_.RemoveState(TppDesignerState::Moving);
     SetDualGuides(false);
     throw;
   }
-  RemoveState(TppDesignerState::Moving);
+  window_.RemoveState(TppDesignerState::Moving);
   // A cancelled drag puts the rectangles back where the controls are.
   if (!released)
     for (TppSelectionObject* object : selectionObjects_) object->UpdateBounds();
   EndMove();
 }
 
-void TppDesignerWindow::TrackMove(TPoint aTopLeft, TShiftState) {
+void TppDesignerWorkspace::TrackMove(TPoint aTopLeft, TShiftState) {
   TppSelectionObject* primaryObject = SelectionObjectOf(primary_);
   if (!primaryObject || !primaryObject->BoundsRect()) return;
   TppMoveRequest request;
@@ -369,9 +377,9 @@ void TppDesignerWindow::TrackMove(TPoint aTopLeft, TShiftState) {
     first = false;
   }
   request.Options = selectionRect_ ? selectionRect_->Options() : 0;
-  request.SnapToGrid = SnapToGrid;
-  request.XGridSpace = XGridSpace;
-  request.YGridSpace = YGridSpace;
+  request.SnapToGrid = window_.SnapToGrid;
+  request.XGridSpace = window_.XGridSpace;
+  request.YGridSpace = window_.YGridSpace;
   const TRect moved = ppMovePrimary(BandStack(), request);
   const Integer dx = moved.Left - request.Primary.Left, dy = moved.Top - request.Primary.Top;
   TRect combined = request.Combined;
@@ -385,7 +393,7 @@ void TppDesignerWindow::TrackMove(TPoint aTopLeft, TShiftState) {
   ShowGuides(combined);
 }
 
-void TppDesignerWindow::EndMove() {
+void TppDesignerWorkspace::EndMove() {
   SetDualGuides(false);
   HideAllGuides();
   bool moved = false;
@@ -428,7 +436,7 @@ void TppDesignerWindow::EndMove() {
       throw;
     }
     UpdateSelectionRect();
-    NotifyModified();
+    window_.NotifyModified();
     EndRefresh();
   }
   for (TppSelectionObject* object : selectionObjects_) {
@@ -437,7 +445,7 @@ void TppDesignerWindow::EndMove() {
   }
 }
 
-void TppDesignerWindow::ControlMouseUp(TObject* Sender, TMouseButton Button, TShiftState, Integer X, Integer Y) {
+void TppDesignerWorkspace::ControlMouseUp(TObject* Sender, TMouseButton Button, TShiftState, Integer X, Integer Y) {
   if (Button != mbLeft || InSelectMode()) return;
   const TPoint at = WorkspacePoint(dynamic_cast<TControl*>(Sender), X, Y);
   CreateComponentAt(at.X, at.Y);
@@ -445,9 +453,10 @@ void TppDesignerWindow::ControlMouseUp(TObject* Sender, TMouseButton Button, TSh
 
 // ---- sizing handles ----
 
-void TppDesignerWindow::HandleMouseDown(TObject* Sender, TMouseButton Button, TShiftState, Integer, Integer) {
+void TppDesignerWorkspace::HandleMouseDown(TObject* Sender, TMouseButton Button, TShiftState, Integer, Integer) {
+  TppWorkspace* const workspace = window_.Workspace();
   auto* handle = dynamic_cast<TControl*>(Sender);
-  if (Button != mbLeft || !handle || selection_.size() != 1 || !workspace_->HandleAllocated()) return;
+  if (Button != mbLeft || !handle || selection_.size() != 1 || !workspace->HandleAllocated()) return;
   TppSelectionObject* object = selectionObjects_.front();
   TppComponent* component = object->Component();
   TppBoundsRect* rect = object->BoundsRect();
@@ -456,36 +465,36 @@ void TppDesignerWindow::HandleMouseDown(TObject* Sender, TMouseButton Button, TS
   const TRect start = Bounds(component->spLeft(), component->Band()->GetSpTop() + component->spTop(),
                              component->spWidth(), component->spHeight());
   const Byte options = object->GetControlOptions();
-  AddState(TppDesignerState::HandleSizing);
-  AddState(TppDesignerState::HandleDragStarted);
+  window_.AddState(TppDesignerState::HandleSizing);
+  window_.AddState(TppDesignerState::HandleDragStarted);
   if (sizingHandles_) sizingHandles_->HideHandles();
   rect->SetBounds(start.Left, start.Top, start.Width(), start.Height());
   object->ShowBoundsRect(true);
   SetDualGuides(true);
   bool released = false;
   try {
-    TCaptureScope capture(workspace_->Handle());
-    released = TrackDrag(workspace_->Handle(), [&](TPoint At, TShiftState) {
+    TCaptureScope capture(workspace->Handle());
+    released = TrackDrag(workspace->Handle(), [&](TPoint At, TShiftState) {
       const TRect r = ppSizeByHandle(start, tag, At, options);
       rect->SetBounds(r.Left, r.Top, r.Width(), r.Height());
       ShowGuides(r);
     });
   } catch (...) {
-    RemoveState(TppDesignerState::HandleSizing);
-    RemoveState(TppDesignerState::HandleDragStarted);
+    window_.RemoveState(TppDesignerState::HandleSizing);
+    window_.RemoveState(TppDesignerState::HandleDragStarted);
     SetDualGuides(false);
     throw;
   }
   SetDualGuides(false);
   HideAllGuides();
-  RemoveState(TppDesignerState::HandleSizing);
-  RemoveState(TppDesignerState::HandleDragStarted);
+  window_.RemoveState(TppDesignerState::HandleSizing);
+  window_.RemoveState(TppDesignerState::HandleDragStarted);
   object->ShowBoundsRect(false);
   if (released) {
     const TRect r = rect->BoundsRect();
     component->SetSpBounds(r.Left, r.Top - component->Band()->GetSpTop(), r.Width(), r.Height());
     UpdateSelectionRect();
-    NotifyModified();
+    window_.NotifyModified();
   }
   object->UpdateBounds();
   object->ShowHandles(true);
@@ -494,12 +503,13 @@ void TppDesignerWindow::HandleMouseDown(TObject* Sender, TMouseButton Button, TS
 
 // ---- band dividers ----
 
-void TppDesignerWindow::BandPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState, Integer, Integer Y) {
+void TppDesignerWorkspace::BandPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState, Integer, Integer Y) {
+  TppCustomReport* const report = window_.CurrentReport();
   auto* panel = dynamic_cast<TControl*>(Sender);
-  if (!panel || !currentReport_) return;
+  if (!panel || !report) return;
   TppBand* band = nullptr;
-  for (int i = 0; i < currentReport_->BandCount() && !band; ++i)
-    if (currentReport_->GetBand(i)->DesignPanel() == panel) band = currentReport_->GetBand(i);
+  for (int i = 0; i < report->BandCount() && !band; ++i)
+    if (report->GetBand(i)->DesignPanel() == panel) band = report->GetBand(i);
   if (!band) return;
   if (Button == mbRight) {
     // The divider's own menu, which the release pops up, is readied for its band here: the
@@ -513,37 +523,38 @@ void TppDesignerWindow::BandPanelMouseDown(TObject* Sender, TMouseButton Button,
   if (Button == mbLeft) TrackBandResize(band, Y);
 }
 
-void TppDesignerWindow::TrackBandResize(TppBand* aBand, Integer aOffset) {
-  if (!workspace_->HandleAllocated()) return;
+void TppDesignerWorkspace::TrackBandResize(TppBand* aBand, Integer aOffset) {
+  TppWorkspace* const workspace = window_.Workspace();
+  if (!workspace->HandleAllocated()) return;
   TControl* panel = aBand->DesignPanel();
   const TppBandStack stack = BandStack();
-  const int index = currentReport_->IndexOfBand(aBand);
+  const int index = window_.CurrentReport()->IndexOfBand(aBand);
   const Integer limit = ppBandResizeLimit(stack, index, aBand->GetLowestControlBottom());
   for (TppSelectionObject* object : selectionObjects_) object->ShowHandles(false);
-  AddState(TppDesignerState::BandResizing);
+  window_.AddState(TppDesignerState::BandResizing);
   bool released = false;
   Integer top = panel->Top();
   try {
-    TWorkspaceOutline outline(workspace_, psSolid);
+    TWorkspaceOutline outline(workspace, psSolid);
     outline.MoveTo(panel->BoundsRect());
-    TCaptureScope capture(workspace_->Handle());
+    TCaptureScope capture(workspace->Handle());
     TScreenCursorScope cursor(panel->DragCursor());
-    released = TrackDrag(workspace_->Handle(), [&](TPoint At, TShiftState) {
+    released = TrackDrag(workspace->Handle(), [&](TPoint At, TShiftState) {
       top = std::max(At.Y - aOffset, limit);
       outline.MoveTo(Bounds(panel->Left(), top, panel->Width(), panel->Height()));
-      horizontalRuler_->HideGuides();
+      window_.HorizontalRuler()->HideGuides();
       if (TppRuler* ruler = BandRuler(aBand)) ruler->MoveGuides(top - aBand->GetSpTop(), top - aBand->GetSpTop());
     });
   } catch (...) {
-    RemoveState(TppDesignerState::BandResizing);
+    window_.RemoveState(TppDesignerState::BandResizing);
     throw;
   }
-  RemoveState(TppDesignerState::BandResizing);
+  window_.RemoveState(TppDesignerState::BandResizing);
   HideAllGuides();
   if (released && top - aBand->GetSpTop() != aBand->GetSpHeight()) {
     aBand->SetSpHeight(top - aBand->GetSpTop());
     LayoutBands();
-    NotifyModified();
+    window_.NotifyModified();
   }
   for (TppSelectionObject* object : selectionObjects_) {
     object->UpdateBounds();
@@ -552,35 +563,9 @@ void TppDesignerWindow::TrackBandResize(TppBand* aBand, Integer aOffset) {
   UpdateSelectionRect();
 }
 
-// ---- keyboard ----
+// ---- the arrow keys ----
 
-void TppDesignerWindow::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
-  if (pgcDesigner->ActivePage() == tshPreview) {
-    if (preview_) preview_->KeyDown(Key, Shift);
-    return;
-  }
-  if (Key == VK_F1) {
-    ShowHelp(HelpKeyphrase());
-    return;
-  }
-  if (Key == VK_DELETE && Shift.Empty()) {
-    if (!selection_.empty()) edit_.DeleteSelection();
-    Key = 0;
-    return;
-  }
-  // A host's own window would take Alt and a key: here it opens this window's menu.
-  if (hosted_ && Shift.Contains(ssAlt) && Key != VK_MENU) {
-    if (Perform(WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(Key)) != 0) Key = 0;
-    return;
-  }
-  if ((Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN) &&
-      (Shift.Contains(ssShift) || Shift.Contains(ssCtrl)) && !selection_.empty()) {
-    NudgeSelection(Key, Shift);
-    Key = 0;
-  }
-}
-
-void TppDesignerWindow::NudgeSelection(Word aKey, TShiftState aShift) {
+void TppDesignerWorkspace::NudgeSelection(Word aKey, TShiftState aShift) {
   BeginRefresh();
   try {
     for (TppComponent* c : selection_) {
@@ -602,7 +587,7 @@ void TppDesignerWindow::NudgeSelection(Word aKey, TShiftState aShift) {
       object->ShowHandles(true);
     }
     UpdateSelectionRect();
-    NotifyModified();
+    window_.NotifyModified();
   } catch (...) {
     EndRefresh();
     throw;
@@ -612,15 +597,15 @@ void TppDesignerWindow::NudgeSelection(Word aKey, TShiftState aShift) {
 
 // ---- fields dropped from the data tree ----
 
-void TppDesignerWindow::WorkspaceDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState,
+void TppDesignerWorkspace::WorkspaceDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState,
                                           bool& Accept) {
   const TPoint at = WorkspacePoint(dynamic_cast<TControl*>(Sender), X, Y);
-  Accept = dynamic_cast<TppDataTreeWindow*>(Source) && currentReport_ && BandAt(at.Y);
+  Accept = dynamic_cast<TppDataTreeWindow*>(Source) && window_.CurrentReport() && BandAt(at.Y);
 }
 
-void TppDesignerWindow::WorkspaceDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y) {
+void TppDesignerWorkspace::WorkspaceDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y) {
   auto* dataTree = dynamic_cast<TppDataTreeWindow*>(Source);
-  if (!dataTree || !currentReport_ || !AllowsAdding()) return;
+  if (!dataTree || !window_.CurrentReport() || !AllowsAdding()) return;
   const TPoint at = WorkspacePoint(dynamic_cast<TControl*>(Sender), X, Y);
   TppBand* band = BandAt(at.Y);
   if (!band) return;
@@ -643,7 +628,7 @@ void TppDesignerWindow::WorkspaceDragDrop(TObject* Sender, TObject* Source, Inte
     const std::vector<TppComponent*> kept = OfferNewComponents(created);
     for (TppComponent* component : kept) AddToSelection(component);
     // New components are a change of the layout, to be saved like any other.
-    if (!kept.empty()) NotifyModified();
+    if (!kept.empty()) window_.NotifyModified();
   } catch (...) {
     EndRefresh();
     throw;
@@ -653,18 +638,20 @@ void TppDesignerWindow::WorkspaceDragDrop(TObject* Sender, TObject* Source, Inte
 
 // ---- scrolling ----
 
-void TppDesignerWindow::WorkspaceScrolled(TObject*) {
-  if (!workspace_ || !horizontalRuler_) return;
-  const TPoint now = Point(workspace_->Left(), workspace_->Top());
+void TppDesignerWorkspace::WorkspaceScrolled(TObject*) {
+  TppWorkspace* const workspace = window_.Workspace();
+  TppRuler* const ruler = window_.HorizontalRuler();
+  if (!workspace || !ruler) return;
+  const TPoint now = Point(workspace->Left(), workspace->Top());
   if (now.X != scrolledTo_.X) {
     if (now.X < 0)
-      horizontalRuler_->ScrollBy(-now.X - horizontalRuler_->ScrollOffset());
+      ruler->ScrollBy(-now.X - ruler->ScrollOffset());
     else
-      horizontalRuler_->ResetScroll();
+      ruler->ResetScroll();
   }
   if (now.Y != scrolledTo_.Y)
     for (const auto& entry : bandRulers_) entry.second->SetTop(entry.second->Top() + now.Y - scrolledTo_.Y);
   scrolledTo_ = now;
   // Focusing the hidden edit never scrolls: it stays in the visible corner.
-  if (hiddenEdit_) hiddenEdit_->SetBounds(-now.X, -now.Y, 0, 0);
+  if (window_.HiddenEdit()) window_.HiddenEdit()->SetBounds(-now.X, -now.Y, 0, 0);
 }

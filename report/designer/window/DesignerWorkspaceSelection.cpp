@@ -6,8 +6,10 @@
 #include "platform/components/ClassRegistry.h"
 #include "platform/gui/Edit.h"
 #include "report/designer/window/DesignerWindow.h"
+#include "report/designer/window/DesignerWorkspace.h"
 #include "report/designer/toolwindows/ReportTreeWindow.h"
 #include "report/designer/docks/ToolbarManager.h"
+#include "report/designer/window/Ruler.h"
 #include "report/designer/window/Workspace.h"
 #include "report/engine/Band.h"
 #include "report/engine/Component.h"
@@ -28,16 +30,16 @@ constexpr Word ppcfBeingCreated = 1024;
 
 }  // namespace
 
-TppSelectionObject* TppDesignerWindow::SelectionObjectOf(TppComponent* aComponent) const {
+TppSelectionObject* TppDesignerWorkspace::SelectionObjectOf(TppComponent* aComponent) const {
   const auto found = std::find(selection_.begin(), selection_.end(), aComponent);
   return found == selection_.end() ? nullptr : selectionObjects_[static_cast<std::size_t>(found - selection_.begin())];
 }
 
-bool TppDesignerWindow::IsSelected(TppComponent* aComponent) const {
+bool TppDesignerWorkspace::IsSelected(TppComponent* aComponent) const {
   return std::find(selection_.begin(), selection_.end(), aComponent) != selection_.end();
 }
 
-void TppDesignerWindow::ClearSelection(bool aNotify) {
+void TppDesignerWorkspace::ClearSelection(bool aNotify) {
   primary_ = nullptr;
   std::vector<TppSelectionObject*> objects;
   objects.swap(selectionObjects_);
@@ -50,14 +52,14 @@ void TppDesignerWindow::ClearSelection(bool aNotify) {
   if (aNotify) PublishSelection();
 }
 
-void TppDesignerWindow::AddToSelection(TppComponent* aComponent) {
-  if (!currentReport_ || !aComponent || IsSelected(aComponent)) return;
+void TppDesignerWorkspace::AddToSelection(TppComponent* aComponent) {
+  if (!window_.CurrentReport() || !aComponent || IsSelected(aComponent)) return;
   TControl* control = aComponent->DesignControl();
   if (!control || !control->Visible()) return;
-  auto* object = new TppSelectionObject(this);
-  object->SetWorkspace(workspace_);
+  auto* object = new TppSelectionObject(&window_);
+  object->SetWorkspace(window_.Workspace());
   object->SetComponent(aComponent);
-  aComponent->FreeNotification(this);
+  aComponent->FreeNotification(&window_);
   selection_.push_back(aComponent);
   selectionObjects_.push_back(object);
   if (selection_.size() == 2) selectionObjects_.front()->SetSizingHandles(nullptr);
@@ -68,12 +70,12 @@ void TppDesignerWindow::AddToSelection(TppComponent* aComponent) {
     object->ShowHandles(true);
   primary_ = aComponent;
   selectedBand_ = aComponent->Band();
-  if (selectedBand_) selectedBand_->FreeNotification(this);
+  if (selectedBand_) selectedBand_->FreeNotification(&window_);
   PublishSelection();
-  if (Visible() && hiddenEdit_ && hiddenEdit_->CanFocus()) hiddenEdit_->SetFocus();
+  if (window_.Visible()) FocusKeyboard();
 }
 
-void TppDesignerWindow::RemoveFromSelection(TppComponent* aComponent) {
+void TppDesignerWorkspace::RemoveFromSelection(TppComponent* aComponent) {
   const auto found = std::find(selection_.begin(), selection_.end(), aComponent);
   if (found == selection_.end()) return;
   const auto index = found - selection_.begin();
@@ -89,10 +91,23 @@ void TppDesignerWindow::RemoveFromSelection(TppComponent* aComponent) {
     primary_ = selection_.empty() ? nullptr : selection_.back();
   }
   PublishSelection();
-  if (Visible() && hiddenEdit_ && hiddenEdit_->CanFocus()) hiddenEdit_->SetFocus();
+  if (window_.Visible()) FocusKeyboard();
 }
 
-void TppDesignerWindow::UpdateSelectionRect() {
+void TppDesignerWorkspace::LeaveReport() {
+  ClearSelection(false);
+  selectedBand_ = nullptr;
+}
+
+void TppDesignerWorkspace::SelectReport() {
+  if (selectedBand_) {
+    if (TppRuler* ruler = BandRuler(selectedBand_)) ruler->HideGuides();
+    selectedBand_ = nullptr;
+  }
+  ClearSelection(true);
+}
+
+void TppDesignerWorkspace::UpdateSelectionRect() {
   if (!selectionRect_) return;
   Integer left = 0, top = 0, right = 0, bottom = 0;
   Byte options = 0;
@@ -112,79 +127,80 @@ void TppDesignerWindow::UpdateSelectionRect() {
   selectionRect_->SetOptions(options);
 }
 
-void TppDesignerWindow::PublishSelection() {
+void TppDesignerWorkspace::PublishSelection() {
   if (refreshCount_ > 0) return;
-  if (toolbars_) toolbars_->Refresh();
+  if (window_.Toolbars()) window_.Toolbars()->Refresh();
   UpdateStatus();
-  if (HasState(TppDesignerState::Destroying)) return;
-  if (auto* outline = dynamic_cast<TppReportTreeWindow*>(FindComponent("ReportOutline"))) {
+  if (window_.HasState(TppDesignerState::Destroying)) return;
+  if (auto* outline = dynamic_cast<TppReportTreeWindow*>(window_.FindComponent("ReportOutline"))) {
     TObject* shown = !selection_.empty() ? static_cast<TObject*>(selection_.front()) : selectedBand_;
     if (shown) outline->SelectObject(shown);
   }
-  if (HasState(TppDesignerState::SelectingFromOutside)) return;
+  if (window_.HasState(TppDesignerState::SelectingFromOutside)) return;
   TppDesignerSelectionList list;
   if (!selection_.empty())
     for (TppComponent* component : selection_) list.Add(component);
   else if (selectedBand_)
     list.Add(selectedBand_);
-  else if (currentReport_)
-    list.Add(currentReport_);
-  DoSelectionChanged(&list);
+  else if (window_.CurrentReport())
+    list.Add(window_.CurrentReport());
+  window_.DoSelectionChanged(&list);
 }
 
-void TppDesignerWindow::EndRefresh() {
+void TppDesignerWorkspace::EndRefresh() {
   if (refreshCount_ > 0) --refreshCount_;
   if (refreshCount_ == 0) PublishSelection();
 }
 
-void TppDesignerWindow::SelectComponents(TppDesignerSelectionList* aList) {
-  if (!aList || HasState(TppDesignerState::Destroying) || !currentReport_) return;
-  const TComponentStateSet state = currentReport_->ComponentState();
+void TppDesignerWorkspace::SelectComponents(TppDesignerSelectionList* aList) {
+  TppCustomReport* const report = window_.CurrentReport();
+  if (!aList || window_.HasState(TppDesignerState::Destroying) || !report) return;
+  const TComponentStateSet state = report->ComponentState();
   if (state.Contains(csReading) || state.Contains(csLoading)) return;
-  if (!Visible() || refreshCount_ > 0 || HasState(TppDesignerState::DeletingForUndo)) return;
+  if (!window_.Visible() || refreshCount_ > 0 || window_.HasState(TppDesignerState::DeletingForUndo)) return;
   bool same = static_cast<std::size_t>(aList->Count()) == selection_.size();
   for (std::size_t i = 0; same && i < selection_.size(); ++i)
     same = aList->Items(static_cast<int>(i)) == static_cast<TObject*>(selection_[i]);
   if (same) return;
-  AddState(TppDesignerState::SelectingFromOutside);
+  window_.AddState(TppDesignerState::SelectingFromOutside);
   try {
     ClearSelection(false);
     for (int i = 0; i < aList->Count(); ++i) {
       auto* component = dynamic_cast<TppComponent*>(aList->Items(i));
-      if (component && component->Band() && currentReport_->IndexOfBand(component->Band()) >= 0)
+      if (component && component->Band() && report->IndexOfBand(component->Band()) >= 0)
         AddToSelection(component);
     }
   } catch (...) {
-    RemoveState(TppDesignerState::SelectingFromOutside);
+    window_.RemoveState(TppDesignerState::SelectingFromOutside);
     throw;
   }
-  RemoveState(TppDesignerState::SelectingFromOutside);
+  window_.RemoveState(TppDesignerState::SelectingFromOutside);
 }
 
-void TppDesignerWindow::ReportTreeObjectClick(TObject* aObject) {
+void TppDesignerWorkspace::ReportTreeObjectClick(TObject* aObject) {
   if (auto* component = dynamic_cast<TppComponent*>(aObject)) {
     ClearSelection(false);
     AddToSelection(component);
   } else if (auto* band = dynamic_cast<TppBand*>(aObject)) {
     ClearSelection(false);
     selectedBand_ = band;
-    band->FreeNotification(this);
+    band->FreeNotification(&window_);
     PublishSelection();
   } else if (auto* report = dynamic_cast<TppCustomReport*>(aObject)) {
-    UpdateReport(report);
+    window_.UpdateReport(report);
   }
 }
 
-bool TppDesignerWindow::AllowsAdding() {
-  TComponent* owner = report_ ? report_->Owner() : nullptr;
+bool TppDesignerWorkspace::AllowsAdding() {
+  TComponent* owner = window_.Report() ? window_.Report()->Owner() : nullptr;
   if (!owner || !owner->ComponentState().Contains(csInline)) return true;
   ppShowMessageDialog(String(), ppLoadStr(686), mtWarning, TMsgDlgButtons{mbOK});
   return false;
 }
 
-TppComponent* TppDesignerWindow::CreateComponentAt(Integer x, Integer y) {
-  if (!currentReport_ || !AllowsAdding()) return nullptr;
-  RemoveState(TppDesignerState::UndeleteAvailable);
+TppComponent* TppDesignerWorkspace::CreateComponentAt(Integer x, Integer y) {
+  if (!window_.CurrentReport() || !AllowsAdding()) return nullptr;
+  window_.RemoveState(TppDesignerState::UndeleteAvailable);
   ClearSelection(true);
   TppBand* band = BandAt(y);
   if (!band) return nullptr;
@@ -193,7 +209,7 @@ TppComponent* TppDesignerWindow::CreateComponentAt(Integer x, Integer y) {
   BeginRefresh();
   TppComponent* made = nullptr;
   try {
-    auto* component = dynamic_cast<TppComponent*>(ppCreateReportComponent(currentReport_, componentClass));
+    auto* component = dynamic_cast<TppComponent*>(ppCreateReportComponent(window_.CurrentReport(), componentClass));
     if (component) {
       try {
         component->SetBand(band);
@@ -201,8 +217,8 @@ TppComponent* TppDesignerWindow::CreateComponentAt(Integer x, Integer y) {
         component->SetSpTop(y - band->GetSpTop());
         component->AddFlags(ppcfBeingCreated);
         if (dynamic_cast<TppCustomText*>(component)) {
-          component->SetFont(defaultFont_.get());
-          component->SetAlignment(DefaultAlignment);
+          component->SetFont(window_.DefaultFont());
+          component->SetAlignment(window_.DefaultAlignment);
           component->SetTransparent(true);
         }
         if (component->IsDataAware()) component->SetDataPipeline(band->GetDataPipeline());
@@ -227,7 +243,7 @@ TppComponent* TppDesignerWindow::CreateComponentAt(Integer x, Integer y) {
         throw;
       }
       if (kept) {
-        NotifyModified();
+        window_.NotifyModified();
         AddToSelection(component);
         made = component;
       }
@@ -241,7 +257,7 @@ TppComponent* TppDesignerWindow::CreateComponentAt(Integer x, Integer y) {
   return made;
 }
 
-std::vector<TppComponent*> TppDesignerWindow::OfferNewComponents(const std::vector<TppComponent*>& aMade) {
+std::vector<TppComponent*> TppDesignerWorkspace::OfferNewComponents(const std::vector<TppComponent*>& aMade) {
   std::vector<TppComponent*> kept;
   std::size_t offered = 0;
   try {
@@ -249,8 +265,8 @@ std::vector<TppComponent*> TppDesignerWindow::OfferNewComponents(const std::vect
       TppComponent* component = aMade[offered];
       component->AddFlags(ppcfBeingCreated);
       bool valid = true;
-      OnCreateComponent.CallIfAssigned(this, component);
-      OnValidateComponent.CallIfAssigned(this, component, valid);
+      window_.OnCreateComponent.CallIfAssigned(&window_, component);
+      window_.OnValidateComponent.CallIfAssigned(&window_, component, valid);
       component->RemoveFlags(ppcfBeingCreated);
       if (valid) kept.push_back(component);
       else delete component;
@@ -264,8 +280,8 @@ std::vector<TppComponent*> TppDesignerWindow::OfferNewComponents(const std::vect
   return kept;
 }
 
-void TppDesignerWindow::FinishMouseOperation() {
-  if (HasState(TppDesignerState::Modal)) return;
+void TppDesignerWorkspace::FinishMouseOperation() {
+  if (window_.HasState(TppDesignerState::Modal)) return;
   mouseBand_ = nullptr;
   // What a click on the empty workspace outside every control does: no drag runs on after it.
   if (!selection_.empty()) ClearSelection(true);
