@@ -246,6 +246,9 @@ void Statement::Attach() {
       if (damaged) RaiseDamagedFile(shown[i], !keys[i].empty(), why);
       RaiseSqlFailure();
     }
+    // A change made here outside a transaction commits on this handle: its journal's removal
+    // flushes the folder as a table's own commit does, so an acknowledged change outlasts a power cut.
+    sqlite3_exec(db_, ("PRAGMA t" + std::to_string(i + 1) + ".synchronous=EXTRA").c_str(), nullptr, nullptr, nullptr);
   }
   attached_ = wanted;
   attachedKeys_ = keys;

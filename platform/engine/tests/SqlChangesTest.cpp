@@ -1,7 +1,10 @@
 // SQL data changes beside cursors: inside a connection's transaction, against record locks held
 // by other connections (on a folder and on a server; under a table lock too), record numbers
 // inside a transaction, and index removal by DROP INDEX.
+#include "platform/engine/CommitStepVfs.h"
 #include "platform/engine/tests/EngineFixture.h"
+
+#include <string_view>
 
 namespace {
 
@@ -140,6 +143,34 @@ TEST_F(SqlChangesTest, UnderTheTableLockAChangeStillMeetsTheLocksOfOtherConnecti
 
 // Numbers taken in blocks inside a transaction: the rows still get consecutive record numbers,
 // an SQL INSERT among them the next one, and the numbers of a rolled back transaction return.
+// Journals removed while a change commits, by whether the folder was flushed after the removal.
+class JournalRemovals final : public commitstepvfs::Recorder {
+ public:
+  void Opening(const char*, int) override {}
+  void Synced(const char*) override {}
+  void Removed(const char* path, bool syncDir) override {
+    if (std::string_view(path).ends_with("-journal")) ++(syncDir ? flushed : unflushed);
+  }
+  int flushed = 0, unflushed = 0;
+};
+
+// A change outside a transaction is as lasting as a table's write: a power cut after it was
+// acknowledged cannot find its journal again and take it back.
+TEST_F(SqlChangesTest, AChangeOutsideATransactionFlushesTheFolderWhenItsJournalGoes) {
+  JournalRemovals removals;
+  commitstepvfs::SetRecorder(&removals);
+  commitstepvfs::SetEveryStepHook([](int) {});
+  ADSHANDLE own = 0;
+  UNSIGNED32 rc = AdsCreateSQLStatement(connection, &own);
+  if (rc == AE_SUCCESS) rc = Run(own, "UPDATE PAY SET AMOUNT = 5 WHERE CODE = 'A'");
+  AdsCloseSQLStatement(own);
+  commitstepvfs::SetEveryStepHook(nullptr);
+  commitstepvfs::SetRecorder(nullptr);
+  ASSERT_EQ(rc, AE_SUCCESS) << LastErrorText();
+  EXPECT_GT(removals.flushed, 0);
+  EXPECT_EQ(removals.unflushed, 0);
+}
+
 TEST_F(SqlChangesTest, RecordNumbersOfATransactionFollowOnFromEachOther) {
   ADSHANDLE t = Open("PAY");
   auto append = [&](ADSHANDLE table, const char* code) {
