@@ -8,6 +8,8 @@
 #include "app/base/PayrollPasswords.h"
 #include "platform/engine/benchmarks/BenchServer.h"
 
+#include <benchmark/benchmark.h>
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -128,6 +130,29 @@ inline double SettledServerCpuMs(PGconn* conn, int sessions) {
   for (int i = 0; i < 200 && ServerSessions(conn) > sessions; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   return ServerCpuMs();
+}
+
+// The figures both server benchmarks give of their three sides (0 the folder, 1 the server, 2
+// plain libpq): medians of wall, client and server processor milliseconds, and their ratios.
+inline void SideCounters(benchmark::State& state, const std::vector<double> (&wall)[3],
+                         const std::vector<double> (&cpu)[3], const std::vector<double> (&server)[3]) {
+  using detail::Median;
+  const double folderMs = Median(wall[0]), serverMs = Median(wall[1]), plainMs = Median(wall[2]);
+  const double serverTotal = Median(cpu[1]) + Median(server[1]), plainTotal = Median(cpu[2]) + Median(server[2]);
+  state.SetIterationTime(serverMs / 1000);
+  state.counters["folder_ms"] = folderMs;
+  state.counters["server_ms"] = serverMs;
+  state.counters["libpq_ms"] = plainMs;
+  state.counters["folder_cpu_ms"] = Median(cpu[0]);
+  state.counters["server_cpu_ms"] = Median(cpu[1]);
+  state.counters["libpq_cpu_ms"] = Median(cpu[2]);
+  state.counters["server_side_ms"] = Median(server[1]);
+  state.counters["libpq_server_side_ms"] = Median(server[2]);
+  state.counters["server_to_folder"] = serverMs / folderMs;
+  state.counters["server_to_folder_cpu"] = serverTotal / Median(cpu[0]);
+  state.counters["server_to_libpq"] = serverMs / plainMs;
+  state.counters["server_to_libpq_cpu"] = Median(cpu[1]) / Median(cpu[2]);
+  state.counters["server_to_libpq_total_cpu"] = serverTotal / plainTotal;
 }
 
 }  // namespace servercompany

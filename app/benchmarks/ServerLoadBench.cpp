@@ -143,24 +143,8 @@ void ServerLoad(benchmark::State& state) {
           state.SkipWithError(("the form showed: " + shown).c_str());
       }
     }
-    using detail::Median;
-    const double folderMs = Median(wall[0]), serverMs = Median(wall[1]), plainMs = Median(wall[2]);
-    const double serverTotal = Median(cpu[1]) + Median(server[1]), plainTotal = Median(cpu[2]) + Median(server[2]);
-    state.SetIterationTime(serverMs / 1000);
+    servercompany::SideCounters(state, wall, cpu, server);
     state.counters["rows"] = static_cast<double>(expected.headers + expected.items + expected.yearToDate + employees);
-    state.counters["folder_ms"] = folderMs;
-    state.counters["server_ms"] = serverMs;
-    state.counters["libpq_ms"] = plainMs;
-    state.counters["folder_cpu_ms"] = Median(cpu[0]);
-    state.counters["server_cpu_ms"] = Median(cpu[1]);
-    state.counters["libpq_cpu_ms"] = Median(cpu[2]);
-    state.counters["server_side_ms"] = Median(server[1]);
-    state.counters["libpq_server_side_ms"] = Median(server[2]);
-    state.counters["server_to_folder"] = serverMs / folderMs;
-    state.counters["server_to_folder_cpu"] = serverTotal / Median(cpu[0]);
-    state.counters["server_to_libpq"] = serverMs / plainMs;
-    state.counters["server_to_libpq_cpu"] = Median(cpu[1]) / Median(cpu[2]);
-    state.counters["server_to_libpq_total_cpu"] = serverTotal / plainTotal;
   }
 }
 

@@ -249,27 +249,11 @@ void ServerPosting(benchmark::State& state) {
           state.SkipWithError("the plain program read or wrote other rows");
       }
     }
-    using detail::Median;
-    const double folderMs = Median(wall[0]), serverMs = Median(wall[1]), plainMs = Median(wall[2]);
-    const double serverTotal = Median(cpu[1]) + Median(server[1]), plainTotal = Median(cpu[2]) + Median(server[2]);
-    state.SetIterationTime(serverMs / 1000);
+    servercompany::SideCounters(state, wall, cpu, server);
     state.counters["journal_rows"] = static_cast<double>(company.journal.rows);
     state.counters["rows_read"] = static_cast<double>(readRows);
-    state.counters["folder_ms"] = folderMs;
-    state.counters["server_ms"] = serverMs;
-    state.counters["libpq_ms"] = plainMs;
-    state.counters["folder_cpu_ms"] = Median(cpu[0]);
-    state.counters["server_cpu_ms"] = Median(cpu[1]);
-    state.counters["libpq_cpu_ms"] = Median(cpu[2]);
-    state.counters["server_side_ms"] = Median(server[1]);
-    state.counters["libpq_server_side_ms"] = Median(server[2]);
-    state.counters["server_scanned_rows"] = Median(scanned[1]);
-    state.counters["libpq_scanned_rows"] = Median(scanned[2]);
-    state.counters["server_to_folder"] = serverMs / folderMs;
-    state.counters["server_to_folder_cpu"] = (serverTotal) / Median(cpu[0]);
-    state.counters["server_to_libpq"] = serverMs / plainMs;
-    state.counters["server_to_libpq_cpu"] = Median(cpu[1]) / Median(cpu[2]);
-    state.counters["server_to_libpq_total_cpu"] = serverTotal / plainTotal;
+    state.counters["server_scanned_rows"] = detail::Median(scanned[1]);
+    state.counters["libpq_scanned_rows"] = detail::Median(scanned[2]);
   }
 }
 

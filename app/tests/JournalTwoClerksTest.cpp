@@ -21,6 +21,7 @@
 #include "adsdb/AdsQuery.h"
 #include "app/journal/QRJNDia.h"
 #include "app/start/StartupSetUp.h"
+#include "app/tests/PipeLines.h"
 #include "app/tests/SampleFolders.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Buttons.h"
@@ -42,17 +43,6 @@ constexpr Int64 kSampleJournalSide = 147954300;
 void WriteLine(int fd, const std::string& line) {
   const std::string text = line + "\n";
   ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-}
-
-// The next line from fd; empty at the end of the stream.
-std::string ReadLine(int fd) {
-  std::string line;
-  char c = 0;
-  while (read(fd, &c, 1) == 1) {
-    if (c == '\n') return line;
-    line += c;
-  }
-  return line;
 }
 
 // What one press of Preview showed.

@@ -21,6 +21,7 @@
 #include "app/start/StartupSetUp.h"
 #include "app/tests/KilledChild.h"
 #include "app/tests/PayHistoryLines.h"
+#include "app/tests/PipeLines.h"
 #include "app/tests/SampleFolders.h"
 #include "controls/composite/CompositeStartup.h"
 #include "platform/engine/CompanyMove.h"
@@ -55,16 +56,6 @@ const char* const kWeeklyEmployees[] = {"SGPS001", "SGPS002", "SGPS020"};
 void WriteLine(int fd, const std::string& line) {
   const std::string text = line + "\n";
   if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(3);
-}
-
-std::string ReadLine(int fd) {
-  std::string line;
-  char c = 0;
-  while (read(fd, &c, 1) == 1) {
-    if (c == '\n') return line;
-    line += c;
-  }
-  return line;
 }
 
 // EMPSERV: the sample's rows, and each clerk user's share of the weekly employees (a different

@@ -219,19 +219,29 @@ std::vector<OperationCase> OperationCases() {
   };
 }
 
+// Runs an operation into result; the division error it raises as the cases write it, or nothing.
+template <class Operation>
+String DivisionError(Operation operation, TraValue*& result) {
+  try {
+    result = operation();
+  } catch (const EDivByZero& e) {
+    return "EDivByZero " + e.Message();
+  } catch (const EZeroDivide& e) {
+    return "EZeroDivide " + e.Message();
+  }
+  return String();
+}
+
 TEST_F(TypedValues, OperatorsAndComparisons) {
   for (const OperationCase& c : OperationCases()) {
     SCOPED_TRACE(c.Name);
     TraValue* left = Held(c.Left);
     TraValue* right = Held(c.Right);
     TraValue* result = nullptr;
-    try {
-      result = c.How == Op ? left->Operate(right, c.Operator) : left->Compare(right, c.Operator);
-    } catch (const EDivByZero& e) {
-      EXPECT_EQ("EDivByZero " + e.Message(), c.Expected);
-      continue;
-    } catch (const EZeroDivide& e) {
-      EXPECT_EQ("EZeroDivide " + e.Message(), c.Expected);
+    if (const String error = DivisionError(
+            [&] { return c.How == Op ? left->Operate(right, c.Operator) : left->Compare(right, c.Operator); }, result);
+        !error.empty()) {
+      EXPECT_EQ(error, c.Expected);
       continue;
     }
     EXPECT_EQ(Describe(result), c.Expected);
@@ -252,13 +262,8 @@ TEST_F(TypedValues, ExpressionNodesGiveWhatTheOperandsGive) {
     node.SetValue1(c.Left());
     if (TraValue* right = c.Right()) node.SetValue2(right);
     TraValue* result = nullptr;
-    try {
-      result = node.Execute();
-    } catch (const EDivByZero& e) {
-      EXPECT_EQ("EDivByZero " + e.Message(), c.Expected);
-      continue;
-    } catch (const EZeroDivide& e) {
-      EXPECT_EQ("EZeroDivide " + e.Message(), c.Expected);
+    if (const String error = DivisionError([&] { return node.Execute(); }, result); !error.empty()) {
+      EXPECT_EQ(error, c.Expected);
       continue;
     }
     EXPECT_EQ(Describe(result), c.Expected);
