@@ -205,9 +205,11 @@ class ServerBackend final : public StorageBackend {
                                              " has the wrong shape: " + ServerMessage(shape.get()));
     // Unqualified names reach this schema only, and then the server's own catalog.
     link_.Run("SELECT pg_catalog.set_config('search_path', $1, false)", {Text(schema + ", pg_catalog")});
-    // Values travel in the text the engine reads, whatever the server's defaults.
+    // Values travel in the text the engine reads, whatever the server's defaults. Prepared
+    // statements are planned at each run: a plan kept from a load's first runs, when its table was
+    // still empty, would scan the whole table at every seek as the transaction fills it.
     for (const char* setting : {"DateStyle=ISO, YMD", "IntervalStyle=postgres", "standard_conforming_strings=on",
-                                "extra_float_digits=1"}) {
+                                "extra_float_digits=1", "plan_cache_mode=force_custom_plan"}) {
       const std::string s = setting;
       link_.Run("SELECT pg_catalog.set_config($1, $2, false)", {Text(s.substr(0, s.find('='))), Text(s.substr(s.find('=') + 1))});
     }
