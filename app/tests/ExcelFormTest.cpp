@@ -180,13 +180,7 @@ class ExcelForm : public SampleFoldersSuite {
 
 // The workbooks on a company in a folder and on the same company moved to a database server:
 // the same cells.
-class ExcelOnBoth : public ExcelForm, public ::testing::WithParamInterface<CompanyStorage> {
- protected:
-  std::string Company(const std::string& name) {
-    return companies.On(GetParam(), folders->WithTables(name + (GetParam() == CompanyStorage::Server ? "-server" : ""), {}));
-  }
-  ServerCompanies companies;
-};
+class ExcelOnBoth : public OnBothStorages<ExcelForm> {};
 
 INSTANTIATE_TEST_SUITE_P(Backends, ExcelOnBoth, ::testing::Values(CompanyStorage::Folder, CompanyStorage::Server),
                          StorageName);

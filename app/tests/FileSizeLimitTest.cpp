@@ -3,9 +3,6 @@
 // write fail with their messages and the program runs on, the old settings file whole.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,24 +14,19 @@
 #include <vector>
 
 #include "app/start/ProgramStartup.h"
+#include "app/tests/PipeLines.h"
 #include "platform/engine/Ace.h"
 #include "platform/engine/TableDefinition.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/tests/IoTestFolder.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr const char* kFolderVariable = "KOVAR_FILE_LIMIT_FOLDER";
-constexpr int kReportFd = 4;
 constexpr rlim_t kLimit = 64 * 1024;
 
-void Report(const std::string& line) {
-  const std::string text = line + "\n";
-  if (write(kReportFd, text.data(), text.size()) < 0) _exit(3);
-}
+void Report(const std::string& line) { WriteLine(kReportFd, line); }
 
 // The child: the program's first call, then the limit, then writes past it.
 TEST(FileSizeLimitChild, WritesPastTheLimit) {
@@ -102,30 +94,11 @@ TEST_F(FileSizeLimit, AWritePastTheLimitFailsWithItsMessageAndTheProgramRunsOn) 
   WriteFile(ini, "[SETTING]\r\nGLID=VUD\r\n");
   int reports[2];
   ASSERT_EQ(pipe2(reports, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, reports[1], kReportFd);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   // The child starts with the signal's default action, as a shell starts the program, even
   // where this test program ignores it.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGXFSZ);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  std::vector<std::string> variables{std::string(kFolderVariable) + "=" + Root()};
-  for (char** v = environ; *v; ++v) variables.emplace_back(*v);
-  std::vector<char*> envp;
-  for (std::string& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  std::string program = "/proc/self/exe", filter = "--gtest_filter=FileSizeLimitChild.WritesPastTheLimit";
-  char* argv[] = {program.data(), filter.data(), nullptr};
-  pid_t pid = 0;
-  const bool spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data()) == 0;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = StartChildTest(
+      {"FileSizeLimitChild.WritesPastTheLimit", {std::string(kFolderVariable) + "=" + Root()}, -1, reports[1], {SIGXFSZ}});
+  const bool spawned = pid > 0;
   close(reports[1]);
   std::vector<std::string> lines;
   std::string line;

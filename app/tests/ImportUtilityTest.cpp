@@ -861,13 +861,7 @@ namespace {
 
 // The import on a company in a folder and on the same company moved to a database server, whose
 // address the start-up form is given: the same rows.
-class ImportOnBoth : public ImportUtilityTest, public ::testing::WithParamInterface<CompanyStorage> {
- protected:
-  std::string Company(const std::string& name) {
-    return companies.On(GetParam(), folders->WithTables(name + (GetParam() == CompanyStorage::Server ? "-server" : ""), {}));
-  }
-  ServerCompanies companies;
-};
+class ImportOnBoth : public OnBothStorages<ImportUtilityTest> {};
 
 INSTANTIATE_TEST_SUITE_P(Backends, ImportOnBoth, ::testing::Values(CompanyStorage::Folder, CompanyStorage::Server),
                          StorageName);

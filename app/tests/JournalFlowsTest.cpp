@@ -798,14 +798,7 @@ TEST_F(JournalFlows, ALayoutFileGivesTheTemplateJournal) {
 
 // The user's road on a company in a folder and on one moved to a database server, where the
 // start-up form is given the server's address.
-class JournalRoad : public JournalFlows, public ::testing::WithParamInterface<CompanyStorage> {
- protected:
-  // A sample of the test's own for each backend, and where the start-up form finds it.
-  std::string Company(const std::string& name) {
-    return companies.On(GetParam(), folders->WithTables(name + (GetParam() == CompanyStorage::Server ? "-server" : ""), {}));
-  }
-  ServerCompanies companies;
-};
+class JournalRoad : public OnBothStorages<JournalFlows> {};
 
 INSTANTIATE_TEST_SUITE_P(Backends, JournalRoad, ::testing::Values(CompanyStorage::Folder, CompanyStorage::Server),
                          StorageName);

@@ -6,12 +6,8 @@
 // which opens the dialog once and presses Preview whenever the parent says so.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -28,22 +24,13 @@
 #include "platform/gui/TestKit.h"
 #include "report/engine/Report.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr const char* kFolderVariable = "KOVAR_CLERK_FOLDER";
-constexpr int kCommandFd = 3;
-constexpr int kReportFd = 4;
 
 // The sample's journal of the general rules: 29 rows, 14795.43 on each side.
 constexpr int kSampleJournalRows = 29;
 constexpr Int64 kSampleJournalSide = 147954300;
-
-void WriteLine(int fd, const std::string& line) {
-  const std::string text = line + "\n";
-  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-}
 
 // What one press of Preview showed.
 struct Outcome {
@@ -117,63 +104,13 @@ TEST(JournalClerk, ServesTheRounds) {
 }
 
 // The parent's side of one clerk program.
-class Clerk {
+class Clerk : public TalkingChild {
  public:
-  explicit Clerk(const std::string& folder) {
-    int commands[2], reports[2];
-    EXPECT_EQ(pipe2(commands, O_CLOEXEC), 0);
-    EXPECT_EQ(pipe2(reports, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, commands[0], kCommandFd);
-    posix_spawn_file_actions_adddup2(&actions, reports[1], kReportFd);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> variables{std::string(kFolderVariable) + "=" + folder};
-    for (char** v = environ; *v; ++v) variables.emplace_back(*v);
-    std::vector<char*> envp;
-    for (std::string& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string program = "/proc/self/exe", filter = "--gtest_filter=JournalClerk.ServesTheRounds";
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(commands[0]);
-    close(reports[1]);
-    commands_ = commands[1];
-    reports_ = reports[0];
+  explicit Clerk(const std::string& folder)
+      : TalkingChild("JournalClerk.ServesTheRounds", {std::string(kFolderVariable) + "=" + folder}) {
+    EXPECT_TRUE(Started());
   }
-  ~Clerk() {
-    close(commands_);
-    close(reports_);
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Clerk(const Clerk&) = delete;
-  Clerk& operator=(const Clerk&) = delete;
-
-  void Say(const std::string& command) { WriteLine(commands_, command); }
-  std::string Next() { return ReadLine(reports_); }
   Outcome NextOutcome() { return Outcome::Parse(Next()); }
-  void Kill() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
-  // Tells the clerk to end and answers its exit status.
-  int Quit() {
-    Say("quit");
-    int status = -1;
-    waitpid(pid_, &status, 0);
-    pid_ = 0;
-    return status;
-  }
-
- private:
-  pid_t pid_ = 0;
-  int commands_ = -1;
-  int reports_ = -1;
 };
 
 class JournalTwoClerks : public SampleFoldersSuite {};

@@ -3,25 +3,16 @@
 // reads the tables afterwards as the next start of the program would find them.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <vector>
 
+#include "app/tests/PipeLines.h"
 #include "platform/data/DataSet.h"
-
-extern char** environ;
 
 namespace killedchild {
 
 constexpr const char* kFolderVariable = "KOVAR_KILLED_LOAD_FOLDER";
-constexpr int kReportFd = 4;
 
 // The child's folder; null in a test program not started by RunUntilPartWayThenKill.
 inline const char* ChildFolder() { return std::getenv(kFolderVariable); }
@@ -50,25 +41,11 @@ inline bool RunUntilPartWayThenKill(const std::string& test, const std::string& 
                                     const std::function<void()>& whilePartWay = nullptr) {
   int reports[2];
   if (pipe2(reports, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, reports[1], kReportFd);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> variables{std::string(kFolderVariable) + "=" + folder};
-  for (char** v = environ; *v; ++v) variables.emplace_back(*v);
-  std::vector<char*> envp;
-  for (std::string& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  std::string program = "/proc/self/exe", filter = "--gtest_filter=" + test;
-  char* argv[] = {program.data(), filter.data(), nullptr};
-  pid_t pid = 0;
-  const bool spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0;
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = StartChildTest({test, {std::string(kFolderVariable) + "=" + folder}, -1, reports[1], {}});
   close(reports[1]);
-  std::string line;
-  for (char c = 0; spawned && read(reports[0], &c, 1) == 1 && c != '\n';) line += c;
+  const std::string line = pid > 0 ? ReadLine(reports[0]) : "";
   close(reports[0]);
-  if (!spawned) return false;
+  if (pid <= 0) return false;
   if (line == "part way" && whilePartWay) whilePartWay();
   kill(pid, SIGKILL);
   int status = 0;

@@ -219,13 +219,7 @@ TEST_F(ReadFileTest, TheFormShowsItsDefaults) {
 
 // The load on a company in a folder and on the same company moved to a database server, whose
 // address the start-up form is given: the same rows.
-class ReadFileOnBoth : public ReadFileTest, public ::testing::WithParamInterface<CompanyStorage> {
- protected:
-  std::string Company(const std::string& name) {
-    return companies.On(GetParam(), ReadFileTest::Company(name + (GetParam() == CompanyStorage::Server ? "-server" : "")));
-  }
-  ServerCompanies companies;
-};
+class ReadFileOnBoth : public OnBothStorages<ReadFileTest> {};
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReadFileOnBoth, ::testing::Values(CompanyStorage::Folder, CompanyStorage::Server),
                          StorageName);

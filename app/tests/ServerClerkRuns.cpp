@@ -1,11 +1,5 @@
 #include "app/tests/ServerClerkRuns.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -36,8 +30,6 @@
 #include "report/preview/PrintPreview.h"
 #include "report/preview/Viewer.h"
 
-extern char** environ;
-
 namespace serverclerks {
 
 namespace {
@@ -45,18 +37,11 @@ namespace {
 constexpr const char* kCompanyVariable = "KOVAR_SERVER_CLERK_COMPANY";
 constexpr const char* kUserVariable = "KOVAR_SERVER_CLERK_USER";
 constexpr const char* kFileVariable = "KOVAR_SERVER_CLERK_FILE";
-constexpr int kCommandFd = 3;
-constexpr int kReportFd = 4;
 constexpr const char* kDatabase = "clerks";
 constexpr const char* kSchema = "company";
 
 // The sample's employees of BRAXEL's week 1 of 2006-08; each clerk's user serves some of them.
 const char* const kWeeklyEmployees[] = {"SGPS001", "SGPS002", "SGPS020"};
-
-void WriteLine(int fd, const std::string& line) {
-  const std::string text = line + "\n";
-  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(3);
-}
 
 // EMPSERV: the sample's rows, and each clerk user's share of the weekly employees (a different
 // one for each of seven users in turn, so that mixed journals would show).
@@ -224,56 +209,10 @@ std::string OneLine(const std::vector<String>& messages) {
   return line;
 }
 
-ClerkProgram::ClerkProgram(const std::string& company, const std::string& user, const std::string& file) {
-  int commands[2], reports[2];
-  if (pipe2(commands, O_CLOEXEC) != 0 || pipe2(reports, O_CLOEXEC) != 0) return;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, commands[0], kCommandFd);
-  posix_spawn_file_actions_adddup2(&actions, reports[1], kReportFd);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> variables{std::string(kCompanyVariable) + "=" + company,
-                                     std::string(kUserVariable) + "=" + user, std::string(kFileVariable) + "=" + file};
-  for (char** v = environ; *v; ++v) variables.emplace_back(*v);
-  std::vector<char*> envp;
-  for (std::string& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  std::string program = "/proc/self/exe", filter = "--gtest_filter=ServerClerk.DoesWhatItIsTold";
-  char* argv[] = {program.data(), filter.data(), nullptr};
-  if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = 0;
-  posix_spawn_file_actions_destroy(&actions);
-  close(commands[0]);
-  close(reports[1]);
-  commands_ = commands[1];
-  reports_ = reports[0];
-}
-
-ClerkProgram::~ClerkProgram() {
-  if (commands_ >= 0) close(commands_);
-  if (reports_ >= 0) close(reports_);
-  if (pid_ > 0) Kill();
-}
-
-void ClerkProgram::Say(const std::string& command) {
-  const std::string text = command + "\n";
-  (void)!write(commands_, text.data(), text.size());
-}
-
-std::string ClerkProgram::Next() { return ReadLine(reports_); }
-
-void ClerkProgram::Kill() {
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-  pid_ = 0;
-}
-
-int ClerkProgram::Quit() {
-  Say("quit");
-  int status = -1;
-  waitpid(pid_, &status, 0);
-  pid_ = 0;
-  return status;
-}
+ClerkProgram::ClerkProgram(const std::string& company, const std::string& user, const std::string& file)
+    : TalkingChild("ServerClerk.DoesWhatItIsTold",
+                   {std::string(kCompanyVariable) + "=" + company, std::string(kUserVariable) + "=" + user,
+                    std::string(kFileVariable) + "=" + file}) {}
 
 bool ServeAsClerk() {
   const char* company = std::getenv(kCompanyVariable);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/tests/PipeLines.h"
 #include "platform/data/DataSet.h"
 #include "platform/runtime/Strings.h"
 
@@ -95,24 +96,9 @@ Outcome UntilNotInUse(const std::function<Outcome()>& work, int* tries = nullptr
 // <messages>"), "hold" (previews, answers "holding" from inside the preview and stays there),
 // "load part way" (answers "part way" at the load's third pay header and waits there); anything
 // else ends it.
-class ClerkProgram {
+class ClerkProgram : public TalkingChild {
  public:
   ClerkProgram(const std::string& company, const std::string& user, const std::string& file);
-  ~ClerkProgram();
-  ClerkProgram(const ClerkProgram&) = delete;
-  ClerkProgram& operator=(const ClerkProgram&) = delete;
-
-  void Say(const std::string& command);
-  // The next line it answers; empty once it has ended.
-  std::string Next();
-  void Kill();
-  // Tells it to end and answers its exit status.
-  int Quit();
-
- private:
-  pid_t pid_ = 0;
-  int commands_ = -1;
-  int reports_ = -1;
 };
 
 // The clerk program's side; false in a test program not started by ClerkProgram.

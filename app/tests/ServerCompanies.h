@@ -4,6 +4,8 @@
 // reads beside the company (a pay-history file, a workbook) stay in the folder it was built in.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 
@@ -38,4 +40,16 @@ class ServerCompanies {
 
  private:
   std::map<std::string, std::string> folders_;
+};
+
+// A suite of sample folders whose tests run once on a folder and once on a server: Company gives
+// the test's own sample of that name on the test's backend, and where the start-up form finds it.
+template <class SampleSuite>
+class OnBothStorages : public SampleSuite, public ::testing::WithParamInterface<CompanyStorage> {
+ protected:
+  std::string Company(const std::string& name) {
+    const bool server = this->GetParam() == CompanyStorage::Server;
+    return companies.On(this->GetParam(), SampleSuite::folders->WithTables(server ? name + "-server" : name, {}));
+  }
+  ServerCompanies companies;
 };
