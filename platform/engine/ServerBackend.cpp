@@ -206,8 +206,10 @@ class ServerBackend final : public StorageBackend {
     // Unqualified names reach this schema only, and then the server's own catalog.
     link_.Run("SELECT pg_catalog.set_config('search_path', $1, false)", {Text(schema + ", pg_catalog")});
     // Values travel in the text the engine reads, whatever the server's defaults. Prepared
-    // statements are planned at each run: a plan kept from a load's first runs, when its table was
-    // still empty, would scan the whole table at every seek as the transaction fills it.
+    // statements are planned at each run, on the table's pages as they are then: the plan the
+    // server would keep after a statement's first runs, made while its statistics showed a few
+    // rows, scans the whole table, and a transaction filling the table (whose rows no statistics
+    // see until it commits) would read all of it at every seek and every row read back.
     for (const char* setting : {"DateStyle=ISO, YMD", "IntervalStyle=postgres", "standard_conforming_strings=on",
                                 "extra_float_digits=1", "plan_cache_mode=force_custom_plan"}) {
       const std::string s = setting;
