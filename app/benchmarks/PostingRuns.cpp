@@ -16,6 +16,7 @@
 #include "app/start/StartupSetUp.h"
 #include "platform/data/Fields.h"
 #include "platform/gui/TestKit.h"
+#include "platform/runtime/Strings.h"
 #include "tools/samplegen/SampleCompany.h"
 
 namespace postingruns {
@@ -91,12 +92,16 @@ const std::string& Company(int employees, Rules rules) {
   return folders[{employees, rules}] = folder;
 }
 
-Journal PostOnce(const std::string& company, Rules rules) {
+Journal PostOnce(const std::string& company, Rules rules, const std::string& user) {
   Journal journal;
   TPayrollSession formSession;
   const bool cpfAndClaims = rules == Rules::CPFAndClaims;
   const char* const companies[] = {"KESTREL", "MERLE", "HALDEN", "BRAXEL"};
   RunWithSetUp(formSession, company, TStartupSetUp{200608, 2006, 8, companies[static_cast<int>(rules)]}, [&] {
+    if (!user.empty()) {
+      formSession.UserCode = user;
+      DataModule1->Session.UserCode = user;
+    }
     TJournalRun run{.Period = "200608",
                     .CompanyCode = companies[static_cast<int>(rules)],
                     .LayoutCode = "PLAIN",
@@ -119,6 +124,7 @@ Journal PostOnce(const std::string& company, Rules rules) {
     cost.SetTableName("GLCOST.ADT");
     cost.Open();
     for (cost.First(); !cost.Eof(); cost.Next()) {
+      if (!user.empty() && TrimRight(cost.FieldByName("USERID")->AsString()) != String(user)) continue;
       ++journal.rows;
       (cost.FieldByName("DEBIT_CREDIT")->AsString() == "D" ? journal.debits : journal.credits) +=
           cost.FieldByName("AMOUNT")->AsCurrency().Units();

@@ -25,7 +25,9 @@ struct Journal {
 };
 
 // One posting run on the run value Preview would make, with no dialog, on a company folder or a
-// server's address.
-Journal PostOnce(const std::string& company, Rules rules = Rules::General);
+// server's address. With a user code the run is that user's: its employees are those EMPSERV
+// says the user serves, and the journal answered is the user's rows alone (BRAXEL's rows carry
+// their user; other codes' runs empty GLCOST whole).
+Journal PostOnce(const std::string& company, Rules rules = Rules::General, const std::string& user = "");
 
 }  // namespace postingruns
