@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <string_view>
 
 #include "platform/runtime/NumberText.h"
 #include "platform/runtime/SysUtils.h"
@@ -32,11 +33,8 @@ constexpr std::array<Byte, 256> kCharClasses = MakeCharClasses();
 Byte ClassOf(char c) { return kCharClasses[static_cast<unsigned char>(c)]; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool ReadChar(TStream& stream, char& c) { return stream.Read(&c, 1) == 1; }
-void PutBack(TStream& stream, int count = 1) { stream.Seek(-count, soCurrent); }
-
 // Decimal digits as a 32-bit signed integer; false on overflow.
-bool DigitsToInteger(const String& digits, Integer& value) {
+bool DigitsToInteger(std::string_view digits, Integer& value) {
   Int64 result = 0;
   for (char c : digits) {
     result = result * 10 + (c - '0');
@@ -47,6 +45,23 @@ bool DigitsToInteger(const String& digits, Integer& value) {
 }
 
 }  // namespace
+
+// ---- TraScanner ---------------------------------------------------------------------------
+
+TraScanner::TWordKind TraScanner::KindOf(const String& aWord) {
+  if (const TWordKind* known = kinds_.Find(aWord)) return *known;
+  TWordKind kind;
+  TraTokenType reserved;
+  TraDataType dataType;
+  if (LookupReservedWord(aWord, reserved)) {
+    kind.TokenType = reserved;
+  } else if (LookupTypeName(aWord, dataType)) {
+    kind.TokenType = ttType;
+    kind.DataType = dataType;
+  }
+  kinds_[aWord] = kind;
+  return kind;
+}
 
 // ---- TraToken -----------------------------------------------------------------------------
 
@@ -65,27 +80,17 @@ void TraToken::SetUnary(bool unary) {
 
 // ---- words ----------------------------------------------------------------------------------
 
-void TraWordToken::Scan(TStream& stream) {
-  char c;
-  while (ReadChar(stream, c)) {
-    const Byte cls = ClassOf(c);
-    if (cls != ccWord && cls != ccDigit) {
-      PutBack(stream);
-      break;
-    }
-    text_ += c;
-  }
-  TraTokenType kind;
-  TraDataType dataType;
-  if (LookupReservedWord(text_, kind)) {
-    tokenType_ = kind;
-  } else if (LookupTypeName(text_, dataType)) {
-    tokenType_ = ttType;
-    dataType_ = dataType;
-    if (dataType == daBoolean || dataType == daEnum) typeName_ = text_;
-  } else {
-    tokenType_ = ttIdentifier;
-  }
+void TraWordToken::Scan(TraScanner& source) {
+  const std::string_view text = source.Text();
+  const std::size_t start = source.Position();
+  std::size_t end = start;
+  while (end < text.size() && (ClassOf(text[end]) == ccWord || ClassOf(text[end]) == ccDigit)) ++end;
+  source.MoveTo(end);
+  text_.assign(text.data() + start, end - start);
+  const TraScanner::TWordKind kind = source.KindOf(text_);
+  tokenType_ = kind.TokenType;
+  dataType_ = kind.DataType;
+  if (tokenType_ == ttType && (dataType_ == daBoolean || dataType_ == daEnum)) typeName_ = text_;
 }
 
 void TraWordToken::WriteDescription(TStream& stream) const {
@@ -96,21 +101,26 @@ void TraWordToken::WriteDescription(TStream& stream) const {
 
 // The characters that continue a number change as it is read: digits and the point in the
 // integer part; digits, the point and E in the fraction; digits and a sign right after E;
-// digits only after that. So an exponent needs a fraction before it: 1E5 is 1 and E5.
-void TraNumberToken::Scan(TStream& stream) {
+// digits only after that. So an exponent needs a fraction before it: 1E5 is 1 and E5. The
+// parts are kept as spans of the source.
+void TraNumberToken::Scan(TraScanner& source) {
   enum Part { IntegerPart, FractionPart, ExponentStart, ExponentDigits };
+  const std::string_view text = source.Text();
   dataType_ = daInteger;
-  String integerDigits, fractionDigits, exponentDigits;
+  std::size_t integerStart = source.Position(), integerEnd = integerStart;
+  std::size_t fractionStart = 0, fractionEnd = 0, exponentStart = 0, exponentEnd = 0;
   char exponentSign = 0;
   Part part = IntegerPart;
   bool failed = false;
   char c;
-  while (ReadChar(stream, c)) {
+  while (source.Read(c)) {
+    const std::size_t at = source.Position();  // just past c
     if (IsDigit(c)) {
-      if (part == IntegerPart) integerDigits += c;
-      else if (part == FractionPart) fractionDigits += c;
+      if (part == IntegerPart) integerEnd = at;
+      else if (part == FractionPart) fractionEnd = at;
       else {
-        exponentDigits += c;
+        if (part == ExponentStart) exponentStart = at - 1;
+        exponentEnd = at;
         part = ExponentDigits;
       }
       continue;
@@ -121,18 +131,16 @@ void TraNumberToken::Scan(TStream& stream) {
         break;
       }
       // Two points end the number before them: "1..5" and "1.5..2" are ranges.
-      char next;
-      const bool hasNext = ReadChar(stream, next);
-      if (hasNext && next == '.') {
-        PutBack(stream, 2);
+      if (at < text.size() && text[at] == '.') {
+        source.Back();
         break;
       }
-      if (hasNext) PutBack(stream);
       if (part == FractionPart) {  // "1.2.3": the span up to this point is no number
         failed = true;
         break;
       }
       part = FractionPart;
+      fractionStart = fractionEnd = at;
       dataType_ = daExtended;
       continue;
     }
@@ -140,20 +148,28 @@ void TraNumberToken::Scan(TStream& stream) {
       part = ExponentStart;
       continue;
     }
-    if ((c == '+' || c == '-') && part == ExponentStart && exponentSign == 0 && exponentDigits.empty()) {
+    if ((c == '+' || c == '-') && part == ExponentStart && exponentSign == 0) {
       exponentSign = c;
       continue;
     }
-    PutBack(stream);
+    source.Back();
     break;
   }
 
+  const auto span = [&](std::size_t from, std::size_t to) { return text.substr(from, to - from); };
   if (!failed && dataType_ == daInteger) {
-    failed = !DigitsToInteger(integerDigits, intValue_);
+    failed = !DigitsToInteger(span(integerStart, integerEnd), intValue_);
   } else if (!failed) {
     // A literal's point is always '.', whatever the format settings say.
-    String literal = integerDigits + "." + (fractionDigits.empty() ? String("0") : fractionDigits);
-    if (!exponentDigits.empty()) literal += String("E") + (exponentSign ? String(1, exponentSign) : String()) + exponentDigits;
+    String literal(span(integerStart, integerEnd));
+    literal += '.';
+    if (fractionEnd > fractionStart) literal += span(fractionStart, fractionEnd);
+    else literal += '0';
+    if (exponentEnd > exponentStart) {
+      literal += 'E';
+      if (exponentSign) literal += exponentSign;
+      literal += span(exponentStart, exponentEnd);
+    }
     long double value = 0;
     // Too large for the 80-bit float would be infinity: no number either.
     failed = !CTextToFloat(literal, value) || !std::isfinite(value);
@@ -168,56 +184,53 @@ void TraNumberToken::WriteDescription(TStream& stream) const {
 
 // ---- strings --------------------------------------------------------------------------------
 
-void TraStringToken::Scan(TStream& stream) {
+// The text between the apostrophes, a doubled one read as one; the span from the opening
+// apostrophe on when the quotes are kept.
+void TraStringToken::Scan(TraScanner& source) {
+  const std::string_view text = source.Text();
+  const std::size_t start = source.Position();
   char c;
-  ReadChar(stream, c);  // the opening apostrophe
+  source.Read(c);  // the opening apostrophe
   String content;
-  String source(1, '\'');
-  bool failed = false;
   for (;;) {
-    if (!ReadChar(stream, c)) {
-      failed = true;
-      break;
-    }
-    source += c;
-    if (c == '\r' || c == '\n') {
-      failed = true;
-      break;
+    if (!source.Read(c) || c == '\r' || c == '\n') {
+      tokenType_ = ttError;
+      return;
     }
     if (c != '\'') {
       content += c;
       continue;
     }
     char next;
-    if (!ReadChar(stream, next)) break;
+    if (!source.Read(next)) break;
     if (next != '\'') {
-      PutBack(stream);
+      source.Back();
       break;
     }
     content += '\'';
-    source += '\'';
-  }
-  if (failed) {
-    tokenType_ = ttError;
-    return;
   }
   tokenType_ = ttString;
   dataType_ = daString;
-  text_ = stripQuotes_ ? content : source;
+  if (stripQuotes_) text_ = std::move(content);
+  else text_.assign(text.data() + start, source.Position() - start);
 }
 
 void TraStringToken::WriteDescription(TStream& stream) const { WriteString(stream, "string: " + text_); }
 
 // ---- comments -------------------------------------------------------------------------------
 
-void TraCommentToken::Scan(TStream& stream) {
+void TraCommentToken::Scan(TraScanner& source) {
+  const std::string_view text = source.Text();
+  const std::size_t start = source.Position();
   endLine_ = LineNo();
-  char c;
-  while (ReadChar(stream, c)) {
-    text_ += c;
+  std::size_t end = start;
+  while (end < text.size()) {
+    const char c = text[end++];
     if (c == '\r') ++endLine_;
     if (c == '}') break;
   }
+  source.MoveTo(end);
+  text_.assign(text.data() + start, end - start);
   tokenType_ = ttComment;
 }
 
@@ -229,65 +242,90 @@ void TraCommentToken::WriteDescription(TStream& stream) const {
 
 // ---- specials and unknown characters ---------------------------------------------------------
 
-void TraSpecialToken::Scan(TStream& stream) {
+void TraSpecialToken::Scan(TraScanner& source) {
   char c;
-  ReadChar(stream, c);
-  text_ = String(1, c);
-  TraTokenType kind;
-  LookupReservedWord(text_, kind);
-  tokenType_ = kind;
-  if (kind != ttColon && kind != ttLt && kind != ttGt && kind != ttPeriod) return;
-  char next;
-  if (!ReadChar(stream, next)) return;
-  const String pair = text_ + next;
-  if (LookupReservedWord(pair, kind)) {
-    text_ = pair;
-    tokenType_ = kind;
-  } else {
-    PutBack(stream);
+  source.Read(c);
+  TraTokenType kind = ttUnknown;
+  TraTokenType pairKind = ttUnknown;
+  char second = 0;
+  switch (c) {
+    case '(': kind = ttLParen; break;
+    case ')': kind = ttRParen; break;
+    case '*': kind = ttStar; break;
+    case '+': kind = ttPlus; break;
+    case ',': kind = ttComma; break;
+    case '-': kind = ttMinus; break;
+    case '/': kind = ttSlash; break;
+    case ';': kind = ttSemiColon; break;
+    case '=': kind = ttEqual; break;
+    case '[': kind = ttLBracket; break;
+    case ']': kind = ttRBracket; break;
+    case '.': kind = ttPeriod; second = '.'; pairKind = ttDotDot; break;
+    case ':': kind = ttColon; second = '='; pairKind = ttColonEqual; break;
+    case '>': kind = ttGt; second = '='; pairKind = ttGe; break;
+    case '<': kind = ttLt; break;
+    default: break;
   }
+  text_.assign(1, c);
+  tokenType_ = kind;
+  char next;
+  if (kind == ttUnknown || !source.Read(next)) return;
+  if (c == '<' && (next == '=' || next == '>')) pairKind = next == '=' ? ttLe : ttNe;
+  else if (second == 0 || next != second) pairKind = ttUnknown;
+  if (pairKind == ttUnknown) {
+    source.Back();
+    return;
+  }
+  text_ += next;
+  tokenType_ = pairKind;
 }
 
 void TraSpecialToken::WriteDescription(TStream& stream) const { WriteString(stream, "special: " + text_); }
 
-void TraErrorToken::Scan(TStream& stream) {
+void TraErrorToken::Scan(TraScanner& source) {
   char c;
-  if (ReadChar(stream, c)) text_ = String(1, c);
+  if (source.Read(c)) text_.assign(1, c);
 }
 
 void TraErrorToken::WriteDescription(TStream& stream) const { WriteString(stream, "error: " + text_); }
 
 // ---- TraParser ------------------------------------------------------------------------------
 
-std::unique_ptr<TraToken> TraParser::CreateToken(unsigned char first) const {
+TraToken* TraParser::CreateToken(unsigned char first) {
   switch (kCharClasses[first]) {
-    case ccWord: return std::make_unique<TraWordToken>();
-    case ccDigit: return std::make_unique<TraNumberToken>();
-    case ccSpecial: return std::make_unique<TraSpecialToken>();
+    case ccWord: return words_.Make();
+    case ccDigit: return numbers_.Make();
+    case ccSpecial: return specials_.Make();
     case ccQuote: {
-      auto token = std::make_unique<TraStringToken>();
+      TraStringToken* token = strings_.Make();
       token->SetStripQuotes(stripQuotes_);
       return token;
     }
-    case ccBrace: return std::make_unique<TraCommentToken>();
-    default: return std::make_unique<TraErrorToken>();
+    case ccBrace: return comments_.Make();
+    default: return unreadable_.Make();
   }
 }
 
 void TraParser::ClearTokens() {
   errors_.clear();
   tokens_.clear();
+  words_.Clear();
+  numbers_.Clear();
+  strings_.Clear();
+  comments_.Clear();
+  specials_.Clear();
+  unreadable_.Clear();
 }
 
 void TraParser::Tokenize(const String& text) {
   ClearTokens();
-  TStringStream stream(text);
+  TraScanner source(text);
   lineNo_ = 1;
   charPos_ = 0;
   for (;;) {
     char c;
     bool have;
-    while ((have = ReadChar(stream, c)) && ClassOf(c) == ccBlank) {
+    while ((have = source.Read(c)) && ClassOf(c) == ccBlank) {
       if (c == '\r') {
         charPos_ = 0;
         ++lineNo_;
@@ -297,26 +335,26 @@ void TraParser::Tokenize(const String& text) {
     }
     if (!have) break;
 
-    std::unique_ptr<TraToken> token = CreateToken(static_cast<unsigned char>(c));
-    PutBack(stream);
-    const Int64 start = stream.Position();
+    TraToken* token = CreateToken(static_cast<unsigned char>(c));
+    source.Back();
+    const std::size_t start = source.Position();
     token->SetPosition(lineNo_, charPos_);
-    token->Scan(stream);
+    token->Scan(source);
     // Only a comment token has the comment kind.
-    if (token->TokenType() == ttComment) lineNo_ = static_cast<TraCommentToken*>(token.get())->EndLine();
-    const Int64 consumed = stream.Position() - start;
+    if (token->TokenType() == ttComment) lineNo_ = static_cast<TraCommentToken*>(token)->EndLine();
+    const std::size_t consumed = source.Position() - start;
 
     if (token->TokenType() == ttError) {
-      auto error = std::make_unique<TraErrorToken>();
+      TraErrorToken* error = unreadable_.Make();
       error->SetPosition(token->LineNo(), token->CharPos());
       error->SetTokenType(ttError);
-      error->SetText(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(consumed)));
-      token = std::move(error);
-      errors_.push_back(token.get());
+      error->SetText(text.substr(start, consumed));
+      token = error;
+      errors_.push_back(token);
     }
     token->SetSpan(static_cast<Integer>(start), static_cast<Integer>(consumed));
     charPos_ += static_cast<Integer>(consumed);
     if (token->TokenType() == ttComment && dropComments_) continue;
-    tokens_.push_back(std::move(token));
+    tokens_.push_back(token);
   }
 }

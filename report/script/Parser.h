@@ -2,21 +2,57 @@
 // symbols and unreadable characters, each with its line (from 1) and column (bytes since the
 // last CR, from 0). It never raises: a number or string that cannot be read becomes an error
 // token, listed both among the tokens and among the lexical errors.
+//
+// A scan reads the source text in place (no stream, no copy but each token's own text), the kind
+// of each distinct word is looked up once per source (reserved words, then the type and class
+// registries), and tokens are made in blocks, not one by one.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "platform/runtime/FlatHashMap.h"
 #include "platform/runtime/Streams.h"
 #include "report/script/TokenKinds.h"
+
+// The source as a scan reads it: the text and the offset of the next character.
+class TraScanner {
+ public:
+  struct TWordKind {
+    TraTokenType TokenType = ttIdentifier;
+    TraDataType DataType = daUnknown;
+  };
+
+  explicit TraScanner(std::string_view aText) : text_(aText) {}
+
+  bool Read(char& c) {
+    if (at_ >= text_.size()) return false;
+    c = text_[at_++];
+    return true;
+  }
+  void Back(std::size_t aCount = 1) { at_ -= aCount; }
+  std::size_t Position() const { return at_; }
+  void MoveTo(std::size_t aPosition) { at_ = aPosition; }
+  std::string_view Text() const { return text_; }
+  // The kind of a word: a reserved word, a type name or an identifier. Within one source a word
+  // keeps its kind, so the registries are asked once per distinct word.
+  TWordKind KindOf(const String& aWord);
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  TFlatHashMap<String, TWordKind> kinds_;
+};
 
 class TraToken : public TObject {
   KOVAR_CLASS(TraToken, TObject)
 
   TraToken() = default;
 
-  // Reads the token's own characters from the stream, which stands on its first one.
-  virtual void Scan(TStream& stream) = 0;
+  // Reads the token's own characters from the source, which stands on its first one.
+  virtual void Scan(TraScanner& source) = 0;
   // The text as it is, without terminator.
   virtual void WriteText(TStream& stream) const;
   // A diagnostic line: a prefix naming the kind, then the text.
@@ -68,7 +104,7 @@ class TraWordToken : public TraToken {
   KOVAR_CLASS(TraWordToken, TraToken)
 
   TraWordToken() = default;
-  void Scan(TStream& stream) override;
+  void Scan(TraScanner& source) override;
   void WriteDescription(TStream& stream) const override;
   // The word again when it names an enumeration type or Boolean.
   const String& TypeName() const { return typeName_; }
@@ -81,7 +117,7 @@ class TraNumberToken : public TraToken {
   KOVAR_CLASS(TraNumberToken, TraToken)
 
   TraNumberToken() = default;
-  void Scan(TStream& stream) override;
+  void Scan(TraScanner& source) override;
   void WriteDescription(TStream& stream) const override;
 };
 
@@ -89,7 +125,7 @@ class TraStringToken : public TraToken {
   KOVAR_CLASS(TraStringToken, TraToken)
 
   TraStringToken() = default;
-  void Scan(TStream& stream) override;
+  void Scan(TraScanner& source) override;
   void WriteDescription(TStream& stream) const override;
   // Off: the text keeps the source form, enclosing and doubled apostrophes included.
   bool StripQuotes() const { return stripQuotes_; }
@@ -103,7 +139,7 @@ class TraCommentToken : public TraToken {
   KOVAR_CLASS(TraCommentToken, TraToken)
 
   TraCommentToken() = default;
-  void Scan(TStream& stream) override;
+  void Scan(TraScanner& source) override;
   void WriteDescription(TStream& stream) const override;
   // The line on which the comment ends.
   Integer EndLine() const { return endLine_; }
@@ -116,7 +152,7 @@ class TraSpecialToken : public TraToken {
   KOVAR_CLASS(TraSpecialToken, TraToken)
 
   TraSpecialToken() = default;
-  void Scan(TStream& stream) override;
+  void Scan(TraScanner& source) override;
   void WriteDescription(TStream& stream) const override;
 };
 
@@ -126,7 +162,7 @@ class TraErrorToken : public TraToken {
   KOVAR_CLASS(TraErrorToken, TraToken)
 
   TraErrorToken() = default;
-  void Scan(TStream& stream) override;
+  void Scan(TraScanner& source) override;
   void WriteDescription(TStream& stream) const override;
 };
 
@@ -140,7 +176,7 @@ class TraParser : public TObject {
   void ClearTokens();
 
   int GetTokenCount() const { return static_cast<int>(tokens_.size()); }
-  TraToken* GetToken(int index) const { return tokens_.at(static_cast<std::size_t>(index)).get(); }
+  TraToken* GetToken(int index) const { return tokens_.at(static_cast<std::size_t>(index)); }
   int GetErrorCount() const { return static_cast<int>(errors_.size()); }
   // Error tokens belong to the token list; this list only points at them.
   TraToken* GetErrorToken(int index) const { return errors_.at(static_cast<std::size_t>(index)); }
@@ -157,9 +193,37 @@ class TraParser : public TObject {
   Integer CharPos() const { return charPos_; }
 
  private:
-  std::unique_ptr<TraToken> CreateToken(unsigned char first) const;
+  // Tokens of one kind, made a block at a time and kept until the next run.
+  template <class T>
+  class TBlocks {
+   public:
+    T* Make() {
+      if (used_ == kBlock) {
+        blocks_.push_back(std::make_unique<T[]>(kBlock));
+        used_ = 0;
+      }
+      return &blocks_.back()[used_++];
+    }
+    void Clear() {
+      blocks_.clear();
+      used_ = kBlock;
+    }
 
-  std::vector<std::unique_ptr<TraToken>> tokens_;
+   private:
+    static constexpr std::size_t kBlock = 256;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t used_ = kBlock;
+  };
+
+  TraToken* CreateToken(unsigned char first);
+
+  TBlocks<TraWordToken> words_;
+  TBlocks<TraNumberToken> numbers_;
+  TBlocks<TraStringToken> strings_;
+  TBlocks<TraCommentToken> comments_;
+  TBlocks<TraSpecialToken> specials_;
+  TBlocks<TraErrorToken> unreadable_;
+  std::vector<TraToken*> tokens_;
   std::vector<TraToken*> errors_;
   bool dropComments_ = true;
   bool stripQuotes_ = true;

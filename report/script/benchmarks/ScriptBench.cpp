@@ -5,14 +5,15 @@
 // resident memory and the most value objects alive during a script run (which must not grow
 // with the iteration count). Goals: loops within 10 times Lua, compiling within 5 times.
 // Release build, one core of a machine at load 45, the old and new interpreter in turn: the
-// counting loop 9.8-10.5 before, 6.7 now; the while loop 12.6-14.1 before, 8.5-8.8 now;
-// compiling 8.7-8.9 before, 5.7-6.1 now. By instructions (callgrind: the script's run against
-// lua_pcall, its compile against luaL_loadstring) the counting loop went from 8.5 to 4.8, the
-// while loop from 10.9 to 6.7 and compiling from 5.5 to 4.5. Loops make no value object now:
-// integers, extendeds and booleans are held natively while an expression runs. Compiling
-// spends over half its instructions in the tokenizer (a character at a time through the
-// stream, a heap object per token), a fifth in freeing the previous tree, and by time a tenth
-// in the links of 10,000 expressions to their one variable; allocation is a quarter.
+// counting loop 9.8-10.5 before, 6.7 now; the while loop 12.6-14.1 before, 8.5-8.8 now. Loops
+// make no value object: integers, extendeds and booleans are held natively while an expression
+// runs. Compiling, the old and new tokenizer in turn on one core of a machine at load 18: 7.4-7.5
+// before, 3.4-4.4 now; by instructions (callgrind: the compile against luaL_loadstring) 4.5
+// before, 2.4 now. The tokenizer took over half of it (a character at a time through a stream,
+// a heap object per token, every identifier asked of the type and class registries); reading
+// the text in place, tokens made in blocks and each distinct word's kind asked once per source
+// cut it from 1,400 to 260 instructions a token. What remains is mostly the tree: building it,
+// and freeing the previous one.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "platform/components/ClassRegistry.h"
 #include "platform/runtime/FormatSettings.h"
@@ -158,6 +159,28 @@ TEST(Tokenizer, TypeNamesFromRegistries) {
   EXPECT_EQ(word(3)->DataType(), daClass);
   EXPECT_EQ(word(3)->TypeName(), "");
   UnRegisterClass(TScriptTestThing::StaticClass());
+}
+
+// A word's kind is asked of the registries once per source: a class registered or removed
+// between two runs of one parser changes what the word is, and a word met again keeps its kind
+// and its own spelling.
+TEST(Tokenizer, TypeNamesAreAskedAgainForEachSource) {
+  TraParser parser;
+  const auto kinds = [&parser](const String& source) {
+    parser.Tokenize(source);
+    std::vector<TraTokenType> all;
+    for (int i = 0; i < parser.GetTokenCount(); ++i) all.push_back(parser.GetToken(i)->TokenType());
+    return all;
+  };
+  using Kinds = std::vector<TraTokenType>;
+  EXPECT_EQ(kinds("TScriptTestThing x TScriptTestThing"), (Kinds{ttIdentifier, ttIdentifier, ttIdentifier}));
+  RegisterClass(TScriptTestThing::StaticClass());
+  EXPECT_EQ(kinds("TScriptTestThing x TScriptTestThing"), (Kinds{ttType, ttIdentifier, ttType}));
+  UnRegisterClass(TScriptTestThing::StaticClass());
+  EXPECT_EQ(kinds("TScriptTestThing x tscripttestthing"), (Kinds{ttIdentifier, ttIdentifier, ttIdentifier}));
+  EXPECT_EQ(kinds("boolean x BOOLEAN x end End"), (Kinds{ttType, ttIdentifier, ttType, ttIdentifier, ttEnd, ttEnd}));
+  EXPECT_EQ(static_cast<TraWordToken*>(parser.GetToken(2))->TypeName(), "BOOLEAN");
+  EXPECT_EQ(parser.GetToken(5)->GetText(), "End");
 }
 
 TEST(Tokenizer, ReservedWordTable) {
