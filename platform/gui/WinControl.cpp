@@ -10,6 +10,8 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -1462,18 +1464,31 @@ QSize GraphicPixelsSize(const TControl* Control, const QImage& ParentImage) {
                shown(Control->Height(), Control->Top(), ParentImage.height()));
 }
 
+// The parent's pixels under the control, in the control's own image of Size: kept from paint to
+// paint, as a fresh copy at each paint cost an allocation of the window's size and the kernel's
+// clearing of its pages. What lies outside the parent reads as QImage::copy gives it.
+void TakeParentPixels(std::unique_ptr<QImage>& Own, const QImage& ParentImage, QPoint At, QSize Size) {
+  const QRect area(At, Size);
+  if (!ParentImage.rect().contains(area) || ParentImage.depth() % 8 != 0) {
+    Own = std::make_unique<QImage>(ParentImage.copy(area));
+    return;
+  }
+  if (!Own || Own->size() != Size || Own->format() != ParentImage.format())
+    Own = std::make_unique<QImage>(Size, ParentImage.format());
+  const qsizetype pixelBytes = ParentImage.depth() / 8;
+  const auto rowBytes = static_cast<std::size_t>(Size.width() * pixelBytes);
+  for (int y = 0; y < Size.height(); ++y)
+    std::memcpy(Own->scanLine(y), ParentImage.constScanLine(At.y() + y) + At.x() * pixelBytes, rowBytes);
+}
+
 }  // namespace
 
 QImage* TGraphicControl::Pixels() {
   if (!parent_) return nullptr;
   QImage* parentImage = parent_->BackingImage();
   if (!parentImage) return nullptr;
-  const QSize size = GraphicPixelsSize(this, *parentImage);
-  if (!image_ || image_->size() != size) {
-    canvas_->SetDevice(nullptr);
-    image_ = std::make_unique<QImage>(size, QImage::Format_RGB32);
-  }
-  *image_ = parentImage->copy(left_, top_, size.width(), size.height());
+  canvas_->SetDevice(nullptr);
+  TakeParentPixels(image_, *parentImage, QPoint(left_, top_), GraphicPixelsSize(this, *parentImage));
   return image_.get();
 }
 
@@ -1490,10 +1505,8 @@ void TGraphicControl::PutPixelsBack() {
 }
 
 void TGraphicControl::PaintOn(QImage& ParentImage, const QRegion* Clip) {
-  const QSize size = GraphicPixelsSize(this, ParentImage);
   canvas_->SetDevice(nullptr);
-  if (!image_ || image_->size() != size) image_ = std::make_unique<QImage>(size, QImage::Format_RGB32);
-  *image_ = ParentImage.copy(left_, top_, size.width(), size.height());
+  TakeParentPixels(image_, ParentImage, QPoint(left_, top_), GraphicPixelsSize(this, ParentImage));
   canvas_->SetDevice(image_.get());
   painting_ = true;
   try {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 
 #include "platform/runtime/Strings.h"
 #include "report/foundation/Communicator.h"
@@ -42,7 +41,7 @@ void TppUserNameIndex::Remove(TComponent* aComponent) {
   if (!entry) return;
   Unlist(*entry);
   members_.Erase(aComponent);
-  numbers_.Remove(aComponent);
+  if (numbered_) numbers_.Remove(aComponent);
   // A pending entry of a freed object is skipped when read: it is no member any more.
 }
 
@@ -77,14 +76,23 @@ void TppUserNameIndex::ReadPending() {
     if (!entry) continue;
     entry->Pending = false;
     if (name.empty()) {
-      numbers_.Remove(component);
+      if (numbered_) numbers_.Remove(component);
       continue;
     }
     entry->Key = Fold(name);
     entry->Object = communicator;
     byName_[entry->Key].Add(communicator);
-    numbers_.Set(component, communicator->ClassType(), entry->Key);
+    if (numbered_) numbers_.Set(component, communicator->ClassType(), entry->Key);
   }
+}
+
+void TppUserNameIndex::ReadForNumbers() {
+  if (!pending_.empty()) ReadPending();
+  if (numbered_) return;
+  numbered_ = true;
+  members_.ForEach([&](TComponent* component, TEntry& entry) {
+    if (!entry.Key.empty()) numbers_.Set(component, entry.Object->ClassType(), entry.Key);
+  });
 }
 
 TppUserNameIndex::TFound TppUserNameIndex::Find(const String& aUserName, TppCommunicator*& aFound) {
@@ -98,7 +106,7 @@ TppUserNameIndex::TFound TppUserNameIndex::Find(const String& aUserName, TppComm
 }
 
 Int64 TppUserNameIndex::FirstOpenNumber(const String& aBase, TComponent* aSelf, Int64 aFrom) {
-  if (!pending_.empty()) ReadPending();
+  ReadForNumbers();
   return numbers_.FirstFreeOrOwn({Fold(aBase), nullptr, TppNumberedNames::TClassMatch::Any,
                                   TppNumberedNames::TNumberForm::Decimal},
                                  aSelf, aFrom);
@@ -106,7 +114,7 @@ Int64 TppUserNameIndex::FirstOpenNumber(const String& aBase, TComponent* aSelf, 
 
 Int64 TppUserNameIndex::FirstFreeNumberOfClass(const String& aBase, TClass aClass, TComponent* aSelf,
                                                Int64 aFrom) {
-  if (!pending_.empty()) ReadPending();
+  ReadForNumbers();
   return numbers_.FirstFree({Fold(aBase), aClass, TppNumberedNames::TClassMatch::Same,
                              TppNumberedNames::TNumberForm::Integer32},
                             aSelf, aFrom);
@@ -116,23 +124,31 @@ namespace {
 
 // An owner's components by user name, and by the number in their component names (a renamed
 // component leaves and joins again). Names are read at the next look-up: a component joins,
-// and may be named, inside its constructor, before its class is whole.
+// and may be named, inside its constructor, before its class is whole. The numbers are kept
+// only from the first question about them on: until then a component joining or leaving costs
+// nothing more than its user-name entry.
 class TOwnerUserNames : public TOwnedComponentsIndex {
  public:
   void Inserted(TComponent* AComponent) override {
     names.Add(AComponent);
-    unreadNames_.insert(AComponent);
+    if (numbered_) unreadNames_.TryEmplace(AComponent);
   }
   void Removed(TComponent* AComponent) override {
     names.Remove(AComponent);
-    unreadNames_.erase(AComponent);
+    if (!numbered_) return;
+    unreadNames_.Erase(AComponent);
     componentNames_.Remove(AComponent);
   }
 
-  Int64 FirstFreeComponentNumber(const String& aBase, TComponent* aSelf, Int64 aFrom) {
-    for (TComponent* component : unreadNames_)
+  Int64 FirstFreeComponentNumber(TComponent* aOwner, const String& aBase, TComponent* aSelf, Int64 aFrom) {
+    if (!numbered_) {
+      numbered_ = true;
+      for (int i = 0; i < aOwner->ComponentCount(); ++i) unreadNames_.TryEmplace(aOwner->Components(i));
+    }
+    unreadNames_.ForEach([&](TComponent* component, char) {
       componentNames_.Set(component, component->ClassType(), component->Name());
-    unreadNames_.clear();
+    });
+    unreadNames_.Clear();
     return componentNames_.FirstFree({aBase, aSelf->ClassType(), TppNumberedNames::TClassMatch::Descendant,
                                       TppNumberedNames::TNumberForm::Integer64},
                                      aSelf, aFrom);
@@ -141,7 +157,9 @@ class TOwnerUserNames : public TOwnedComponentsIndex {
   TppUserNameIndex names{TppUserNameIndex::TFolding::Ansi};
 
  private:
-  std::unordered_set<TComponent*> unreadNames_;
+  bool numbered_ = false;
+  // Joined since the last question: a set, as a component may leave again before it.
+  TFlatHashMap<TComponent*, char> unreadNames_;
   TppNumberedNames componentNames_;
 };
 
@@ -160,7 +178,7 @@ TOwnerUserNames& OwnerIndex(TComponent* aOwner) {
 TppUserNameIndex& ppOwnerUserNames(TComponent* aOwner) { return OwnerIndex(aOwner).names; }
 
 Int64 ppFirstFreeComponentNumber(TComponent* aOwner, const String& aBase, TComponent* aSelf, Int64 aFrom) {
-  if (!aOwner->IsDestroying()) return OwnerIndex(aOwner).FirstFreeComponentNumber(aBase, aSelf, aFrom);
+  if (!aOwner->IsDestroying()) return OwnerIndex(aOwner).FirstFreeComponentNumber(aOwner, aBase, aSelf, aFrom);
   // An owner going away gets no new index: its components are read one by one.
   TppNumberedNames names;
   for (int i = 0; i < aOwner->ComponentCount(); ++i) {

@@ -40,6 +40,7 @@ class TppUserNameIndex {
     byName_.Clear();
     pending_.clear();
     numbers_.Clear();
+    numbered_ = false;
   }
   bool Contains(TComponent* aComponent) const { return members_.Contains(aComponent); }
   // The member holding the name: one, none, or several (the caller then decides by its order).
@@ -72,6 +73,8 @@ class TppUserNameIndex {
   String Fold(const String& aUserName) const;
   void Unlist(TEntry& aEntry);
   void ReadPending();
+  // Reads what is pending, and the members' names into numbers_ at the first question about numbers.
+  void ReadForNumbers();
 
   TFolding folding_;
   // Flat tables: renaming thousands of objects looks both up at random, and node-based maps
@@ -79,8 +82,10 @@ class TppUserNameIndex {
   TFlatHashMap<TComponent*, TEntry> members_;
   TFlatHashMap<String, THolders> byName_;
   std::vector<TComponent*> pending_;
-  // The folded names again, by base and number.
+  // The folded names again, by base and number: kept only from the first question about numbers
+  // on, so that a scope whose names are all given (a report read, labels renamed) never walks them.
   TppNumberedNames numbers_;
+  bool numbered_ = false;
 };
 
 // The user-name index of an owner's components, made on first use and freed with the owner.

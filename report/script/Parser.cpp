@@ -112,7 +112,7 @@ void TraNumberToken::Scan(TraScanner& source) {
   char exponentSign = 0;
   Part part = IntegerPart;
   bool failed = false;
-  char c;
+  char c = 0;
   while (source.Read(c)) {
     const std::size_t at = source.Position();  // just past c
     if (IsDigit(c)) {
@@ -189,7 +189,7 @@ void TraNumberToken::WriteDescription(TStream& stream) const {
 void TraStringToken::Scan(TraScanner& source) {
   const std::string_view text = source.Text();
   const std::size_t start = source.Position();
-  char c;
+  char c = 0;
   source.Read(c);  // the opening apostrophe
   String content;
   for (;;) {
@@ -201,7 +201,7 @@ void TraStringToken::Scan(TraScanner& source) {
       content += c;
       continue;
     }
-    char next;
+    char next = 0;
     if (!source.Read(next)) break;
     if (next != '\'') {
       source.Back();
@@ -243,7 +243,7 @@ void TraCommentToken::WriteDescription(TStream& stream) const {
 // ---- specials and unknown characters ---------------------------------------------------------
 
 void TraSpecialToken::Scan(TraScanner& source) {
-  char c;
+  char c = 0;
   source.Read(c);
   TraTokenType kind = ttUnknown;
   TraTokenType pairKind = ttUnknown;
@@ -268,7 +268,7 @@ void TraSpecialToken::Scan(TraScanner& source) {
   }
   text_.assign(1, c);
   tokenType_ = kind;
-  char next;
+  char next = 0;
   if (kind == ttUnknown || !source.Read(next)) return;
   if (c == '<' && (next == '=' || next == '>')) pairKind = next == '=' ? ttLe : ttNe;
   else if (second == 0 || next != second) pairKind = ttUnknown;
@@ -283,7 +283,7 @@ void TraSpecialToken::Scan(TraScanner& source) {
 void TraSpecialToken::WriteDescription(TStream& stream) const { WriteString(stream, "special: " + text_); }
 
 void TraErrorToken::Scan(TraScanner& source) {
-  char c;
+  char c = 0;
   if (source.Read(c)) text_.assign(1, c);
 }
 
@@ -323,7 +323,7 @@ void TraParser::Tokenize(const String& text) {
   lineNo_ = 1;
   charPos_ = 0;
   for (;;) {
-    char c;
+    char c = 0;
     bool have;
     while ((have = source.Read(c)) && ClassOf(c) == ccBlank) {
       if (c == '\r') {

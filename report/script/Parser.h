@@ -8,6 +8,7 @@
 // registries), and tokens are made in blocks, not one by one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -193,26 +194,31 @@ class TraParser : public TObject {
   Integer CharPos() const { return charPos_; }
 
  private:
-  // Tokens of one kind, made a block at a time and kept until the next run.
+  // Tokens of one kind, made a block at a time and kept until the next run. Blocks start small
+  // and double, so that a short source (the editor tokenizes at each change) makes few tokens
+  // it does not use.
   template <class T>
   class TBlocks {
    public:
     T* Make() {
-      if (used_ == kBlock) {
-        blocks_.push_back(std::make_unique<T[]>(kBlock));
+      if (used_ == size_) {
+        size_ = blocks_.empty() ? kFirst : std::min(size_ * 2, kLargest);
+        blocks_.push_back(std::make_unique<T[]>(size_));
         used_ = 0;
       }
       return &blocks_.back()[used_++];
     }
     void Clear() {
       blocks_.clear();
-      used_ = kBlock;
+      used_ = size_ = 0;
     }
 
    private:
-    static constexpr std::size_t kBlock = 256;
+    static constexpr std::size_t kFirst = 8;
+    static constexpr std::size_t kLargest = 512;
     std::vector<std::unique_ptr<T[]>> blocks_;
-    std::size_t used_ = kBlock;
+    std::size_t size_ = 0;
+    std::size_t used_ = 0;
   };
 
   TraToken* CreateToken(unsigned char first);

@@ -10,10 +10,16 @@
 // Each repetition measures the four in turn on a fresh copy of the sample, so the figures of one
 // run are interleaved; each checks its window shows what it should (the preview a page with text,
 // the designer the journal's bands). The goal is under 0.5 s each.
-// Measured (3 repetitions, machine at load 35 on 8 cores, so a process gets about a quarter of a
-// core): Start 0.03-0.28 s (CPU 0.01-0.10 s), Button4 0.30-0.75 s (CPU 0.04-0.12 s), Preview
-// 1.06-1.58 s (CPU 0.26-0.35 s), Designer 0.25-0.34 s (CPU 0.06-0.08 s). Preview is over the goal
-// by its CPU alone once the machine is busy.
+// Measured (4 runs of 3 repetitions, machine at load 29-31 on 8 cores): Start 0.03-0.56 s (CPU
+// 0.01-0.20 s), Button4 0.19-1.19 s (CPU 0.03-0.20 s), Preview 0.89-1.93 s (CPU 0.23-0.50 s),
+// Designer 0.26-0.83 s (CPU 0.04-0.17 s); the first repetition of a process is the slowest of
+// each. Preview's CPU (perf, with call stacks, on its click's handler): printing to the preview
+// about 70%, the posting run 30%. Of the printing, little is making the page (a sixth); most is
+// the preview window's first paints while the report runs: erasing the form and the scroll box,
+// the page control copying the window's pixels in and out, and the page's bitmap made anew at
+// each render. A graphic control now keeps its pixels from paint to paint instead of copying
+// the window into a fresh image each time; the waits measured before and after it, interleaved,
+// overlap. Preview is over the goal by its CPU alone once the machine is busy.
 //   scripts/real-display build/release/app/payroll_waits_bench --benchmark_repetitions=5
 // Where one wait's time goes: KOVAR_PROFILE_WAIT=Preview (or another wait's name) and
 //   valgrind --tool=callgrind --collect-atstart=no payroll_waits_bench

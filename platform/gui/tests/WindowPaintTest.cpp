@@ -274,4 +274,27 @@ TEST_F(ControlsTest, AGraphicControlFarLargerThanItsWindowPaintsWhatShowsOfIt) {
   EXPECT_NE(FormPixel(form_.get(), 5, 5), clRed);
 }
 
+// A graphic control keeps its pixels from paint to paint: what it leaves undrawn shows its
+// parent as the parent is at each paint, also where the control starts outside the window.
+TEST_F(ControlsTest, AGraphicControlShowsItsParentAsItIsAtEachPaint) {
+  auto* inside = Add<TShape>(40, 40, 100, 80);
+  auto* offEdge = Add<TShape>(-30, -20, 100, 80);
+  for (TShape* shape : {inside, offEdge}) {
+    shape->Brush()->SetStyle(bsClear);
+    shape->Pen()->SetColor(clBlue);
+  }
+  ShowForm();
+  const struct {
+    Integer X, Y;
+    const char* What;
+  } inner[] = {{90, 80, "inside"}, {30, 30, "off the edge"}};
+  for (const TColor colour : {clRed, clLime, clRed}) {
+    form_->SetColor(colour);
+    form_->Invalidate();
+    const QImage shot = FormShot(form_.get());
+    for (const auto& at : inner) EXPECT_EQ(PixelToColor(shot.pixel(at.X, at.Y)), colour) << at.What;
+    EXPECT_EQ(PixelToColor(shot.pixel(40, 60)), clBlue);  // the inner shape's left edge
+  }
+}
+
 }  // namespace

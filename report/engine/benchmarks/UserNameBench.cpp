@@ -10,6 +10,14 @@
 // against the user names of the owner's components). And N captions measured again, as the
 // designer sizes its labels once more (checked: every label keeps the width it was given, and
 // a longer number is wider), against shaping each caption once with Qt's metrics.
+// Measured (release, core 7 alone, 10 interleaved repetitions, machine at load 35-38): 10,000
+// labels take 17-22 times the CPU of 1,000 (median 289 ms against 16.8 ms; 16.6 times at a lighter
+// load before the numbered names and component numbers were kept only from the first question
+// about them). By instructions (callgrind) the same runs stand at 6.2 times: the rest is memory.
+// Per label, the index's look-ups (reading pending names, unlisting, finding) cost 14-21 times
+// as much at 10,000 as at 1,000, and the allocator about 60 times as much, with the kernel
+// clearing fresh pages for it: the labels of one repetition are freed, and their memory given
+// back, before the next.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QFontMetrics>

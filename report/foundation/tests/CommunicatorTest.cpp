@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/gui/DataModule.h"
 #include "platform/runtime/SysUtils.h"
@@ -444,6 +445,41 @@ TEST(CommunicatorNames, AFreshUserNamePassesTheNumbersHeldAsUserOrComponentNames
   stored("Label2");
   fresh->MakeUniqueUserName(fresh, name);
   EXPECT_EQ(name, "Label4");
+}
+
+// The owner reads the numbers only when first asked for one: what changed before that counts
+// as it stands then, and a component that joins and leaves between two questions is never read.
+TEST(CommunicatorNames, NumbersFirstAskedForAfterMembersLeftAndWereRenamed) {
+  TComponent form(nullptr);
+  std::vector<TStoredLabel*> labels;
+  for (int i = 1; i <= 5; ++i) {
+    labels.push_back(new TStoredLabel(&form));
+    labels.back()->StoreUserName("Label" + IntToStr(i));
+  }
+  auto* byComponentName = new TppLabel(&form);
+  byComponentName->SetName("Label6");
+  byComponentName->SetUserName("Total");
+  delete labels[1];
+  labels[2]->SetUserName("Subtotal");
+  labels[3]->SetName("Label2");  // holds 2 again, by its component name
+  byComponentName->SetName("Sum");
+  auto* fresh = new TppLabel(&form);
+  const auto next = [fresh] {
+    String name;
+    fresh->MakeUniqueUserName(fresh, name);
+    return name;
+  };
+  EXPECT_EQ(next(), "Label3");
+  // Joins holding 3 and leaves before the next question.
+  auto* passing = new TStoredLabel(&form);
+  passing->SetName("Label3");
+  delete passing;
+  EXPECT_EQ(next(), "Label3");
+  auto* staying = new TStoredLabel(&form);
+  staying->SetName("Label3");
+  EXPECT_EQ(next(), "Label6");
+  staying->SetName("Other");
+  EXPECT_EQ(next(), "Label3");
 }
 
 TEST(CommunicatorNames, RenameSendsNameChangeAndUserNameNotices) {

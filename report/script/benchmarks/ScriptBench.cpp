@@ -7,8 +7,8 @@
 // Release build, one core of a machine at load 45, the old and new interpreter in turn: the
 // counting loop 9.8-10.5 before, 6.7 now; the while loop 12.6-14.1 before, 8.5-8.8 now. Loops
 // make no value object: integers, extendeds and booleans are held natively while an expression
-// runs. Compiling, the old and new tokenizer in turn on one core of a machine at load 18: 7.4-7.5
-// before, 3.4-4.4 now; by instructions (callgrind: the compile against luaL_loadstring) 4.5
+// runs. Compiling, the old and new tokenizer in turn on one core of a machine at load 18-40:
+// 7.2-7.5 before, 2.9-4.4 now; by instructions (callgrind: the compile against luaL_loadstring) 4.5
 // before, 2.4 now. The tokenizer took over half of it (a character at a time through a stream,
 // a heap object per token, every identifier asked of the type and class registries); reading
 // the text in place, tokens made in blocks and each distinct word's kind asked once per source
