@@ -30,11 +30,7 @@
 //   server orders bytea by memcmp and then length, as SQLite orders blobs, so an index walks in
 //   the same order by the same raw keys, and seeks and scopes are "key >= $1 ORDER BY key,
 //   ace_recno" batches, as the cursor's read-ahead is now (tests/ServerKeyOrderTest.cpp): each a
-//   statement the session prepared, its rows in binary form, cast to the field's type. The plan
-//   the server keeps of one is made for the table's size then, and no statistics see a
-//   transaction's rows: a table's statements are prepared again as the connection's appends
-//   to it reach 64, 128, 256..., or a load would scan the whole table at every seek
-//   (tests/ServerGrowthTest.cpp).
+//   statement the session prepared once, its rows in binary form, cast to the field's type.
 // - The catalogue: ace_catalog (file_name, table_name, default_index, encrypted), ace_fields
 //   (file_name, position, name, type, length, decimals, column_name) and ace_indexes (file_name,
 //   position, name, segments, is_unique, descending, case_insensitive, key_column) give the
@@ -209,9 +205,13 @@ class ServerBackend final : public StorageBackend {
                                              " has the wrong shape: " + ServerMessage(shape.get()));
     // Unqualified names reach this schema only, and then the server's own catalog.
     link_.Run("SELECT pg_catalog.set_config('search_path', $1, false)", {Text(schema + ", pg_catalog")});
-    // Values travel in the text the engine reads, whatever the server's defaults.
+    // Values travel in the text the engine reads, whatever the server's defaults. Prepared
+    // statements are planned at each run, on the table's pages as they are then: the plan the
+    // server would keep after a statement's first runs, made while its statistics showed a few
+    // rows, scans the whole table, and a transaction filling the table (whose rows no statistics
+    // see until it commits) would read all of it at every seek and every row read back.
     for (const char* setting : {"DateStyle=ISO, YMD", "IntervalStyle=postgres", "standard_conforming_strings=on",
-                                "extra_float_digits=1"}) {
+                                "extra_float_digits=1", "plan_cache_mode=force_custom_plan"}) {
       const std::string s = setting;
       link_.Run("SELECT pg_catalog.set_config($1, $2, false)", {Text(s.substr(0, s.find('='))), Text(s.substr(s.find('=') + 1))});
     }

@@ -62,30 +62,15 @@ constexpr const char* kNoSuchStatement = "26000";
 
 }  // namespace
 
-void ServerLink::Deallocate(const std::string& sql) const {
-  const std::string prepared = prepared_[sql];
-  prepared_.erase(sql);
-  char* name = PQescapeIdentifier(Conn(), prepared.data(), prepared.size());
-  if (name != nullptr) PQclear(PQexec(Conn(), ("DEALLOCATE " + std::string(name)).c_str()));
-  PQfreemem(name);
-}
-
-void ServerLink::ForgetStatementsOn(const std::string& table) const {
-  for (auto it = preparedOrder_.begin(); it != preparedOrder_.end();) {
-    if (it->find(table) == std::string::npos) {
-      ++it;
-      continue;
-    }
-    Deallocate(*it);
-    it = preparedOrder_.erase(it);
-  }
-}
-
 const std::string& ServerLink::Prepared(const std::string& sql) const {
   if (auto it = prepared_.find(sql); it != prepared_.end()) return it->second;
   if (preparedOrder_.size() == kMostPrepared) {
-    Deallocate(preparedOrder_.front());
+    const std::string oldest = prepared_[preparedOrder_.front()];
+    prepared_.erase(preparedOrder_.front());
     preparedOrder_.pop_front();
+    char* name = PQescapeIdentifier(Conn(), oldest.data(), oldest.size());
+    if (name != nullptr) PQclear(PQexec(Conn(), ("DEALLOCATE " + std::string(name)).c_str()));
+    PQfreemem(name);
   }
   const std::string name = "ace_" + std::to_string(++preparedCount_);
   ServerResult r(PQprepare(Conn(), name.c_str(), sql.c_str(), 0, nullptr));

@@ -38,13 +38,8 @@ class ServerLink {
   // A statement that must succeed: a failure is the server's message, naming where it happened.
   ServerResult Run(const std::string& sql, const std::vector<ServerParam>& params = {}) const;
   // The same for a statement run again and again (a walk's batches): prepared by the session at
-  // its first run and kept, the latest few, so that the server need not plan every run; its
-  // rows in binary form.
+  // its first run and kept, the latest few, so it is planned once; its rows in binary form.
   ServerResult RunPrepared(const std::string& sql, const std::vector<ServerParam>& params) const;
-  // The prepared statements whose text names the table (as quoted in them) are let go, so that
-  // the server plans their next runs for the table as it is then: a plan the server keeps was
-  // made for the table's size when it was made.
-  void ForgetStatementsOn(const std::string& table) const;
   // A write whose failure the caller reads (PQresultStatus, SQLSTATE); inside the connection's
   // transaction a failure takes back this statement alone, so the transaction goes on as on a
   // folder, where a refused write leaves the transaction's other writes. Prepared as RunPrepared's
@@ -68,8 +63,6 @@ class ServerLink {
 
  private:
   ServerResult Exec(const std::string& sql, const std::vector<ServerParam>& params) const;
-  // The statement let go of on the server and here (its place in preparedOrder_ is the caller's).
-  void Deallocate(const std::string& sql) const;
   // The name the session prepared the statement under, prepared now if it has none.
   const std::string& Prepared(const std::string& sql) const;
   // A prepared statement run, its failure returned.

@@ -37,8 +37,6 @@ constexpr int kLockRetries = 25;
 constexpr unsigned kBigintOid = 20, kByteaOid = 17, kTextOid = 25, kVarcharOid = 1043;  // built-in types' numbers are fixed
 constexpr std::chrono::milliseconds kLockRetryPause{10};
 constexpr int kMostNumbersAhead = 256;
-// Appends after which a table's statements are first planned again, then at every doubling.
-constexpr std::uint64_t kFirstReplan = 64;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -234,10 +232,6 @@ class ServerTable final : public TableRows {
     ServerResult r = link_.Try(Counted(insertSql_), Parameters(row));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) RaiseRefusedWrite(r.get());
     Wrote();
-    // The server's plans of the table's statements were made for the table as it was; no
-    // statistics see a transaction's rows, so a plan made while it held a few rows would scan
-    // the whole table at every seek as the transaction fills it. Planned again as it doubles.
-    if (++appended_ >= kFirstReplan && (appended_ & (appended_ - 1)) == 0) link_.ForgetStatementsOn(table_);
   }
 
   bool Update(const RowData& row) override {
@@ -541,7 +535,6 @@ class ServerTable final : public TableRows {
   std::uint32_t oid_ = 0;
   std::uint64_t changes_ = 0;  // the table's change number last read
   std::uint64_t writes_ = 0;
-  std::uint64_t appended_ = 0;  // rows this connection appended
   sqlite3* cellDb_ = nullptr;
   sqlite3_stmt* cells_ = nullptr;
   int opens_ = 0;

@@ -105,18 +105,17 @@ class ServerGrowth : public EngineFixture {
 };
 
 // The rows a load of twice as many rows adds cost the server a few reads each: each seek reads
-// its row and the next, each read back its row, probing an index; while the table is a few pages
-// the server scans it instead, and it scans it a few times more as the session plans the table's
-// statements again, the same for both loads. Had the session kept the plans it made of the table
-// at four rows, each seek and read back would read the whole table: hundreds of rows for each
-// row added, and twice the rows would cost four times the reads.
+// its row and the next, each read back its row, probing an index (while the table is a few pages
+// a scan of it is cheaper, and the server takes that, the same for both loads). Had the session
+// kept the plan it made of the table at four rows, each seek and read back would read the whole
+// table, and twice the rows would cost four times the reads.
 TEST_F(ServerGrowth, ReadsDuringALoadGrowWithItsRowsNotTheirSquare) {
   constexpr int kRows = 500;
   const long long once = RowsReadFillingATable("ITEMS1", kRows);
   const long long twice = RowsReadFillingATable("ITEMS2", 2 * kRows);
   ASSERT_FALSE(HasFailure());
   EXPECT_GT(once, 0);
-  EXPECT_LE(twice - once, 40LL * kRows) << once << " rows read for a load of " << kRows << " rows, " << twice
+  EXPECT_LE(twice - once, 8LL * kRows) << once << " rows read for a load of " << kRows << " rows, " << twice
                                        << " for twice as many";
 }
 
