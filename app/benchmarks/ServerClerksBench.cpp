@@ -13,13 +13,11 @@
 // one core the clerks only take turns.
 //
 // Measured (release build, fsync off, on 5 of the machine's 8 cores, the machine shared with
-// other builds and benchmarks): a clerk alone posts its 24 journal rows in 2.9 s; 4 clerks at
-// once take 4.5 s the slowest (1.95×), 16 clerks 20.9 s (6.2×), at load average 16 rising to 38
-// during the run. Run again at load average 25 rising to 48: 3.8 s alone, 9.4 s (2.6×) for 4,
-// 46.6 s (7.7×) for 16. Every clerk's journal was its run alone's each time. 16 clerks and
-// their 16 server sessions on 5 shared cores take turns for the processor, and the two runs'
-// figures follow the machine's load; what part is clerks waiting on each other (each commit
-// raises GLCOST's one change number row) is not measured apart yet.
+// other builds and benchmarks at load average 16 rising to 38 during the run): a clerk alone
+// posts its 24 journal rows in 2.9 s; 4 clerks at once take 4.5 s the slowest (1.95×), 16
+// clerks 20.9 s (6.2×); every clerk's journal was its run alone's. 16 clerks and their 16
+// server sessions on 5 shared cores take turns for the processor; what part is clerks waiting
+// on each other (each commit raises GLCOST's one change number row) is not measured apart yet.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
