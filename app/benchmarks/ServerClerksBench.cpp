@@ -11,6 +11,13 @@
 // from the word until the last clerk is done, "one_ms" one clerk alone, measured in each round
 // beside the others; "slowest_to_one" and "all_to_one" against it. Run it on several cores: on
 // one core the clerks only take turns.
+//
+// Measured (release build, fsync off, on 5 of the machine's 8 cores, the machine shared with
+// other builds and benchmarks at load average 16 rising to 38 during the run): a clerk alone
+// posts its 24 journal rows in 2.9 s; 4 clerks at once take 4.5 s the slowest (1.95×), 16
+// clerks 20.9 s (6.2×); every clerk's journal was its run alone's. 16 clerks and their 16
+// server sessions on 5 shared cores take turns for the processor; what part is clerks waiting
+// on each other (each commit raises GLCOST's one change number row) is not measured apart yet.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

@@ -13,14 +13,25 @@
 // "_cpu" ratios take the client's processor time, "_total_cpu" ratios the client's and the
 // server's processes' together (the server's read from /proc).
 //
-// Measured (release build, fsync off, the machine shared at load average 33-41 on 8 cores): at
-// 5,000 employees the form's load on the server had not ended after five minutes, its session's
-// backend busy 3.4 of 4.9 minutes inside the load's one transaction, in reads of P_DTRXAW one
-// row by record number at a time ("WHERE ace_recno = $1": a round trip per row, after a round
-// trip per row appended). At 500 employees too the load had not ended after 5.7 minutes, the
-// backend busy 4.2 of them: each of those one-row reads costs the server far more than an
-// index probe, and more as the table grows, so the load's time grows faster than its rows.
-// That read is what to cut first: asked per batch, as the cursors' walks are, and by the index.
+// Measured (release build, fsync off, the benchmark and its server pinned to one core, the
+// machine shared at load average 18-38 on 8 cores): at 500 employees (162,500 rows) the form's
+// load took 106.0 s on the server, 8.7 s on the folder and 18.1 s as plain libpq:
+// server_to_folder 12.1, server_to_libpq 5.9 (goal 2) in wall time; the client's processor time
+// 27.1 s against libpq's 4.0 s, the server's processes' 76.2 s against 9.6 s, both together
+// 7.6×. It grows with the rows: at 100 employees the server spent 490 µs of processor time per
+// row, at 500 469 µs. (Before the session planned each run, the load at 500 had not ended after
+// 5.7 minutes: the server's kept plans of the seek on P_DTRXAW and of the read of one row by
+// record number scanned the whole table, made while its statistics showed a few rows; see
+// platform/engine/tests/ServerGrowthTest.cpp.) 5,000 employees, ten times the rows, was not run
+// here: at 469 µs a row the server alone would spend some twelve minutes in each of its rounds.
+// Where the server's time goes (pg_stat_statements at 100 employees): the engine sends five
+// statements per row where plain libpq sends one (a seek of the item by its key before it is
+// written, its append, its read back by record number, the header's and the year-to-date row's
+// reads and the header's update, a record lock's check), and planning each run costs the server
+// two to four times what running it does (56 µs against 15 µs for the seek). Kept plans bought
+// nothing: the server finds its kept plans of the seeks dearer than those it makes for each
+// run's values and plans each run anyway. What to cut first is the statements per row: the
+// item's seek and its read back.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
