@@ -14,16 +14,26 @@
 // program's; "_cpu" ratios take the client's processor time, "_total_cpu" ratios the client's and
 // the server's processes' together (the server's read from /proc).
 //
-// Measured (release build, fsync off on the private server as in the tests, the machine shared:
-// load average 30-37 on 8 cores during the run): the posting of 1,000 employees, 30 journal
-// rows from 37,240 rows read, took 1,618 ms on the server, 985 ms on the folder and 367 ms as
-// plain libpq: server_to_folder 1.64, server_to_libpq 4.41 (goal 2) in wall time; the client's
-// processor time 339 ms against libpq's 24 ms (14×), the server's processes' 960 ms against
-// 280 ms, both together 4.27×. The server scanned 300,413 rows for the engine's posting against
-// 37,258 for the plain reads: the engine's statements make it read the rows some eight times
-// over (the posting queries P_HTRX's period three times, and a live cursor asks its WHERE of
-// the server batch by batch), and its client does 14 times the plain program's work per row
-// read: both are where the time beyond plain libpq goes, and what is to be cut first.
+// Measured (release build, fsync off on the private server as in the tests, the machine shared by
+// six developers building and testing: load average 27-37 on 8 cores, so every figure swings by
+// half between runs; ratios are of one run). The posting of 1,000 employees, 30 journal rows
+// from 37,240 rows read: before a live cursor's WHERE went with its batches, 1,573-2,603 ms on
+// the server against 620-1,118 ms on the folder and 195-456 ms as plain libpq (server_to_libpq
+// 5.7-8.8, total CPU 5.4-7.9); since, 1,250 ms against 719 ms and 316 ms in the quietest run
+// (server_to_folder 1.74, server_to_libpq 3.95 against the goal of 2; client CPU 283 ms against
+// 22 ms, the server's processes' 790 ms against 260 ms, both together 3.80), 2,168-3,438 ms in
+// busier ones (server_to_libpq 6.8-7.2, total CPU 4.9-5.1). The engine's statements fell from
+// 7,004 to 3,990 a posting (the plain program's: 50), the server's rows scanned from 346,468 to
+// 280,459 (37,258). What remains is mostly no server's work: the client's CPU is about the
+// folder's (the posting itself: 283-520 ms against 353-378; the folder alone is 2-6 times plain
+// libpq), and every statement is a round trip that waits for a core on a loaded machine: per
+// employee a seek in GLBODY, a seek in COSTCTR and the COSTCTR row's change number asked again
+// as the data set goes back to it (3,051 of them). Of the rows scanned, 173,808 are the 51-row table catalogue read
+// once per statement for its change number, and 54,156 GLBODY (48 rows) read whole per seek: the
+// server plans a seek in a one-page table as a scan. The grouping of P_DTRXAW's 31,008 rows is
+// the largest statement (138 ms against the plain read's 51). Planning each statement's run
+// (plan_cache_mode=force_custom_plan, the session's setting) costs some 10-20% of the server's
+// time here: the same run with cached plans gave server_to_libpq 3.7-3.8 where this gave 4.5-5.1.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -201,6 +201,8 @@ void Cursor::TakeFromBatch() {
   swap(row_, batch_.rows[batch_.next++]);
   rowStamp_ = batch_.stamp;
   rowStampKnown_ = true;
+  memberRecno_ = row_.recno;
+  memberStamp_ = batch_.stamp;
   at_ = At::On;
   ghost_ = false;
 }
@@ -282,13 +284,22 @@ void Cursor::Skip(IndexOrder* order, SIGNED32 rows) {
   }
 }
 
+bool Cursor::KeeperUnchangedSince(std::uint64_t stamp) {
+  try {
+    return rows_->ReadWriteStamp() == stamp;
+  } catch (const EngineError& e) {
+    if (e.Code() != AE_NOT_SUPPORTED) throw;
+    return false;  // a table that keeps no change number is read again
+  }
+}
+
 void Cursor::GotoRecord(UNSIGNED32 recno) {
   FlushPending();
   // Already on it, read with a batch that nothing has changed since: the row is as the file
-  // holds it, and the batch stays for the skip that usually follows. (No stamp tells of other
-  // clerks' changes to rows kept elsewhere: those are read again.)
-  if (recno != 0 && at_ == At::On && !ghost_ && row_.recno == recno && batch_.direction != 0 && !rows_ &&
-      StillFresh(batch_.stamp))
+  // holds it, and the batch stays for the skip that usually follows. Other clerks' changes to
+  // rows kept elsewhere show only in the table's change number, asked of their keeper now.
+  if (recno != 0 && at_ == At::On && !ghost_ && row_.recno == recno && batch_.direction != 0 &&
+      StillFresh(batch_.stamp) && (!rows_ || KeeperUnchangedSince(batch_.stamp)))
     return;
   InvalidateBatch();
   if (recno == 0) {
@@ -336,7 +347,8 @@ bool Cursor::Visible(IndexOrder* order) const {
   if (ghost_) return false;
   if (filter_ && !filter_->Matches(Schema(), row_, exact_)) return false;
   if (aof_ && !aof_->Matches(Schema(), row_, exact_)) return false;
-  if (membersOf_ && membersOf_({row_.recno}).empty()) return false;
+  if (membersOf_ && !(row_.recno == memberRecno_ && StillFresh(memberStamp_)) && membersOf_({row_.recno}).empty())
+    return false;
   if (!whereSql_.empty()) {
     sqlite3_stmt* s = file_->Prepare("SELECT 1 FROM data WHERE recno = :r AND (" + whereSql_ + ")");
     StatementScope scope(s);
@@ -461,7 +473,8 @@ void Cursor::SetMembership(std::string sql, std::vector<SqlValue> values) {
   InvalidateBatch();
 }
 
-void Cursor::SetMembersOf(MembersOf members) {
+void Cursor::SetMembersOf(TableRows::Condition where, MembersOf members) {
+  rowsWhere_ = std::move(where);
   membersOf_ = std::move(members);
   InvalidateBatch();
 }

@@ -126,10 +126,11 @@ class Cursor {
   // SQL cursors: a membership condition (parameters written :w1, :w2 ...) ANDed into every
   // query, and results that refuse writes and locks with 5064.
   void SetMembership(std::string sql, std::vector<SqlValue> values);
-  // For rows kept elsewhere the keeper evaluates it: given record numbers, it answers those of
-  // members, one question per batch read.
+  // For rows kept elsewhere the keeper evaluates it: every batch and count it reads takes the
+  // condition along, and `members` answers which of given record numbers are of members (the row
+  // the cursor is on, asked again).
   using MembersOf = std::function<std::vector<UNSIGNED32>(const std::vector<UNSIGNED32>&)>;
-  void SetMembersOf(MembersOf members);
+  void SetMembersOf(TableRows::Condition where, MembersOf members);
   void SetResultReadOnly(bool readOnly) { resultReadOnly_ = readOnly; }
   bool ResultReadOnly() const { return resultReadOnly_; }
 
@@ -162,13 +163,18 @@ class Cursor {
     return rows_ ? stamp == rows_->WriteStamp() : file_->WriteStampTrusted() && stamp == file_->WriteStamp();
   }
   std::uint64_t Stamp() const { return rows_ ? rows_->WriteStamp() : file_->WriteStamp(); }
+  // Whether the rows' keeper answers that nothing was written since the stamp (asking it now).
+  bool KeeperUnchangedSince(std::uint64_t stamp);
   [[noreturn]] void RaiseNoTableFile() const;
   // The same for rows kept elsewhere (ServerCursor.cpp): filters tested on each row read.
   bool PassesFilters(const RowData& row) const;
-  bool RowConditions() const { return filter_ || aof_ || membersOf_; }
-  // Keeps, in place, the rows [start, filled) that are members and pass the filters (if asked).
-  void KeepVisibleRows(std::vector<RowData>& rows, std::size_t start, std::size_t& filled, bool filters) const;
+  bool RowConditions() const { return filter_ || aof_; }
+  // Keeps, in place, the rows [start, filled) that pass the filters.
+  void KeepVisibleRows(std::vector<RowData>& rows, std::size_t start, std::size_t& filled) const;
+  // The membership condition the rows' reads take along, when there is one.
+  const TableRows::Condition* RowsWhere() const { return membersOf_ ? &rowsWhere_ : nullptr; }
   MembersOf membersOf_;
+  TableRows::Condition rowsWhere_;
   void FetchFromRows(const IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
                      std::size_t limit, std::vector<RowData>& rows, std::size_t& filled);
   // The write stamp read with the first rows of the last FetchFromRows: the oldest it read.
@@ -213,6 +219,10 @@ class Cursor {
   // from the row as read only while that stamp still holds, else from the row read again.
   std::uint64_t rowStamp_ = 0;
   bool rowStampKnown_ = false;
+  // The row a batch of rows kept elsewhere last gave, with that batch's stamp: read under the
+  // membership condition, it is a member while the stamp holds.
+  UNSIGNED32 memberRecno_ = 0;
+  std::uint64_t memberStamp_ = 0;
   Batch batch_;
 
   bool dirty_ = false;

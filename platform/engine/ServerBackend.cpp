@@ -45,7 +45,7 @@
 //   its next batch, each batch being a statement of its own. The write stamp is the table's change
 //   number (ace_catalog.changes, raised by each transaction that writes the table, read with each
 //   batch and by EngineGetWriteStamp) plus the connection's own writes: read-ahead rows hold while
-//   it does, and an edit or a return to its row reads the row again.
+//   it does; an edit reads the row again, a return to its row asks the change number first.
 // - The engine's SQL dialect goes through the same token rewriter (SqlDialect::Server), table
 //   names to the schema's tables through ace_catalog, field names to their columns; the engine's
 //   functions the server lacks are SQL functions of the schema, made with the move or at connect,
@@ -54,7 +54,7 @@
 //   locked, and is a part of the connection's transaction (taken back
 //   alone when refused, a savepoint). Text that could reach past the schema is refused. A query a
 //   folder answers with a live cursor gets one on the table here too (ServerSqlLive.cpp): the
-//   table's own cursor, its WHERE asked of the server for each batch's record numbers.
+//   table's own cursor, its WHERE a part of each batch's statement.
 // - Dictionary users are server roles, their passwords the roles' (AdsConnect60's user and
 //   password). An encrypted table is decrypted on the client when it moves and relies on the
 //   server's own protection then (roles, grants, TLS): its password hides its rows neither from

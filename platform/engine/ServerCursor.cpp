@@ -1,8 +1,9 @@
 // The cursor's steps on rows kept elsewhere than in a table file (TableRows, a server's table):
-// the storage calls go to the rows, and the engine's filters are tested here on each row read, as
-// the folder's Visible tests them, since the server cannot evaluate the engine's expressions.
-// Batches skip the rows a filter drops and go on from the last row read, so a batch comes back
-// short only at the end of the order.
+// the storage calls go to the rows, with a live SQL cursor's condition, which the server tests
+// as it reads them; the engine's filters are tested here on each row read, as the folder's
+// Visible tests them, since the server cannot evaluate the engine's expressions. Batches skip the
+// rows a filter drops and go on from the last row read, so a batch comes back short only at the
+// end of the order.
 #include "platform/engine/Cursor.h"
 
 #include "platform/engine/EngineError.h"
@@ -34,19 +35,10 @@ bool Cursor::PassesFilters(const RowData& row) const {
   return (!filter_ || filter_->Matches(Schema(), row, exact_)) && (!aof_ || aof_->Matches(Schema(), row, exact_));
 }
 
-void Cursor::KeepVisibleRows(std::vector<RowData>& rows, std::size_t start, std::size_t& filled, bool filters) const {
-  std::vector<UNSIGNED32> members;
-  if (membersOf_ && filled > start) {
-    std::vector<UNSIGNED32> asked;
-    asked.reserve(filled - start);
-    for (std::size_t i = start; i < filled; ++i) asked.push_back(rows[i].recno);
-    members = membersOf_(asked);
-    std::sort(members.begin(), members.end());
-  }
+void Cursor::KeepVisibleRows(std::vector<RowData>& rows, std::size_t start, std::size_t& filled) const {
   std::size_t kept = start;
   for (std::size_t i = start; i < filled; ++i)
-    if ((!filters || PassesFilters(rows[i])) &&
-        (!membersOf_ || std::binary_search(members.begin(), members.end(), rows[i].recno))) {
+    if (PassesFilters(rows[i])) {
       if (kept != i) swap(rows[kept], rows[i]);
       ++kept;
     }
@@ -56,7 +48,7 @@ void Cursor::KeepVisibleRows(std::vector<RowData>& rows, std::size_t start, std:
 void Cursor::FetchFromRows(const IndexOrder* order, int direction, const std::string& key, sqlite3_int64 recno,
                            std::size_t limit, std::vector<RowData>& rows, std::size_t& filled) {
   if (!RowConditions()) {
-    rows_->Fetch(order, direction, key, recno, limit, rows, filled);
+    rows_->Fetch(order, direction, key, recno, limit, rows, filled, RowsWhere());
     fetchedStamp_ = rows_->WriteStamp();
     return;
   }
@@ -66,14 +58,14 @@ void Cursor::FetchFromRows(const IndexOrder* order, int direction, const std::st
   while (filled < limit) {
     const std::size_t start = filled;
     const std::size_t want = std::max(limit - filled, kFilteredBatch);
-    rows_->Fetch(order, direction, fromKey, fromRecno, want, rows, filled);
+    rows_->Fetch(order, direction, fromKey, fromRecno, want, rows, filled, RowsWhere());
     if (std::exchange(first, false)) fetchedStamp_ = rows_->WriteStamp();
     const std::size_t got = filled - start;
     if (got == 0) return;
     // The next read goes on after the last row read, whether the filter keeps it or not.
     fromKey = order ? KeyOf(*order, rows[filled - 1]) : std::string();
     fromRecno = rows[filled - 1].recno;
-    KeepVisibleRows(rows, start, filled, true);
+    KeepVisibleRows(rows, start, filled);
     if (filled >= limit) {
       filled = limit;  // the rest is read again by the next batch, from the last row taken
       return;
@@ -89,13 +81,13 @@ void Cursor::ForEachVisibleRow(const IndexOrder* order, bool filters, Each&& eac
   sqlite3_int64 recno = 0;
   for (;;) {
     std::size_t filled = 0;
-    rows_->Fetch(order, 1, key, recno, kWalkBatch, rows, filled);
+    rows_->Fetch(order, 1, key, recno, kWalkBatch, rows, filled, RowsWhere());
     const std::size_t got = filled;
     if (got == 0) return;
     key = order ? KeyOf(*order, rows[got - 1]) : std::string();
     recno = rows[got - 1].recno;
-    // The membership test holds even where the filters are ignored, as it does on a folder.
-    if (filters || membersOf_) KeepVisibleRows(rows, 0, filled, filters);
+    // The membership condition holds even where the filters are ignored, as it does on a folder.
+    if (filters) KeepVisibleRows(rows, 0, filled);
     for (std::size_t i = 0; i < filled; ++i)
       if (!each(rows[i])) return;
     if (got < kWalkBatch) return;
@@ -103,7 +95,7 @@ void Cursor::ForEachVisibleRow(const IndexOrder* order, bool filters, Each&& eac
 }
 
 UNSIGNED32 Cursor::CountRows(const IndexOrder* order, bool filters, bool scopes) {
-  if (!membersOf_ && (!filters || (!filter_ && !aof_))) return rows_->Count(order, scopes);
+  if (!filters || !RowConditions()) return rows_->Count(order, scopes, RowsWhere());
   // The count does not depend on the order; its scopes only bound the walk.
   UNSIGNED32 count = 0;
   ForEachVisibleRow(scopes ? order : nullptr, filters, [&](const RowData&) {
@@ -118,7 +110,7 @@ double Cursor::RelativePositionInRows(IndexOrder* order) {
   if (total == 0) RaiseEngineError(AE_NO_POSITION);
   UNSIGNED32 before = 0;
   if (!RowConditions()) {
-    before = rows_->CountBefore(order, order ? KeyOf(*order, row_) : std::string(), row_.recno);
+    before = rows_->CountBefore(order, order ? KeyOf(*order, row_) : std::string(), row_.recno, RowsWhere());
   } else {
     const std::string key = order ? KeyOf(*order, row_) : std::string();
     ForEachVisibleRow(order, true, [&](const RowData& row) {

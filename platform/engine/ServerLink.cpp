@@ -2,8 +2,11 @@
 #include "platform/engine/ServerLink.h"
 
 #include "platform/engine/EngineError.h"
+#include "platform/runtime/NumberText.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <utility>
 
 std::string ServerMessage(const char* text) {
@@ -17,6 +20,43 @@ std::string ServerMessage(const char* text) {
 std::string ServerMessage(const PGresult* result) {
   const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   return primary ? ServerMessage(primary) : ServerMessage(result ? PQresultErrorMessage(result) : "");
+}
+
+ServerParam ServerParamOf(const SqlValue& value) {
+  switch (value.kind) {
+    case SqlValue::Kind::Null: return {};
+    case SqlValue::Kind::Integer: return {std::to_string(value.integer), false};
+    case SqlValue::Kind::Real: return {FloatToCText(value.real, 17), false};
+    case SqlValue::Kind::Text: return {value.bytes, false};
+    case SqlValue::Kind::Blob: return {value.bytes, true};
+  }
+  return {};
+}
+
+std::string NumberedFrom(const std::string& condition, int first) {
+  std::string out;
+  out.reserve(condition.size());
+  for (std::size_t i = 0; i < condition.size();) {
+    const char c = condition[i];
+    if (c == '\'' || c == '"') {  // a literal or a quoted name is copied whole
+      const std::size_t end = condition.find(c, i + 1);
+      const std::size_t stop = end == std::string::npos ? condition.size() : end + 1;
+      out.append(condition, i, stop - i);
+      i = stop;
+      continue;
+    }
+    if (c == ':' && i + 2 < condition.size() && condition[i + 1] == 'w' &&
+        std::isdigit(static_cast<unsigned char>(condition[i + 2]))) {
+      std::size_t end = i + 2;
+      while (end < condition.size() && std::isdigit(static_cast<unsigned char>(condition[end]))) ++end;
+      out += "$" + std::to_string(std::strtoul(condition.c_str() + i + 2, nullptr, 10) + static_cast<unsigned long>(first) - 1);
+      i = end;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/engine/ServerSession.h"
+#include "platform/engine/SqlValue.h"
 
 #include <cstdint>
 #include <deque>
@@ -80,6 +81,11 @@ class ServerLink {
   mutable std::deque<std::string> preparedOrder_;
   mutable std::uint64_t preparedCount_ = 0;
 };
+
+// A value bound to an engine statement's parameter as the server takes it.
+ServerParam ServerParamOf(const SqlValue& value);
+// A condition with its parameters written :w1, :w2 ... numbered $first, $first+1 ... instead.
+std::string NumberedFrom(const std::string& condition, int first);
 
 // libpq's message on one line, without its trailing line break.
 std::string ServerMessage(const char* text);

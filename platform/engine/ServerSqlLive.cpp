@@ -1,45 +1,12 @@
 // A live cursor on a server company: the query's table opened as AdsOpenTable opens it, its WHERE
-// asked of the server for each batch of rows the cursor reads, so writes through it are the
+// asked of the server with each batch of rows the cursor reads, so writes through it are the
 // table's own (keys, record numbers, change numbers, locks) and it sees other clerks' commits.
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineError.h"
 #include "platform/engine/ServerSql.h"
 #include "platform/engine/Statement.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
-
-namespace {
-
-// The condition with its :wN parameters numbered $N+1, $1 being the record numbers asked.
-std::string ServerParameters(const std::string& where) {
-  std::string out;
-  out.reserve(where.size());
-  for (std::size_t i = 0; i < where.size();) {
-    const char c = where[i];
-    if (c == '\'' || c == '"') {  // a literal or a quoted name is copied whole
-      const std::size_t end = where.find(c, i + 1);
-      const std::size_t stop = end == std::string::npos ? where.size() : end + 1;
-      out.append(where, i, stop - i);
-      i = stop;
-      continue;
-    }
-    if (c == ':' && i + 2 < where.size() && where[i + 1] == 'w' &&
-        std::isdigit(static_cast<unsigned char>(where[i + 2]))) {
-      std::size_t end = i + 2;
-      while (end < where.size() && std::isdigit(static_cast<unsigned char>(where[end]))) ++end;
-      out += "$" + std::to_string(std::strtoul(where.c_str() + i + 2, nullptr, 10) + 1);
-      i = end;
-      continue;
-    }
-    out += c;
-    ++i;
-  }
-  return out;
-}
-
-}  // namespace
 
 std::vector<UNSIGNED32> ServerSql::Members(const std::string& file, const std::string& where,
                                            const std::vector<SqlValue>& values, const std::vector<UNSIGNED32>& recnos) {
@@ -53,7 +20,7 @@ std::vector<UNSIGNED32> ServerSql::Members(const std::string& file, const std::s
   bound.push_back(SqlValue::OfText(list));
   bound.insert(bound.end(), values.begin(), values.end());
   Result r = Run("SELECT ace_recno FROM \"" + table.name + "\" WHERE ace_recno = ANY($1::bigint[]) AND (" +
-                     ServerParameters(where) + ")",
+                     NumberedFrom(where, 2) + ")",
                  bound, &table);
   std::vector<UNSIGNED32> members;
   members.reserve(static_cast<std::size_t>(PQntuples(r.get())));
@@ -96,8 +63,10 @@ std::unique_ptr<CursorObject> Statement::DynamicCursorOnServer(ServerSql& server
                                                                     : SqlValue::Null());
     // A bad condition is an SQL error naming it now rather than at the first step.
     server.Members(table.path, prepared_->where, where, {0});
-    object->cursor->SetMembersOf([&server, file = table.path, condition = prepared_->where,
-                                  where = std::move(where)](const std::vector<UNSIGNED32>& recnos) {
+    // The server tests it with every batch it reads; a row the cursor reached another way is asked alone.
+    TableRows::Condition batches{prepared_->where, where};
+    object->cursor->SetMembersOf(std::move(batches), [&server, file = table.path, condition = prepared_->where,
+                                                      where = std::move(where)](const std::vector<UNSIGNED32>& recnos) {
       return server.Members(file, condition, where, recnos);
     });
   }

@@ -2,6 +2,8 @@
 // B-tree of (key column, record number): "key >= $1 AND (key, ace_recno) > ($1, $2) ORDER BY key,
 // ace_recno LIMIT n" (a unique index's key alone orders its rows, on its B-tree of the key), so one
 // snapshot gives each batch, and equal keys come in record number order as the folder gives them.
+// A live SQL cursor's WHERE is ANDed into the same statement, so the server reads past the rows
+// it drops and a batch brings only members.
 // The batches are statements the session prepared, read in binary form. Values are written as the
 // table file would store them (bound through the same conversion, RecordImage::BindToSql, on a
 // private in-memory SQLite statement) and read back in the same stored forms, so a record image
@@ -126,13 +128,14 @@ class ServerTable final : public TableRows {
     if (fileLiteral_.empty())
       RaiseEngineError(AE_NOT_SUPPORTED, "The " + name_ + " keeps no change number: its company was moved to the"
                                                           " server by an older version.");
-    ServerResult r = link_.Run("SELECT changes FROM ace_catalog WHERE file_name = $1", {Text(file_)});
-    if (PQntuples(r.get()) > 0) NoteChanges(static_cast<std::uint64_t>(IntegerOf(r.get(), 0, 0)));
+    // Prepared: a cursor going back to the row it is on asks it each time.
+    ServerResult r = link_.RunPrepared("SELECT changes::bigint FROM ace_catalog WHERE file_name = $1", {Text(file_)});
+    if (PQntuples(r.get()) > 0) NoteChanges(static_cast<std::uint64_t>(BigintFromBinary(r.get(), 0, 0)));
     return WriteStamp();
   }
 
   void Fetch(const IndexOrder* order, int direction, const std::string& key, std::int64_t recno, std::size_t limit,
-             std::vector<RowData>& rows, std::size_t& filled) override {
+             std::vector<RowData>& rows, std::size_t& filled, const Condition* where) override {
     std::vector<ServerParam> params;
     auto param = [&](ServerParam p) {
       params.push_back(std::move(p));
@@ -142,7 +145,9 @@ class ServerTable final : public TableRows {
     const char* desc = direction > 0 ? "" : " DESC";
     std::string sql = "SELECT " + readList_ + " FROM " + table_ + " WHERE ";
     if (order == nullptr) {
-      sql += std::string("ace_recno ") + cmp + " " + param(Text(std::to_string(recno))) + " ORDER BY ace_recno" + desc;
+      sql += std::string("ace_recno ") + cmp + " " + param(Text(std::to_string(recno)));
+      sql += Meeting(where, params);
+      sql += std::string(" ORDER BY ace_recno") + desc;
     } else {
       const std::string& k = KeyColumn(*order);
       const std::string from = param(Bytes(key));
@@ -155,6 +160,7 @@ class ServerTable final : public TableRows {
                param(Text(std::to_string(recno))) + ")";
       }
       sql += Scopes(*order, param);
+      sql += Meeting(where, params);
       // A unique index's key orders its rows alone, and its B-tree on the key gives that order.
       sql += " ORDER BY " + k + desc;
       if (!order->Def().unique) sql += std::string(", ace_recno") + desc;
@@ -177,7 +183,7 @@ class ServerTable final : public TableRows {
     return true;
   }
 
-  UNSIGNED32 Count(const IndexOrder* order, bool scopes) override {
+  UNSIGNED32 Count(const IndexOrder* order, bool scopes, const Condition* where) override {
     std::vector<ServerParam> params;
     auto param = [&](ServerParam p) {
       params.push_back(std::move(p));
@@ -185,10 +191,12 @@ class ServerTable final : public TableRows {
     };
     std::string sql = "SELECT count(*) FROM " + table_ + " WHERE true";
     if (order != nullptr && scopes) sql += Scopes(*order, param);
+    sql += Meeting(where, params);
     return static_cast<UNSIGNED32>(IntegerOf(link_.Run(sql, params).get(), 0, 0));
   }
 
-  UNSIGNED32 CountBefore(const IndexOrder* order, const std::string& key, UNSIGNED32 recno) override {
+  UNSIGNED32 CountBefore(const IndexOrder* order, const std::string& key, UNSIGNED32 recno,
+                         const Condition* where) override {
     std::vector<ServerParam> params;
     auto param = [&](ServerParam p) {
       params.push_back(std::move(p));
@@ -201,6 +209,7 @@ class ServerTable final : public TableRows {
       sql += "(" + KeyColumn(*order) + ", ace_recno) < (" + param(Bytes(key)) + ", " +
              param(Text(std::to_string(recno))) + ")" + Scopes(*order, param);
     }
+    sql += Meeting(where, params);
     return static_cast<UNSIGNED32>(IntegerOf(link_.Run(sql, params).get(), 0, 0));
   }
 
@@ -400,6 +409,14 @@ class ServerTable final : public TableRows {
     if (order.scopeTop) sql += " AND " + KeyColumn(order) + " >= " + param(Bytes(*order.scopeTop));
     if (auto limit = order.BottomLimit()) sql += " AND " + KeyColumn(order) + " < " + param(Bytes(*limit));
     return sql;
+  }
+
+  // " AND (condition)" with its values bound after the statement's own parameters.
+  static std::string Meeting(const Condition* where, std::vector<ServerParam>& params) {
+    if (where == nullptr || where->sql.empty()) return {};
+    const int first = static_cast<int>(params.size()) + 1;
+    for (const SqlValue& v : where->values) params.push_back(ServerParamOf(v));
+    return " AND (" + NumberedFrom(where->sql, first) + ")";
   }
 
   // A row of binary results.

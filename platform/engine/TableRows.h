@@ -5,6 +5,7 @@
 
 #include "platform/engine/IndexOrder.h"
 #include "platform/engine/RecordImage.h"
+#include "platform/engine/SqlValue.h"
 #include "platform/engine/TableSchema.h"
 
 #include <cstdint>
@@ -23,15 +24,26 @@ class TableRows {
   virtual const std::string& Name() const = 0;
   virtual bool ReadOnly() const = 0;
 
+  // A condition on the table's own columns in the keeper's SQL (a live SQL cursor's WHERE), its
+  // parameters written :w1, :w2 ... and given as values: the keeper tests it with the rows it
+  // reads, so a batch holds only rows meeting it in the state the batch was read in.
+  struct Condition {
+    std::string sql;
+    std::vector<SqlValue> values;
+  };
+
   // Up to `limit` rows after the position (key, recno) in the order (record order when null),
-  // direction 1 or -1, within the order's scopes, into rows[filled...]; a recno of 0 or less
-  // going forwards starts at the first row whose key is at least `key`.
+  // direction 1 or -1, within the order's scopes and meeting the condition (when given), into
+  // rows[filled...]; a recno of 0 or less going forwards starts at the first row whose key is at
+  // least `key`.
   virtual void Fetch(const IndexOrder* order, int direction, const std::string& key, std::int64_t recno,
-                     std::size_t limit, std::vector<RowData>& rows, std::size_t& filled) = 0;
+                     std::size_t limit, std::vector<RowData>& rows, std::size_t& filled, const Condition* where) = 0;
   virtual bool Load(UNSIGNED32 recno, RowData& row) = 0;
-  // Rows in the order's scopes (every row with none); with a position, only those before it.
-  virtual UNSIGNED32 Count(const IndexOrder* order, bool scopes) = 0;
-  virtual UNSIGNED32 CountBefore(const IndexOrder* order, const std::string& key, UNSIGNED32 recno) = 0;
+  // Rows in the order's scopes (every row with none) meeting the condition (when given); with a
+  // position, only those before it.
+  virtual UNSIGNED32 Count(const IndexOrder* order, bool scopes, const Condition* where) = 0;
+  virtual UNSIGNED32 CountBefore(const IndexOrder* order, const std::string& key, UNSIGNED32 recno,
+                                 const Condition* where) = 0;
   // The table's change number as last read (each batch and row reads it with its rows) plus the
   // writes made through this connection: rows read at one stamp are current while it holds.
   virtual std::uint64_t WriteStamp() const = 0;

@@ -5,6 +5,7 @@
 #include "platform/engine/TestHook.h"
 #include "platform/engine/tests/ServerStorage.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -287,6 +288,88 @@ TEST_P(SqlTest, ALiveCursorOnOneClerksLinesWritesThroughAndKeepsToThem) {
   ADSHANDLE view = Query("SELECT * FROM GLCOST WHERE USERID=:USERID", {"U1"});
   AdsGotoTop(view);
   EXPECT_EQ(AdsSetString(view, "USERID", "Y", 1), AE_STATIC_CURSOR);
+}
+
+// A live cursor's condition over many batches, together with an index order, its scopes, a filter,
+// positions and counts, and changes made elsewhere to which rows meet it. GLCOST doubled ten times:
+// row r is the fixture's row (r - 1) % 4 + 1 with AMOUNT raised by 1000 * ((r - 1) / 4).
+TEST_P(SqlTest, ALiveCursorsConditionHoldsOverBatchesScopesFiltersAndPositions) {
+  for (int generation = 0; generation < 10; ++generation)
+    Exec("INSERT INTO GLCOST (USERID, EMPCODE, DEBIT_CREDIT, GLCODE, COST_CENTRE, AMOUNT, DEBIT, CREDIT) SELECT USERID, EMPCODE,"
+         " DEBIT_CREDIT, GLCODE, COST_CENTRE, AMOUNT + " + std::to_string(1000 << generation) + ", DEBIT, CREDIT FROM GLCOST");
+  // The clerk's rows: 4q + 1 (G100) and 4q + 2 (G200), q from 0 to 1023.
+  auto rows = [](UNSIGNED32 first, UNSIGNED32 from, UNSIGNED32 to) {
+    std::vector<UNSIGNED32> r;
+    for (UNSIGNED32 q = from; q <= to; ++q) r.push_back(first + 4 * q);
+    return r;
+  };
+  auto joined = [](std::vector<UNSIGNED32> a, const std::vector<UNSIGNED32>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  auto reversed = [](std::vector<UNSIGNED32> a) { return std::vector<UNSIGNED32>(a.rbegin(), a.rend()); };
+  auto count = [](ADSHANDLE h, UNSIGNED16 option) {
+    UNSIGNED32 n = 0;
+    EXPECT_EQ(AdsGetRecordCount(h, option, &n), AE_SUCCESS) << LastErrorText();
+    return n;
+  };
+  ADSHANDLE live = Query("SELECT * FROM GLCOST WHERE USERID = :U AND AMOUNT <> :NONE ORDER BY GLCODE", {"U1", "-1"}, 2);
+  const std::vector<UNSIGNED32> g100 = rows(1, 0, 1023), g200 = rows(2, 0, 1023);
+  EXPECT_EQ(Walk(live), joined(g100, g200));
+  EXPECT_EQ(WalkBack(live), reversed(joined(g100, g200)));
+  EXPECT_EQ(count(live, ADS_IGNOREFILTERS), 2048u);
+
+  // A scope's keys and the condition's values in one question.
+  ADSHANDLE index = Index(live, "GLCODE");
+  ASSERT_EQ(AdsSetScope(index, ADS_TOP, reinterpret_cast<const UNSIGNED8*>("G200"), 4, ADS_STRINGKEY), AE_SUCCESS);
+  ASSERT_EQ(AdsSetScope(index, ADS_BOTTOM, reinterpret_cast<const UNSIGNED8*>("G200"), 4, ADS_STRINGKEY), AE_SUCCESS);
+  EXPECT_EQ(Walk(index), g200);
+  EXPECT_EQ(WalkBack(index), reversed(g200));
+  EXPECT_EQ(count(index, ADS_RESPECTSCOPES), 1024u);
+  ASSERT_EQ(AdsGotoRecord(live, 2 + 4 * 767), AE_SUCCESS) << LastErrorText();
+  double position = 0;
+  ASSERT_EQ(AdsGetRelKeyPos(index, &position), AE_SUCCESS) << LastErrorText();
+  EXPECT_NEAR(position, 768.0 / 1024, 1e-9);
+
+  // A filter tested here keeps the upper half of the rows the condition lets through.
+  ASSERT_EQ(AdsSetFilter(live, "AMOUNT >= 511900"), AE_SUCCESS) << LastErrorText();
+  const std::vector<UNSIGNED32> upper = rows(2, 512, 1023);
+  EXPECT_EQ(Walk(index), upper);
+  EXPECT_EQ(WalkBack(index), reversed(upper));
+  EXPECT_EQ(count(index, ADS_RESPECTFILTERS), 512u);
+  ASSERT_EQ(AdsSetRelKeyPos(index, 0.5), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(RecNo(live), 2u + 4 * 767);
+  ASSERT_EQ(AdsGetRelKeyPos(index, &position), AE_SUCCESS) << LastErrorText();
+  EXPECT_NEAR(position, 256.0 / 512, 1e-9);
+  // Stepped onto from a batch: a member as read, until a write.
+  ASSERT_EQ(AdsSkip(index, 1), AE_SUCCESS);
+  ASSERT_EQ(AdsSkip(index, -1), AE_SUCCESS);
+  EXPECT_EQ(RecNo(live), 2u + 4 * 767);
+  UNSIGNED16 visible = 0;
+  ASSERT_EQ(AdsIsRecordVisible(index, &visible), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(visible, 1);
+
+  // Another cursor gives row 4q + 2 of q = 767 to another clerk and row 4096 (U2, G300) to this
+  // one, in the scope.
+  ADSHANDLE other = Open("GLCOST");
+  ASSERT_EQ(AdsGotoRecord(other, 2 + 4 * 767), AE_SUCCESS);
+  SetText(other, "USERID", "U2");
+  ASSERT_EQ(AdsWriteRecord(other), AE_SUCCESS) << LastErrorText();
+  ASSERT_EQ(AdsGotoRecord(other, 4096), AE_SUCCESS);
+  SetText(other, "USERID", "U1");
+  SetText(other, "GLCODE", "G200");
+  ASSERT_EQ(AdsWriteRecord(other), AE_SUCCESS) << LastErrorText();
+  AdsCloseTable(other);
+  ASSERT_EQ(AdsIsRecordVisible(index, &visible), AE_SUCCESS) << LastErrorText();
+  EXPECT_EQ(visible, 0) << "the row it stands on left the condition";
+  std::vector<UNSIGNED32> now = upper;
+  now.erase(std::find(now.begin(), now.end(), 2u + 4 * 767));
+  now.push_back(4096);
+  EXPECT_EQ(Walk(index), now);
+  EXPECT_EQ(count(index, ADS_RESPECTFILTERS), 512u);
+  ASSERT_EQ(AdsClearFilter(live), AE_SUCCESS);
+  ASSERT_EQ(AdsClearAllScopes(live), AE_SUCCESS);
+  EXPECT_EQ(count(live, ADS_IGNOREFILTERS), 2048u);
 }
 
 TEST_P(SqlTest, OtherSelectListsStayStaticResults) {
