@@ -67,7 +67,7 @@ set(KOVAR_PCH_QT_HEADERS
 set(KOVAR_PCH_TEST_HEADERS <gtest/gtest.h> <filesystem> <fstream>)
 # Test programs are compiled lightly optimised whatever the build type: their own code is seldom
 # hot, and under the sanitizers their long test bodies took twice as long to compile at -O1 as at
-# -Og. The libraries they test keep the build type's optimisation. clang's -Og is its -O1, under
+# -Og. The libraries they test keep the build type's own. clang's -Og is its -O1, under
 # which a batch of test bodies took six times as long to compile as at -O0.
 set(KOVAR_TEST_COMPILE_OPTIONS $<IF:$<CXX_COMPILER_ID:Clang>,-O0,-Og>)
 # The test programs' own files are checked for memory faults but not for undefined behaviour: the
@@ -75,15 +75,6 @@ set(KOVAR_TEST_COMPILE_OPTIONS $<IF:$<CXX_COMPILER_ID:Clang>,-O0,-Og>)
 # of test bodies (GoogleTest's macros expand into much checked arithmetic and many casts).
 if(KOVAR_SANITIZE)
   list(APPEND KOVAR_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
-endif()
-# Libraries of windows and forms (kovar_library(... GUI_HEAVY)) compile unoptimised in the asan
-# build, the sanitizers kept: their tests spend their time in Qt and the display, so optimising
-# them bought little test time for much compile time (figures in DEVELOPING.md). The tsan preset
-# compiles everything unoptimised, so it needs no header of its own for them. Other builds keep the
-# build type's optimisation.
-set(KOVAR_GUI_HEAVY_COMPILE_OPTIONS)
-if(KOVAR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  set(KOVAR_GUI_HEAVY_COMPILE_OPTIONS -O0)
 endif()
 
 # kovar_pch_holder(<name> LIBS <libs>... HEADERS <headers>... [OPTIONS <compile options>...])
@@ -157,13 +148,6 @@ function(kovar_speed_up target kind)
     # The precompiled header is built with the same options as the programs that reuse it
     # (clang refuses one built at another optimisation level).
     set(options ${KOVAR_TEST_COMPILE_OPTIONS})
-    target_compile_options(${target} PRIVATE ${options})
-  elseif(kind STREQUAL "gui_heavy" AND KOVAR_GUI_HEAVY_COMPILE_OPTIONS)
-    # Qt's imported targets exist only below the folder that found them, and the window layer
-    # is the first library on Qt: the plain holder of its kind is made here too, as it would be.
-    kovar_pch_holder(${holder} LIBS ${libs} HEADERS ${headers})
-    string(APPEND holder _gui_heavy)
-    set(options ${KOVAR_GUI_HEAVY_COMPILE_OPTIONS})
     target_compile_options(${target} PRIVATE ${options})
   endif()
   kovar_pch_holder(${holder} LIBS ${libs} HEADERS ${headers} OPTIONS ${options})
@@ -243,7 +227,7 @@ macro(kovar_shared_tested_libraries sources folder)
   endif()
 endmacro()
 
-# kovar_library(<name> [GUI_HEAVY] [DEPS <libs>...] [PRIVATE_DEPS <libs>...] [SHARDS <n>] [COST <seconds>]
+# kovar_library(<name> [DEPS <libs>...] [PRIVATE_DEPS <libs>...] [SHARDS <n>] [COST <seconds>]
 #               [SOURCE_DIRS <sub-folders>...] [THREAD_TESTS <files of tests/>...])
 # One library per folder: every .cpp of the folder (not its tests/, xtests/, benchmarks/ or fuzz/),
 # and every .cpp of the sub-folders SOURCE_DIRS names, a large library's parts; each sub-folder's
@@ -255,10 +239,9 @@ endmacro()
 # one), so that CTest spreads it over the cores. COST is the program's usual
 # run time under the sanitizers: CTest starts the costliest entries first when it has no timings
 # of its own yet (a fresh clone), so a long one does not start last and run alone.
-# GUI_HEAVY: a library of windows and forms, compiled unoptimised in the sanitizer build.
 # Includes are written from the repository root: #include "platform/runtime/SysUtils.h".
 function(kovar_library name)
-  cmake_parse_arguments(ARG "GUI_HEAVY" "SHARDS;COST" "DEPS;PRIVATE_DEPS;SOURCE_DIRS;THREAD_TESTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "DEPS;PRIVATE_DEPS;SOURCE_DIRS;THREAD_TESTS" ${ARGN})
   kovar_guard_home_of_this_directory()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(dir IN LISTS ARG_SOURCE_DIRS)
@@ -272,11 +255,7 @@ function(kovar_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  if(ARG_GUI_HEAVY)
-    kovar_speed_up(${name} gui_heavy)
-  else()
-    kovar_speed_up(${name} library)
-  endif()
+  kovar_speed_up(${name} library)
   if(KOVAR_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(test_sources)

@@ -331,21 +331,62 @@ sub symbol_at {
   return $symbol->[0] <= $at && $at < $symbol->[0] + $symbol->[1] ? $symbol->[2] : undef;
 }
 
+# The object's functions sorted, each with the one before it in that order that is its longest
+# proper prefix among them (-1 when none): a name's prefixes among the functions are then its chain
+# of those, found in one pass without building and hashing the text up to every E of every name,
+# which took time by the square of a long template name's length.
+sub prefix_index {
+  my ($calls) = @_;
+  my @names = sort keys %$calls;
+  my (@parent, @chain);
+  for my $i (0 .. $#names) {
+    pop @chain while @chain && rindex($names[$i], $names[$chain[-1]], 0) != 0;
+    push @parent, @chain ? $chain[-1] : -1;
+    push @chain, $i;
+  }
+  return { names => \@names, parent => \@parent };
+}
+
+# The shortest function that $text holds as _Z<text from $from up to an E>, or undef. $last is the
+# index of the last function not after _Z<text from $from> in sorted order, when known: every
+# function that prefixes that text stands in its chain.
+sub outer_at {
+  my ($index, $text, $from, $last) = @_;
+  my ($names, $parent) = @$index{qw(names parent)};
+  my $query = '_Z' . substr($text, $from);
+  if (!defined $last) {
+    my ($low, $high) = (0, scalar @$names);
+    while ($low < $high) {
+      my $middle = ($low + $high) >> 1;
+      if ($names->[$middle] le $query) { $low = $middle + 1 } else { $high = $middle }
+    }
+    $last = $low - 1;
+  }
+  my $found;
+  for (my $i = $last; $i >= 0; $i = $parent->[$i]) {
+    my $name = $names->[$i];
+    $found = $name if length $name < length $query && substr($query, length $name, 1) eq 'E'
+        && rindex($query, $name, 0) == 0;
+  }
+  return $found;
+}
+
 sub breaches {
   my ($read, $registering, $plain) = @_;
   my %calls = %{ $read->{calls} };
+  my $index = prefix_index(\%calls);
   # A function's own entities (lambdas, local classes, statics) carry its name, Z<name>E, and so
   # does a template made for one of them (std::call_once's for a lambda): they are the function's.
   my %own;
-  for my $name (keys %calls) {
+  my $names = $index->{names};
+  for my $i (0 .. $#$names) {
+    my $name = $names->[$i];
     my $from = 1;
-    OUTER: while (($from = index($name, 'Z', $from)) >= 0) {
-      my $at = ++$from;
-      while (($at = index($name, 'E', $at)) > 0) {
-        my $outer = '_Z' . substr($name, $from, $at - $from);
-        if ($outer ne $name && exists $calls{$outer}) { $own{$name} = $outer; last OUTER }
-        ++$at;
-      }
+    while (($from = index($name, 'Z', $from)) >= 0) {
+      ++$from;
+      # Past its own _Z a name is its own text, so it is the last function not after it.
+      my $outer = outer_at($index, $name, $from, $from == 2 && substr($name, 0, 1) eq '_' ? $i : undef);
+      if (defined $outer) { $own{$name} = $outer; last }
     }
   }
   my $owner = sub { my $name = $_[0]; $name = $own{$name} while exists $own{$name}; $name };
@@ -353,14 +394,9 @@ sub breaches {
   push @{ $merged{$owner->($_)} }, @{ $calls{$_} } for keys %calls;
   my %state_of;
   for my $static (keys %{ $read->{statics} }) {
-    next unless $static =~ /^_Z(?:GV)?Z(.*)$/;
-    my $rest = $1;
-    my $at = 0;
-    while (($at = index($rest, 'E', $at)) > 0) {
-      my $outer = '_Z' . substr($rest, 0, $at);
-      if (exists $calls{$outer}) { $state_of{$owner->($outer)} //= $static; last }
-      ++$at;
-    }
+    next unless $static =~ /^_Z(?:GV)?Z([^E].*)$/;
+    my $outer = outer_at($index, $static, length($static) - length($1));
+    $state_of{$owner->($outer)} //= $static if defined $outer;
   }
   # What each function reaches of the registering ones, found backwards from them in one pass
   # (a start-up routine passes nothing on).
