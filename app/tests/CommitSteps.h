@@ -1,6 +1,7 @@
 // A load's commit over several table files, interrupted at each of its steps in turn: killed in
-// a child (this test program started again, as KilledChild.h does), or with the disk filled in
-// this process. The parent reads the tables after each, as the next start of the program would.
+// a child (a fork of this test program started again, as KilledChild.h does), or with the disk
+// filled in this process. The parent reads the tables after each, as the next start of the
+// program would.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,14 +35,13 @@ inline bool StopAtTheNamedStep() {
 }
 
 // The parent's side: runs the child test on the folder killed at step 0, 1, … until the commit
-// ends before the step; `afterKill` sees each step killed at. The number of steps killed at.
+// ends before the step; `afterKill` sees each step killed at. The number of steps killed at. The
+// runs are forks of one child program.
 inline int KillAtEachStep(const std::string& test, const std::string& folder, const std::function<void(int step)>& afterKill) {
+  killedchild::ForkingChild child(test);
   int step = 0;
   for (;; ++step) {
-    setenv(kStepVariable, std::to_string(step).c_str(), 1);
-    const bool killed = killedchild::RunUntilPartWayThenKill(test, folder);
-    unsetenv(kStepVariable);
-    if (!killed) return step;
+    if (!child.RunUntilPartWayThenKill(folder, {std::string(kStepVariable) + "=" + std::to_string(step)})) return step;
     afterKill(step);
   }
 }
