@@ -67,7 +67,7 @@ inline const char* ChildFolder() {
 
 // The child's side: tells the parent that the load is part way, then waits for its end.
 inline void SayPartWayAndWait() {
-  Report("part way");
+  WriteLine(kReportFd, "part way");
   for (;;) pause();
 }
 
