@@ -11,6 +11,16 @@
 // machine without hardware counters counts none); the engine's runs report their peak memory.
 // Measured (release, one core, machine at load 40-50): the engine's appends at 500 employees
 // 6.7 us a row, 3.3-3.6 times plain SQLite inserts by processor time.
+// The load through the form (release, core 7, machine at load 25-30), by processor time against
+// plain SQLite inserts of the same rows in the same run: 11.1-11.6 times at 500 employees and 8.2
+// at 5,000 while the form searched for every row before appending it and the engine's row writes
+// filled a statement journal (a seek per row 26% of a line, encrypting the journal's pages 14%);
+// 4.8-6.8 times at 500 since (by instructions, callgrind: the load 29.7 to 21.0 billion, 8.0
+// times the baseline's whole call with its table making and checks). A line's time now (perf, 500 employees): the engine's row writes
+// 38% (SQLite's insert steps and its page cache growing, the key function 2%, encryption 3%), the
+// dataset layer's append and post around them 5%, the totals pass 11%, the progress form's pump
+// 8%, the set of amounts a load has set 9%, the searches left (rows met twice, a row per
+// employee and pay code) 7%, the commit and its flushes 5%.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -14,6 +14,7 @@
 #include "app/base/PayrollPasswords.h"
 #include "app/base/PayrollTransaction.h"
 #include "app/base/ProgramRegistrations.h"
+#include "app/readfile/KnownRows.h"
 #include "platform/components/ClassRegistry.h"
 #include "platform/components/ComponentStreams.h"
 #include "platform/data/DataSource.h"
@@ -329,6 +330,9 @@ bool PayField(const TField* field) { return field->DataType() == ftFloat || fiel
 
 bool EditingRow(TDataSet* table) { return table->State() == dsEdit || table->State() == dsInsert; }
 
+// Outside a load every row may be there.
+bool MayHold(const TKnownRows* rows, const std::vector<String>& key) { return !rows || rows->MayHold(key); }
+
 }  // namespace
 
 TFormReadFile::TFormReadFile(TComponent* AOwner) : TForm(AOwner) {}
@@ -385,8 +389,23 @@ void TFormReadFile::Load() {
   // program killed while it loads, leaves the tables as they were. Stopping with Esc keeps
   // (and totals) the lines read so far.
   TPayrollTransaction load;
+  // What the load learnt of the tables holds only while it runs.
+  struct TForgetTables {
+    TFormReadFile& form;
+    ~TForgetTables() {
+      form.headerRows_.reset();
+      form.itemRows_.reset();
+      form.yearToDateRows_.reset();
+      form.employeesMet_.clear();
+      form.itemCodes_.clear();
+    }
+  } forget{*this};
   try {
     if (CheckBox1->Checked()) ClearYear();
+    // From here on what the tables hold is read one employee at a time, as the lines meet them.
+    headerRows_ = std::make_unique<TKnownRows>(AdsTableHTRX, std::vector<String>{"EMPCODE", "PERIOD", "CYCLE"});
+    itemRows_ = std::make_unique<TKnownRows>(AdsTableHTRXAW, std::vector<String>{"EMPCODE", "PERIOD", "CYCLE", "ALLW_DED_CODE"});
+    yearToDateRows_ = std::make_unique<TKnownRows>(AdsTableHTRXYTD, std::vector<String>{"EMPCODE", "PERIOD", "CYCLE"});
     while (!Eof(file)) {
       if (!StepProgress()) break;
       String text;
@@ -451,22 +470,48 @@ void TFormReadFile::LoadLine(Integer number, const String& text) {
   }
 
   employee_ = line.employee;
+  MeetEmployee();
+  const THeaderCode* header = HeaderCode(code);
+  const TItemCode* item = header ? nullptr : ItemCodeOf(code, where, line.description, line.fundFlag);
+  if (!header && !item) return;
+  for (int month = 0; month < 12; ++month) {
+    if (NoEntry(line.amounts[month])) continue;
+    const String period = MonthPeriod(year_, month);
+    if (header) WriteHeaderAmount(header->field, period, amounts[month], header->negated);
+    else WriteItemAmount(*item, period, amounts[month]);
+  }
+}
+
+// The line's employee in EMPLOYEE, and what the pay tables hold of the employee read, once a load.
+void TFormReadFile::MeetEmployee() {
+  if (!employeesMet_.insert(employee_).second) return;
   if (!wwTableEmp->FindKey({Variant(employee_)})) {
     wwTableEmp->Append();
     wwTableEmp->FieldByName("EMP_NO")->SetAsString(employee_);
     wwTableEmp->Post();
   }
-  if (!HeaderCode(code)) {
-    if (!AdsTableAllw->FindKey({Variant(code), Variant(year_)})) RegisterPayCode(code, line.description, line.fundFlag);
-    // The item rows follow the code's first row in key order, its earliest year.
-    AdsTableAllw->FindNearest({Variant(code)});
-    if (AdsTableAllw->Eof() || Trim(AdsTableAllw->FieldByName("ALLOW_CODE")->AsString()) != code) {
-      problems_.push_back(where + ", employee " + employee_ + ": pay code " + code + " has no ALLOWNCE row");
-      return;
-    }
+  for (TKnownRows* rows : {headerRows_.get(), itemRows_.get(), yearToDateRows_.get()})
+    if (rows) rows->MeetEmployee(employee_);
+}
+
+const TFormReadFile::TItemCode* TFormReadFile::ItemCodeOf(const String& code, const String& where,
+                                                          const String& description, const String& fundFlag) {
+  if (auto known = itemCodes_.find(code); known != itemCodes_.end()) return &known->second;
+  if (!AdsTableAllw->FindKey({Variant(code), Variant(year_)})) RegisterPayCode(code, description, fundFlag);
+  // The item rows follow the code's first row in key order, its earliest year.
+  AdsTableAllw->FindNearest({Variant(code)});
+  if (AdsTableAllw->Eof() || Trim(AdsTableAllw->FieldByName("ALLOW_CODE")->AsString()) != code) {
+    problems_.push_back(where + ", employee " + employee_ + ": pay code " + code + " has no ALLOWNCE row");
+    return nullptr;
   }
-  for (int month = 0; month < 12; ++month)
-    if (!NoEntry(line.amounts[month])) WriteAmount(code, MonthPeriod(year_, month), amounts[month]);
+  return &itemCodes_.emplace(code, CurrentItemCode()).first->second;
+}
+
+TFormReadFile::TItemCode TFormReadFile::CurrentItemCode() const {
+  TItemCode item;
+  item.code = Trim(AdsTableAllw->FieldByName("ALLOW_CODE")->AsString());
+  item.deducted = DeductedFund(item.code) || Copy(AdsTableAllw->FieldByName("PAYCODE")->AsString(), 1, 1) == "D";
+  return item;
 }
 
 // Opens the tables, with the payroll's password where the connection is to free tables.
@@ -513,7 +558,7 @@ void TFormReadFile::WriteMonthAmount(const String& PayCode, const String& Period
 
 void TFormReadFile::WriteAmount(const String& PayCode, const String& Period, Currency Amount) {
   if (const THeaderCode* header = HeaderCode(PayCode)) WriteHeaderAmount(header->field, Period, Amount, header->negated);
-  else WriteItemAmount(Period, Amount);
+  else WriteItemAmount(CurrentItemCode(), Period, Amount);
 }
 
 // Lines of one load that meet in one row add up; a row from an earlier load is set again, so
@@ -529,9 +574,10 @@ void TFormReadFile::StoreAmount(TField* field, const String& rowKey, Currency am
 
 void TFormReadFile::WriteHeaderAmount(const String& field, const String& period, Currency amount, bool negate) {
   const std::vector<Variant> key{Variant(employee_), Variant(period), Variant(String(kFileCycle))};
+  const std::vector<String> rowKey{employee_, period, kFileCycle};
   bool added = false;
   try {
-    if (AdsTableHTRX->FindKey(key)) {
+    if (MayHold(headerRows_.get(), rowKey) && AdsTableHTRX->FindKey(key)) {
       AdsTableHTRX->Edit();
     } else {
       added = true;
@@ -544,6 +590,7 @@ void TFormReadFile::WriteHeaderAmount(const String& field, const String& period,
     StoreAmount(AdsTableHTRX->FieldByName(field), employee_ + '\x01' + period + '\x01' + field,
                 negate ? -amount : amount, field);
     AdsTableHTRX->Post();
+    if (added && headerRows_) headerRows_->Added(rowKey);
   } catch (const ELinesBeyondMoney& beyond) {
     if (EditingRow(AdsTableHTRX)) AdsTableHTRX->Cancel();
     throw Exception("Line " + IntToStr(lineNumber_) + ", employee " + employee_ + ", month " + period + ": " +
@@ -554,21 +601,24 @@ void TFormReadFile::WriteHeaderAmount(const String& field, const String& period,
   }
   // One year-to-date row per header, once the header is stored: a row kept from an earlier
   // load is used again.
-  if (added && !AdsTableHTRXYTD->FindKey(key)) {
+  if (added && !(MayHold(yearToDateRows_.get(), rowKey) && AdsTableHTRXYTD->FindKey(key))) {
     AdsTableHTRXYTD->Append();
     AdsTableHTRXYTD->FieldByName("EMPCODE")->SetAsString(employee_);
     AdsTableHTRXYTD->FieldByName("PERIOD")->SetAsString(period);
     AdsTableHTRXYTD->FieldByName("CYCLE")->SetAsString(kFileCycle);
     AdsTableHTRXYTD->Post();
+    if (yearToDateRows_) yearToDateRows_->Added(rowKey);
   }
 }
 
-// The item row of the code's ALLOWNCE row (the current one).
-void TFormReadFile::WriteItemAmount(const String& period, Currency amount) {
-  const String code = Trim(AdsTableAllw->FieldByName("ALLOW_CODE")->AsString());
-  const bool negate = DeductedFund(code) || Copy(AdsTableAllw->FieldByName("PAYCODE")->AsString(), 1, 1) == "D";
+// The item row of the code's ALLOWNCE row.
+void TFormReadFile::WriteItemAmount(const TItemCode& item, const String& period, Currency amount) {
+  const String& code = item.code;
+  const bool negate = item.deducted;
+  const std::vector<String> rowKey{employee_, period, kFileCycle, code};
   try {
-    if (AdsTableHTRXAW->FindKey({Variant(employee_), Variant(period), Variant(String(kFileCycle)), Variant(code)})) {
+    if (MayHold(itemRows_.get(), rowKey) &&
+        AdsTableHTRXAW->FindKey({Variant(employee_), Variant(period), Variant(String(kFileCycle)), Variant(code)})) {
       AdsTableHTRXAW->Edit();
     } else {
       AdsTableHTRXAW->Append();
@@ -577,9 +627,11 @@ void TFormReadFile::WriteItemAmount(const String& period, Currency amount) {
       AdsTableHTRXAW->FieldByName("CYCLE")->SetAsString(kFileCycle);
       AdsTableHTRXAW->FieldByName("ALLW_DED_CODE")->SetAsString(code);
     }
+    const bool added = AdsTableHTRXAW->State() == dsInsert;
     StoreAmount(AdsTableHTRXAW->FieldByName("AMOUNT"), employee_ + '\x01' + period + "\x01#" + code,
                 negate ? -amount : amount, code);
     AdsTableHTRXAW->Post();
+    if (added && itemRows_) itemRows_->Added(rowKey);
   } catch (const std::exception& error) {
     if (EditingRow(AdsTableHTRXAW)) AdsTableHTRXAW->Cancel();
     problems_.push_back("Line " + IntToStr(lineNumber_) + ", employee " + employee_ + ", month " + period + ": " +

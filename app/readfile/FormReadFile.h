@@ -5,6 +5,8 @@
 // ALLOWNCE, and totals the loaded year's headers again. The start-up form's second button opens it.
 #pragma once
 
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,6 +19,7 @@ class TCheckBox;
 class TDataSource;
 class TEdit;
 class TField;
+class TKnownRows;
 class TLabel;
 
 class TFormReadFile : public TForm {
@@ -67,9 +70,22 @@ class TFormReadFile : public TForm {
   void OpenTables();
   void ClearYear();
   void RegisterPayCode(const String& code, const String& description, const String& fundFlag);
+  // An item code as its ALLOWNCE row gives it: the code stored and whether its amounts are
+  // deductions.
+  struct TItemCode {
+    String code;
+    bool deducted = false;
+  };
+  TItemCode CurrentItemCode() const;  // of ALLOWNCE's current row
+  // The ALLOWNCE row of an item code, registered for the year with the line's description and
+  // fund flag if it has none; null (the problem kept) when the code has no row to write under.
+  // A code's row is looked for once a load.
+  const TItemCode* ItemCodeOf(const String& code, const String& where, const String& description,
+                              const String& fundFlag);
+  void MeetEmployee();
   void WriteAmount(const String& PayCode, const String& Period, Currency Amount);
   void WriteHeaderAmount(const String& field, const String& period, Currency amount, bool negate);
-  void WriteItemAmount(const String& period, Currency amount);
+  void WriteItemAmount(const TItemCode& item, const String& period, Currency amount);
   // Amounts of one load that meet in one row (two lines under one code) add up; a row from an
   // earlier load is set again rather than added to, so loading a file twice never doubles it.
   void StoreAmount(TField* field, const String& rowKey, Currency amount, const String& name);
@@ -79,6 +95,11 @@ class TFormReadFile : public TForm {
   Integer lineNumber_ = 0;
   std::vector<String> problems_;  // the lines not loaded, or months not written, of this load
   std::unordered_set<String> setThisLoad_;  // the amounts (row and field) this load has set
+  // While a load runs: the rows the pay tables may hold, so that a row known absent is appended
+  // without a search; the employees known to be in EMPLOYEE; the item codes met, by the line's code.
+  std::unique_ptr<TKnownRows> headerRows_, itemRows_, yearToDateRows_;
+  std::unordered_set<String> employeesMet_;
+  std::unordered_map<String, TItemCode> itemCodes_;
 };
 
 // The read-file form that exists; null otherwise.

@@ -250,6 +250,33 @@ TEST_F(ReadFileTest, LoadingTheSameFileTwiceGivesTheRowsOfOneLoad) {
   EXPECT_EQ(AllRows(folder, "2005"), kTestFileRows);
 }
 
+// A load reads what the tables hold of an employee once, at the employee's first line, and
+// appends a row known absent without a search: lines of employees taking turns, one of them
+// meeting an earlier line's row, and the same file again from the same form and from a fresh
+// one, give the rows of a single load.
+TEST_F(ReadFileTest, EmployeesTakingTurnsLoadedAgainGiveTheRowsOfOneLoad) {
+  const std::vector<std::string> lines = {
+      Line("SGPS001", "BASIC", "Basic pay", ' ', {"3000.00", "3100.00"}),
+      Line("SGPS099", "BASIC", "Basic pay", ' ', {"1000.00"}),
+      Line("SGPS001", "MEAL", "Meals", 'O', {"80.00", "", "90.00"}),
+      Line("SGPS099", "TRANSP", "Transport", 'O', {"100.00"}),
+      Line("SGPS001", "CPFER", "Employer CPF", ' ', {"510.00"}),
+      Line("SGPS001", "MEAL", "Meals", 'O', {"20.00"}),
+  };
+  const std::string once = Company("turns-once"), again = Company("turns-again");
+  EXPECT_EQ(Process(once, {{"2005", WriteFile(once, "turns.txt", lines)}}), std::vector<String>{"Records : 6"});
+  const std::string file = WriteFile(again, "turns.txt", lines);
+  EXPECT_EQ(Process(again, {{"2005", file}, {"2005", file}}), (std::vector<String>{"Records : 6", "Records : 6"}));
+  EXPECT_EQ(Process(again, {{"2005", file}}), std::vector<String>{"Records : 6"});
+
+  const Tables loaded = AllRows(once, "2005");
+  EXPECT_EQ(AllRows(again, "2005"), loaded);
+  // The two MEAL lines of January meet in one row: 80.00 + 20.00.
+  EXPECT_EQ(loaded.items, (Rows{"SGPS001 200501 E MEAL 100.00", "SGPS001 200503 E MEAL 90.00",
+                                "SGPS099 200501 E TRANSP 100.00"}));
+  EXPECT_EQ(loaded.headers.size(), 3u);
+}
+
 TEST_F(ReadFileTest, NegativeAmountsOfNegatedCodesTurnPositive) {
   const std::string folder = Company("negative");
   const std::string file = WriteFile(folder, "negative.txt",

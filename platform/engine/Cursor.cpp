@@ -54,12 +54,16 @@ Cursor::Cursor(std::shared_ptr<TableFile> file, bool exclusive)
   for (std::size_t i = 0; i < Schema().Indexes().size(); ++i) orders_.emplace_back(file_->Schema(), static_cast<int>(i));
   selectList_ = "recno";
   for (const FieldDef& f : Schema().Fields()) selectList_ += ", " + f.column;
-  // The statements of every row's write and read-back, made once.
+  // The statements of every row's write and read-back, made once. A row's write is one row:
+  // SQLite checks all of its constraints before it changes anything, so one refused leaves
+  // nothing to take back, and "OR FAIL" spares the statement journal that "ABORT" would fill
+  // inside a transaction with a copy of every page the write touches, encrypted page by page in
+  // an encrypted table: the largest cost of a load's row after SQLite's own insert.
   loadSql_ = "SELECT " + selectList_ + " FROM data WHERE recno = :r";
-  insertSql_ = "INSERT INTO data(" + selectList_ + ") VALUES(?";
+  insertSql_ = "INSERT OR FAIL INTO data(" + selectList_ + ") VALUES(?";
   for (std::size_t i = 0; i < Schema().Fields().size(); ++i) insertSql_ += ",?";
   insertSql_ += ")";
-  updateSql_ = "UPDATE data SET ";
+  updateSql_ = "UPDATE OR FAIL data SET ";
   for (const FieldDef& f : Schema().Fields()) updateSql_ += (&f == Schema().Fields().data() ? "" : ", ") + f.column + " = ?";
   updateSql_ += " WHERE recno = ?";
   RecordImage::InitRow(Schema(), row_);

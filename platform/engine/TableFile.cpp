@@ -132,12 +132,12 @@ std::string QualifiedRows(const std::string& sql, const std::string& schema) {
   for (std::size_t i = 0; i < sql.size();) {
     if (sql.compare(i, 4, "data") == 0 && (i == 0 || !IsNameCharacter(sql[i - 1])) &&
         (i + 4 == sql.size() || !IsNameCharacter(sql[i + 4]))) {
-      // Only a table place: after FROM, INTO, UPDATE or JOIN.
+      // Only a table place: after FROM, INTO, UPDATE (OR FAIL) or JOIN.
       std::size_t end = out.find_last_not_of(' ');
       std::size_t start = end == std::string::npos ? 0 : out.find_last_of(" (", end);
       start = start == std::string::npos ? 0 : start + 1;
       const std::string before = end == std::string::npos ? std::string() : out.substr(start, end + 1 - start);
-      if (before == "FROM" || before == "INTO" || before == "UPDATE" || before == "JOIN") {
+      if (before == "FROM" || before == "INTO" || before == "UPDATE" || before == "FAIL" || before == "JOIN") {
         out += schema + ".data";
         i += 4;
         continue;
