@@ -11,6 +11,7 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Screen.h"
+#include "report/designer/docks/TrackingLoop.h"
 #include "report/designer/toolwindows/DataTreeWindow.h"
 #include "report/designer/window/DesignerWindow.h"
 #include "report/designer/window/DesignerWorkspace.h"
@@ -27,40 +28,13 @@
 
 namespace {
 
-// Runs while aWnd holds the capture: each move goes to onMove in aWnd's client coordinates with
-// the keys held; true when the left button was released, false when the drag was cancelled
-// (Escape, another press, the capture lost).
+// Runs while aWnd holds the capture: each move goes to onMove in aWnd's client coordinates; true
+// when the left button was released, false when the drag was cancelled (Escape, another press,
+// the capture lost).
 template <typename TOnMove>
 bool TrackDrag(HWND aWnd, TOnMove&& onMove) {
-  TMsg msg;
-  while (GetCapture() == aWnd) {
-    if (!GetMessage(msg, nullptr, 0, 0)) {
-      PostQuitMessage(static_cast<Integer>(msg.wParam));
-      return false;
-    }
-    switch (msg.message) {
-      case WM_MOUSEMOVE: {
-        const TMessage m{msg.message, msg.wParam, msg.lParam, 0};
-        onMove(Point(m.XPos(), m.YPos()), KeysToShiftState(static_cast<Integer>(msg.wParam)));
-        break;
-      }
-      case WM_LBUTTONUP:
-        return true;
-      case WM_KEYDOWN:
-        if (msg.wParam == VK_ESCAPE) return false;
-        break;
-      case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
-        return false;
-      case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP:
-      case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK:
-      case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK:
-        break;
-      default:
-        TranslateMessage(msg);
-        DispatchMessage(msg);
-    }
-  }
-  return false;
+  return RunTrackingLoop(aWnd, onMove, [](const TMsg& key) { return key.message == WM_KEYDOWN && key.wParam == VK_ESCAPE; }) ==
+         TTrackEnd::Released;
 }
 
 // Holds the capture on a window for the length of a drag.
@@ -245,7 +219,7 @@ void TppDesignerWorkspace::StartRubberBand(TPoint aAt, bool aAdds) {
     };
     draw();
     TCaptureScope capture(workspace->Handle());
-    released = TrackDrag(workspace->Handle(), [&](TPoint At, TShiftState) {
+    released = TrackDrag(workspace->Handle(), [&](TPoint At) {
       rubberEnd_ = At;
       draw();
     });
@@ -346,7 +320,7 @@ void TppDesignerWorkspace::ControlMouseDown(TObject* Sender, TMouseButton Button
   bool released = false;
   try {
     TCaptureScope capture(workspace->Handle());
-    released = TrackDrag(workspace->Handle(), [&](TPoint At, TShiftState) { TrackMove(Point(At.X - offset.X, At.Y - offset.Y), Shift); });
+    released = TrackDrag(workspace->Handle(), [&](TPoint At) { TrackMove(Point(At.X - offset.X, At.Y - offset.Y), Shift); });
   } catch (...) {
     window_.RemoveState(TppDesignerState::Moving);
     SetDualGuides(false);
@@ -474,7 +448,7 @@ void TppDesignerWorkspace::HandleMouseDown(TObject* Sender, TMouseButton Button,
   bool released = false;
   try {
     TCaptureScope capture(workspace->Handle());
-    released = TrackDrag(workspace->Handle(), [&](TPoint At, TShiftState) {
+    released = TrackDrag(workspace->Handle(), [&](TPoint At) {
       const TRect r = ppSizeByHandle(start, tag, At, options);
       rect->SetBounds(r.Left, r.Top, r.Width(), r.Height());
       ShowGuides(r);
@@ -539,7 +513,7 @@ void TppDesignerWorkspace::TrackBandResize(TppBand* aBand, Integer aOffset) {
     outline.MoveTo(panel->BoundsRect());
     TCaptureScope capture(workspace->Handle());
     TScreenCursorScope cursor(panel->DragCursor());
-    released = TrackDrag(workspace->Handle(), [&](TPoint At, TShiftState) {
+    released = TrackDrag(workspace->Handle(), [&](TPoint At) {
       top = std::max(At.Y - aOffset, limit);
       outline.MoveTo(Bounds(panel->Left(), top, panel->Width(), panel->Height()));
       window_.HorizontalRuler()->HideGuides();
